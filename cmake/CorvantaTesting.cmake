@@ -1,0 +1,21 @@
+# corvanta_add_test(<name> SOURCES ... LIBS ... [GUI])
+# Builds one GoogleTest executable and registers its tests with ctest. Each test
+# runs with its own empty program folder, offscreen, and never needs a display,
+# a network or a device.
+function(corvanta_add_test name)
+  if(NOT CORVANTA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE corvanta_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE corvanta_test_main_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANTA_TEST=1" TIMEOUT 120)
+endfunction()

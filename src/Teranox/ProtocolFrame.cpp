@@ -1,0 +1,173 @@
+#include "ProtocolFrame.h"
+#include "ProtocolConst.h"
+
+namespace ProtocolFrame {
+namespace {
+constexpr char kStx = 2;
+constexpr char kEtx = 3;
+constexpr char kEsc = 27;
+
+// VB's Hex() of a 16-bit Integer: two's complement for negatives ("FFFF").
+QByteArray hex16(qint16 v)
+{
+    return QByteArray::number(static_cast<quint16>(v), 16).toUpper();
+}
+} // namespace
+
+quint8 CalculateChecksum(const QByteArray &data)
+{
+    quint8 x = 0;
+    for (char c : data)
+        x ^= static_cast<quint8>(c);
+    if (x == 0 || x == 2 || x == 3)
+        x += 10;
+    return x;
+}
+
+QByteArray EscapeProtocollString(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        switch (static_cast<quint8>(c)) {
+        case 27:
+        case 3:
+        case 2:
+        case 123:
+        case 125:
+            out.append(kEsc);
+            out.append(static_cast<char>(static_cast<quint8>(c) + 64));
+            break;
+        default:
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QByteArray DeEscapeProtocollString(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != kEsc) {
+            out.append(c);
+            continue;
+        }
+        if (++i >= text.size())
+            break; // a trailing ESC is dropped
+        const auto n = static_cast<quint8>(text.at(i));
+        if (n == '[' || n == 'C' || n == 'B' || n == 187 || n == 189)
+            out.append(static_cast<char>(n - 64));
+        else
+            out.append(static_cast<char>(n));
+    }
+    return out;
+}
+
+bool VerifyChecksum(const QByteArray &frame)
+{
+    if (frame.size() < 2 || frame.back() != kEtx)
+        return false;
+    const auto received = static_cast<quint8>(frame.at(frame.size() - 2));
+    return received == CalculateChecksum(frame.left(frame.size() - 2));
+}
+
+QByteArray FormatDeviceId(qint16 id)
+{
+    if (id == ProtocolConst::C_BROADCAST_ID)
+        return QByteArrayLiteral("FF");
+    const QByteArray dec = QByteArray::number(id);
+    if (id < 10)
+        return '0' + dec.left(1);
+    return dec.left(2);
+}
+
+QByteArray BuildFrame(qint16 deviceId, char command, const QByteArray &parameters)
+{
+    QByteArray header;
+    header.append(kStx);
+    header.append(FormatDeviceId(deviceId));
+    header.append(command);
+    QByteArray body = parameters;
+    body.append(static_cast<char>(CalculateChecksum(header + parameters)));
+    return header + EscapeProtocollString(body) + kEtx;
+}
+
+QByteArray GetReplyParameters(const QByteArray &frame)
+{
+    if (frame.size() <= 6)
+        return {};
+    return frame.mid(4, frame.size() - 6);
+}
+
+char ReplyCommand(const QByteArray &frame)
+{
+    return frame.size() >= 4 ? frame.at(3) : '\0';
+}
+
+qint16 ReplyDeviceId(const QByteArray &frame)
+{
+    const QByteArray id = frame.mid(1, 2);
+    qint16 value = 0;
+    for (char c : id) {
+        if (c < '0' || c > '9')
+            break;
+        value = static_cast<qint16>(value * 10 + (c - '0'));
+    }
+    return value;
+}
+
+qint16 CodificaACK(const QByteArray &buffer, qint16 ackPos, bool *outOfRange)
+{
+    if (outOfRange)
+        *outOfRange = false;
+    if (ackPos < 1 || ackPos > buffer.size()) {
+        if (outOfRange)
+            *outOfRange = true;
+        return ProtocolConst::UNKNOW_CODE;
+    }
+    switch (buffer.at(ackPos - 1)) {
+    case AckByte::ENQ:
+        return ProtocolConst::UNKNOW_PARAMETER_FORMAT;
+    case AckByte::ACK:
+        return ProtocolConst::OK;
+    case AckByte::NAK:
+        return ProtocolConst::NACK;
+    default:
+        return ProtocolConst::UNKNOW_CODE;
+    }
+}
+
+QByteArray Byte2StrHex(qint16 num)
+{
+    const QByteArray h = hex16(num);
+    if (num < 16)
+        return '0' + h.left(1);
+    return h.left(2);
+}
+
+QByteArray Int2StrHex(qint16 num)
+{
+    const QByteArray h = hex16(num);
+    if (num < 16)
+        return "000" + h;
+    if (num < 256)
+        return "00" + h;
+    if (num < 4096)
+        return '0' + h;
+    return h;
+}
+
+QByteArray FormatFixedHex(qint32 value, qint16 width)
+{
+    if (width <= 0)
+        return {};
+    QByteArray h = QByteArray::number(static_cast<quint32>(value), 16).toUpper();
+    if (h.size() > width)
+        h = h.right(width);
+    return h.rightJustified(width, '0');
+}
+
+} // namespace ProtocolFrame

@@ -1,0 +1,200 @@
+#include "CLogFile.h"
+#include "Clock.h"
+#include "ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QByteArray> linesOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = f.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void writeLines(const QString &path, int n)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray chunk;
+    for (int i = 0; i < n; ++i)
+        chunk += "old line\r\n";
+    f.write(chunk);
+}
+
+struct LogFixture : ::testing::Test
+{
+    QTemporaryDir dir;
+    platform::FakeClock clock{1000, QDateTime(QDate(2024, 3, 8), QTime(14, 5, 7))};
+    CLogFile log;
+    QString path() const { return dir.filePath("CVXCommLog.txt"); }
+};
+
+} // namespace
+
+TEST_F(LogFixture, LevelFilter)
+{
+    log.initLog("CVXCommLog.txt", dir.path(), 50000);
+    log.AddLog("errors before level", LogLevels::Errors);
+    log.AddLog("all before level", LogLevels::All);
+    log.AddLog("debug before level", LogLevels::Debugging);
+    EXPECT_FALSE(QFile::exists(path()));
+    log.AddLog("none level", LogLevels::None);
+    log.setLogLevel(LogLevels::Errors);
+    log.AddLog("an error", LogLevels::Errors);
+    log.AddLog("traffic", LogLevels::All);
+    const auto lines = linesOf(path());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(" none level\r"));
+    EXPECT_TRUE(lines[1].endsWith(" an error\r"));
+}
+
+TEST_F(LogFixture, LineFormatIsDateTimeThenTickThenText)
+{
+    log.initLog("CVXCommLog.txt", dir.path(), 50000);
+    log.setLogLevel(LogLevels::Debugging);
+    clock.setTickCount(123456);
+    log.AddLog("hello", LogLevels::All);
+    const auto lines = linesOf(path());
+    ASSERT_EQ(lines.size(), 1);
+    const QByteArray expected = CLogFile::dateTimeText(clock.now()).toLatin1() + "123456 hello\r";
+    EXPECT_EQ(lines[0], expected);
+    EXPECT_TRUE(lines[0].contains("14:05:07123456 hello")); // no separator before the tick
+}
+
+TEST_F(LogFixture, TickIsSignedLikeTheOriginalLong)
+{
+    log.initLog("a.txt", dir.path(), 10);
+    log.setLogLevel(LogLevels::All);
+    clock.setTickCount(0xFFFFFFFFu);
+    log.AddLog("x", LogLevels::Errors);
+    EXPECT_TRUE(linesOf(dir.filePath("a.txt"))[0].endsWith(":07-1 x\r"));
+}
+
+TEST_F(LogFixture, FolderWithOrWithoutTrailingSeparator)
+{
+    for (const QString &folder : {dir.path(), dir.path() + "/", dir.path() + "  "}) {
+        CLogFile l;
+        l.initLog("same.txt", folder, 100);
+        ASSERT_TRUE(l.writeLog("x"));
+        EXPECT_EQ(QFileInfo(l.filePath()).canonicalFilePath(), QFileInfo(dir.filePath("same.txt")).canonicalFilePath());
+    }
+    EXPECT_EQ(linesOf(dir.filePath("same.txt")).size(), 3);
+}
+
+TEST_F(LogFixture, InitialMessageOnlyInNewFile)
+{
+    log.initLog("CVXCommLog.txt", dir.path(), 3);
+    log.setInitialMessage("header");
+    ASSERT_TRUE(log.writeLog("first"));
+    ASSERT_TRUE(log.writeLog("second"));
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"header\r", "first\r", "second\r"}));
+    // Full now (3 lines): the next write archives and starts an empty file without the header.
+    ASSERT_TRUE(log.writeLog("third"));
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"third\r"}));
+}
+
+TEST_F(LogFixture, ArchivesAtTheLimitAndNotBefore)
+{
+    struct Row { int existing; bool archived; };
+    for (Row row : {Row{49999, false}, Row{50000, true}}) {
+        QTemporaryDir d;
+        const QString p = d.filePath("CVXCommLog.txt");
+        writeLines(p, row.existing);
+        CLogFile l;
+        l.initLog("CVXCommLog.txt", d.path(), 50000);
+        ASSERT_TRUE(l.writeLog("new"));
+        const QString zip = d.filePath("CVXCommLog0308h1405.zip");
+        EXPECT_EQ(QFile::exists(zip), row.archived) << row.existing;
+        EXPECT_EQ(linesOf(p).size(), row.archived ? 1 : row.existing + 1) << row.existing;
+    }
+}
+
+TEST_F(LogFixture, CountIsCachedButFollowsOutsideChanges)
+{
+    log.initLog("CVXCommLog.txt", dir.path(), 5);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(log.writeLog("x"));
+    // Someone else appends a line: the count must follow the file, not our memory.
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("outside\r\n");
+    }
+    ASSERT_TRUE(log.writeLog("sixth")); // file held 5 lines -> archive first
+    EXPECT_EQ(linesOf(path()).size(), 1);
+    EXPECT_FALSE(log.lastArchive().isEmpty());
+}
+
+TEST_F(LogFixture, SameMinuteKeepsBothArchives)
+{
+    log.initLog("CVXCommLog.txt", dir.path(), 1);
+    ASSERT_TRUE(log.writeLog("a"));
+    ASSERT_TRUE(log.writeLog("b")); // archives "a"
+    const QString first = log.lastArchive();
+    clock.advance(20000);           // still 14:05
+    ASSERT_TRUE(log.writeLog("c")); // archives "b"
+    const QString second = log.lastArchive();
+    EXPECT_EQ(QFileInfo(first).fileName(), "CVXCommLog0308h1405.zip");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
+}
+
+TEST_F(LogFixture, ZipNowWithTimeZipForcesOneArchive)
+{
+    log.initLog("CVXCommLog.txt", dir.path(), 1000);
+    ASSERT_TRUE(log.writeLog("a"));
+    log.setZipNow(true);
+    ASSERT_TRUE(log.writeLog("b")); // no TimeZip: nothing happens
+    EXPECT_TRUE(log.lastArchive().isEmpty());
+    EXPECT_TRUE(log.ZipNow());
+    log.setTimeZip("now");
+    ASSERT_TRUE(log.writeLog("c"));
+    EXPECT_FALSE(log.lastArchive().isEmpty());
+    EXPECT_FALSE(log.ZipNow());
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"c\r"}));
+}
+
+TEST_F(LogFixture, FailedArchiveKeepsFileAndDoesNotRetryOnEveryLine)
+{
+    int tries = 0;
+    bool failing = true;
+    log.setArchiver([&](const QString &archive, const QString &file) {
+        ++tries;
+        return failing ? 5 : platform::zipArchiveFile(archive, file);
+    });
+    writeLines(path(), 2);
+    log.initLog("CVXCommLog.txt", dir.path(), 2);
+    ASSERT_TRUE(log.writeLog("kept"));
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(linesOf(path()).size(), 3);
+    EXPECT_TRUE(log.lastArchive().isEmpty());
+    ASSERT_TRUE(log.writeLog("kept too"));
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(linesOf(path()).size(), 4);
+    // After the back-off the archive is tried again.
+    failing = false;
+    clock.advance(61000);
+    ASSERT_TRUE(log.writeLog("after"));
+    EXPECT_EQ(tries, 2);
+    EXPECT_FALSE(log.lastArchive().isEmpty());
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"after\r"}));
+}
+
+TEST_F(LogFixture, UnwritableFolderReportsFailure)
+{
+    log.initLog("x.txt", dir.filePath("missing"), 10);
+    EXPECT_FALSE(log.writeLog("lost"));
+    log.setLogLevel(LogLevels::All);
+    log.AddLog("no throw", LogLevels::Errors); // stays silent
+}

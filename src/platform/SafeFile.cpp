@@ -1,0 +1,39 @@
+#include "SafeFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace platform {
+
+bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(contents) != contents.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool readWholeFile(const QString &path, QByteArray &contents)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    contents = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+} // namespace platform

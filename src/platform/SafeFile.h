@@ -1,0 +1,16 @@
+#pragma once
+// Every file the program saves is written to a temporary file in the same folder
+// and renamed over the old one, so a failed write never loses the old file.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Replaces the file's contents. Returns false (and the reason in *error) when
+// anything failed; the old file is then untouched.
+bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error = nullptr);
+
+// Reads a whole file; false when it does not exist or cannot be read.
+bool readWholeFile(const QString &path, QByteArray &contents);
+
+} // namespace platform

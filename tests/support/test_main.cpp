@@ -1,0 +1,24 @@
+// Shared entry point of every test executable: one application object for the
+// whole run (the code under test pumps the Qt event loop), offscreen, and a
+// fresh program folder so that no test sees another's files.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#ifdef CORVANTA_TEST_GUI
+#include <QApplication>
+using TestApp = QApplication;
+#else
+#include <QCoreApplication>
+using TestApp = QCoreApplication;
+#endif
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir programDir;
+    if (qEnvironmentVariableIsEmpty("CORVANTA_PROGRAM_DIR"))
+        qputenv("CORVANTA_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    TestApp app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
