@@ -1,5 +1,6 @@
 #include "SerialControl.h"
 #include "AnsiText.h"
+#include "ProfileIni.h"
 #include "ProgramFolder.h"
 
 #include <QFile>
@@ -9,40 +10,17 @@
 namespace platform {
 namespace {
 
-// Reads key "COM<n>" of section [SERIAL DEVICES] of settings.ini, the way the
-// profile functions read it: first matching section, names compared without
-// regard to case, blanks around names and values ignored. Returns false when
-// the key is absent.
+// Key "COM<n>" of section [SERIAL DEVICES] of settings.ini; false when absent.
 bool settingsOverride(int portNumber, QString &path)
 {
     QFile file(resolveCaseInsensitive(programFolder(), QStringLiteral("settings.ini")));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString wantedKey = QStringLiteral("COM%1").arg(portNumber);
-    bool inSection = false;
-    bool sectionSeen = false;
-    while (!file.atEnd()) {
-        const QString line = fromAnsi(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            if (inSection)
-                return false; // only the first section of that name counts
-            inSection = !sectionSeen && name.compare(QLatin1String("SERIAL DEVICES"), Qt::CaseInsensitive) == 0;
-            sectionSeen = sectionSeen || inSection;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        if (line.left(eq).trimmed().compare(wantedKey, Qt::CaseInsensitive) == 0) {
-            path = line.mid(eq + 1).trimmed();
-            return true;
-        }
-    }
-    return false;
+    QByteArray value;
+    if (!ProfileIni::findValue(file.readAll(), "SERIAL DEVICES", "COM" + QByteArray::number(portNumber), &value))
+        return false;
+    path = fromAnsi(value);
+    return true;
 }
 
 struct ParsedSettings
