@@ -22,6 +22,8 @@
 #include <QList>
 #include <QString>
 
+class TAVOLimiters;
+
 class Tools
 {
 public:
@@ -104,6 +106,24 @@ public:
     float dBToLin(float dblValuedB) const;
     // 20 * log10(lin). Throws CommonError (InvalidArgument) for 0 and negative values.
     float LinTodB(float dblValueLin) const;
+
+    // --- TAVO blocks (ToolsTavo.cpp) ---------------------------------------
+    //
+    // The readers refuse a text shorter than the block's layout: they return
+    // false and leave the target exactly as it was (a cut-off reply or preset
+    // would otherwise fill the settings with zeros). Bytes beyond the layout
+    // are ignored.
+
+    static constexpr qsizetype TAVOLimiterBlockLength = 92;
+
+    // The limiter block: the clip limiter's tag and version, then the eight
+    // limiters in TAVOLimitersType order, each its switch and five values
+    // rounded half to even to whole numbers cut to 16 bits. Throws CommonError:
+    // ObjectNotSet for a missing limiter, Overflow for a value beyond a Long.
+    QByteArray GetTAVOChannelLimProtocolString(const TAVOLimiters &objToFormat) const;
+    // Puts eight new limiters filled from the block into objToReturn (the
+    // header is not read); objToReturn's own bookkeeping stays.
+    bool ParseTAVOChannelLimParameters(const QByteArray &strToParse, TAVOLimiters &objToReturn) const;
 
 private:
     // The edition read from the edition marker; -1 until it has been read.
