@@ -34,7 +34,8 @@ public:
     // Builds the model from what an amplifier reports. A two-channel non-R
     // family reported with DSP has none: blnDsp is cleared for the caller.
     void Initialize(Device_Model enmModel, qint16 intChannels, bool &blnDsp);
-    void Initialize(Device_Model enmModel, qint16 intChannels, bool blnDsp)
+    // For callers that do not want the cleared flag back.
+    void Initialize(Device_Model enmModel, qint16 intChannels, const bool &blnDsp)
     {
         bool dsp = blnDsp;
         Initialize(enmModel, intChannels, dsp);
