@@ -1,6 +1,6 @@
 #include "ModelType.h"
 
-#include "EditionMarker.h"
+#include "Tools.h"
 
 #include <array>
 
@@ -87,21 +87,21 @@ int powerRank(D m)
     }
 }
 
-// The one edition reader of the process; -1 until read.
-qint16 g_runningEdition = -1;
+// The Tools object whose edition every ModelType reads, created on first use.
+std::unique_ptr<Tools> g_editionReader;
 
 } // namespace
 
 CustomerVersion ModelType::RunningEdition()
 {
-    if (g_runningEdition == -1)
-        g_runningEdition = static_cast<qint16>(toInt(EditionMarker::read()));
-    return static_cast<CustomerVersion>(g_runningEdition);
+    if (!g_editionReader)
+        g_editionReader = std::make_unique<Tools>();
+    return g_editionReader->GetCustomerVersion();
 }
 
 void ModelType::ResetRunningEdition()
 {
-    g_runningEdition = -1;
+    g_editionReader.reset();
 }
 
 QString ModelType::DescriptionOf(Real_Device_Model r, CustomerVersion edition)

@@ -2,6 +2,7 @@
 #include "DspSettings.h"
 #include "ModelType.h"
 #include "StandardFilterList.h"
+#include "Tools.h"
 
 #include <gtest/gtest.h>
 
@@ -446,7 +447,7 @@ TEST(FilterFreqLimits, LimitsByKindAndModel)
         list.Append(entry);
         auto model = std::make_shared<ModelType>();
         model->Initialize(row.family, row.family == Device_Model::MODEL_TAVO ? 1 : 2, false);
-        StandardFilterList::applyLimits(list, *model);
+        Tools().setFilterFreqLimit(list, *model);
         EXPECT_EQ(entry->MinFreqAdmitted(), row.min);
         EXPECT_EQ(entry->MaxFreqAdmitted(), row.max);
         EXPECT_EQ(entry->Frequency(), 45000);
@@ -454,6 +455,6 @@ TEST(FilterFreqLimits, LimitsByKindAndModel)
     }
 
     DspSettings empty;
-    StandardFilterList::applyLimits(empty, *modelOf(Device_Model::MODEL_R4_Amplifier, 2, true));
+    Tools().setFilterFreqLimit(empty, *modelOf(Device_Model::MODEL_R4_Amplifier, 2, true));
     EXPECT_EQ(empty.Count(), 0);
 }

@@ -1,6 +1,7 @@
 #include "EditionMarker.h"
 #include "ModelType.h"
 #include "ProgramFolder.h"
+#include "Tools.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -253,6 +254,13 @@ TEST_F(ModelTypeEdition, EditionMarkerIsMatchedExactlyAndReadOnce)
     EXPECT_EQ(ModelType::RunningEdition(), E::Quorvel);
     ModelType::ResetRunningEdition();
     EXPECT_EQ(ModelType::RunningEdition(), E::Castrane);
+
+    // Each Tools object keeps the edition it read first.
+    Tools early;
+    EXPECT_EQ(early.GetCustomerVersion(), E::Castrane);
+    removeMarker();
+    EXPECT_EQ(early.GetCustomerVersion(), E::Castrane);
+    EXPECT_EQ(Tools().GetCustomerVersion(), E::Quorvel);
 }
 
 namespace {
