@@ -22,6 +22,8 @@
 #include <QList>
 #include <QString>
 
+class DspSettings;
+class ModelType;
 class TAVOLimiters;
 
 class Tools
@@ -106,6 +108,18 @@ public:
     float dBToLin(float dblValuedB) const;
     // 20 * log10(lin). Throws CommonError (InvalidArgument) for 0 and negative values.
     float LinTodB(float dblValueLin) const;
+
+    // --- model catalogue and filters -----------------------------------------
+
+    // The edition of the system by the marker file "oem" of the program
+    // folder, read on the first call and kept for this object's life; any
+    // failure to read it gives the maker's edition.
+    CustomerVersion GetCustomerVersion();
+
+    // Gives every filter of the list the frequency range admitted for its kind
+    // (low-pass, high-pass, band) on the model; nothing else changes, the
+    // frequencies included.
+    void setFilterFreqLimit(DspSettings &objDspSettings, const ModelType &model) const;
 
     // --- TAVO blocks (ToolsTavo.cpp) ---------------------------------------
     //
