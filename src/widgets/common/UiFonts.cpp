@@ -13,10 +13,12 @@ struct Substitute
     int weight;  // QFont::Weight
 };
 
-// Arial: DejaVu Sans is the sans-serif every Debian desktop has.
+// Arial: DejaVu Sans, the sans-serif every Debian desktop has, narrowed to
+// Arial's widths (its digits are 0.636 em against Arial's 0.556) so that texts
+// placed by width fit where they did.
 // MicrogrammaDMedExt (a squared, extended display face): DejaVu Sans widened.
 constexpr std::array<Substitute, 2> kSubstitutes = {{
-    {"Arial", "DejaVu Sans", 100, QFont::Normal},
+    {"Arial", "DejaVu Sans", 87, QFont::Normal},
     {"MicrogrammaDMedExt", "DejaVu Sans", 115, QFont::Normal},
 }};
 
