@@ -1,0 +1,69 @@
+#pragma once
+// One path over which the protocol object reaches amplifiers: the serial line
+// ("COM:") or the network endpoint of one amplifier ("<ip>:<port>"). It holds
+// the bytes received and not yet consumed, the record of the request in flight,
+// the amplifier ids reached over it and the flag that keeps polling away.
+#include "TrasmissionStatus.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <array>
+#include <memory>
+
+class ITimerListener;
+
+class CommChannel
+{
+public:
+    // Highest amplifier id a channel keeps a flag for.
+    static constexpr qint16 MaxDeviceId = 100;
+
+    CommChannel();
+
+    // The request record; shared with every copy of this channel.
+    std::shared_ptr<TrasmissionStatus> TxStatus() const { return m_txStatus; }
+    void setTxStatus(std::shared_ptr<TrasmissionStatus> v) { m_txStatus = std::move(v); }
+
+    QString Identifier() const { return m_identifier; }
+    void setIdentifier(const QString &v) { m_identifier = v; }
+
+    // Throw CommonError (SubscriptOutOfRange) for an id outside 0 to 100,
+    // changing no flag.
+    void AddConnectedDevice(qint16 intIdDevice);
+    void RemoveConnectedDevice(qint16 intIdDevice);
+    // False for an id outside 0 to 100; never throws.
+    bool ExistConnectedDevice(qint16 intIdDevice) const;
+
+    // The ids 1 to 100 whose flag is set, ascending (id 0 is never listed).
+    QList<qint16> ConnectedDevice() const;
+    qint16 ConnectedDeviceCount() const;
+    // The key under which ConnectedDevice files an id: "ID7" for 7.
+    static QString connectedDeviceKey(qint16 id) { return QStringLiteral("ID") + QString::number(id); }
+
+    // Stored and handed on to copies, never called. Not owned: the listener is
+    // the protocol object that owns the channels.
+    void SetTimerListener(ITimerListener *obj) { m_timerListener = obj; }
+    ITimerListener *TimerListener() const { return m_timerListener; }
+
+    QByteArray Buffer() const { return m_buffer; }
+    void setBuffer(const QByteArray &v) { m_buffer = v; }
+
+    // A new channel with the same identifier, buffer, listener, polling flag and
+    // device flags 1 to 100, sharing this channel's request record.
+    std::shared_ptr<CommChannel> Clone() const;
+
+    void NewReq() {}
+
+    void StopQueryTimer() { m_timerStopped = true; }
+    void StartQueryTimer() { m_timerStopped = false; }
+    bool TimerStopped() const { return m_timerStopped; }
+
+private:
+    QString m_identifier;
+    QByteArray m_buffer;
+    std::shared_ptr<TrasmissionStatus> m_txStatus;
+    std::array<bool, MaxDeviceId + 1> m_devices{};
+    ITimerListener *m_timerListener = nullptr;
+    bool m_timerStopped = false;
+};

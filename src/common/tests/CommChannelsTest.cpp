@@ -1,0 +1,255 @@
+#include "CommChannels.h"
+#include "CommonError.h"
+#include "ITimerListener.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<CommChannel> channel(const QString &id)
+{
+    auto c = std::make_shared<CommChannel>();
+    c->setIdentifier(id);
+    return c;
+}
+
+struct Channels : ::testing::Test
+{
+    CommChannels list;
+    std::shared_ptr<CommChannel> com = channel("COM:");
+    std::shared_ptr<CommChannel> net = channel("127.0.0.5:8002");
+    void SetUp() override
+    {
+        list.Append(com);
+        list.Append(net);
+    }
+};
+
+} // namespace
+
+TEST(CommChannel, NewChannelIsEmpty)
+{
+    CommChannel c;
+    EXPECT_TRUE(c.Identifier().isEmpty());
+    EXPECT_TRUE(c.Buffer().isEmpty());
+    EXPECT_FALSE(c.TimerStopped());
+    EXPECT_EQ(c.ConnectedDeviceCount(), 0);
+    for (qint16 id = 0; id <= 100; ++id)
+        EXPECT_FALSE(c.ExistConnectedDevice(id));
+    ASSERT_TRUE(c.TxStatus());
+    EXPECT_FALSE(c.TxStatus()->TrasmissionInProgress());
+    EXPECT_NE(CommChannel().TxStatus(), c.TxStatus());
+    EXPECT_EQ(c.TimerListener(), nullptr);
+}
+
+TEST(CommChannel, DeviceFlags)
+{
+    CommChannel c;
+    c.AddConnectedDevice(0);
+    EXPECT_TRUE(c.ExistConnectedDevice(0));
+    EXPECT_TRUE(c.ConnectedDevice().isEmpty());
+    EXPECT_EQ(c.ConnectedDeviceCount(), 0);
+
+    c.AddConnectedDevice(7);
+    c.AddConnectedDevice(3);
+    c.AddConnectedDevice(100);
+    EXPECT_EQ(c.ConnectedDevice(), (QList<qint16>{3, 7, 100}));
+    EXPECT_EQ(c.ConnectedDeviceCount(), 3);
+    EXPECT_EQ(CommChannel::connectedDeviceKey(7), "ID7");
+    c.RemoveConnectedDevice(100);
+    EXPECT_EQ(c.ConnectedDevice(), (QList<qint16>{3, 7}));
+
+    for (qint16 bad : {qint16(-1), qint16(101), qint16(-32768), qint16(32767)}) {
+        EXPECT_FALSE(c.ExistConnectedDevice(bad));
+        EXPECT_THROW(c.AddConnectedDevice(bad), CommonError);
+        EXPECT_THROW(c.RemoveConnectedDevice(bad), CommonError);
+    }
+    EXPECT_EQ(c.ConnectedDevice(), (QList<qint16>{3, 7}));
+}
+
+TEST(CommChannel, CloneSharesRecordAndCopiesTheRest)
+{
+    ITimerListener listener;
+    CommChannel c;
+    c.setIdentifier("127.0.0.9:8002");
+    c.setBuffer(QByteArray("\x02\x00\xff", 3));
+    c.AddConnectedDevice(0);
+    c.AddConnectedDevice(9);
+    c.AddConnectedDevice(100);
+    c.SetTimerListener(&listener);
+    c.StopQueryTimer();
+
+    auto copy = c.Clone();
+    EXPECT_EQ(copy->Identifier(), "127.0.0.9:8002");
+    EXPECT_EQ(copy->Buffer(), QByteArray("\x02\x00\xff", 3));
+    EXPECT_EQ(copy->TxStatus(), c.TxStatus());
+    EXPECT_FALSE(copy->ExistConnectedDevice(0));
+    EXPECT_EQ(copy->ConnectedDevice(), (QList<qint16>{9, 100}));
+    EXPECT_EQ(copy->TimerListener(), &listener);
+    EXPECT_TRUE(copy->TimerStopped());
+    c.StartQueryTimer();
+    EXPECT_TRUE(copy->TimerStopped());
+
+    c.TxStatus()->setTrasmissionInProgress(true);
+    EXPECT_TRUE(copy->TxStatus()->TrasmissionInProgress());
+
+    auto other = std::make_shared<TrasmissionStatus>();
+    c.setTxStatus(other);
+    EXPECT_EQ(c.TxStatus(), other);
+    EXPECT_NE(copy->TxStatus(), other);
+}
+
+TEST_F(Channels, AppendKeepsFirstOfAKeyAndItemFindsByPositionOrKey)
+{
+    list.Append(channel("COM:"));
+    list.Append(channel("com:"));
+    list.Append(nullptr);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(1), com);
+    EXPECT_EQ(list.Item(2), net);
+    EXPECT_EQ(list.Item("com:"), com);
+    EXPECT_EQ(list.Item("127.0.0.5:8002"), net);
+    EXPECT_EQ(list.Item(0), nullptr);
+    EXPECT_EQ(list.Item(3), nullptr);
+    EXPECT_EQ(list.Item("127.0.0.5:8003"), nullptr);
+    EXPECT_EQ(list.NewEnum(), (QList<std::shared_ptr<CommChannel>>{com, net}));
+
+    // The key is the identifier at the moment of appending.
+    net->setIdentifier("127.0.0.6:8002");
+    EXPECT_EQ(list.Item("127.0.0.5:8002"), net);
+    EXPECT_EQ(list.Item("127.0.0.6:8002"), nullptr);
+}
+
+TEST_F(Channels, RemoveByIdentifier)
+{
+    list.AssociateDeviceToCommChannel("COM:", 4);
+    EXPECT_THROW(list.RemoveByIdentifier("COM:x"), CommonError);
+    EXPECT_EQ(list.Count(), 2);
+    list.RemoveByIdentifier("Com:");
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item(1), net);
+    // The table still names the removed channel; lookups find nothing.
+    EXPECT_EQ(list.deviceTableEntry(4), "COM:");
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(4), nullptr);
+}
+
+TEST_F(Channels, AmplifierMovesToTheChannelItAnswersOn)
+{
+    list.AssociateDeviceToCommChannel("COM:", 5);
+    EXPECT_TRUE(com->ExistConnectedDevice(5));
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(5), com);
+
+    list.AssociateDeviceToCommChannel("127.0.0.5:8002", 5);
+    EXPECT_FALSE(com->ExistConnectedDevice(5));
+    EXPECT_TRUE(net->ExistConnectedDevice(5));
+    EXPECT_EQ(list.deviceTableEntry(5), "127.0.0.5:8002");
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(5), net);
+
+    // To an identifier that is not in the collection: bound to no channel.
+    list.AssociateDeviceToCommChannel("127.0.0.7:8002", 5);
+    EXPECT_FALSE(com->ExistConnectedDevice(5));
+    EXPECT_FALSE(net->ExistConnectedDevice(5));
+    EXPECT_EQ(list.deviceTableEntry(5), "127.0.0.7:8002");
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(5), nullptr);
+}
+
+TEST_F(Channels, AssociateWithTheSameIdentifierChangesNothing)
+{
+    list.AssociateDeviceToCommChannel("COM:", 5);
+    com->RemoveConnectedDevice(5); // flag out of step with the table
+    list.AssociateDeviceToCommChannel("COM:", 5);
+    EXPECT_FALSE(com->ExistConnectedDevice(5));
+    // A different spelling is a different table entry: the flag moves through.
+    list.AssociateDeviceToCommChannel("com:", 5);
+    EXPECT_TRUE(com->ExistConnectedDevice(5));
+    EXPECT_EQ(list.deviceTableEntry(5), "com:");
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(5), com);
+}
+
+TEST_F(Channels, IdsOutsideTheTable)
+{
+    // 100 has a flag on the channel but no table entry.
+    list.AssociateDeviceToCommChannel("COM:", 100);
+    EXPECT_TRUE(com->ExistConnectedDevice(100));
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(100), nullptr);
+    for (qint16 bad : {qint16(-1), qint16(101), qint16(255), qint16(-32768)}) {
+        EXPECT_NO_THROW(list.AssociateDeviceToCommChannel("COM:", bad));
+        EXPECT_NO_THROW(list.RemoveDeviceFromCommChannel("COM:", bad));
+        EXPECT_EQ(list.FindCommChannelByConnectedDevice(bad), nullptr);
+    }
+    EXPECT_EQ(com->ConnectedDevice(), (QList<qint16>{100}));
+    list.RemoveDeviceFromCommChannel("COM:", 100);
+    EXPECT_TRUE(com->ExistConnectedDevice(100));
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(0), nullptr);
+}
+
+TEST_F(Channels, RemoveDeviceUsesTheTableNotTheArgument)
+{
+    list.AssociateDeviceToCommChannel("127.0.0.5:8002", 5);
+    list.RemoveDeviceFromCommChannel("COM:", 5);
+    EXPECT_FALSE(net->ExistConnectedDevice(5));
+    EXPECT_TRUE(list.deviceTableEntry(5).isEmpty());
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(5), nullptr);
+    EXPECT_NO_THROW(list.RemoveDeviceFromCommChannel("COM:", 5));
+}
+
+TEST_F(Channels, RemoveByConnectedDeviceUnbindsItsAmplifiers)
+{
+    list.AssociateDeviceToCommChannel("127.0.0.5:8002", 3);
+    list.AssociateDeviceToCommChannel("127.0.0.5:8002", 7);
+    list.AssociateDeviceToCommChannel("COM:", 8);
+    list.RemoveByConnectedDevice("127.0.0.99:1");
+    EXPECT_EQ(list.Count(), 2);
+
+    list.RemoveByConnectedDevice("127.0.0.5:8002");
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item("127.0.0.5:8002"), nullptr);
+    EXPECT_TRUE(list.deviceTableEntry(3).isEmpty());
+    EXPECT_TRUE(list.deviceTableEntry(7).isEmpty());
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(8), com);
+}
+
+TEST_F(Channels, CloneAnswersLikeTheSourceAndSharesRecords)
+{
+    list.AssociateDeviceToCommChannel("COM:", 1);
+    list.AssociateDeviceToCommChannel("127.0.0.5:8002", 5);
+    list.AssociateDeviceToCommChannel("127.0.0.5:8002", 99);
+    list.AssociateDeviceToCommChannel("127.0.0.8:8002", 6); // no such channel
+    list.AssociateDeviceToCommChannel("COM:", 0);            // entry 0 is not copied
+    net->StopQueryTimer();
+
+    auto copy = list.Clone();
+    ASSERT_EQ(copy->Count(), 2);
+    EXPECT_NE(copy->Item(1), com);
+    EXPECT_EQ(copy->Item(1)->Identifier(), "COM:");
+    EXPECT_TRUE(copy->Item(2)->TimerStopped());
+    for (qint16 id = 1; id <= 99; ++id) {
+        auto src = list.FindCommChannelByConnectedDevice(id);
+        auto dst = copy->FindCommChannelByConnectedDevice(id);
+        ASSERT_EQ(src == nullptr, dst == nullptr) << id;
+        if (src) {
+            EXPECT_EQ(src->Identifier(), dst->Identifier()) << id;
+        }
+    }
+    EXPECT_EQ(copy->deviceTableEntry(6), "127.0.0.8:8002");
+    EXPECT_TRUE(copy->deviceTableEntry(0).isEmpty());
+    EXPECT_EQ(copy->Item(2)->ConnectedDevice(), (QList<qint16>{5, 99}));
+
+    net->TxStatus()->setTrasmissionInProgress(true);
+    EXPECT_TRUE(copy->Item("127.0.0.5:8002")->TxStatus()->TrasmissionInProgress());
+    EXPECT_FALSE(copy->Item("COM:")->TxStatus()->TrasmissionInProgress());
+
+    // Changing the copy leaves the source alone.
+    copy->RemoveByConnectedDevice("127.0.0.5:8002");
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(5), net);
+}
+
+TEST_F(Channels, ClearEmptiesChannelsAndTable)
+{
+    list.AssociateDeviceToCommChannel("COM:", 2);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(list.deviceTableEntry(2).isEmpty());
+    list.Append(com);
+    EXPECT_EQ(list.FindCommChannelByConnectedDevice(2), nullptr);
+}

@@ -1,0 +1,255 @@
+#include "ProfileIni.h"
+#include "AnsiText.h"
+#include "ProgramFolder.h"
+#include "SafeFile.h"
+
+#include <QFileInfo>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+QByteArray trimmed(const QByteArray &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isBlank(text.at(b)))
+        ++b;
+    while (e > b && isBlank(text.at(e - 1)))
+        --e;
+    return text.mid(b, e - b);
+}
+
+bool isAscii(const char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Names compare without regard to case; beyond ASCII the letters of the code page
+// fold as their characters do ("É" matches "é").
+bool sameName(const char *stored, qsizetype storedLen, const QByteArray &wanted)
+{
+    if (storedLen != wanted.size())
+        return false;
+    if (isAscii(stored, storedLen) && isAscii(wanted.constData(), wanted.size()))
+        return storedLen == 0 || qstrnicmp(stored, wanted.constData(), storedLen) == 0;
+    return fromAnsi(QByteArray(stored, storedLen)).compare(fromAnsi(wanted), Qt::CaseInsensitive) == 0;
+}
+
+// Where a key stands in a file, or where it would go.
+struct Location
+{
+    bool sectionFound = false;
+    bool keyFound = false;
+    qsizetype nameStart = 0;   // key line: first byte of the name
+    qsizetype nameEnd = 0;     // key line: end of the name, blanks before '=' excluded
+    qsizetype lineEnd = 0;     // key line: end of its text, line break excluded
+    qsizetype valueStart = 0;  // key line: the value without its surrounding blanks
+    qsizetype valueEnd = 0;
+    qsizetype insertAt = 0;    // section found, key missing: where a new key line goes
+};
+
+Location locate(const QByteArray &data, const QByteArray &sectionWanted, const QByteArray &keyWanted)
+{
+    const QByteArray section = trimmed(sectionWanted);
+    const QByteArray key = trimmed(keyWanted);
+    const char *d = data.constData();
+    const qsizetype size = data.size();
+    Location loc;
+    bool inSection = false;
+    qsizetype pos = 0;
+    while (pos < size) {
+        qsizetype nl = data.indexOf('\n', pos);
+        const qsizetype end = nl < 0 ? size : nl;
+        const qsizetype next = nl < 0 ? size : nl + 1;
+        qsizetype s = pos;
+        while (s < end && isBlank(d[s]))
+            ++s;
+        qsizetype e = end;
+        while (e > s && isBlank(d[e - 1]))
+            --e;
+
+        if (s < e && d[s] == '[') {
+            qsizetype close = e - 1;
+            while (close > s && d[close] != ']')
+                --close;
+            if (close > s) {
+                // Only the first section of a name counts: its end ends the search.
+                if (inSection)
+                    return loc;
+                qsizetype ns = s + 1;
+                qsizetype ne = close;
+                while (ns < ne && isBlank(d[ns]))
+                    ++ns;
+                while (ne > ns && isBlank(d[ne - 1]))
+                    --ne;
+                inSection = sameName(d + ns, ne - ns, section);
+                if (inSection) {
+                    loc.sectionFound = true;
+                    loc.insertAt = next;
+                }
+                pos = next;
+                continue;
+            }
+        }
+        if (inSection && s < e) {
+            loc.insertAt = next;
+            const char *eq = static_cast<const char *>(memchr(d + s, '=', e - s));
+            if (eq) {
+                const qsizetype eqPos = eq - d;
+                qsizetype nameEnd = eqPos;
+                while (nameEnd > s && isBlank(d[nameEnd - 1]))
+                    --nameEnd;
+                if (sameName(d + s, nameEnd - s, key)) {
+                    qsizetype vs = eqPos + 1;
+                    while (vs < e && isBlank(d[vs]))
+                        ++vs;
+                    loc.keyFound = true;
+                    loc.nameStart = s;
+                    loc.nameEnd = nameEnd;
+                    loc.lineEnd = (end > pos && d[end - 1] == '\r') ? end - 1 : end;
+                    loc.valueStart = vs;
+                    loc.valueEnd = e;
+                    return loc;
+                }
+            }
+        }
+        pos = next;
+    }
+    return loc;
+}
+
+QString nativeToPath(const QString &name)
+{
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+} // namespace
+
+ProfileIni::ProfileIni(const QString &fileName)
+    : m_fileName(fileName)
+{
+}
+
+QString ProfileIni::resolvedPath() const
+{
+    if (m_fileName.isEmpty())
+        return QString();
+    const QString path = nativeToPath(m_fileName);
+    const QFileInfo fi(path);
+    if (fi.exists())
+        return path;
+    return resolveCaseInsensitive(fi.path(), fi.fileName());
+}
+
+bool ProfileIni::findValue(const QByteArray &contents, const QByteArray &section,
+                           const QByteArray &key, QByteArray *value)
+{
+    const Location loc = locate(contents, section, key);
+    if (!loc.keyFound)
+        return false;
+    if (value) {
+        QByteArray v = contents.mid(loc.valueStart, loc.valueEnd - loc.valueStart);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        *value = v;
+    }
+    return true;
+}
+
+QByteArray ProfileIni::withValue(const QByteArray &contents, const QByteArray &section,
+                                 const QByteArray &key, const QByteArray &value)
+{
+    static const QByteArray crlf("\r\n");
+    QByteArray v = value;
+    qsizetype lead = 0;
+    while (lead < v.size() && isBlank(v.at(lead)))
+        ++lead;
+    v.remove(0, lead);
+
+    const Location loc = locate(contents, section, key);
+    QByteArray out = contents;
+    if (loc.keyFound) {
+        // The name keeps its spelling in the file; only what follows it changes.
+        const QByteArray line = contents.mid(loc.nameStart, loc.nameEnd - loc.nameStart) + '=' + v;
+        out.replace(loc.nameStart, loc.lineEnd - loc.nameStart, line);
+        return out;
+    }
+    const QByteArray keyLine = trimmed(key) + '=' + v + crlf;
+    if (loc.sectionFound) {
+        QByteArray insert = keyLine;
+        if (loc.insertAt > 0 && out.at(loc.insertAt - 1) != '\n')
+            insert.prepend(crlf);
+        out.insert(loc.insertAt, insert);
+        return out;
+    }
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out.append(crlf);
+    out.append('[' + trimmed(section) + ']' + crlf + keyLine);
+    return out;
+}
+
+QByteArray ProfileIni::readBytes(const QByteArray &section, const QByteArray &key,
+                                 const QByteArray &defaultValue, int bufferSize) const
+{
+    if (bufferSize < 1)
+        return QByteArray();
+    QByteArray value;
+    QByteArray contents;
+    const QString path = resolvedPath();
+    if (path.isEmpty() || !readWholeFile(path, contents) || !findValue(contents, section, key, &value)) {
+        value = defaultValue;
+        while (!value.isEmpty() && value.back() == ' ')
+            value.chop(1);
+    }
+    if (value.size() > bufferSize - 1)
+        value.truncate(bufferSize - 1);
+    return value;
+}
+
+QString ProfileIni::readString(const QString &section, const QString &key,
+                               const QString &defaultValue, int bufferSize) const
+{
+    return fromAnsi(readBytes(toAnsi(section), toAnsi(key), toAnsi(defaultValue), bufferSize));
+}
+
+bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+{
+    m_error.clear();
+    const QString path = resolvedPath();
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("No file name");
+        return false;
+    }
+    QByteArray contents;
+    if (QFileInfo::exists(path) && !readWholeFile(path, contents)) {
+        m_error = QStringLiteral("Cannot read %1").arg(path);
+        return false;
+    }
+    const QByteArray updated = withValue(contents, section, key, value);
+    if (updated == contents && QFileInfo::exists(path))
+        return true;
+    QString why;
+    if (!saveFileAtomically(path, updated, &why)) {
+        m_error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return false;
+    }
+    return true;
+}
+
+bool ProfileIni::writeString(const QString &section, const QString &key, const QString &value)
+{
+    return writeBytes(toAnsi(section), toAnsi(key), toAnsi(value));
+}
+
+} // namespace platform

@@ -1,0 +1,176 @@
+#include "AnsiText.h"
+#include "ProfileIni.h"
+#include "SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QByteArray b;
+    readWholeFile(path, b);
+    return b;
+}
+
+const QByteArray kSample =
+    "; settings of the program\r\n"
+    "[SERIAL PORT]\r\n"
+    "PORT NUMBER = 3 \r\n"
+    "Quoted=\"  spaced  \"\r\n"
+    "Single='x'\r\n"
+    "Half=\"open\r\n"
+    "Lone=\"\r\n"
+    "Empty=\r\n"
+    "no equals sign here\r\n"
+    "Dup=first\r\n"
+    "dup=second\r\n"
+    "\r\n"
+    "  [ e-mail ]\r\n"
+    "Server=mail\r\n"
+    "[Serial Port]\r\n"
+    "Later=ignored\r\n"
+    "[GR\xDCN]\r\n"
+    "K\xC9Y=\xE8\xFF\x80\x01\r\n";
+
+} // namespace
+
+TEST(ProfileIni, FindsValuesAsTheProfileFunctionsDo)
+{
+    struct Row { const char *section; const char *key; bool found; QByteArray value; };
+    const Row rows[] = {
+        {"SERIAL PORT", "PORT NUMBER", true, "3"},
+        {"serial port", "port number", true, "3"},           // names without regard to case
+        {"  SERIAL PORT ", " PORT NUMBER\t", true, "3"},     // blanks around the asked names
+        {"SERIAL PORT", "Quoted", true, "  spaced  "},       // one pair of quotes stripped
+        {"SERIAL PORT", "Single", true, "x"},
+        {"SERIAL PORT", "Half", true, "\"open"},             // unmatched quote stays
+        {"SERIAL PORT", "Lone", true, "\""},
+        {"SERIAL PORT", "Empty", true, ""},                  // present but empty
+        {"SERIAL PORT", "no equals sign here", false, ""},  // a line without '=' is no key
+        {"SERIAL PORT", "DUP", true, "first"},               // first key wins
+        {"SERIAL PORT", "Later", false, ""},                 // only the first section of a name
+        {"SERIAL PORT", "Server", false, ""},                // key of another section
+        {"e-mail", "Server", true, "mail"},                  // "[ e-mail ]": blanks in brackets ignored
+        {"gr\xFCn", "k\xE9y", true, "\xE8\xFF\x80\x01"},     // code-page letters fold, bytes kept
+        {"MISSING", "PORT NUMBER", false, ""},
+    };
+    for (const Row &r : rows) {
+        QByteArray value = "unchanged";
+        const bool found = ProfileIni::findValue(kSample, r.section, r.key, &value);
+        EXPECT_EQ(found, r.found) << r.section << " / " << r.key;
+        if (r.found) {
+            EXPECT_EQ(value, r.value) << r.section << " / " << r.key;
+        }
+    }
+}
+
+TEST(ProfileIni, ReadsIntoTheCallersBufferWithItsDefault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.ini");
+    const QByteArray longValue(120, 'a');
+    ASSERT_TRUE(saveFileAtomically(path, "[Communication]\r\nParity=\r\nLong=" + longValue + "\r\n"));
+    ProfileIni ini(path);
+
+    EXPECT_EQ(ini.readBytes("Communication", "Long", "", 100), QByteArray(99, 'a'));
+    EXPECT_EQ(ini.readBytes("Communication", "Long", "", 80), QByteArray(79, 'a'));
+    // A missing key gives the default, an empty one the empty text.
+    EXPECT_EQ(ini.readBytes("Communication", "Port", "Errore", 80), "Errore");
+    EXPECT_EQ(ini.readBytes("Communication", "Parity", "Errore", 80), "");
+    EXPECT_EQ(ini.readBytes("Communication", "Long", "", 1), "");
+    EXPECT_EQ(ini.readBytes("Communication", "Long", "", 0), "");
+    EXPECT_EQ(ini.readBytes("Communication", "Port", "Errore", 4), "Err");
+
+    ProfileIni missing(dir.filePath("nothing.ini"));
+    EXPECT_EQ(missing.readBytes("A", "B", "dflt  ", 100), "dflt");
+    ProfileIni unnamed;
+    EXPECT_EQ(unnamed.readString("A", "B", "d", 100), "d");
+}
+
+TEST(ProfileIni, WritingChangesOnlyTheKeyAndKeepsEverythingElse)
+{
+    // LF-only ends, comments, a blank line between sections and text after the
+    // last section (a preset block) must come back as they were.
+    const QByteArray before =
+        "[PLANT INFORMATIONS]\n"
+        "PlantName = Hall\n"
+        "; kept comment\n"
+        "\n"
+        "[ITEMS NUMBER]\n"
+        "Number=2\n"
+        "<Preset5>\n"
+        "V=1\n"
+        "</Preset5>";
+    struct Row { const char *section; const char *key; const char *value; QByteArray after; };
+    const Row rows[] = {
+        // Replaced in place, the file's spelling of the name kept.
+        {"plant informations", "PLANTNAME", "Stage", QByteArray(before).replace("PlantName = Hall", "PlantName=Stage")},
+        {"ITEMS NUMBER", "number", "3", QByteArray(before).replace("Number=2", "Number=3")},
+        // A new key goes after the last non-blank line of its section.
+        {"PLANT INFORMATIONS", "AdminName", "Ann",
+         QByteArray(before).replace("; kept comment\n", "; kept comment\nAdminName=Ann\r\n")},
+        // ... also when that line is the unterminated last line of the file.
+        {"ITEMS NUMBER", "Extra", "1", before + "\r\nExtra=1\r\n"},
+        // A new section goes at the end.
+        {" NEW ", " Key ", "  v ", before + "\r\n[NEW]\r\nKey=v \r\n"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ProfileIni::withValue(before, r.section, r.key, r.value), r.after) << r.section << " / " << r.key;
+}
+
+TEST(ProfileIni, WritesFilesAndReportsFailures)
+{
+    QTemporaryDir dir;
+    // A missing file is created, with CR LF line ends.
+    ProfileIni ini(dir.filePath("layout.lyt"));
+    ASSERT_TRUE(ini.writeString("frmGroup-0-0", "Left", "-300"));
+    ASSERT_TRUE(ini.writeString("frmGroup-0-0", "Top", "1500"));
+    ASSERT_TRUE(ini.writeString("frmGroup-0-0", "Left", "20"));
+    EXPECT_EQ(fileBytes(dir.filePath("layout.lyt")), "[frmGroup-0-0]\r\nLeft=20\r\nTop=1500\r\n");
+
+    // A file named with other case is the one that is read and written.
+    ASSERT_TRUE(saveFileAtomically(dir.filePath("Settings.ini"), "[A]\r\nk=1\r\n"));
+    ProfileIni lower(dir.filePath("settings.ini"));
+    EXPECT_EQ(lower.readString("a", "K", "", 100), "1");
+    ASSERT_TRUE(lower.writeString("A", "k", "2"));
+    EXPECT_FALSE(QDir(dir.path()).entryList(QDir::Files).contains("settings.ini"));
+    EXPECT_EQ(fileBytes(dir.filePath("Settings.ini")), "[A]\r\nk=2\r\n");
+
+    // '\' works as the folder separator.
+    ProfileIni backslash(QDir::toNativeSeparators(dir.path()) + "\\Settings.ini");
+    EXPECT_EQ(backslash.readString("A", "k", "", 100), "2");
+
+    // Failures are reported and leave the old file alone.
+    ProfileIni noFolder(dir.filePath("missing/x.ini"));
+    EXPECT_FALSE(noFolder.writeString("A", "k", "1"));
+    EXPECT_FALSE(noFolder.errorString().isEmpty());
+    QDir(dir.path()).mkdir("folder.ini");
+    ProfileIni isFolder(dir.filePath("folder.ini"));
+    EXPECT_FALSE(isFolder.writeString("A", "k", "1"));
+    ProfileIni unnamed;
+    EXPECT_FALSE(unnamed.writeString("A", "k", "1"));
+}
+
+TEST(ProfileIni, EveryByteSurvivesAWriteAndARead)
+{
+    QTemporaryDir dir;
+    QByteArray value;
+    for (int i = 1; i < 256; ++i)
+        if (i != '\r' && i != '\n')
+            value.append(static_cast<char>(i));
+    // Blanks at the ends would be trimmed on reading; keep them inside.
+    value = "x" + value + "x";
+    ProfileIni ini(dir.filePath("Users.pwd"));
+    ASSERT_TRUE(ini.writeBytes("\xB1\xB2", "\xF0\x9F", value));
+    EXPECT_EQ(ini.readBytes("\xB1\xB2", "\xF0\x9F", "", 1000), value);
+    // Through text, each byte is one character of the code page.
+    const QString text = fromAnsi(value);
+    ASSERT_TRUE(ini.writeString(fromAnsi("\xB1\xB2"), "name", text));
+    EXPECT_EQ(ini.readString(fromAnsi("\xB1\xB2"), "NAME", "", 1000), text);
+}
