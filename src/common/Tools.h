@@ -22,6 +22,8 @@
 #include <QList>
 #include <QString>
 
+class DSPChannelSetting;
+class DSPConfig;
 class DspSettings;
 class ModelType;
 class TAVOChannelSetting;
@@ -122,6 +124,36 @@ public:
     // frequencies included.
     void setFilterFreqLimit(DspSettings &objDspSettings, const ModelType &model) const;
 
+    // --- R-series DSP parameter blocks --------------------------------------
+
+    static constexpr qsizetype DspCommonBlockSize = 17;
+    static constexpr qsizetype DspChannelBlockSize = 225;
+
+    // The common block of the configuration. Throws CommonError (Overflow)
+    // when the scaled AES3 gain does not fit a Long.
+    QByteArray GetGlobalProtocolString(const DSPConfig &objToFormat) const;
+    // Fills the configuration from a common block and stores the block's
+    // CRC-16 in CommonSettingsCRC. A text shorter than the block (a truncated
+    // reply) is refused: the result is false and the configuration stays as it
+    // was. A longer text is read from its start; its CRC covers all of it.
+    bool ParseGlobalParameters(const QByteArray &strToParse, DSPConfig &objToReturn) const;
+
+    // The channel block of the channel, its filters read by position (1
+    // low-pass, 2 high-pass, 3..18 bands). Throws CommonError (ObjectNotSet)
+    // when the list holds fewer than 18 filters or the limiters or output
+    // settings are missing, (Overflow) when a rounded value does not fit a Long.
+    QByteArray GetChannelProtocolString(const DSPChannelSetting &objToFormat) const;
+    // Fills the channel from a channel block: a new limiter and a new list of
+    // eighteen filters ("LPF", "HPF", "EQ1".."EQ16"), the power limiter and
+    // output settings updated in place, SettingsCRC the block's CRC-16. A text
+    // shorter than the block is refused as in ParseGlobalParameters.
+    bool ParseChannelParameters(const QByteArray &strToParse, DSPChannelSetting &objToReturn) const;
+
+    // In a development run, appends a dump of the block (a line "----", then
+    // one line per byte in two upper-case hexadecimal digits) to the log file
+    // strFileName in the program folder. Returns an empty text.
+    QString printString(const QByteArray &strToPrint, const QString &strFileName) const;
+
     // --- TAVO channel and its blocks (ToolsTavo.cpp) ------------------------
     //
     // The readers refuse a text shorter than the block's layout: they return
@@ -159,7 +191,6 @@ public:
     // Refills the list with 18 new entries ("LPF", "HPF", EQ1 to EQ16) from the
     // first 394 bytes of the text; the list's own bookkeeping stays.
     bool ParseTAVOChannelEqParameters(const QByteArray &strToParse, DspSettings &objToReturn) const;
-
 
     // The limiter block: the clip limiter's tag and version, then the eight
     // limiters in TAVOLimitersType order, each its switch and five values
