@@ -22,6 +22,11 @@
 #include <QList>
 #include <QString>
 
+class DSPChannelSetting;
+class DSPConfig;
+class DspSettings;
+class ModelType;
+
 class Tools
 {
 public:
@@ -104,6 +109,48 @@ public:
     float dBToLin(float dblValuedB) const;
     // 20 * log10(lin). Throws CommonError (InvalidArgument) for 0 and negative values.
     float LinTodB(float dblValueLin) const;
+
+    // --- model catalogue and filters -----------------------------------------
+
+    // The edition of the system by the marker file "oem" of the program
+    // folder, read on the first call and kept for this object's life; any
+    // failure to read it gives the maker's edition.
+    CustomerVersion GetCustomerVersion();
+
+    // Gives every filter of the list the frequency range admitted for its kind
+    // (low-pass, high-pass, band) on the model; nothing else changes, the
+    // frequencies included.
+    void setFilterFreqLimit(DspSettings &objDspSettings, const ModelType &model) const;
+
+    // --- R-series DSP parameter blocks --------------------------------------
+
+    static constexpr qsizetype DspCommonBlockSize = 17;
+    static constexpr qsizetype DspChannelBlockSize = 225;
+
+    // The common block of the configuration. Throws CommonError (Overflow)
+    // when the scaled AES3 gain does not fit a Long.
+    QByteArray GetGlobalProtocolString(const DSPConfig &objToFormat) const;
+    // Fills the configuration from a common block and stores the block's
+    // CRC-16 in CommonSettingsCRC. A text shorter than the block (a truncated
+    // reply) is refused: the result is false and the configuration stays as it
+    // was. A longer text is read from its start; its CRC covers all of it.
+    bool ParseGlobalParameters(const QByteArray &strToParse, DSPConfig &objToReturn) const;
+
+    // The channel block of the channel, its filters read by position (1
+    // low-pass, 2 high-pass, 3..18 bands). Throws CommonError (ObjectNotSet)
+    // when the list holds fewer than 18 filters or the limiters or output
+    // settings are missing, (Overflow) when a rounded value does not fit a Long.
+    QByteArray GetChannelProtocolString(const DSPChannelSetting &objToFormat) const;
+    // Fills the channel from a channel block: a new limiter and a new list of
+    // eighteen filters ("LPF", "HPF", "EQ1".."EQ16"), the power limiter and
+    // output settings updated in place, SettingsCRC the block's CRC-16. A text
+    // shorter than the block is refused as in ParseGlobalParameters.
+    bool ParseChannelParameters(const QByteArray &strToParse, DSPChannelSetting &objToReturn) const;
+
+    // In a development run, appends a dump of the block (a line "----", then
+    // one line per byte in two upper-case hexadecimal digits) to the log file
+    // strFileName in the program folder. Returns an empty text.
+    QString printString(const QByteArray &strToPrint, const QString &strFileName) const;
 
 private:
     // The edition read from the edition marker; -1 until it has been read.

@@ -17,6 +17,9 @@ using TestApp = QCoreApplication;
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Test mode: the transports refuse any destination outside loopback, also
+    // when a test binary is started by hand rather than through ctest.
+    qputenv("CORVANTA_TEST", "1");
     // Marks a test run also when a test binary is started by hand: serial ports
     // then map to no real device and UDP refuses anything outside loopback.
     if (qEnvironmentVariableIsEmpty("CORVANTA_TEST"))
