@@ -4,6 +4,7 @@
 // nothing of the transport: a bus hands it each request and writes out what
 // it answers, when it says so.
 #include "AmpWire.h"
+#include "DspParameters.h"
 
 #include <QByteArray>
 #include <QList>
@@ -60,6 +61,10 @@ public:
     char ackByte() const { return m_ackByte; }
     void setAckByte(char b) { m_ackByte = b; }
 
+    // The parameters of its processor ('x').
+    DspParameters &dsp() { return m_dsp; }
+    const DspParameters &dsp() const { return m_dsp; }
+
     // Delay of every reply.
     int replyDelayMs() const { return m_delayMs; }
     void setReplyDelayMs(int ms) { m_delayMs = ms; }
@@ -90,6 +95,7 @@ private:
     Family m_family;
     QByteArray m_statusText;
     char m_ackByte = 6;
+    DspParameters m_dsp;
     int m_delayMs = 0;
     std::optional<Fault> m_fault;
     std::deque<std::pair<char, Fault>> m_queued;

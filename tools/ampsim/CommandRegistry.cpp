@@ -9,6 +9,7 @@ const CommandRegistry &CommandRegistry::instance()
         CommandRegistry r;
         registerStatusCommands(r);
         registerSetCommands(r);
+        registerXCommands(r);
         return r;
     }();
     return registry;

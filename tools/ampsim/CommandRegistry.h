@@ -48,5 +48,6 @@ private:
 // Registration, one function per file of handlers.
 void registerStatusCommands(CommandRegistry &registry);
 void registerSetCommands(CommandRegistry &registry);
+void registerXCommands(CommandRegistry &registry);
 
 } // namespace ampsim
