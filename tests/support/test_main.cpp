@@ -15,6 +15,13 @@ using TestApp = QCoreApplication;
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Test mode: the transports refuse any destination outside loopback, also
+    // when a test binary is started by hand rather than through ctest.
+    qputenv("CORVANTA_TEST", "1");
+    // Marks a test run also when a test binary is started by hand: serial ports
+    // then map to no real device and UDP refuses anything outside loopback.
+    if (qEnvironmentVariableIsEmpty("CORVANTA_TEST"))
+        qputenv("CORVANTA_TEST", "1");
     QTemporaryDir programDir;
     if (qEnvironmentVariableIsEmpty("CORVANTA_PROGRAM_DIR"))
         qputenv("CORVANTA_PROGRAM_DIR", programDir.path().toLocal8Bit());

@@ -1,0 +1,158 @@
+#pragma once
+// The shared helpers of Common: the primitives from which every parameter
+// block is built (little-endian integers, floats, the CRC-16), and small
+// conversions and waits used across the program. Callers create their own
+// instance; apart from the cached edition it holds no state.
+//
+// Blocks are byte strings: each byte of a QByteArray is one byte of the block,
+// positions counted from 1 in the documentation of the block layouts.
+//
+// Errors: where a member cannot give a result (a checksum of nothing, a
+// division by zero, a logarithm of a non-positive value, a float overflow) it
+// throws CommonError, the error its callers trap and log; members documented
+// as never failing return their documented fallback instead.
+//
+// Further members (the block writers and readers, the model catalogue's
+// edition, the loudspeaker model, the filter limits) belong here too; their
+// bodies may live in their own Tools*.cpp files next to this one.
+#include "CommonEnums.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class DSPChannelSetting;
+class DSPConfig;
+class DspSettings;
+class ModelType;
+
+class Tools
+{
+public:
+    Tools() = default;
+
+    // --- block primitives ---------------------------------------------------
+
+    // The CRC-16 of the bytes, 0 to 65535. Throws CommonError
+    // (SubscriptOutOfRange) for an empty text: it has no checksum.
+    qint32 CalculateCrc16(const QByteArray &strToCompute) const;
+
+    // Kept for its slot; returns an empty text.
+    QByteArray FormatFloat() const { return {}; }
+
+    // The intNDigit least significant bytes of the value's two's-complement
+    // form, least significant first; bytes beyond the fourth are 0. Throws
+    // CommonError (InvalidArgument) for a negative width.
+    QByteArray FormatLittleEndian(qint32 lngValue, qint16 intNDigit) const;
+
+    // The integer whose bytes, least significant first, the text holds. One
+    // byte reads 0 to 255; two bytes read signed unless blnUseUnSigned; three
+    // or more read unsigned. A value beyond 2147483647 reads as -1; an empty
+    // text as 0. Never throws.
+    qint32 ConvertLittleEndianToLong(const QByteArray &strToConvert, bool blnUseUnSigned) const;
+
+    // The 4 bytes of a float field as they stand in a block (least significant
+    // first) back to the float. Fewer than four bytes: the missing ones are 0.
+    float String2Float(const QByteArray &strValue) const;
+    // The 4-byte block form of the float, least significant byte first.
+    QByteArray FloatToLittleEndian(float sngValue) const;
+    // The float's 32-bit pattern as 8 hexadecimal digits, most significant
+    // first ("3F800000" for 1.0).
+    QByteArray Float2String(float sngValue) const;
+
+    // --- conversions and waits ----------------------------------------------
+
+    // Step number to value: minVal + (maxVal - minVal) / NDiv * value. Throws
+    // CommonError (DivisionByZero) when NDiv is 0 or maxVal equals minVal.
+    double ScaleVal(double value, double minVal, double maxVal, qint32 NDiv) const;
+    // Value to step number, kept within 0 to NDiv, not rounded. Same errors.
+    double ReverseScaleVal(double value, double minVal, double maxVal, qint32 NDiv) const;
+
+    // Waits lngMillisecond milliseconds on the platform tick while the event
+    // loop runs: any handler, including one that calls Delay again, may run
+    // before it returns. A wrap of the tick counter does not disturb it.
+    void Delay(qint64 lngMillisecond) const;
+
+    // True only in a development run.
+    bool IsDebug() const;
+
+    // "2024-03-08".
+    QString GetANSIShortFormat(const QDateTime &dt) const;
+    // "2024-03-08 14:05:07", with the system's time separator.
+    QString GetANSILongFormat(const QDateTime &dt) const;
+
+    // Reads the number at the start of the text with either "," or "." as the
+    // decimal sign, whatever the locale; blanks are skipped; 0 when there is
+    // no number. A number beyond the range of a double reads as +/-infinity.
+    double ChangeDecimalPoint(const QString &strValue) const;
+
+    // The number rounded half to even to intNDecimal decimals, written with at
+    // least one integer digit, the locale's decimal separator, no grouping and
+    // exactly intNDecimal decimals (a negative count counts as 0).
+    QString FormatNumber(double dblValue, qint16 intNDecimal) const;
+
+    // The model family named by the first two bytes of a status reply.
+    Device_Model GetDeviceModelFromPrefix(const QByteArray &strArrived) const;
+
+    // True, and intIndex set to the index of the first equal element, when the
+    // value is in the list (searched from index 0); intIndex is left alone
+    // otherwise. Throws CommonError (Overflow) if the match lies beyond a
+    // 16-bit index.
+    bool IsInArrayString(const QString &strToFind, const QList<QString> &arrStrValues, qint16 &intIndex) const;
+    bool IsInArrayInt(qint16 intToFind, const QList<qint16> &arrIntValues, qint16 &intIndex) const;
+    // Compares with each element's intIdDevice.
+    bool IsInArrayGain(qint16 intToFind, const QList<udtCheckGainReduction> &arrUdtValues, qint16 &intIndex) const;
+
+    // 10 ^ (dB / 20). Throws CommonError (Overflow) when the result does not
+    // fit a float.
+    float dBToLin(float dblValuedB) const;
+    // 20 * log10(lin). Throws CommonError (InvalidArgument) for 0 and negative values.
+    float LinTodB(float dblValueLin) const;
+
+    // --- model catalogue and filters -----------------------------------------
+
+    // The edition of the system by the marker file "oem" of the program
+    // folder, read on the first call and kept for this object's life; any
+    // failure to read it gives the maker's edition.
+    CustomerVersion GetCustomerVersion();
+
+    // Gives every filter of the list the frequency range admitted for its kind
+    // (low-pass, high-pass, band) on the model; nothing else changes, the
+    // frequencies included.
+    void setFilterFreqLimit(DspSettings &objDspSettings, const ModelType &model) const;
+
+    // --- R-series DSP parameter blocks --------------------------------------
+
+    static constexpr qsizetype DspCommonBlockSize = 17;
+    static constexpr qsizetype DspChannelBlockSize = 225;
+
+    // The common block of the configuration. Throws CommonError (Overflow)
+    // when the scaled AES3 gain does not fit a Long.
+    QByteArray GetGlobalProtocolString(const DSPConfig &objToFormat) const;
+    // Fills the configuration from a common block and stores the block's
+    // CRC-16 in CommonSettingsCRC. A text shorter than the block (a truncated
+    // reply) is refused: the result is false and the configuration stays as it
+    // was. A longer text is read from its start; its CRC covers all of it.
+    bool ParseGlobalParameters(const QByteArray &strToParse, DSPConfig &objToReturn) const;
+
+    // The channel block of the channel, its filters read by position (1
+    // low-pass, 2 high-pass, 3..18 bands). Throws CommonError (ObjectNotSet)
+    // when the list holds fewer than 18 filters or the limiters or output
+    // settings are missing, (Overflow) when a rounded value does not fit a Long.
+    QByteArray GetChannelProtocolString(const DSPChannelSetting &objToFormat) const;
+    // Fills the channel from a channel block: a new limiter and a new list of
+    // eighteen filters ("LPF", "HPF", "EQ1".."EQ16"), the power limiter and
+    // output settings updated in place, SettingsCRC the block's CRC-16. A text
+    // shorter than the block is refused as in ParseGlobalParameters.
+    bool ParseChannelParameters(const QByteArray &strToParse, DSPChannelSetting &objToReturn) const;
+
+    // In a development run, appends a dump of the block (a line "----", then
+    // one line per byte in two upper-case hexadecimal digits) to the log file
+    // strFileName in the program folder. Returns an empty text.
+    QString printString(const QByteArray &strToPrint, const QString &strFileName) const;
+
+private:
+    // The edition read from the edition marker; -1 until it has been read.
+    qint32 m_customerVersion = -1;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Runs the program's clock faster than real time while the event loop keeps
+// doing real I/O: a FakeClock that a real 1 ms timer moves forward by a fixed
+// step. Code that waits "10 seconds" on the platform clock then waits a fraction
+// of that, while sockets and pseudo-terminals still get their turns in between
+// (each step needs a pass of the event loop, and so does each hop of I/O).
+// An optional gate holds the clock while I/O is still under way.
+#include "Clock.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class TimeLapse : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TimeLapse(qint64 stepMs = 20);
+    ~TimeLapse() override;
+
+    platform::FakeClock &clock() { return *m_clock; }
+    qint64 elapsedMs() const { return m_clock->monotonicMs(); }
+    // The clock moves only while gate() returns true.
+    void setGate(std::function<bool()> gate) { m_gate = std::move(gate); }
+
+private:
+    std::unique_ptr<platform::FakeClock> m_clock;
+    QTimer m_tick;
+    qint64 m_step;
+    std::function<bool()> m_gate;
+    bool m_inTick = false;
+};
