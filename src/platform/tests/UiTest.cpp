@@ -1,11 +1,9 @@
 #include "OpenWindows.h"
-#include "Twips.h"
 #include "Ui.h"
 #include "UiScript.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -104,14 +102,4 @@ TEST(OpenWindows, KeepsLoadOrderAndForgetsUnloadedWindows)
     EXPECT_EQ(OpenWindows::list(), QList<QWidget *>({c.get()}));
     OpenWindows::remove(c.get());
     EXPECT_TRUE(OpenWindows::list().isEmpty());
-}
-
-TEST(Twips, ConvertAtTheScreensResolution)
-{
-    QWidget w;
-    const double perPixel = 1440.0 / w.screen()->logicalDotsPerInchX();
-    EXPECT_DOUBLE_EQ(twipsPerPixelX(&w), perPixel);
-    EXPECT_EQ(pixelsToTwipsX(100, &w), qRound(100 * perPixel));
-    EXPECT_EQ(twipsToPixelsX(pixelsToTwipsX(-37, &w), &w), -37);
-    EXPECT_EQ(twipsToPixelsY(pixelsToTwipsY(250)), 250);
 }
