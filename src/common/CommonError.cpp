@@ -17,6 +17,8 @@ const char *CommonError::descriptionOf(Kind kind)
         return "Subscript out of range";
     case Kind::DivisionByZero:
         return "Division by zero";
+    case Kind::ObjectNotSet:
+        return "Object variable or With block variable not set";
     }
     return "Application-defined or object-defined error";
 }

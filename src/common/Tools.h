@@ -22,8 +22,12 @@
 #include <QList>
 #include <QString>
 
+class DSPChannelSetting;
+class DSPConfig;
 class DspSettings;
 class ModelType;
+class TAVOChannelSetting;
+class TAVOLimiters;
 
 class Tools
 {
@@ -119,6 +123,83 @@ public:
     // (low-pass, high-pass, band) on the model; nothing else changes, the
     // frequencies included.
     void setFilterFreqLimit(DspSettings &objDspSettings, const ModelType &model) const;
+
+    // --- R-series DSP parameter blocks --------------------------------------
+
+    static constexpr qsizetype DspCommonBlockSize = 17;
+    static constexpr qsizetype DspChannelBlockSize = 225;
+
+    // The common block of the configuration. Throws CommonError (Overflow)
+    // when the scaled AES3 gain does not fit a Long.
+    QByteArray GetGlobalProtocolString(const DSPConfig &objToFormat) const;
+    // Fills the configuration from a common block and stores the block's
+    // CRC-16 in CommonSettingsCRC. A text shorter than the block (a truncated
+    // reply) is refused: the result is false and the configuration stays as it
+    // was. A longer text is read from its start; its CRC covers all of it.
+    bool ParseGlobalParameters(const QByteArray &strToParse, DSPConfig &objToReturn) const;
+
+    // The channel block of the channel, its filters read by position (1
+    // low-pass, 2 high-pass, 3..18 bands). Throws CommonError (ObjectNotSet)
+    // when the list holds fewer than 18 filters or the limiters or output
+    // settings are missing, (Overflow) when a rounded value does not fit a Long.
+    QByteArray GetChannelProtocolString(const DSPChannelSetting &objToFormat) const;
+    // Fills the channel from a channel block: a new limiter and a new list of
+    // eighteen filters ("LPF", "HPF", "EQ1".."EQ16"), the power limiter and
+    // output settings updated in place, SettingsCRC the block's CRC-16. A text
+    // shorter than the block is refused as in ParseGlobalParameters.
+    bool ParseChannelParameters(const QByteArray &strToParse, DSPChannelSetting &objToReturn) const;
+
+    // In a development run, appends a dump of the block (a line "----", then
+    // one line per byte in two upper-case hexadecimal digits) to the log file
+    // strFileName in the program folder. Returns an empty text.
+    QString printString(const QByteArray &strToPrint, const QString &strFileName) const;
+
+    // --- TAVO channel and its blocks (ToolsTavo.cpp) ------------------------
+    //
+    // The readers refuse a text shorter than the block's layout: they return
+    // false and leave the target exactly as it was (a cut-off reply or preset
+    // would otherwise fill the settings with zeros). Bytes beyond the layout
+    // are ignored.
+
+    static constexpr qsizetype TAVOChannelBlockLength = 187;
+    // The equalizer of a TAVO channel: LP, HP and 16 bands.
+    static constexpr qsizetype TAVOEqualizerBlockLength = 394;
+    static constexpr qsizetype TAVOLimiterBlockLength = 92;
+
+    // Derives the Thiele-Small set of the channel's virtual loudspeaker
+    // (SpeakerMode) from its electro-mechanical and medium values, two-pi taken
+    // as 2 x 3.14. Each of the seven steps stands alone: one whose arithmetic
+    // fails (division by zero, root of a negative number, overflow) leaves its
+    // value as it was and the next step runs. Never throws.
+    void CalculateThieleSmall(TAVOChannelSetting &objToReturn) const;
+
+    // The channel block: everything of the channel but the equalizer, the
+    // limiters, the external gain, the bookkeeping, spare parameter 9 and the
+    // Thiele-Small sets. Throws CommonError: ObjectNotSet for a missing child,
+    // Overflow for a value beyond a Long.
+    QByteArray GetTAVOChannelProtocolString(const TAVOChannelSetting &objToFormat) const;
+    // Fills the channel from a channel block (its tag and version are not
+    // read), sets its SettingsCRC to the CRC-16 of the whole text and derives
+    // the virtual loudspeaker's Thiele-Small set again. Values of a child the
+    // channel lacks are skipped.
+    bool ParseTAVOChannelParameters(const QByteArray &strToParse, TAVOChannelSetting &objToReturn) const;
+
+    // The equalizer block: the tag and version of entry 1, entries 1 and 2 as
+    // crossover filters, entries 3 on as bands (26 + 23 x (Count - 2) bytes).
+    // Throws CommonError (ObjectNotSet) for a list of fewer than two entries.
+    QByteArray GetTAVOChannelEqProtocolString(const DspSettings &objToFormat) const;
+    // Refills the list with 18 new entries ("LPF", "HPF", EQ1 to EQ16) from the
+    // first 394 bytes of the text; the list's own bookkeeping stays.
+    bool ParseTAVOChannelEqParameters(const QByteArray &strToParse, DspSettings &objToReturn) const;
+
+    // The limiter block: the clip limiter's tag and version, then the eight
+    // limiters in TAVOLimitersType order, each its switch and five values
+    // rounded half to even to whole numbers cut to 16 bits. Throws CommonError:
+    // ObjectNotSet for a missing limiter, Overflow for a value beyond a Long.
+    QByteArray GetTAVOChannelLimProtocolString(const TAVOLimiters &objToFormat) const;
+    // Puts eight new limiters filled from the block into objToReturn (the
+    // header is not read); objToReturn's own bookkeeping stays.
+    bool ParseTAVOChannelLimParameters(const QByteArray &strToParse, TAVOLimiters &objToReturn) const;
 
 private:
     // The edition read from the edition marker; -1 until it has been read.

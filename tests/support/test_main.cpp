@@ -1,6 +1,8 @@
 // Shared entry point of every test executable: one application object for the
 // whole run (the code under test pumps the Qt event loop), offscreen, and a
 // fresh program folder so that no test sees another's files.
+#include "TestEnv.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,10 +17,21 @@ using TestApp = QCoreApplication;
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Test mode: the transports refuse any destination outside loopback, also
+    // when a test binary is started by hand rather than through ctest.
+    qputenv("CORVANTA_TEST", "1");
     // Marks a test run also when a test binary is started by hand: serial ports
     // then map to no real device and UDP refuses anything outside loopback.
     if (qEnvironmentVariableIsEmpty("CORVANTA_TEST"))
         qputenv("CORVANTA_TEST", "1");
+    // The protocol object's UDP defaults point at loopback and at ports of this
+    // run, so that test binaries running side by side never meet on 8001.
+    if (qEnvironmentVariableIsEmpty("CORVANTA_UDP_LOCAL_PORT"))
+        qputenv("CORVANTA_UDP_LOCAL_PORT", QByteArray::number(testenv::freeUdpPort()));
+    if (qEnvironmentVariableIsEmpty("CORVANTA_UDP_REMOTE_PORT"))
+        qputenv("CORVANTA_UDP_REMOTE_PORT", QByteArray::number(testenv::freeUdpPort()));
+    if (qEnvironmentVariableIsEmpty("CORVANTA_UDP_BROADCAST"))
+        qputenv("CORVANTA_UDP_BROADCAST", "127.0.0.1");
     QTemporaryDir programDir;
     if (qEnvironmentVariableIsEmpty("CORVANTA_PROGRAM_DIR"))
         qputenv("CORVANTA_PROGRAM_DIR", programDir.path().toLocal8Bit());

@@ -89,6 +89,7 @@ TEST(Wait, ConditionEndsWaitEarly)
 
 TEST(Wait, RealClockRunsEventLoopAndDoesNotSpin)
 {
+    waitMs(5); // the first wait sets up the event dispatcher; keep that out of the measure
     bool fired = false;
     QTimer::singleShot(20, [&] { fired = true; });
     rusage before{}, after{};
@@ -104,7 +105,7 @@ TEST(Wait, RealClockRunsEventLoopAndDoesNotSpin)
     EXPECT_TRUE(fired);
     EXPECT_GE(wall, 300);
     // A spinning wait would use about as much CPU as wall time.
-    EXPECT_LT(cpuMs(after) - cpuMs(before), wall * 0.5) << "wall " << wall;
+    EXPECT_LT(cpuMs(after) - cpuMs(before), wall * 0.5) << "wall " << wall << " ms, cpu " << cpuMs(after) - cpuMs(before) << " ms";
 }
 
 TEST(Wait, NestedWaitsBothReturn)

@@ -1,0 +1,285 @@
+// clsProtocol end to end against the amplifier emulator: over a
+// pseudo-terminal and over UDP on loopback, on the real clock.
+#include "ProtocolConst.h"
+#include "ProtocolTestSupport.h"
+#include "SerialBus.h"
+#include "TestEnv.h"
+#include "UdpBus.h"
+#include "Wait.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace ProtocolConst;
+
+namespace {
+
+struct Arrivals
+{
+    QList<std::pair<qint16, QByteArray>> status;
+    QList<std::pair<qint16, QString>> timeouts;
+    void attach(clsProtocol &p)
+    {
+        QObject::connect(&p, &clsProtocol::StatusArrival, [this](qint16 id, const QByteArray &s) { status.append({id, s}); });
+        QObject::connect(&p, &clsProtocol::Timeout, [this](qint16 id, const QString &c) { timeouts.append({id, c}); });
+    }
+};
+
+qint16 send(clsProtocol &p, char cmd, qint16 id, const QByteArray &params, qint32 timeout, QByteArray *ret = nullptr,
+            bool ack = false)
+{
+    QByteArray r;
+    const qint16 result = p.InviaStringaDiProtocollo(static_cast<quint8>(cmd), id, params, timeout, r, ack);
+    if (ret)
+        *ret = r;
+    return result;
+}
+
+double threadCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3 + u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
+}
+
+class SerialLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bus = std::make_unique<ampsim::SerialBus>();
+        ASSERT_TRUE(bus->isOpen());
+        qputenv("CORVANTA_COM1", bus->devicePath().toLocal8Bit());
+        proto = std::make_unique<clsProtocol>();
+        qint16 port = 0;
+        bool open = false;
+        proto->ComStatus(port, open);
+        ASSERT_TRUE(open) << "COM1 opened at creation";
+        proto->setLogFile(&log.log);
+        proto->setOnLine(true);
+        arrivals.attach(*proto);
+    }
+    void TearDown() override
+    {
+        destroyQuickly(proto);
+        qunsetenv("CORVANTA_COM1");
+    }
+    // Makes the serial channel exist (it is born with the first byte received).
+    void wakeLine()
+    {
+        bus->inject("xx");
+        ASSERT_TRUE(platform::waitUntil([&] { return clsProtocolProbe(*proto).channel(QStringLiteral("COM:")) != nullptr; }, 2000));
+    }
+
+    std::unique_ptr<ampsim::SerialBus> bus;
+    std::unique_ptr<clsProtocol> proto;
+    TestLog log;
+    Arrivals arrivals;
+};
+
+} // namespace
+
+TEST_F(SerialLinkTest, FirstRequestWaitsOnALooseChannelThenTheAmplifierIsBound)
+{
+    bus->addAmplifier(1);
+    // No serial byte has arrived yet: the request cannot be completed by its
+    // reply, which still raises its event and binds the amplifier.
+    EXPECT_EQ(send(*proto, 'S', 1, "", 300), TIME_OUT);
+    ASSERT_EQ(arrivals.status.size(), 1);
+    EXPECT_EQ(arrivals.status[0], (std::pair<qint16, QByteArray>{1, "R0STATUS"}));
+    auto com = clsProtocolProbe(*proto).channel(QStringLiteral("COM:"));
+    ASSERT_TRUE(com);
+    EXPECT_TRUE(com->ExistConnectedDevice(1));
+
+    QByteArray ret;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(send(*proto, 'S', 1, "", 1000, &ret), OK);
+    EXPECT_LT(t.elapsed(), 900) << "the reply ends the wait";
+    EXPECT_EQ(ret, "R0STATUS");
+    EXPECT_EQ(bus->amplifier(1)->received('S'), 2);
+    EXPECT_EQ(bus->badFrames(), 0);
+    EXPECT_TRUE(bus->rawReceived().startsWith("xxx\x02" "01S"));
+}
+
+TEST_F(SerialLinkTest, RepliesAndFaultsOverTheLine)
+{
+    wakeLine();
+    auto &amp = bus->addAmplifier(21);
+    struct Case
+    {
+        const char *name;
+        char cmd;
+        bool ack;
+        std::function<void()> script;
+        qint16 expected;
+        int timeout;
+    };
+    const auto fault = [&](auto change) {
+        return [&amp, change] {
+            ampsim::Fault f;
+            change(f);
+            amp.queueFault(f);
+        };
+    };
+    const Case cases[] = {
+        {"status", 'S', false, [] {}, OK, 1000},
+        {"split in three writes", 'S', false, fault([](ampsim::Fault &f) { f.parts = 3; f.partGapMs = 15; }), OK, 1000},
+        {"padding and noise around", 'S', false, fault([](ampsim::Fault &f) { f.before = "x\x01xx"; f.after = "xx"; }), OK, 1000},
+        {"late but in time", 'S', false, fault([](ampsim::Fault &f) { f.delayMs = 40; }), OK, 1000},
+        {"bad checksum", 'S', false, fault([](ampsim::Fault &f) { f.corruptChecksum = true; }), CHECKSUM_ERROR, 1000},
+        {"another id", 'S', false, fault([](ampsim::Fault &f) { f.asId = 22; }), UNKNOW_CODE, 1000},
+        {"ACK", 'Z', true, [&] { amp.setAckByte(6); }, OK, 1000},
+        {"NAK", 'Z', true, [&] { amp.setAckByte(21); }, NACK, 1000},
+        {"ENQ", 'Z', true, [&] { amp.setAckByte(5); }, UNKNOW_PARAMETER_FORMAT, 1000},
+        {"silence", 'S', false, [&] { amp.dropNext(1); }, TIME_OUT, 150},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script();
+        EXPECT_EQ(send(*proto, c.cmd, 21, "02", c.timeout, nullptr, c.ack), c.expected);
+        platform::waitMs(60); // let any remains of the reply pass before the next case
+    }
+    EXPECT_EQ(amp.receivedTotal(), static_cast<int>(std::size(cases)));
+}
+
+TEST_F(SerialLinkTest, SeveralAmplifiersShareTheLine)
+{
+    wakeLine();
+    for (qint16 id : {3, 7, 42})
+        bus->addAmplifier(id, id == 7 ? ampsim::Family::TAVO : ampsim::Family::RSeries);
+    for (qint16 id : {3, 7, 42}) {
+        QByteArray ret;
+        EXPECT_EQ(send(*proto, 'S', id, "", 1000, &ret), OK) << id;
+        EXPECT_EQ(ret, id == 7 ? QByteArray("T0STATUS") : QByteArray("R0STATUS"));
+    }
+    EXPECT_EQ(send(*proto, 'S', 9, "", 100), TIME_OUT) << "nobody answers for 9";
+    for (qint16 id : {3, 7, 42})
+        EXPECT_EQ(bus->amplifier(id)->received('S'), 1);
+    EXPECT_EQ(proto->NumComandi(100), 4);
+    EXPECT_EQ(proto->NumTimeOut(9), 1);
+}
+
+TEST_F(SerialLinkTest, WaitingForASilentAmplifierSleeps)
+{
+    wakeLine();
+    bus->addAmplifier(5).dropNext(1000);
+    const double cpuBefore = threadCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(send(*proto, 'S', 5, "", C_DEFAULT_TIMEOUT), TIME_OUT);
+    const double cpu = threadCpuMs() - cpuBefore;
+    const double elapsed = static_cast<double>(wall.elapsed());
+    EXPECT_GE(elapsed, 5 * 120 - 5);
+    // Well under 10 % of a core in practice; the bound leaves room for a busy machine.
+    EXPECT_LT(cpu, 0.25 * elapsed) << "CPU " << cpu << " ms in " << elapsed << " ms";
+    RecordProperty("cpu_ms", std::to_string(cpu));
+}
+
+namespace {
+
+class UdpLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        port = testenv::freeUdpPort();
+        ASSERT_NE(bus.addAmplifier(4, QHostAddress(QStringLiteral("127.0.0.14")), port), nullptr);
+        ASSERT_NE(bus.addAmplifier(5, QHostAddress(QStringLiteral("127.0.0.15")), port, ampsim::Family::TAVO), nullptr);
+        ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
+        proto = std::make_unique<clsProtocol>();
+        proto->setNetworkAliveQuery(&net);
+        proto->setBroadcastAddress(QStringLiteral("127.0.0.250"));
+        proto->setDefaultLocalPort(testenv::freeUdpPort());
+        proto->setDefaultRemotePort(port);
+        proto->setUseSocket(true);
+        ASSERT_NE(proto->boundLocalPort(), 0);
+        proto->setLogFile(&log.log);
+        proto->setOnLine(true);
+        arrivals.attach(*proto);
+    }
+    void TearDown() override { destroyQuickly(proto); }
+
+    void discover()
+    {
+        EXPECT_EQ(send(*proto, 'S', 255, "", 0), UNKNOW_RESULT);
+        ASSERT_TRUE(platform::waitUntil([&] { return arrivals.status.size() >= 2; }, 2000));
+    }
+
+    quint16 port = 0;
+    ampsim::UdpBus bus;
+    FakeNetworkAlive net;
+    std::unique_ptr<clsProtocol> proto;
+    TestLog log;
+    Arrivals arrivals;
+};
+
+} // namespace
+
+TEST_F(UdpLinkTest, BroadcastFindsEachAmplifierOnItsOwnChannel)
+{
+    discover();
+    clsProtocolProbe probe(*proto);
+    for (qint16 id : {4, 5}) {
+        const QString endpoint = bus.endpointOf(id);
+        auto channel = probe.channel(endpoint);
+        ASSERT_TRUE(channel) << endpoint.toStdString();
+        EXPECT_EQ(channel->Identifier(), endpoint);
+        EXPECT_FALSE(endpoint.contains(QStringLiteral("::ffff:")));
+        EXPECT_EQ(probe.channels().FindCommChannelByConnectedDevice(id), channel);
+    }
+    EXPECT_EQ(bus.broadcastsReceived(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("DataArrivalSocket from IP: 127.0.0.14 DATA ")));
+
+    QByteArray ret;
+    EXPECT_EQ(send(*proto, 'S', 4, "", 1000, &ret), OK);
+    EXPECT_EQ(ret, "R0STATUS");
+    EXPECT_EQ(send(*proto, 'v', 5, "10A", 1000, &ret), OK);
+    EXPECT_EQ(bus.amplifier(5)->lastRequest()->params, "10A");
+    EXPECT_EQ(bus.amplifier(4)->received('v'), 0) << "a request goes to its amplifier's address only";
+}
+
+TEST_F(UdpLinkTest, ChannelsWaitIndependently)
+{
+    discover();
+    bus.amplifier(4)->setReplyDelayMs(150);
+    EXPECT_EQ(send(*proto, 'S', 4, "", 0), UNKNOW_RESULT);
+    QByteArray ret;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(send(*proto, 'S', 5, "", 1000, &ret), OK) << "amplifier 4's request does not hold 5's channel";
+    EXPECT_LT(t.elapsed(), 140);
+    auto record4 = clsProtocolProbe(*proto).record(bus.endpointOf(4));
+    EXPECT_TRUE(record4->TrasmissionInProgress());
+    ASSERT_TRUE(platform::waitUntil([&] { return !record4->TrasmissionInProgress(); }, 2000));
+    EXPECT_EQ(record4->UltimoEsito(), OK);
+}
+
+TEST_F(UdpLinkTest, SplitAndPaddedDatagramsStillMakeAReply)
+{
+    discover();
+    ampsim::Fault f;
+    f.parts = 3;
+    f.before = "xx";
+    f.after = "x";
+    bus.amplifier(4)->queueFault(f);
+    QByteArray ret;
+    EXPECT_EQ(send(*proto, 'S', 4, "", 1000, &ret), OK);
+    EXPECT_EQ(ret, "R0STATUS");
+}
+
+TEST_F(UdpLinkTest, NothingLeavesWhileTheNetworkIsDown)
+{
+    discover();
+    bus.clearReceived();
+    // A fresh object: its first check finds the network down.
+    destroyQuickly(proto);
+    net.alive = false;
+    SetUp();
+    EXPECT_EQ(send(*proto, 'S', 255, "", 0), UNKNOW_RESULT);
+    platform::waitMs(50);
+    EXPECT_EQ(bus.framesReceived(), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("NETWORK UNAVAILABLE!!!")));
+}

@@ -1,0 +1,582 @@
+// clsProtocol on a fake clock and an in-memory serial line: send and wait,
+// time-outs, the receive assembly, reply matching and dispatch, arbitration,
+// cancellation and counters.
+#include "CommonError.h"
+#include "ProtocolConst.h"
+#include "ProtocolFrame.h"
+#include "ProtocolTestSupport.h"
+#include "TestEnv.h"
+#include "UdpSocketControl.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProtocolConst;
+using ampsim::wire::encode;
+
+namespace {
+
+const QString COM = QStringLiteral("COM:");
+
+struct Events
+{
+    QList<std::pair<qint16, QByteArray>> status, info, levmon;
+    QList<std::pair<qint16, QString>> timeouts;
+    QList<std::tuple<qint16, qint16, QByteArray>> dsp;
+    int comErrors = 0;
+
+    void attach(clsProtocol &p)
+    {
+        QObject::connect(&p, &clsProtocol::StatusArrival, [this](qint16 id, const QByteArray &s) { status.append({id, s}); });
+        QObject::connect(&p, &clsProtocol::InformationArrival, [this](qint16 id, const QByteArray &s) { info.append({id, s}); });
+        QObject::connect(&p, &clsProtocol::LevmonArrival, [this](qint16 id, const QByteArray &s) { levmon.append({id, s}); });
+        QObject::connect(&p, &clsProtocol::Timeout, [this](qint16 id, const QString &c) { timeouts.append({id, c}); });
+        QObject::connect(&p, &clsProtocol::DSPStatusArrival,
+                         [this](qint16 id, qint16 ch, const QByteArray &s) { dsp.append({id, ch, s}); });
+        QObject::connect(&p, &clsProtocol::ComError, [this] { ++comErrors; });
+    }
+};
+
+class ProtocolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clock = std::make_unique<platform::FakeClock>();
+        proto = std::make_unique<clsProtocol>();
+        serial = std::make_unique<FakeSerialControl>();
+        proto->setNewCom(serial.get());
+        ASSERT_TRUE(proto->Inizializza_Com(1));
+        proto->setLogFile(&log.log);
+        proto->setNetworkAliveQuery(&net);
+        proto->setOnLine(true);
+        events.attach(*proto);
+        // The serial channel exists once the first byte came in.
+        serial->inject("xxx");
+        ASSERT_TRUE(probe().channel(COM));
+    }
+    void TearDown() override
+    {
+        destroyQuickly(proto);
+        serial.reset();
+        clock.reset();
+    }
+
+    clsProtocolProbe probe() { return clsProtocolProbe(*proto); }
+    std::shared_ptr<TrasmissionStatus> com() { return probe().record(COM); }
+
+    qint16 send(char cmd, qint16 id, const QByteArray &params, qint32 timeout, QByteArray *ret = nullptr,
+                bool ack = false, bool useSocket = false, bool useCom = false, qint16 queried = -1)
+    {
+        QByteArray r;
+        const qint16 result = proto->InviaStringaDiProtocollo(static_cast<quint8>(cmd), id, params, timeout, r, ack,
+                                                              useSocket, useCom, queried);
+        if (ret)
+            *ret = r;
+        return result;
+    }
+
+    std::unique_ptr<platform::FakeClock> clock;
+    std::unique_ptr<clsProtocol> proto;
+    std::unique_ptr<FakeSerialControl> serial;
+    FakeNetworkAlive net;
+    TestLog log;
+    Events events;
+};
+
+} // namespace
+
+TEST_F(ProtocolTest, FramesGoOutPaddedAndReplyCompletesTheWait)
+{
+    auto &amp = serial->addAmplifier(12);
+    amp.setReplyDelayMs(50);
+    QByteArray ret;
+    const qint64 before = clock->monotonicMs();
+    EXPECT_EQ(send('S', 12, "", 120, &ret), OK);
+    EXPECT_EQ(clock->monotonicMs() - before, 50) << "the wait ends when the reply is in";
+    EXPECT_EQ(ret, "R0STATUS");
+    ASSERT_EQ(serial->written.size(), 1);
+    EXPECT_EQ(serial->written[0], "xxx" + ProtocolFrame::BuildFrame(12, 'S', "") + "xx");
+    EXPECT_EQ(proto->LastSentPacket(), ProtocolFrame::BuildFrame(12, 'S', ""));
+    ASSERT_EQ(events.status.size(), 1);
+    EXPECT_EQ(events.status[0], (std::pair<qint16, QByteArray>{12, "R0STATUS"}));
+    EXPECT_EQ(com()->UltimoEsito(), UNKNOW_RESULT) << "the sender sets the result back after taking it";
+    EXPECT_EQ(proto->NumComandi(12), 1);
+    EXPECT_EQ(proto->NumComandi(100), 1);
+    EXPECT_EQ(proto->TickUltimoComando(12), static_cast<qint32>(before + 1000));
+}
+
+TEST_F(ProtocolTest, ReplyEventRunsAfterRequestEndsAndBeforeItsResult)
+{
+    serial->addAmplifier(3).setReplyDelayMs(10);
+    bool seen = false;
+    QObject::connect(proto.get(), &clsProtocol::StatusArrival, [&](qint16, const QByteArray &) {
+        seen = true;
+        EXPECT_FALSE(com()->TrasmissionInProgress());
+        EXPECT_EQ(com()->UltimoEsito(), UNKNOW_RESULT);
+        EXPECT_EQ(com()->ParametriRitorno(), "R0STATUS");
+    });
+    EXPECT_EQ(send('S', 3, "", 120), OK);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(ProtocolTest, NothingGoesOutOffLineOrToAnIdTheFieldCannotHold)
+{
+    proto->setOnLine(false);
+    EXPECT_EQ(send('S', 5, "", 120), OK);
+    EXPECT_TRUE(serial->written.isEmpty());
+    EXPECT_EQ(proto->LastSentPacket(), ProtocolFrame::BuildFrame(5, 'S', ""));
+
+    proto->setOnLine(true);
+    for (qint16 id : {qint16(-1), qint16(100), qint16(123), qint16(254), qint16(256), qint16(999)}) {
+        const QByteArray last = proto->LastSentPacket();
+        EXPECT_EQ(send('S', id, "", 120), ID_NOT_CONNECTED) << id;
+        EXPECT_EQ(proto->LastSentPacket(), last) << "no frame built for " << id;
+    }
+    EXPECT_TRUE(serial->written.isEmpty());
+    EXPECT_EQ(proto->NumComandi(100), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Errore in InviaStringaDiProtocollo: invalid device id 123")));
+}
+
+TEST_F(ProtocolTest, SilenceTimesOutAndCounts)
+{
+    serial->addAmplifier(5).dropNext(1);
+    QByteArray ret = "stale";
+    const qint64 before = clock->monotonicMs();
+    EXPECT_EQ(send('S', 5, "", 120, &ret), TIME_OUT);
+    EXPECT_EQ(clock->monotonicMs() - before, 120);
+    EXPECT_TRUE(ret.isEmpty());
+    EXPECT_EQ(proto->NumTimeOut(5), 1);
+    EXPECT_EQ(proto->NumTimeOut(100), 1);
+    ASSERT_EQ(events.timeouts.size(), 1);
+    EXPECT_EQ(events.timeouts[0], (std::pair<qint16, QString>{5, QStringLiteral("S")}));
+    EXPECT_TRUE(log.contains(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=Unknow Id:5 ON COM:")));
+    EXPECT_FALSE(com()->TrasmissionInProgress());
+}
+
+TEST_F(ProtocolTest, CountersResetOnFirstRequestAndRefuseOtherRows)
+{
+    serial->addAmplifier(5).dropNext(1);
+    send('S', 5, "", 120);
+    EXPECT_EQ(proto->NumTimeOut(5), 1);
+    EXPECT_EQ(proto->NumComandi(5), 1);
+    EXPECT_THROW(proto->NumComandi(101), CommonError);
+    EXPECT_THROW(proto->NumTimeOut(-1), CommonError);
+    EXPECT_THROW(proto->TickUltimoComando(200), CommonError);
+    EXPECT_EQ(proto->NumComandi(0), 0);
+}
+
+TEST_F(ProtocolTest, TimeOutZeroKeepsTheChannelBusyUntilItExpires)
+{
+    struct Case { char cmd; int expiresAfter; };
+    for (const Case c : {Case{'S', 600}, Case{'x', 1000}}) {
+        SCOPED_TRACE(c.cmd);
+        serial->written.clear();
+        events.timeouts.clear();
+        EXPECT_EQ(send(c.cmd, 7, "", 0), UNKNOW_RESULT);
+        EXPECT_TRUE(com()->TrasmissionInProgress());
+        EXPECT_EQ(com()->LastTimeOut(), c.expiresAfter);
+        clock->advance(c.expiresAfter);
+        EXPECT_EQ(send('S', 8, "", 120), TRASMISSION_IN_PROGRESS) << "not expired yet";
+        EXPECT_TRUE(events.timeouts.isEmpty());
+        clock->advance(1);
+        EXPECT_EQ(send('S', 8, "", 120), TRASMISSION_IN_PROGRESS) << "expired: ended, still nothing sent";
+        ASSERT_EQ(events.timeouts.size(), 1);
+        EXPECT_EQ(events.timeouts[0].first, 7);
+        EXPECT_EQ(serial->framesWritten(), 1);
+        EXPECT_FALSE(com()->TrasmissionInProgress());
+        EXPECT_EQ(com()->UltimoEsito(), TIME_OUT);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=TX_IN_PROGRESS Id:7 ON COM:")));
+}
+
+TEST_F(ProtocolTest, SecondSendOnBusyChannelWritesNothing)
+{
+    EXPECT_EQ(send('L', 4, "", 0), UNKNOW_RESULT);
+    EXPECT_EQ(send('S', 9, "", 120), TRASMISSION_IN_PROGRESS);
+    EXPECT_EQ(serial->written.size(), 1);
+}
+
+TEST_F(ProtocolTest, BroadcastNeverWaits)
+{
+    const qint64 before = clock->monotonicMs();
+    EXPECT_EQ(send('S', 255, "", 120, nullptr, false, false, true), TIME_OUT);
+    EXPECT_EQ(clock->monotonicMs(), before);
+    ASSERT_EQ(events.timeouts.size(), 1);
+    EXPECT_EQ(events.timeouts[0].first, 255);
+    EXPECT_EQ(proto->NumTimeOut(100), 1);
+    EXPECT_EQ(proto->NumComandi(100), 0);
+    EXPECT_EQ(send('S', 255, "", 0, nullptr, false, false, true), UNKNOW_RESULT);
+}
+
+TEST_F(ProtocolTest, ClosedPortAnswersComNotReadyAndReopens)
+{
+    serial->open = false;
+    EXPECT_EQ(send('S', 5, "", 120), COM_NOT_READY);
+    EXPECT_TRUE(serial->open) << "the port is reopened for the next send";
+    EXPECT_TRUE(serial->written.isEmpty());
+    EXPECT_FALSE(com()->TrasmissionInProgress());
+    EXPECT_EQ(com()->Command(), 0) << "the request record is not touched";
+    EXPECT_EQ(proto->NumComandi(100), 0);
+    qint16 port = 0;
+    bool open = false;
+    proto->ComStatus(port, open);
+    EXPECT_EQ(port, 1);
+    EXPECT_TRUE(open);
+}
+
+TEST_F(ProtocolTest, UnreadBytesAreLookedAtBeforeTimingOut)
+{
+    // The reply came but its notice got lost: it completes the request.
+    serial->silentDelivery = true;
+    serial->addAmplifier(6);
+    QByteArray ret;
+    EXPECT_EQ(send('S', 6, "", 120, &ret), OK);
+    EXPECT_EQ(ret, "R0STATUS");
+    EXPECT_TRUE(events.timeouts.isEmpty());
+
+    // Bytes that do not complete it: the time-out is put off (9).
+    serial->amps.clear();
+    serial->injectLater(10, "xx");
+    EXPECT_EQ(send('S', 6, "", 120), UNKNOW_RESULT);
+    EXPECT_TRUE(events.timeouts.isEmpty());
+}
+
+TEST_F(ProtocolTest, BrokenPortFoundAtTimeOutIsClosedAndReported)
+{
+    serial->countFails = true;
+    EXPECT_EQ(send('S', 6, "", 120), TIME_OUT);
+    EXPECT_FALSE(serial->open);
+    EXPECT_EQ(events.comErrors, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("CommError: 8020")));
+}
+
+TEST_F(ProtocolTest, FaultsOfTheReplyTable)
+{
+    struct Case
+    {
+        const char *name;
+        char cmd;
+        bool ack;
+        std::function<void(ampsim::Amplifier &)> script;
+        qint16 expected;
+    };
+    const Case cases[] = {
+        {"status", 'S', false, [](ampsim::Amplifier &) {}, OK},
+        {"set command, no ack check", 'w', false, [](ampsim::Amplifier &a) { a.setAckByte(21); }, OK},
+        {"ACK", 'Z', true, [](ampsim::Amplifier &) {}, OK},
+        {"NAK", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte(21); }, NACK},
+        {"ENQ", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte(5); }, UNKNOW_PARAMETER_FORMAT},
+        {"unknown ack", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte('?'); }, UNKNOW_CODE},
+        {"bad checksum", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.corruptChecksum = true; a.queueFault(f); }, CHECKSUM_ERROR},
+        {"another id", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.asId = 22; a.queueFault(f); }, UNKNOW_CODE},
+        {"another letter", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.command = 'v'; a.queueFault(f); }, UNKNOW_CODE},
+        {"split in four", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.parts = 4; a.queueFault(f); }, OK},
+        {"padding around", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.before = "xx\x05x"; f.after = "xx"; a.queueFault(f); }, OK},
+        {"silence", 'S', false, [](ampsim::Amplifier &a) { a.dropNext(1); }, TIME_OUT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        serial->amps.clear();
+        auto &amp = serial->addAmplifier(21);
+        amp.setReplyDelayMs(20);
+        c.script(amp);
+        EXPECT_EQ(send(c.cmd, 21, "02", 120, nullptr, c.ack), c.expected);
+        EXPECT_FALSE(com()->TrasmissionInProgress());
+        clock->advance(200); // pieces of a reply that came after its time are gone
+        probe().channel(COM)->setBuffer(QByteArray());
+    }
+}
+
+TEST_F(ProtocolTest, ReceiveAssembly)
+{
+    auto channel = probe().channel(COM);
+    // Padding alone empties the buffer.
+    serial->inject("xxx");
+    EXPECT_TRUE(channel->Buffer().isEmpty());
+
+    // A frame in pieces is handled when its end arrives.
+    const QByteArray s3 = encode(3, 'S', "R0A");
+    serial->inject("xx" + s3.left(4));
+    serial->inject(s3.mid(4, 3));
+    EXPECT_TRUE(events.status.isEmpty());
+    EXPECT_EQ(channel->Buffer(), s3.left(7)) << "bytes ahead of the frame start are dropped at once";
+    serial->inject(s3.mid(7) + "xx");
+    ASSERT_EQ(events.status.size(), 1);
+    EXPECT_EQ(events.status[0].second, "R0A");
+
+    // Every complete frame of one arrival is handled, noise in between dropped.
+    events.status.clear();
+    serial->inject(encode(4, 'S', "R0B") + "xx\x07x" + encode(5, 'I', "INFO") + "xxx" + encode(6, 'S', "R0C").left(5));
+    ASSERT_EQ(events.status.size(), 1);
+    EXPECT_EQ(events.status[0].first, 4);
+    ASSERT_EQ(events.info.size(), 1);
+    EXPECT_EQ(events.info[0].first, 5);
+    EXPECT_EQ(channel->Buffer(), encode(6, 'S', "R0C").left(5));
+    EXPECT_TRUE(channel->ExistConnectedDevice(4));
+    EXPECT_TRUE(channel->ExistConnectedDevice(5));
+
+    // A frame start without end never grows the buffer past its bound.
+    serial->inject(QByteArray(3 * clsProtocol::MaxChannelBuffer, 'A'));
+    EXPECT_LE(channel->Buffer().size(), clsProtocol::MaxChannelBuffer);
+    serial->inject("\x03");
+    serial->inject(encode(8, 'S', "R0D"));
+    ASSERT_EQ(events.status.size(), 2) << "the line recovers";
+    EXPECT_EQ(events.status[1].first, 8);
+}
+
+TEST_F(ProtocolTest, ReplyMatching)
+{
+    // An unasked status binds its device to the channel it came on.
+    serial->inject(encode(17, 'S', "R0X"));
+    ASSERT_EQ(events.status.size(), 1);
+    EXPECT_EQ(probe().channels().FindCommChannelByConnectedDevice(17), probe().channel(COM));
+    EXPECT_EQ(com()->UltimoEsito(), OK);
+
+    // A reply with another letter ends the request in flight with UNKNOW_CODE.
+    events.status.clear();
+    EXPECT_EQ(send('S', 17, "", 0), UNKNOW_RESULT);
+    serial->inject(encode(17, 'v', "\x06"));
+    EXPECT_FALSE(com()->TrasmissionInProgress());
+    EXPECT_EQ(com()->UltimoEsito(), UNKNOW_CODE);
+
+    // Any device answers a broadcast request.
+    EXPECT_EQ(send('v', 255, "10A", 0, nullptr, false, false, true), UNKNOW_RESULT);
+    serial->inject(encode(7, 'v', "\x06"));
+    EXPECT_EQ(com()->UltimoEsito(), OK);
+    EXPECT_FALSE(com()->TrasmissionInProgress());
+
+    // An id field that is not a number: logged, the request stays in flight.
+    EXPECT_EQ(send('S', 17, "", 0), UNKNOW_RESULT);
+    serial->inject(QByteArray("\x02" "FFS", 4) + static_cast<char>(ProtocolFrame::CalculateChecksum("\x02" "FFS")) + '\x03');
+    EXPECT_TRUE(com()->TrasmissionInProgress());
+    EXPECT_TRUE(log.contains(QStringLiteral("Errore in ComandoArrivato: Buffer: ")));
+    EXPECT_TRUE(events.status.isEmpty());
+    com()->setTrasmissionInProgress(false);
+
+    // Events off: the request is completed, nothing is raised.
+    probe().setRaiseEvents(false);
+    serial->addAmplifier(17);
+    EXPECT_EQ(send('S', 17, "", 120), OK);
+    EXPECT_TRUE(events.status.isEmpty());
+    probe().setRaiseEvents(true);
+}
+
+TEST_F(ProtocolTest, DspAcknowledgementPosition)
+{
+    struct Case { QByteArray params; qint16 expected; };
+    const Case cases[] = {
+        {QByteArray("0300am\x06", 7), OK},
+        {QByteArray("0300ar\x15", 7), NACK},
+        {QByteArray("03H012\x06", 7), UNKNOW_CODE},
+        {QByteArray("03H01\x06" "9", 7), OK},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(send('x', 9, "03H01", 0, nullptr, true, false, false, 1), UNKNOW_RESULT);
+        serial->inject(encode(9, 'x', c.params));
+        EXPECT_EQ(com()->UltimoEsito(), c.expected) << c.params.toStdString();
+    }
+    // Without acknowledgement check an 'x' reply is raised with the queried channel.
+    EXPECT_EQ(send('x', 9, "03G01", 0, nullptr, false, false, false, 2), UNKNOW_RESULT);
+    serial->inject(encode(9, 'x', "03G01AB"));
+    ASSERT_EQ(events.dsp.size(), 1);
+    EXPECT_EQ(events.dsp[0], (std::tuple<qint16, qint16, QByteArray>{9, 2, "03G01AB"}));
+}
+
+TEST_F(ProtocolTest, Arbitration)
+{
+    EXPECT_FALSE(proto->ChannelStatusReady(QStringLiteral("10.0.0.1:8002")));
+    EXPECT_TRUE(proto->ChannelStatusReady(COM));
+    EXPECT_TRUE(proto->EngageChannel(QStringLiteral("nowhere")));
+
+    // A request of 700 ms ago with time-out 0 is ended when the device's channel is engaged.
+    EXPECT_EQ(send('S', 5, "", 0), UNKNOW_RESULT);
+    EXPECT_FALSE(proto->StatusReady(5));
+    EXPECT_FALSE(proto->ChannelStatusReady(COM));
+    EXPECT_FALSE(proto->EngageDeviceChannel(5));
+    EXPECT_FALSE(probe().channel(COM)->TimerStopped());
+    clock->advance(700);
+    EXPECT_TRUE(proto->EngageDeviceChannel(5));
+    EXPECT_TRUE(probe().channel(COM)->TimerStopped());
+    EXPECT_FALSE(com()->TrasmissionInProgress());
+    ASSERT_EQ(events.timeouts.size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("TimeOutOccurred on EngageDeviceChannel Id:5 ON COM:")));
+    EXPECT_TRUE(log.contains(QStringLiteral("CHANNEL ENGAGED COM:")));
+    proto->ReleaseDeviceChannel(5);
+    EXPECT_FALSE(probe().channel(COM)->TimerStopped());
+
+    EXPECT_TRUE(proto->EngageCom());
+    EXPECT_TRUE(probe().channel(COM)->TimerStopped());
+    EXPECT_FALSE(proto->ReleaseCom());
+    EXPECT_FALSE(probe().channel(COM)->TimerStopped());
+
+    // StatusReady and ChannelStatusReady end an expired request too.
+    EXPECT_EQ(send('S', 5, "", 0), UNKNOW_RESULT);
+    clock->advance(601);
+    EXPECT_TRUE(proto->StatusReady(5));
+    EXPECT_EQ(send('S', 5, "", 0), UNKNOW_RESULT);
+    clock->advance(601);
+    EXPECT_TRUE(proto->ChannelStatusReady(COM));
+    EXPECT_EQ(events.timeouts.size(), 3);
+
+    // Ids above 254 get a channel of their own: always ready.
+    EXPECT_TRUE(proto->StatusReady(255));
+    EXPECT_TRUE(proto->EngageDeviceChannel(300));
+
+    // Whole-collection switches.
+    probe().receive(encode(4, 'S', "R0"), QStringLiteral("127.0.0.4:8002"));
+    proto->StopQueryTimer();
+    for (const auto &c : probe().channels().NewEnum())
+        EXPECT_TRUE(c->TimerStopped());
+    proto->StartQueryTimer();
+    for (const auto &c : probe().channels().NewEnum())
+        EXPECT_FALSE(c->TimerStopped());
+    proto->setStatusReady(4, false);
+    EXPECT_TRUE(probe().record(QStringLiteral("127.0.0.4:8002"))->TrasmissionInProgress());
+    proto->StopTrasmissionInProgress();
+    EXPECT_FALSE(probe().record(QStringLiteral("127.0.0.4:8002"))->TrasmissionInProgress());
+}
+
+TEST_F(ProtocolTest, StopLastOperationCancelsEveryRequestInFlight)
+{
+    // Two channels with a request in flight, one free.
+    const QString eth = QStringLiteral("127.0.0.4:8002");
+    const QString idle = QStringLiteral("127.0.0.5:8002");
+    probe().receive(encode(4, 'S', "R0"), eth);
+    probe().receive(encode(5, 'S', "R0"), idle);
+    proto->setUseSocket(false);
+    net.alive = false; // the UDP request stays unsent; it is still in flight
+    EXPECT_EQ(send('S', 4, "", 0), UNKNOW_RESULT);
+    serial->addAmplifier(6).dropNext(1);
+
+    // Cancel from inside the serial wait.
+    auto *t = new platform::Timer(proto.get());
+    t->setSingleShot(true);
+    QObject::connect(t, &platform::Timer::timeout, proto.get(), [this] { proto->StopLastOperation(); });
+    t->start(30);
+    EXPECT_EQ(send('S', 6, "", 120), CANCELLED_FROM_USER);
+    EXPECT_EQ(probe().record(eth)->UltimoEsito(), CANCELLED_FROM_USER);
+    EXPECT_EQ(events.timeouts.size(), 2) << "only the two requests in flight";
+    EXPECT_EQ(probe().record(idle)->UltimoEsito(), OK) << "a free channel is left alone";
+
+    // Nothing stays armed: the next time-out is a time-out.
+    proto->StopLastOperation();
+    serial->addAmplifier(7).dropNext(1);
+    EXPECT_EQ(send('S', 7, "", 120), TIME_OUT);
+}
+
+TEST_F(ProtocolTest, StopLastOperationReachesASendOnAChannelOfNoCollection)
+{
+    // Before the first serial byte there is no serial channel: the wait runs on a loose one.
+    auto fresh = std::make_unique<clsProtocol>();
+    FakeSerialControl line;
+    fresh->setNewCom(&line);
+    ASSERT_TRUE(fresh->Inizializza_Com(1));
+    fresh->setOnLine(true);
+    auto *t = new platform::Timer(fresh.get());
+    t->setSingleShot(true);
+    QObject::connect(t, &platform::Timer::timeout, fresh.get(), [&] { fresh->StopLastOperation(); });
+    t->start(30);
+    QByteArray r;
+    const qint64 before = clock->monotonicMs();
+    EXPECT_EQ(fresh->InviaStringaDiProtocollo('S', 3, "", 120, r), CANCELLED_FROM_USER);
+    EXPECT_EQ(clock->monotonicMs() - before, 30);
+    destroyQuickly(fresh);
+}
+
+TEST_F(ProtocolTest, FrameHelpersLogTheirErrors)
+{
+    EXPECT_EQ(proto->CodificaACK(QByteArray(), 1), UNKNOW_CODE);
+    EXPECT_TRUE(log.contains(QStringLiteral("Errore in CodificaACK: ")));
+    EXPECT_EQ(proto->CodificaACK(QByteArray("\x06", 1), 1), OK);
+    EXPECT_EQ(proto->Byte2StrHex(-1), "0F");
+    EXPECT_EQ(proto->Int2StrHex(300), "012C");
+}
+
+TEST_F(ProtocolTest, QueryRemoteDeviceTickIsRaisedByTheListenerCall)
+{
+    QString got;
+    QObject::connect(proto.get(), &clsProtocol::QueryRemoteDeviceTick, [&](const QString &s) { got = s; });
+    proto->QueryRemoteDeviceTimerOccurred(QStringLiteral("127.0.0.4:8002"));
+    EXPECT_EQ(got, QStringLiteral("127.0.0.4:8002"));
+    EXPECT_EQ(probe().channel(COM)->TimerListener(), static_cast<ITimerListener *>(proto.get()));
+}
+
+TEST_F(ProtocolTest, NetworkCountsAsDownFifteenSecondsAfterAFailedCheck)
+{
+    clock->setTickCount(100000);
+    const quint16 remote = testenv::freeUdpPort();
+    ASSERT_TRUE(proto->Inizializza_Sock(testenv::freeUdpPort(), remote));
+    const QString eth = QStringLiteral("127.0.0.4:%1").arg(remote);
+    probe().receive(encode(4, 'S', "R0"), eth);
+    const auto sendOnce = [&] {
+        send('S', 4, "", 0);
+        proto->StopTrasmissionInProgress();
+    };
+    const auto count = [&](const QString &what) { return static_cast<int>(log.text().count(what)); };
+
+    net.alive = false;
+    sendOnce();                      // asks: down
+    EXPECT_EQ(net.asked, 1);
+    EXPECT_EQ(count(QStringLiteral("NETWORK UNAVAILABLE!!!")), 1);
+    net.alive = true;
+    clock->advance(2000);
+    sendOnce();                      // not asked again within 2000 ms
+    EXPECT_EQ(net.asked, 1);
+    clock->advance(1);
+    sendOnce();                      // asked: alive, but it failed less than 15 s ago
+    EXPECT_EQ(net.asked, 2);
+    EXPECT_EQ(count(QStringLiteral("NETWORK UNAVAILABLE!!!")), 3);
+    EXPECT_EQ(count(QStringLiteral("SentCommand to IP")), 0);
+    clock->advance(13000);
+    sendOnce();                      // 15001 ms after the failure
+    EXPECT_EQ(net.asked, 3);
+    EXPECT_EQ(count(QStringLiteral("SentCommand to IP127.0.0.4:S : ")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Sending to IP127.0.0.4:S : ")));
+}
+
+TEST_F(ProtocolTest, SocketOpensOnTheDefaultsAndReportsABusyPort)
+{
+    const quint16 busy = testenv::freeUdpPort();
+    platform::UdpSocketControl holder;
+    ASSERT_TRUE(holder.bind(busy));
+    EXPECT_FALSE(proto->Inizializza_Sock(busy, 8002));
+    EXPECT_TRUE(log.contains(QStringLiteral("Errore in Inizializza_Sock: cannot bind UDP port %1").arg(busy)));
+
+    const quint16 local = testenv::freeUdpPort();
+    proto->setDefaultLocalPort(local);
+    proto->setUseSocket(true);
+    EXPECT_TRUE(proto->UseSocket());
+    EXPECT_EQ(proto->boundLocalPort(), local);
+    proto->setUseSocket(false);
+    EXPECT_FALSE(proto->UseSocket());
+    EXPECT_EQ(proto->boundLocalPort(), local) << "clearing the flag leaves the socket as it is";
+}
+
+TEST(ProtocolDefaults, ProductDefaultsAndPortOneFailingQuietly)
+{
+    platform::FakeClock clock;
+    const QByteArray names[] = {"CORVANTA_UDP_LOCAL_PORT", "CORVANTA_UDP_REMOTE_PORT", "CORVANTA_UDP_BROADCAST"};
+    QList<QByteArray> saved;
+    for (const QByteArray &n : names) {
+        saved.append(qgetenv(n.constData()));
+        qunsetenv(n.constData());
+    }
+    auto p = std::make_unique<clsProtocol>();
+    for (int i = 0; i < 3; ++i) {
+        if (!saved[i].isEmpty())
+            qputenv(names[i].constData(), saved[i]);
+    }
+    EXPECT_EQ(p->DefaultLocalPort(), 8001);
+    EXPECT_EQ(p->DefaultRemotePort(), 8002);
+    EXPECT_EQ(p->BroadcastAddress(), QStringLiteral("255.255.255.255"));
+    EXPECT_FALSE(p->OnLine());
+    EXPECT_FALSE(p->UseSocket());
+    EXPECT_EQ(p->LogFile(), nullptr);
+    qint16 port = 0;
+    bool open = true;
+    p->ComStatus(port, open);
+    EXPECT_EQ(port, 1);
+    EXPECT_FALSE(open) << "no device behind COM1 here";
+    destroyQuickly(p);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Shared internals of rdspdll: the sampling rate, section builders and the
+// response sweep. Nothing here is exported.
+#include <cstdint>
+
+namespace rdsp {
+
+constexpr double kPi = 3.141592653589793;
+
+// The rate SetFs stored (96000 Hz until then).
+double samplingRate();
+
+// The caller's response arrays and how to walk them.
+struct Response
+{
+    const double *freqs;
+    int32_t count;
+    int32_t stride;
+    double *mag;
+    double *phase;
+};
+
+// Section records are 5 doubles {b2, b1, b0, -a2, -a1}.
+void setIdentity(double *s);
+// Reorders a section in place to {b0, b1, b2, a1, a2} for evaluation.
+void prepare(double *s);
+bool isStable(const double *s);
+
+// Bilinear first- and second-order sections at normalised frequency fn.
+// The first-order high-pass has the sign inverted against the textbook form.
+void lowPass1(double fn, double *s);
+void highPass1(double fn, double *s);
+void lowPass2(double fn, double q, double *s);
+void highPass2(double fn, double q, double *s);
+
+// Evaluates num[0..numCount-1] (in z^-1) over 1 + den[0..denCount-1] (from
+// z^-1) at the visited frequencies of r; returns r.count.
+int32_t sweep(const double *num, int numCount, const double *den, int denCount, double fs,
+              const Response &r, bool accumulate, bool unwrap);
+// Sweep of one prepared section.
+int32_t sweepSection(const double *prepared, double fs, const Response &r, bool accumulate, bool unwrap);
+
+// mag := 1 and phase := 0 over all count entries (each when given).
+void resetResponse(const Response &r);
+
+// a[i] := a[i] - b[i]; mean of |a[i]| (0 for n <= 0).
+void vSub(double *a, const double *b, int32_t n);
+double vMeanAbs(const double *a, int32_t n);
+
+} // namespace rdsp

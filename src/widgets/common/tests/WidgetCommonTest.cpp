@@ -1,0 +1,127 @@
+#include <LedPicture.h>
+#include <OleColor.h>
+#include <PropertyBag.h>
+#include <Twips.h>
+#include <UiFonts.h>
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+using namespace widgets;
+
+TEST(Twips, ConvertAtTheLogicalResolution)
+{
+    twips::setDpiOverride(96);
+    EXPECT_DOUBLE_EQ(twips::perPixelX(), 15.0);
+    struct Row { double tw; int px; };
+    const Row rows[] = {{0, 0}, {15, 1}, {375, 25}, {7.5, 0}, {22.5, 2}, {-270, -18}, {1635, 109}};
+    for (const Row &r : rows) {
+        EXPECT_EQ(twips::toPixelsX(r.tw), r.px) << r.tw;
+        EXPECT_EQ(twips::toPixelsY(r.tw), r.px) << r.tw;
+    }
+    EXPECT_DOUBLE_EQ(twips::fromPixelsY(109), 1635.0);
+
+    twips::setDpiOverride(120);
+    EXPECT_DOUBLE_EQ(twips::perPixelY(), 12.0);
+    EXPECT_EQ(twips::toPixelsX(375), 31); // 31.25
+    twips::setDpiOverride(0);
+    EXPECT_GT(twips::dpiX(), 0.0);
+}
+
+TEST(Twips, RectanglesThatTouchStillTouch)
+{
+    twips::setDpiOverride(96);
+    // Segments 195 twips high starting one twip down: 13 px each, no gaps.
+    QRect previous;
+    for (int i = 0; i < 10; ++i) {
+        const QRect r = twips::toPixels(QRectF(0, 1 + i * 195.0, 255, 195));
+        if (i > 0) {
+            EXPECT_EQ(r.top(), previous.bottom() + 1);
+        }
+        previous = r;
+    }
+    twips::setDpiOverride(0);
+}
+
+TEST(PropertyBag, DefaultsAreNotWrittenAndReadBack)
+{
+    PropertyBag bag;
+    const PropertyEntry<qint16> stati{"Stati", 16};
+    const PropertyEntry<quint32> colour{"Color", 16777215u};
+    const PropertyEntry<bool> drop{"EnableAutoDrop", false};
+    const PropertyEntry<QImage> picture{"Picture", QImage()};
+
+    stati.write(bag, 16);
+    colour.write(bag, 0);
+    drop.write(bag, true);
+    picture.write(bag, QImage());
+    EXPECT_EQ(bag.names(), (QStringList{"Color", "EnableAutoDrop"}));
+
+    EXPECT_EQ(stati.read(bag), 16);
+    EXPECT_EQ(colour.read(bag), 0u);
+    EXPECT_TRUE(drop.read(bag));
+    EXPECT_TRUE(picture.read(bag).isNull());
+    EXPECT_EQ(bag.readOrder(), (QStringList{"Stati", "Color", "EnableAutoDrop", "Picture"}));
+
+    // Writing the default again removes a stored value.
+    drop.write(bag, false);
+    EXPECT_FALSE(bag.contains("EnableAutoDrop"));
+    // A setting without a default is always written.
+    bag.WriteProperty("Altezza", 135);
+    EXPECT_TRUE(bag.contains("altezza"));
+}
+
+TEST(PropertyBag, ValuesCompareByValue)
+{
+    QImage a(4, 4, QImage::Format_RGB32);
+    a.fill(Qt::red);
+    QImage b = a.copy();
+    EXPECT_TRUE(PropertyBag::sameValue(QVariant::fromValue(a), QVariant::fromValue(b)));
+    EXPECT_FALSE(PropertyBag::sameValue(QVariant::fromValue(a), QVariant::fromValue(QImage())));
+    EXPECT_TRUE(PropertyBag::sameValue(QVariant(16), QVariant::fromValue<qint16>(16)));
+    EXPECT_TRUE(PropertyBag::sameValue(QVariant(-1), QVariant(true)));
+    EXPECT_FALSE(PropertyBag::sameValue(QVariant(1.5), QVariant(1)));
+    EXPECT_FALSE(PropertyBag::sameValue(QVariant("10"), QVariant(10)));
+}
+
+TEST(PropertyBag, AHostsStoredSettings)
+{
+    const PropertyBag bag{{"Stati", 31}, {"StatiBassi", 18}, {"Color", 0}};
+    EXPECT_EQ(bag.ReadProperty("Stati", 16).toInt(), 31);
+    EXPECT_EQ(bag.ReadProperty("Forma", 0).toInt(), 0);
+}
+
+TEST(OleColor, NumbersAreBlueGreenRed)
+{
+    EXPECT_EQ(toQColor(65280), QColor(0, 255, 0));
+    EXPECT_EQ(toQColor(255), QColor(255, 0, 0));
+    EXPECT_EQ(toQColor(32896), QColor(128, 128, 0));
+    EXPECT_EQ(fromQColor(QColor(71, 70, 94)), oleRgb(71, 70, 94));
+    EXPECT_EQ(oleRgb(71, 70, 94), 94u * 65536 + 70 * 256 + 71);
+    EXPECT_EQ(toQColor(SystemColor::ButtonFace), QColor(240, 240, 240));
+    EXPECT_EQ(toQColor(SystemColor::Flag | 200), QColor(Qt::black));
+}
+
+TEST(UiFonts, MissingFacesAreReplacedByInstalledOnes)
+{
+    const QFont arial = designFont("Arial", 6);
+    EXPECT_EQ(arial.family(), "DejaVu Sans");
+    EXPECT_DOUBLE_EQ(arial.pointSizeF(), 6.0);
+    EXPECT_EQ(QFontInfo(arial).family(), "DejaVu Sans");
+    const QFont caption = designFont("MicrogrammaDMedExt", 6.75);
+    EXPECT_EQ(caption.family(), "DejaVu Sans");
+    EXPECT_GT(caption.stretch(), 100);
+    EXPECT_EQ(substituteFamily("Courier New"), "Courier New");
+}
+
+TEST(LedPicture, LitAndDarkDiffer)
+{
+    const QImage lit = ledPicture(QSize(12, 14), LedColour::Green, true);
+    const QImage dark = ledPicture(QSize(12, 14), LedColour::Green, false);
+    EXPECT_EQ(lit.size(), QSize(12, 14));
+    EXPECT_NE(lit, dark);
+    const QColor centreLit = lit.pixelColor(6, 7);
+    const QColor centreDark = dark.pixelColor(6, 7);
+    EXPECT_GT(centreLit.green(), centreDark.green() + 80);
+}

@@ -1,0 +1,90 @@
+#include "Amplifier.h"
+#include "CommandRegistry.h"
+
+namespace ampsim {
+
+Amplifier::Amplifier(qint16 id, Family family)
+    : m_id(id), m_family(family), m_statusText(defaultStatusText(family))
+{
+}
+
+QByteArray Amplifier::defaultStatusText(Family f)
+{
+    switch (f) {
+    case Family::RSeries: return QByteArrayLiteral("R0STATUS");
+    case Family::TAVO: return QByteArrayLiteral("T0STATUS");
+    case Family::VW: return QByteArrayLiteral("VWSTATUS");
+    }
+    return {};
+}
+
+void Amplifier::dropNext(int n, char command)
+{
+    Fault f;
+    f.silent = true;
+    for (int i = 0; i < n; ++i)
+        queueFault(f, command);
+}
+
+std::optional<Request> Amplifier::lastRequest() const
+{
+    if (m_requests.isEmpty())
+        return std::nullopt;
+    return m_requests.back();
+}
+
+void Amplifier::clearReceived()
+{
+    m_requests.clear();
+    m_counts.clear();
+}
+
+Fault Amplifier::takeFault(char command)
+{
+    for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
+        if (it->first == 0 || it->first == command) {
+            Fault f = it->second;
+            m_queued.erase(it);
+            return f;
+        }
+    }
+    return m_fault.value_or(Fault{});
+}
+
+QList<Outgoing> Amplifier::handle(const Request &request)
+{
+    if (!request.checksumOk || (request.id != m_id && request.id != 255))
+        return {};
+    m_requests.append(request);
+    m_counts[request.command] += 1;
+
+    const Fault fault = takeFault(request.command);
+    if (fault.silent)
+        return {};
+    const Handler *handler = CommandRegistry::instance().find(request.command, m_family);
+    if (!handler)
+        return {};
+    std::optional<Reply> reply = (*handler)(*this, request);
+    if (!reply)
+        return {};
+    if (fault.command != 0)
+        reply->command = fault.command;
+    if (fault.replaceParams)
+        reply->params = fault.params;
+
+    const qint16 asId = fault.asId >= 0 ? fault.asId : m_id;
+    const QByteArray bytes = fault.before + wire::encode(asId, reply->command, reply->params, fault.corruptChecksum)
+                             + fault.after;
+    const int delay = fault.delayMs >= 0 ? fault.delayMs : m_delayMs;
+    const int parts = std::max(1, std::min<int>(fault.parts, static_cast<int>(bytes.size())));
+    QList<Outgoing> out;
+    const qsizetype step = bytes.size() / parts;
+    for (int i = 0; i < parts; ++i) {
+        const qsizetype from = i * step;
+        const qsizetype len = i == parts - 1 ? bytes.size() - from : step;
+        out.append(Outgoing{delay + i * std::max(0, fault.partGapMs), bytes.mid(from, len)});
+    }
+    return out;
+}
+
+} // namespace ampsim

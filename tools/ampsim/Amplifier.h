@@ -1,0 +1,100 @@
+#pragma once
+// One emulated amplifier: its id and family, the state its commands read and
+// change, what it received, and the faults a test asks of it. It knows
+// nothing of the transport: a bus hands it each request and writes out what
+// it answers, when it says so.
+#include "AmpWire.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <deque>
+#include <optional>
+
+namespace ampsim {
+
+enum class Family {
+    RSeries,
+    VW,
+    TAVO,
+};
+
+// What to do to one reply (or to every reply, see Amplifier::setFault).
+struct Fault
+{
+    bool silent = false;               // answer nothing
+    int delayMs = -1;                  // answer after this long (-1: the amplifier's own delay)
+    bool corruptChecksum = false;      // a wrong checksum byte
+    int parts = 1;                     // write the reply in this many pieces...
+    int partGapMs = 5;                 // ...this far apart
+    QByteArray before;                 // bytes written just ahead of the frame
+    QByteArray after;                  // bytes written just after it
+    qint16 asId = -1;                  // answer in the name of another id
+    char command = 0;                  // answer with another command letter (0: no)
+    bool replaceParams = false;        // answer with `params` instead of the real ones
+    QByteArray params;
+};
+
+// Bytes to put on the line, and when (milliseconds after the request).
+struct Outgoing
+{
+    int atMs = 0;
+    QByteArray bytes;
+};
+
+class Amplifier
+{
+public:
+    Amplifier(qint16 id, Family family);
+
+    qint16 id() const { return m_id; }
+    Family family() const { return m_family; }
+
+    // Text of the status reply ('S'); a canned text of the family by default.
+    QByteArray statusText() const { return m_statusText; }
+    void setStatusText(const QByteArray &t) { m_statusText = t; }
+    static QByteArray defaultStatusText(Family f);
+
+    // Answer byte of commands that are acknowledged (ACK by default; NAK or
+    // ENQ to refuse).
+    char ackByte() const { return m_ackByte; }
+    void setAckByte(char b) { m_ackByte = b; }
+
+    // Delay of every reply.
+    int replyDelayMs() const { return m_delayMs; }
+    void setReplyDelayMs(int ms) { m_delayMs = ms; }
+
+    // A fault applied to every reply, until cleared.
+    void setFault(const Fault &f) { m_fault = f; }
+    void clearFault() { m_fault.reset(); }
+    // A fault for the next request only (of that command letter, or any with 0).
+    void queueFault(const Fault &f, char command = 0) { m_queued.push_back({command, f}); }
+    // Silence for the next n requests.
+    void dropNext(int n, char command = 0);
+
+    // What it received: addressed to it or to everyone, with a good checksum.
+    int received(char command) const { return m_counts.value(command); }
+    int receivedTotal() const { return static_cast<int>(m_requests.size()); }
+    QList<Request> requests() const { return m_requests; }
+    std::optional<Request> lastRequest() const;
+    void clearReceived();
+
+    // Called by the bus with every good request on its line; returns what to
+    // write (nothing when the request is not for it or it stays silent).
+    QList<Outgoing> handle(const Request &request);
+
+private:
+    Fault takeFault(char command);
+
+    qint16 m_id;
+    Family m_family;
+    QByteArray m_statusText;
+    char m_ackByte = 6;
+    int m_delayMs = 0;
+    std::optional<Fault> m_fault;
+    std::deque<std::pair<char, Fault>> m_queued;
+    QMap<char, int> m_counts;
+    QList<Request> m_requests;
+};
+
+} // namespace ampsim

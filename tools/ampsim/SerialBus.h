@@ -1,0 +1,59 @@
+#pragma once
+// A serial line with emulated amplifiers on it, as on an RS-485 bus: a
+// pseudo-terminal whose other end (devicePath()) the program opens as its
+// serial port. Every request on the line reaches every amplifier; each one
+// answers what is addressed to it (or to everyone) on the same line.
+#include "Amplifier.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace ampsim {
+
+class SerialBus : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialBus(QObject *parent = nullptr);
+    ~SerialBus() override;
+
+    bool isOpen() const { return m_master >= 0; }
+    // The device the program opens (e.g. through CORVANTA_COM1).
+    QString devicePath() const { return m_devicePath; }
+
+    Amplifier &addAmplifier(qint16 id, Family family = Family::RSeries);
+    Amplifier *amplifier(qint16 id);
+
+    // Frames seen on the line (good and bad checksum), and the raw bytes.
+    int framesReceived() const { return m_frames; }
+    int badFrames() const { return m_badFrames; }
+    QByteArray rawReceived() const { return m_raw; }
+    void clearReceived();
+
+    // Puts bytes on the line as they are (noise, a reply nobody asked for).
+    void inject(const QByteArray &bytes);
+
+signals:
+    void requestSeen(const ampsim::Request &request);
+
+private:
+    void onReadable();
+    void deliver(const QList<Outgoing> &out);
+    void writeNow(const QByteArray &bytes);
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_devicePath;
+    QSocketNotifier *m_notifier = nullptr;
+    wire::FrameCutter m_cutter;
+    std::vector<std::unique_ptr<Amplifier>> m_amps;
+    int m_frames = 0;
+    int m_badFrames = 0;
+    QByteArray m_raw;
+};
+
+} // namespace ampsim

@@ -1,0 +1,112 @@
+// ampsim: emulated amplifiers for trying the program by hand.
+//   ampsim serial [--ids 1,2,3] [--family r|vw|tavo] [--delay ms]
+//       prints the pseudo-terminal to give the program, e.g. CORVANTA_COM1=<path>
+//   ampsim udp --address 127.0.0.11 [--port 8002] [--ids 1,2]
+//              [--broadcast 127.0.0.250 [--broadcast-port 8002]]
+//       amplifier i of --ids listens on --address + i, all on --port
+#include "SerialBus.h"
+#include "UdpBus.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace ampsim;
+
+namespace {
+
+QList<qint16> parseIds(const QString &text)
+{
+    QList<qint16> ids;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && id >= 1 && id <= 99)
+            ids.append(static_cast<qint16>(id));
+    }
+    return ids;
+}
+
+Family parseFamily(const QString &text)
+{
+    const QString f = text.toLower();
+    if (f == QLatin1String("vw"))
+        return Family::VW;
+    if (f == QLatin1String("tavo"))
+        return Family::TAVO;
+    return Family::RSeries;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ampsim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Emulated amplifiers on a pseudo-terminal or on UDP."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serial or udp"));
+    parser.addOption({QStringLiteral("ids"), QStringLiteral("Amplifier ids (1-99), comma separated."), QStringLiteral("ids"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("family"), QStringLiteral("r, vw or tavo."), QStringLiteral("family"), QStringLiteral("r")});
+    parser.addOption({QStringLiteral("delay"), QStringLiteral("Reply delay in ms."), QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("address"), QStringLiteral("First amplifier address (udp)."), QStringLiteral("ip"), QStringLiteral("127.0.0.11")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Amplifier port (udp)."), QStringLiteral("port"), QStringLiteral("8002")});
+    parser.addOption({QStringLiteral("broadcast"), QStringLiteral("Address that stands for broadcasts (udp)."), QStringLiteral("ip")});
+    parser.addOption({QStringLiteral("broadcast-port"), QStringLiteral("Port of the broadcast address."), QStringLiteral("port"), QStringLiteral("8002")});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    const QStringList args = parser.positionalArguments();
+    const QString mode = args.isEmpty() ? QStringLiteral("serial") : args.first();
+    const QList<qint16> ids = parseIds(parser.value(QStringLiteral("ids")));
+    const Family family = parseFamily(parser.value(QStringLiteral("family")));
+    const int delay = parser.value(QStringLiteral("delay")).toInt();
+    if (ids.isEmpty()) {
+        std::fprintf(stderr, "ampsim: no valid id in --ids\n");
+        return 2;
+    }
+
+    if (mode == QLatin1String("serial")) {
+        auto *bus = new SerialBus(&app);
+        if (!bus->isOpen()) {
+            std::fprintf(stderr, "ampsim: cannot open a pseudo-terminal\n");
+            return 1;
+        }
+        for (qint16 id : ids)
+            bus->addAmplifier(id, family).setReplyDelayMs(delay);
+        out << "serial line: " << bus->devicePath() << Qt::endl;
+        out << "start the program with CORVANTA_COM1=" << bus->devicePath() << Qt::endl;
+    } else if (mode == QLatin1String("udp")) {
+        auto *bus = new UdpBus(&app);
+        const QHostAddress base(parser.value(QStringLiteral("address")));
+        const quint16 port = static_cast<quint16>(parser.value(QStringLiteral("port")).toUInt());
+        if (base.protocol() != QAbstractSocket::IPv4Protocol) {
+            std::fprintf(stderr, "ampsim: --address must be an IPv4 address\n");
+            return 2;
+        }
+        quint32 next = base.toIPv4Address();
+        for (qint16 id : ids) {
+            Amplifier *amp = bus->addAmplifier(id, QHostAddress(next++), port, family);
+            if (!amp) {
+                std::fprintf(stderr, "ampsim: cannot bind amplifier %d\n", id);
+                return 1;
+            }
+            amp->setReplyDelayMs(delay);
+            out << "amplifier " << id << ": " << bus->endpointOf(id) << Qt::endl;
+        }
+        if (parser.isSet(QStringLiteral("broadcast"))) {
+            const quint16 bport = static_cast<quint16>(parser.value(QStringLiteral("broadcast-port")).toUInt());
+            if (!bus->listenForBroadcasts(QHostAddress(parser.value(QStringLiteral("broadcast"))), bport)) {
+                std::fprintf(stderr, "ampsim: cannot listen for broadcasts\n");
+                return 1;
+            }
+            out << "broadcasts: " << parser.value(QStringLiteral("broadcast")) << ':' << bport << Qt::endl;
+        }
+    } else {
+        std::fprintf(stderr, "ampsim: mode must be serial or udp\n");
+        return 2;
+    }
+    return app.exec();
+}

@@ -1,0 +1,185 @@
+#include "AmpWire.h"
+#include "Amplifier.h"
+#include "SerialBus.h"
+#include "SerialControl.h"
+#include "TestEnv.h"
+#include "UdpBus.h"
+#include "UdpSocketControl.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace ampsim;
+using testenv::fromHex;
+using testenv::hex;
+
+TEST(AmpWire, GoldenFrames)
+{
+    struct Case { qint16 id; char cmd; QByteArray params; const char *wire; };
+    const Case cases[] = {
+        {1, 'S', "", "02 30 31 53 50 03"},
+        {1, 'S', "S", "02 30 31 53 53 0D 03"},
+        {1, 'm', "n", "02 30 31 6D 6E 0A 03"},
+        {1, 'm', "u", "02 30 31 6D 75 1B 5B 03"},
+        {255, 'S', "", "02 46 46 53 51 03"},
+        {12, 'v', "10A", "02 31 32 76 31 30 41 37 03"},
+        {7, 'x', QByteArray("\x02\x03\x1B{}", 5), nullptr},
+    };
+    for (const Case &c : cases) {
+        const QByteArray frame = wire::encode(c.id, c.cmd, c.params);
+        if (c.wire) {
+            EXPECT_EQ(hex(frame), hex(fromHex(c.wire)));
+        }
+        const Request r = wire::decode(frame);
+        EXPECT_TRUE(r.checksumOk) << hex(frame).toStdString();
+        EXPECT_EQ(r.id, c.id);
+        EXPECT_EQ(r.command, c.cmd);
+        EXPECT_EQ(r.params, c.params);
+    }
+    EXPECT_FALSE(wire::decode(wire::encode(1, 'S', "", true)).checksumOk);
+    EXPECT_EQ(wire::decode(fromHex("02 41 42 53 50 03")).id, -1) << "a non-numeric id addresses nobody";
+}
+
+TEST(AmpWire, CutterDropsPaddingAndKeepsPartialFrames)
+{
+    wire::FrameCutter cutter;
+    const QByteArray a = wire::encode(1, 'S', "");
+    const QByteArray b = wire::encode(2, 'v', "10A");
+    auto frames = cutter.feed("xxx" + a + "xx" + "xxx" + b.left(3));
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0], a);
+    frames = cutter.feed(b.mid(3) + "xx");
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0], b);
+    EXPECT_TRUE(cutter.feed("noise\x03").isEmpty());
+}
+
+TEST(Amplifier, AnswersWhatIsAddressedToIt)
+{
+    Amplifier amp(5, Family::TAVO);
+    EXPECT_TRUE(amp.handle(wire::decode(wire::encode(6, 'S', ""))).isEmpty());
+    EXPECT_TRUE(amp.handle(wire::decode(wire::encode(5, 'S', "", true))).isEmpty()) << "bad checksum ignored";
+    EXPECT_TRUE(amp.handle(wire::decode(wire::encode(5, 'q', ""))).isEmpty()) << "unknown command: silence";
+    auto out = amp.handle(wire::decode(wire::encode(5, 'S', "")));
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].bytes, wire::encode(5, 'S', "T0STATUS"));
+    out = amp.handle(wire::decode(wire::encode(255, 'v', "10A")));
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].bytes, wire::encode(5, 'v', QByteArray(1, '\x06')));
+    EXPECT_EQ(amp.received('S'), 1);
+    EXPECT_EQ(amp.received('v'), 1);
+    EXPECT_EQ(amp.received('q'), 1);
+    EXPECT_EQ(amp.receivedTotal(), 3);
+}
+
+TEST(Amplifier, FaultsShapeTheReply)
+{
+    Amplifier amp(3, Family::RSeries);
+    const Request s = wire::decode(wire::encode(3, 'S', ""));
+    const QByteArray good = wire::encode(3, 'S', "R0STATUS");
+
+    Fault split;
+    split.parts = 3;
+    split.partGapMs = 7;
+    split.before = "xx";
+    split.after = "x";
+    amp.queueFault(split);
+    auto out = amp.handle(s);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0].atMs, 0);
+    EXPECT_EQ(out[2].atMs, 14);
+    EXPECT_EQ(out[0].bytes + out[1].bytes + out[2].bytes, "xx" + good + "x");
+
+    Fault other;
+    other.asId = 9;
+    other.delayMs = 40;
+    amp.queueFault(other, 'S');
+    out = amp.handle(s);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].atMs, 40);
+    EXPECT_EQ(wire::decode(out[0].bytes).id, 9);
+
+    amp.dropNext(1);
+    EXPECT_TRUE(amp.handle(s).isEmpty());
+    Fault corrupt;
+    corrupt.corruptChecksum = true;
+    amp.setFault(corrupt);
+    EXPECT_FALSE(wire::decode(amp.handle(s).value(0).bytes).checksumOk);
+    EXPECT_FALSE(wire::decode(amp.handle(s).value(0).bytes).checksumOk) << "a set fault stays";
+    amp.clearFault();
+    EXPECT_EQ(amp.handle(s).value(0).bytes, good);
+
+    amp.setAckByte(21);
+    EXPECT_EQ(wire::decode(amp.handle(wire::decode(wire::encode(3, 'Z', "02"))).value(0).bytes).params, "\x15");
+}
+
+TEST(SerialBus, AmplifiersShareOneLine)
+{
+    SerialBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    bus.addAmplifier(1);
+    bus.addAmplifier(2, Family::VW).setReplyDelayMs(20);
+    qputenv("CORVANTA_COM9", bus.devicePath().toLocal8Bit());
+    platform::SerialControl com;
+    ASSERT_TRUE(com.setCommPort(9));
+    ASSERT_TRUE(com.setSettings(QStringLiteral("19200,n,8,1")));
+    ASSERT_TRUE(com.setPortOpen(true)) << com.lastErrorString().toStdString();
+    qunsetenv("CORVANTA_COM9");
+
+    QByteArray got;
+    const auto readUntil = [&](qsizetype n) {
+        return platform::waitUntil([&] {
+            if (com.InBufferCount() > 0)
+                got += com.Input();
+            return got.size() >= n;
+        }, 2000);
+    };
+    ASSERT_TRUE(com.Output("xxx" + wire::encode(2, 'S', "") + "xx"));
+    const QByteArray reply2 = wire::encode(2, 'S', "VWSTATUS");
+    ASSERT_TRUE(readUntil(reply2.size()));
+    EXPECT_EQ(got, reply2);
+    EXPECT_EQ(bus.amplifier(1)->receivedTotal(), 0);
+
+    got.clear();
+    ASSERT_TRUE(com.Output("xxx" + wire::encode(255, 'S', "") + "xx"));
+    const QByteArray reply1 = wire::encode(1, 'S', "R0STATUS");
+    ASSERT_TRUE(readUntil(reply1.size() + reply2.size()));
+    EXPECT_EQ(got, reply1 + reply2) << "the quicker amplifier answers first";
+    EXPECT_EQ(bus.framesReceived(), 2);
+}
+
+TEST(UdpBus, EachAmplifierAnswersFromItsOwnAddress)
+{
+    const quint16 port = testenv::freeUdpPort();
+    UdpBus bus;
+    ASSERT_NE(bus.addAmplifier(4, QHostAddress(QStringLiteral("127.0.0.14")), port), nullptr);
+    ASSERT_NE(bus.addAmplifier(5, QHostAddress(QStringLiteral("127.0.0.15")), port, Family::TAVO), nullptr);
+    ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
+    EXPECT_EQ(bus.endpointOf(5), QStringLiteral("127.0.0.15:%1").arg(port));
+
+    platform::UdpSocketControl client;
+    ASSERT_TRUE(client.bind(testenv::freeUdpPort()));
+    QStringList from;
+    QList<QByteArray> replies;
+    QObject::connect(&client, &platform::UdpSocketControl::DataArrival,
+                     [&](const QByteArray &d, const QString &h, quint16 p) {
+                         replies.append(d);
+                         from.append(h + QLatin1Char(':') + QString::number(p));
+                     });
+    client.setRemoteHost(QStringLiteral("127.0.0.250"));
+    client.setRemotePort(port);
+    ASSERT_TRUE(client.SendData(wire::encode(255, 'S', "")));
+    ASSERT_TRUE(platform::waitUntil([&] { return replies.size() >= 2; }, 2000));
+    from.sort();
+    EXPECT_EQ(from, (QStringList{bus.endpointOf(4), bus.endpointOf(5)}));
+    EXPECT_EQ(bus.broadcastsReceived(), 1);
+
+    replies.clear();
+    client.setRemoteHost(QStringLiteral("127.0.0.15"));
+    ASSERT_TRUE(client.SendData(wire::encode(4, 'S', ""))) ;
+    ASSERT_TRUE(client.SendData(wire::encode(5, 'S', "")));
+    ASSERT_TRUE(platform::waitUntil([&] { return !replies.isEmpty(); }, 2000));
+    platform::waitMs(30);
+    ASSERT_EQ(replies.size(), 1) << "amplifier 4 does not listen at amplifier 5's address";
+    EXPECT_EQ(replies[0], wire::encode(5, 'S', "T0STATUS"));
+}
