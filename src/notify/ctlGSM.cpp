@@ -5,6 +5,7 @@
 #include "ProfileIni.h"
 #include "ProgramFolder.h"
 #include "SerialControl.h"
+#include "Ui.h"
 #include "Wait.h"
 
 #include <QRegularExpression>
@@ -435,7 +436,7 @@ qint16 ctlGSM::unlockSim()
         return 5;
 
     if (reply.contains("PUK")) {
-        const QString puk = m_pukPrompt ? m_pukPrompt(QStringLiteral("PUK?")) : QString();
+        const QString puk = platform::Ui::inputBox(QStringLiteral("PUK?"));
         if (!allDigits(puk))
             return 5; // cancelled, or nothing a SIM would take: nothing is sent
         if (!sendLine("AT+CPIN=" + puk.toLatin1() + "," + mPin.toLatin1()))

@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <functional>
 
 namespace platform {
 class SerialControl;
@@ -93,10 +92,6 @@ public:
     void ReadProperties(const QVariantMap &bag);
     void WriteProperties(QVariantMap &bag) const;
 
-    // The question for the PUK; returns the typed text, empty when cancelled.
-    using PukPrompt = std::function<QString(const QString &prompt)>;
-    void setPukPrompt(PukPrompt prompt) { m_pukPrompt = std::move(prompt); }
-
     // [+]digits: the only form of a telephone number that reaches the modem.
     static bool isPhoneNumber(const QString &number);
 
@@ -156,5 +151,4 @@ private:
     bool mBusy = false;
     // True while the control waits inside an exchange with the modem.
     bool m_held = false;
-    PukPrompt m_pukPrompt;
 };

@@ -5,6 +5,7 @@
 #include "ProfileIni.h"
 #include "SerialControl.h"
 #include "Timer.h"
+#include "UiScript.h"
 #include "Wait.h"
 
 #include <QFile>
@@ -49,10 +50,6 @@ protected:
         iniPath = dir.filePath("settings.ini");
         writeSettings();
         gsm.setIniFile(iniPath);
-        gsm.setPukPrompt([this](const QString &prompt) {
-            prompts.append(prompt);
-            return pukAnswer;
-        });
         connect();
     }
 
@@ -96,8 +93,7 @@ protected:
     QTemporaryDir dir;
     QString iniPath;
     ctlGSM gsm;
-    QStringList prompts;
-    QString pukAnswer;
+    platform::UiScript ui;
     QStringList events;
 };
 
@@ -215,7 +211,7 @@ TEST_F(GsmTest, SimPin)
             sent += cmd.startsWith("AT+CPIN=") ? 1 : 0;
         EXPECT_EQ(sent, c.pinsSent) << c.name;
         EXPECT_EQ(ini("General", "PIN"), c.pinAfter) << c.name;
-        EXPECT_TRUE(prompts.isEmpty()) << c.name;
+        EXPECT_TRUE(ui.shown().isEmpty()) << c.name;
     }
 }
 
@@ -251,11 +247,15 @@ TEST_F(GsmTest, PukQuestion)
     for (const Case &c : cases) {
         modem.setSim(ModemFixture::Sim::NeedsPuk);
         modem.clearRecords();
-        prompts.clear();
-        pukAnswer = c.answer;
+        ui.clear();
+        if (c.answer.isEmpty())
+            ui.cancelInput();
+        else
+            ui.answerInput(c.answer);
         writeSettings({{"PIN", "4321"}});
         EXPECT_EQ(gsm.openPort(), c.result) << c.name;
-        EXPECT_EQ(prompts, QStringList{"PUK?"}) << c.name;
+        EXPECT_EQ(ui.prompts(), QStringList{"PUK?"}) << c.name;
+        EXPECT_EQ(ui.unanswered(), 0) << c.name;
         EXPECT_EQ(containsPrefix("AT+CPIN=" + c.answer.toLatin1()), c.sent) << c.name;
         EXPECT_EQ(containsPrefix("AT+CPIN="), c.sent) << c.name;
     }
@@ -264,10 +264,10 @@ TEST_F(GsmTest, PukQuestion)
 
     // Without a PIN to set, nobody is asked.
     modem.setSim(ModemFixture::Sim::NeedsPuk);
-    prompts.clear();
+    ui.clear();
     writeSettings({{"PIN", "PIN?"}});
     EXPECT_EQ(gsm.openPort(), 5);
-    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(ui.shown().isEmpty());
 }
 
 TEST_F(GsmTest, ServiceCentre)
