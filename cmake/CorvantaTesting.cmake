@@ -14,8 +14,11 @@ function(corvanta_add_test name)
     target_link_libraries(${name} PRIVATE corvanta_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # One value per property: a list value (A=1;B=2) does not survive test
+  # discovery and would swallow the properties after it. Further variables for
+  # the test run are set by the test main.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANTA_TEST=1" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
 endfunction()

@@ -7,8 +7,7 @@ const CommandRegistry &CommandRegistry::instance()
 {
     static const CommandRegistry registry = [] {
         CommandRegistry r;
-        registerStatusCommands(r);
-        registerSetCommands(r);
+        registerCommonCommands(r);
         registerXCommands(r);
         return r;
     }();
