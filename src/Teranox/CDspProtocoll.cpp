@@ -47,10 +47,6 @@ void CDspProtocoll::SetProtocollClass(clsProtocol *objProtocoll)
         connect(m_objProtocoll, &clsProtocol::DSPStatusArrival, this, &CDspProtocoll::m_objProtocoll_DSPStatusArrival);
 }
 
-void CDspProtocoll::m_objProtocoll_DSPStatusArrival(qint16, qint16, const QByteArray &)
-{
-}
-
 Tools &CDspProtocoll::tools()
 {
     if (!m_tools)

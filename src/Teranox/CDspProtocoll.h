@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QPointer>
 #include <QString>
 #include <QtGlobal>
@@ -26,6 +27,12 @@
 #include <memory>
 
 class clsProtocol;
+class DSPChannelSetting;
+class DSPConfig;
+class DspSettings;
+class IProgressBar;
+class TAVOChannelSetting;
+class TAVOLimiters;
 class Tools;
 
 class CDspProtocoll : public QObject
@@ -137,6 +144,164 @@ public:
     qint16 SetTAVOChXOverSlope(qint16 intDeviceId, qint16 intChannel, qint32 lngXOver, qint32 lngValue);
     qint16 SetTAVOChXOverCutOff(qint16 intDeviceId, qint16 intChannel, qint32 lngXOver, qint32 lngValue);
 
+    // ---- settings blocks -------------------------------------------------------
+    //
+    // intChannel selects the block: 0 the R-series common block, 1 and 2 the
+    // channel blocks, 3 the TAVO limiter block, 4 the TAVO equalizer block.
+
+    // Reads block 0, 1 or 2 into objToReturn (the channel blocks into its
+    // channels 1 and 2). Other selectors send nothing and return 0. A block
+    // the codec refuses leaves objToReturn as it was and gives
+    // UNKNOW_PARAMETER_FORMAT.
+    qint16 ReadDspSettings(qint16 intIdDevice, qint16 intChannel, DSPConfig &objToReturn);
+    // Asks for a block without waiting; it arrives as one of the settings
+    // signals below.
+    void ReadDspSettingsAsinck(qint16 intIdDevice, qint16 intChannel);
+    void ReadTAVOSettingsAsinck(qint16 intIdDevice, qint16 intChannel);
+    // Reads the common block and both channel blocks into a new configuration.
+    qint16 ReadAllDSPSettings(qint16 intIdDevice, std::shared_ptr<DSPConfig> &objToReturn);
+
+    // Writes the three blocks of an R-series configuration (common, channel 1,
+    // channel 2) or of a TAVO channel (channel, limiters, equalizer), stopping
+    // at the first block not acknowledged; the progress bar, when given,
+    // counts the blocks sent.
+    qint16 SetAllDspParams(qint16 intDeviceId, const DSPConfig &objToSet, IProgressBar *prbAvanzamento);
+    qint16 SetAllTAVOParams(qint16 intDeviceId, const TAVOChannelSetting &objToSet, IProgressBar *prbAvanzamento);
+
+    // ---- R-series power limiter ----------------------------------------------
+
+    qint16 SetChPowerLimiterOn(qint16 intDeviceId, qint16 intChannel, bool blnValue);
+    qint16 GetChPowerLimiterOn(qint16 intDeviceId, qint16 intChannel, bool &blnValue);
+    // Limited to 10..4000.
+    qint16 SetChPowerLimiterThreshold(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 GetChPowerLimiterThreshold(qint16 intDeviceId, qint16 intChannel, qint32 &lngValue);
+    // Limited to 0..32000.
+    qint16 SetChPowerLimiterAttack(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 GetChPowerLimiterAttack(qint16 intDeviceId, qint16 intChannel, qint32 &lngValue);
+    // Limited to 10..32000.
+    qint16 SetChPowerLimiterDecay(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 GetChPowerLimiterDecay(qint16 intDeviceId, qint16 intChannel, qint32 &lngValue);
+
+    // ---- DSP memory cells: gain reduction, limiter readings, 32-band equalizer
+    //
+    // Channels are 1 and 2 here; other numbers are taken to the nearer one,
+    // and where the channel is a reference the caller gets it back so.
+
+    qint16 GetGainreduction(qint16 intIdDevice, qint16 &intChannel, double &dblGainReduction);
+    qint16 GetGainreductionAsinck(qint16 intIdDevice, qint16 &intChannel);
+    // Gain reduction, output power and overhead of both channels, in one
+    // request answered by DspLimiterParametersArrival.
+    qint16 GetAllDspLimiterParamAsinck(qint16 intIdDevice);
+    // Band 1..32, gain in dB (-15..15).
+    qint16 SetDspEqBandGain(qint16 intIdDevice, qint16 &intChannel, qint16 intBandNumber, double dblGainValue);
+    qint16 GetDspEqBandGain(qint16 intIdDevice, qint16 intChannel, qint16 intBandNumber, double &dblGainReaded);
+    qint16 GetDspEqBandsGainAsynck(qint16 intIdDevice, qint16 intChannel);
+    // The 32 gains of arrDblValues[0..31]; fewer than 32 send nothing.
+    qint16 SetDspEqBandsGainAsynck(qint16 intIdDevice, qint16 intChannel, const QList<double> &arrDblValues);
+    qint16 SetDspEqBandsByPass(qint16 intIdDevice, qint16 intChannel, bool blnByPass);
+    qint16 GetDspEqBandsByPass(qint16 intIdDevice, qint16 intChannel, bool &blnByPass);
+
+    // ---- front panel: nickname, lock level, presets ----------------------------
+
+    // The first 20 characters are sent.
+    qint16 SetAmpNickName(qint16 intIdDevice, const QString &strNickName, bool blnDisplay);
+    qint16 ReadAmpNickName(qint16 intIdDevice, QString &strNickName, bool &blnDisplay);
+    // Answered by AmpNickNameArrival; always 0.
+    qint16 ReadAmpNickNameAsynk(qint16 intIdDevice);
+    // Answered by AmpLockLevelArrival; always 0.
+    qint16 ReadAmpProtectionLevelAsync(qint16 intIdDevice);
+    // An enLockLevel value and the lock code; the code is made 6 characters
+    // long (zeros in front, then cut) and handed back so.
+    qint16 SetAmpProtectionLevel(qint16 intIdDevice, qint16 intLevel, QString &strPasswd);
+    // Slots 0..49 in the amplifier, 0..149 on the smart card: which hold a
+    // preset, and the names of those that do.
+    qint16 ReadPreset(qint16 intIdDevice, bool blnSmartCard, QList<bool> &arrBlnPresetStatus,
+                      QStringList &arrStrPresetName);
+    // A reply too short for every slot, or not made of hexadecimal digits, is
+    // UNKNOW_PARAMETER_FORMAT (0 when shorter than 7 characters).
+    qint16 ReadPresetStatus(qint16 intIdDevice, bool blnSmartCard, QList<bool> &arrBlnPresetStatus);
+    qint16 GetPresetName(qint16 intIdDevice, bool blnSmartCard, qint16 intPresetId, QString &strPresetName);
+    // The first 40 characters of the name are sent.
+    qint16 SavePreset(qint16 intIdDevice, bool blnSmartCard, qint16 intPresetId, const QString &strPresetName);
+    qint16 LoadPreset(qint16 intIdDevice, bool blnSmartCard, qint16 intPresetId);
+
+    // ---- TAVO channel setters (target "04", nothing read back) -----------------
+    //
+    // Limiters are addressed by their TAVOLimitersType value (0..7; any other
+    // selects 0).
+
+    qint16 SetTavoChLimiterEnable(qint16 intDeviceId, qint16 intChannel, qint32 enmLimiterType, qint32 lngValue);
+    qint16 SetTavoChLimiterThreshold(qint16 intDeviceId, qint16 intChannel, qint32 enmLimiterType, qint32 lngValue);
+    qint16 SetTavoChLimiterFilterDetectorCutoff(qint16 intDeviceId, qint16 intChannel, qint32 enmLimiterType,
+                                                qint32 lngValue);
+    qint16 SetTavoChLimiterGain(qint16 intDeviceId, qint16 intChannel, qint32 enmLimiterType, qint32 lngValue);
+    qint16 SetTavoChLimiterAttackTime(qint16 intDeviceId, qint16 intChannel, qint32 enmLimiterType, qint32 lngValue);
+    qint16 SetTavoChLimiterDecayTime(qint16 intDeviceId, qint16 intChannel, qint32 enmLimiterType, qint32 lngValue);
+    qint16 SetTavoChESaveThreshold(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 SetTavoChESaveSleepingTimes(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 SetTavoChOverCurrentProt(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 SetTavoChDSPMode(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 SetTavoChSafeMode(qint16 intDeviceId, qint16 intChannel, bool blnEnabled);
+    qint16 SetTavoChSafeModeThreshold(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 SetTavoChRP(qint16 intDeviceId, qint16 intChannel, qint32 lngValue);
+    qint16 SetTavoChPressModeImpControlBW(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPressModeImpControlAddedRE(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPressModePressControlBW(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPressModePressControlSlope(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPressModePressControlGain(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeSoundSpeed(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeRoMedium(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeSpl(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeRE(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeSD(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeReEff(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeEMCms(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeEMMms(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeEMRms(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeEMBl(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeECmes(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeELCes(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChSpeakerModeERe(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeSoundSpeed(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeRoMedium(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeSpl(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeRE(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeSD(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeReEff(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeEMCms(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeEMMms(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeEMRms(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeEMBl(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeECmes(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeELCes(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    qint16 SetTavoChPhysicalSpeakerModeERe(qint16 intDeviceId, qint16 intChannel, float sngValue);
+    // intSpareNumber is sent as given (-1 leaves it out).
+    qint16 SetTavoChSpareParam(qint16 intDeviceId, qint16 intChannel, qint16 intSpareNumber, float sngValue);
+    // The biquad coefficients of band 0..15, sent to the DSP target "03".
+    qint16 SetTAVOChEqParams(qint16 intDeviceId, qint16 intChannel, qint32 lngEqNumber, double dblValueA1,
+                             double dblValueA2, double dblValueB0, double dblValueB1, double dblValueB2);
+
+signals:
+    // Each settings object is new, made for that reply; the receiver may keep it.
+    void TAVODspChannelSettingsArrival(qint16 intIdDevice, qint16 intChannel,
+                                       std::shared_ptr<TAVOChannelSetting> objTAVOChSettings);
+    void TAVODspChannelLimiterSettingsArrival(qint16 intIdDevice, qint16 intChannel,
+                                              std::shared_ptr<TAVOChannelSetting> objTAVOChSettings);
+    void TAVODspChannelEqSettingsArrival(qint16 intIdDevice, qint16 intChannel,
+                                         std::shared_ptr<TAVOChannelSetting> objTAVOChSettings);
+    void DspChannelSettingsArrival(qint16 intIdDevice, qint16 intChannel,
+                                   std::shared_ptr<DSPChannelSetting> objDspChSettings);
+    void DspCommonSettingsArrival(qint16 intIdDevice, std::shared_ptr<DSPConfig> objDsp);
+    void DspGainReductionArrival(qint16 intIdDevice, qint16 intChannel, double dblGainReduction);
+    void DspLimiterParametersArrival(qint16 intIdDevice, double dblGainReductionCh1, double dblOutPowerCh1,
+                                     double dblOverHeadCh1, double dblGainReductionCh2, double dblOutPowerCh2,
+                                     double dblOverHeadCh2);
+    // 32 gains (band 1 first) and the equalizer's Q.
+    void DSP32BandsParametersArrival(qint16 intIdDevice, qint16 intChannel, const QList<double> &arrDblGain,
+                                     double dblQ);
+    void AmpNickNameArrival(qint16 intIdDevice, const QString &strAmpName, bool blnShow);
+    void AmpLockLevelArrival(qint16 intIdDevice, qint16 intLevel);
+
 private:
     friend class CDspProtocollProbe; // tests reach the senders and builders through it
 
@@ -200,9 +365,56 @@ private:
     static float ToSingle(double dblValue);
     Tools &tools();
 
+    // ---- settings blocks ------------------------------------------------------
+
+    // Block code of a selector for the synchronous reads, or empty.
+    static QByteArray BlockCode(qint16 intChannel);
+    // Sends one block read and judges its data: a block when it is two
+    // characters or more (blnBlock), else the acknowledgement's code for one
+    // character, NACK for none.
+    qint16 ReadBlock(qint16 intIdDevice, const QByteArray &strCode, QByteArray &strData, bool &blnBlock);
+    // Writes the three blocks through the sender of the target.
+    qint16 WriteBlocks(const char *strName, qint16 intDeviceId, bool blnTavo, const QByteArray (&arrBlocks)[3],
+                       IProgressBar *prbAvanzamento);
+    // The block wrappers: false (and logged) when the codec refuses the block.
+    bool ParseGlobalParameters(const QByteArray &strBlock, DSPConfig &objToReturn);
+    bool ParseChannelParameters(const QByteArray &strBlock, DSPChannelSetting &objToReturn);
+    bool ParseTAVOChannelParameters(const QByteArray &strBlock, TAVOChannelSetting &objToReturn);
+    bool ParseTAVOChannelLimParameters(const QByteArray &strBlock, TAVOLimiters &objToReturn);
+    bool ParseTAVOChannelEqParameters(const QByteArray &strBlock, DspSettings &objToReturn);
+    bool DumpTavoBlock(const char *strName, const QByteArray &strBlock, const QString &strFileName);
+    void ParseBlockReply(qint16 intIdDevice, qint16 intChannel, const QByteArray &strPrefix, const QByteArray &strData);
+    void ParseMemoryReply(qint16 intIdDevice, const QByteArray &strData);
+    void ParseFrontReply(qint16 intIdDevice, const QByteArray &strData);
+
+    // ---- memory cells -----------------------------------------------------------
+
+    // The two-byte command of a cell (address limited to 0..1023 first, and
+    // handed back so).
+    static QByteArray GetDspCommand(qint16 &intAddress, bool blnWrite);
+    static qint16 GetAddressFromCommand(const QByteArray &strCommand, bool &blnWrite);
+    // Cell value of a 32-band gain in dB, and back.
+    qint32 GainToCell(double dblGain);
+    double CellToGain(qint32 lngCell);
+    static qint16 MemoryChannel(qint16 intChannel);
+    qint16 SendMemory(qint16 intIdDevice, const QByteArray &strParameters, QByteArray &strData, qint32 lngTimeOut);
+
+    // ---- front panel -----------------------------------------------------------
+
+    // Fills the flags from a preset status reply; false when the reply runs
+    // out or holds something other than hexadecimal digits.
+    bool ExtractPresetStatusFromString(const QByteArray &strData, QList<bool> &arrBlnPresetStatus);
+    qint16 SendFront(qint16 intIdDevice, const QByteArray &strCommand, const QByteArray &strParameters,
+                     QByteArray &strData, bool blnControllaAck, qint32 lngTimeOut);
+
+    // ---- TAVO setters ----------------------------------------------------------
+
+    static qint32 LimiterIndex(qint32 enmLimiterType);
+
 private slots:
-    // Every 'x' reply to a request sent without acknowledgement check; its
-    // decoding into settings events belongs to the settings reads.
+    // Every 'x' reply to a request sent without acknowledgement check: the
+    // settings blocks, memory cells and front-panel data become the signals
+    // above. Never sends.
     void m_objProtocoll_DSPStatusArrival(qint16 intIdDevice, qint16 intChannel, const QByteArray &strReturn);
 
 private:

@@ -497,3 +497,65 @@ qint16 CDspProtocoll::SetTAVOChXOverCutOff(qint16 intDeviceId, qint16 intChannel
         result = SetTAVOFloatParameter(intDeviceId, 67, crossover(lngXOver), intChannel, static_cast<float>(std::clamp(lngValue, 10, 30000)));
     });
 }
+
+// ---------------------------------------------------------------------------
+// R-series power limiter
+
+qint16 CDspProtocoll::SetChPowerLimiterOn(qint16 intDeviceId, qint16 intChannel, bool blnValue)
+{
+    return Trap("SetChPowerLimiterOn", [&](qint16 &result) {
+        result = SetDSPParameter(intDeviceId, 141, -1, intChannel, flag(blnValue));
+    });
+}
+
+qint16 CDspProtocoll::GetChPowerLimiterOn(qint16 intDeviceId, qint16 intChannel, bool &blnValue)
+{
+    return Trap("GetChPowerLimiterOn", [&](qint16 &result) {
+        qint32 number = 0;
+        result = ReadNumber("GetChPowerLimiterOn", intDeviceId, 141, -1, intChannel, number);
+        if (result == OK)
+            blnValue = number != 0;
+    });
+}
+
+qint16 CDspProtocoll::SetChPowerLimiterThreshold(qint16 intDeviceId, qint16 intChannel, qint32 lngValue)
+{
+    return Trap("SetChPowerLimiterThreshold", [&](qint16 &result) {
+        result = SetDSPParameter(intDeviceId, 142, -1, intChannel, std::clamp(lngValue, 10, 4000));
+    });
+}
+
+qint16 CDspProtocoll::GetChPowerLimiterThreshold(qint16 intDeviceId, qint16 intChannel, qint32 &lngValue)
+{
+    return Trap("GetChPowerLimiterThreshold", [&](qint16 &result) {
+        result = ReadNumber("GetChPowerLimiterThreshold", intDeviceId, 142, -1, intChannel, lngValue);
+    });
+}
+
+qint16 CDspProtocoll::SetChPowerLimiterAttack(qint16 intDeviceId, qint16 intChannel, qint32 lngValue)
+{
+    return Trap("SetChPowerLimiterAttack", [&](qint16 &result) {
+        result = SetDSPParameter(intDeviceId, 143, -1, intChannel, std::clamp(lngValue, 0, 32000));
+    });
+}
+
+qint16 CDspProtocoll::GetChPowerLimiterAttack(qint16 intDeviceId, qint16 intChannel, qint32 &lngValue)
+{
+    return Trap("GetChPowerLimiterAttack", [&](qint16 &result) {
+        result = ReadNumber("GetChPowerLimiterAttack", intDeviceId, 143, -1, intChannel, lngValue);
+    });
+}
+
+qint16 CDspProtocoll::SetChPowerLimiterDecay(qint16 intDeviceId, qint16 intChannel, qint32 lngValue)
+{
+    return Trap("SetChPowerLimiterDecay", [&](qint16 &result) {
+        result = SetDSPParameter(intDeviceId, 144, -1, intChannel, std::clamp(lngValue, 10, 32000));
+    });
+}
+
+qint16 CDspProtocoll::GetChPowerLimiterDecay(qint16 intDeviceId, qint16 intChannel, qint32 &lngValue)
+{
+    return Trap("GetChPowerLimiterDecay", [&](qint16 &result) {
+        result = ReadNumber("GetChPowerLimiterDecay", intDeviceId, 144, -1, intChannel, lngValue);
+    });
+}

@@ -87,6 +87,18 @@ bool SkipToFrameStart(const QByteArray &b)
     return lastFrameStartBefore(b, b.size()) >= 0;
 }
 
+// The frame as the log shows it: the lock code of a front-panel lock request
+// ("00am", the level, six code characters) never reaches the log file.
+QByteArray LoggedFrame(qint16 id, quint8 command, const QByteArray &parameters, const QByteArray &frame)
+{
+    if (command != 'x' || !parameters.startsWith("00am"))
+        return frame;
+    QByteArray masked = parameters;
+    const qsizetype code = std::min<qsizetype>(6, masked.size() - 4);
+    masked.replace(masked.size() - code, code, QByteArray(code, '*'));
+    return ProtocolFrame::BuildFrame(id, static_cast<char>(command), masked);
+}
+
 // Marks a channel as waited for while a sender waits on it; nested sends on
 // other channels mark theirs in turn.
 class WaitingMark
@@ -521,6 +533,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
     try {
         // 1. The frame.
         const QByteArray frame = ProtocolFrame::BuildFrame(intIdDevice, static_cast<char>(bytCMD), strParameters);
+        const QByteArray logged = LoggedFrame(intIdDevice, bytCMD, strParameters, frame);
         m_strLastSentPacket = frame;
 
         // 2. Nothing goes out while off line.
@@ -600,7 +613,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
             const uint portNumber = port.trimmed().toUInt(&numeric);
             const quint16 remotePort = numeric && portNumber <= 65535 ? static_cast<quint16>(portNumber) : m_intRemotePort;
             log(QStringLiteral("Sending to IP") + host + QLatin1Char(':') + letter(bytCMD) + QStringLiteral(" : ")
-                    + text(frame) + timeoutText,
+                    + text(logged) + timeoutText,
                 LogLevels::All);
             if (!IsNetworkAvailable()) {
                 log(QStringLiteral("NETWORK UNAVAILABLE!!!"), LogLevels::All);
@@ -620,7 +633,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
                 log(QStringLiteral("Remote Host set"), LogLevels::All);
                 m_Sock->SendData(frame); // a failure is reported by the socket's error notice
                 log(QStringLiteral("SentCommand to IP") + host + QLatin1Char(':') + letter(bytCMD)
-                        + QStringLiteral(" : ") + text(frame) + timeoutText,
+                        + QStringLiteral(" : ") + text(logged) + timeoutText,
                     LogLevels::All);
             }
         } else {
@@ -631,7 +644,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
                 throw ProtocolFailure(m_com->lastErrorString().toStdString());
             if (platform::tickElapsed(before, platform::GetTickCount()) > 500)
                 log(QStringLiteral("Error on COM_SEND"), LogLevels::Errors);
-            log(QStringLiteral("SentCommand to COM:") + letter(bytCMD) + QStringLiteral(" : ") + text(frame),
+            log(QStringLiteral("SentCommand to COM:") + letter(bytCMD) + QStringLiteral(" : ") + text(logged),
                 LogLevels::Debugging);
         }
 

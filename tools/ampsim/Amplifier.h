@@ -5,6 +5,7 @@
 // it answers, when it says so.
 #include "AmpWire.h"
 #include "DspParameters.h"
+#include "FrontPanel.h"
 
 #include <QByteArray>
 #include <QList>
@@ -64,6 +65,9 @@ public:
     // The parameters of its processor ('x').
     DspParameters &dsp() { return m_dsp; }
     const DspParameters &dsp() const { return m_dsp; }
+    // Its front panel (target "00" of 'x').
+    FrontPanel &front() { return m_front; }
+    const FrontPanel &front() const { return m_front; }
 
     // Delay of every reply.
     int replyDelayMs() const { return m_delayMs; }
@@ -96,6 +100,7 @@ private:
     QByteArray m_statusText;
     char m_ackByte = 6;
     DspParameters m_dsp;
+    FrontPanel m_front;
     int m_delayMs = 0;
     std::optional<Fault> m_fault;
     std::deque<std::pair<char, Fault>> m_queued;

@@ -2,6 +2,38 @@
 
 namespace ampsim {
 
+namespace {
+
+struct BlockKind
+{
+    const char *name;
+    qsizetype size;
+    qint16 tag;
+    qint16 version;
+};
+
+constexpr BlockKind kBlocks[] = {
+    {"common", 17, -1314, 1},   {"channel1", 225, -1330, 25}, {"channel2", 225, -1330, 25},
+    {"channel", 187, -13570, 1}, {"limiters", 92, -13570, 1},  {"equalizer", 394, 0, 0},
+};
+
+const BlockKind *kindOf(const QByteArray &name)
+{
+    for (const BlockKind &k : kBlocks) {
+        if (name == k.name)
+            return &k;
+    }
+    return nullptr;
+}
+
+void putLittleEndian(QByteArray &bytes, qsizetype at, qint16 value)
+{
+    bytes[at] = static_cast<char>(static_cast<quint16>(value) & 0xFF);
+    bytes[at + 1] = static_cast<char>(static_cast<quint16>(value) >> 8);
+}
+
+} // namespace
+
 void DspParameters::set(const QByteArray &target, const QByteArray &address, const QByteArray &value)
 {
     m_values[target][address] = value;
@@ -21,6 +53,25 @@ std::optional<QByteArray> DspParameters::value(const QByteArray &target, const Q
 QMap<QByteArray, QByteArray> DspParameters::values(const QByteArray &target) const
 {
     return m_values.value(target);
+}
+
+qsizetype DspParameters::blockSize(const QByteArray &name)
+{
+    const BlockKind *k = kindOf(name);
+    return k ? k->size : 0;
+}
+
+QByteArray DspParameters::block(const QByteArray &name) const
+{
+    if (const auto it = m_blocks.constFind(name); it != m_blocks.constEnd())
+        return *it;
+    const BlockKind *k = kindOf(name);
+    if (!k)
+        return {};
+    QByteArray factory(k->size, '\0');
+    putLittleEndian(factory, 0, k->tag);
+    putLittleEndian(factory, 2, k->version);
+    return factory;
 }
 
 } // namespace ampsim

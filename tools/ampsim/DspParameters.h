@@ -1,12 +1,17 @@
 #pragma once
 // What an amplifier's processor holds for the parameter sub-protocol ('x'):
-// every single parameter set so far, as the hexadecimal value text it was
-// sent with, under its target ("03" R-series DSP, "04" TAVO processor) and
-// the fields that address it (parameter id, then index and channel when the
-// request carried them); and the flags of settings edited on the amplifier's
-// own panel (1 channel 1, 2 channel 2, 4 common settings).
+// - every single parameter set so far, as the hexadecimal value text it was
+//   sent with, under its target ("03" R-series DSP, "04" TAVO processor) and
+//   the fields that address it (parameter id, then index and channel when the
+//   request carried them);
+// - its settings blocks, byte for byte as they were last written (a block
+//   never written reads as the factory block: its tag and version, then zeros);
+// - the 1024 16-bit cells of its DSP memory;
+// - the flags of settings edited on the amplifier's own panel (1 channel 1,
+//   2 channel 2, 4 common settings).
 #include <QByteArray>
 #include <QMap>
+#include <array>
 #include <optional>
 
 namespace ampsim {
@@ -20,11 +25,24 @@ public:
     QMap<QByteArray, QByteArray> values(const QByteArray &target) const;
     void clear() { m_values.clear(); }
 
+    // Blocks by name: "common", "channel1", "channel2" of the R-series DSP;
+    // "channel", "limiters", "equalizer" of the TAVO processor.
+    static qsizetype blockSize(const QByteArray &name);
+    QByteArray block(const QByteArray &name) const;
+    void setBlock(const QByteArray &name, const QByteArray &bytes) { m_blocks[name] = bytes; }
+    bool blockWritten(const QByteArray &name) const { return m_blocks.contains(name); }
+
+    static constexpr int MemoryCells = 1024;
+    quint16 cell(int address) const { return m_cells.at(static_cast<size_t>(address)); }
+    void setCell(int address, quint16 value) { m_cells.at(static_cast<size_t>(address)) = value; }
+
     quint16 localEditingFlags() const { return m_localEditing; }
     void setLocalEditingFlags(quint16 flags) { m_localEditing = flags; }
 
 private:
     QMap<QByteArray, QMap<QByteArray, QByteArray>> m_values;
+    QMap<QByteArray, QByteArray> m_blocks;
+    std::array<quint16, MemoryCells> m_cells{};
     quint16 m_localEditing = 0;
 };
 

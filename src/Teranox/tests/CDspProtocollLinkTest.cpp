@@ -1,6 +1,10 @@
 // CDspProtocoll end to end: parameters set and read back over UDP on
 // loopback against the amplifier emulator, on the real clock.
 #include "CDspProtocoll.h"
+#include "DspTestSupport.h"
+#include "ModelType.h"
+#include "TAVOLimiter.h"
+#include "Tools.h"
 #include "Crc16.h"
 #include "ProtocolConst.h"
 #include "ProtocolTestSupport.h"
@@ -182,4 +186,143 @@ TEST_F(DspLinkTest, RefusalsAndTheLocalEditingStatus)
     l = 42;
     EXPECT_EQ(dsp.GetMainDelay(R, l), UNKNOW_PARAMETER_FORMAT);
     EXPECT_EQ(l, 42);
+}
+
+namespace {
+
+std::shared_ptr<DSPConfig> linkConfig()
+{
+    auto config = std::make_shared<DSPConfig>();
+    ModelType model;
+    model.InitializeByRealModel(Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    config->InitializeDspSettings(model);
+    config->setMainDelay(640);
+    config->setAes3Gain(-2.5);
+    config->ChannelsSettings()->Item(1)->setDelay(1200);
+    config->ChannelsSettings()->Item(2)->setGain(-9);
+    return config;
+}
+
+} // namespace
+
+TEST_F(DspLinkTest, WholeConfigurationsGoOutAndComeBack)
+{
+    Tools tools;
+    const auto config = linkConfig();
+    FakeProgressBar bar;
+    EXPECT_EQ(dsp.SetAllDspParams(R, *config, &bar), OK);
+    EXPECT_EQ(bar.value, 3);
+
+    std::shared_ptr<DSPConfig> back;
+    EXPECT_EQ(dsp.ReadAllDSPSettings(R, back), OK);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(tools.GetGlobalProtocolString(*back), tools.GetGlobalProtocolString(*config));
+    for (qint32 ch : {1, 2}) {
+        EXPECT_EQ(tools.GetChannelProtocolString(*back->ChannelsSettings()->Item(ch)),
+                  tools.GetChannelProtocolString(*config->ChannelsSettings()->Item(ch)))
+            << ch;
+    }
+
+    // The same blocks asked without waiting come back as events.
+    DspEvents events;
+    events.attach(dsp);
+    dsp.ReadDspSettingsAsinck(R, 0);
+    ASSERT_TRUE(platform::waitUntil([&] { return !events.lines.isEmpty(); }, 2000));
+    EXPECT_EQ(events.lines.first(), QStringLiteral("DspCommonSettingsArrival 21"));
+    EXPECT_EQ(events.common->MainDelay(), 640);
+    dsp.ReadDspSettingsAsinck(R, 2);
+    ASSERT_TRUE(platform::waitUntil([&] { return events.lines.size() == 2; }, 2000));
+    EXPECT_EQ(events.lines.at(1), QStringLiteral("DspChannelSettingsArrival 21 2"));
+    EXPECT_DOUBLE_EQ(events.channel->Gain(), -9);
+
+    // A TAVO channel: channel, limiter and equalizer blocks.
+    auto tavo = std::make_shared<TAVOChannelSetting>();
+    ModelType model;
+    model.InitializeByRealModel(Real_Device_Model::REAL_MODEL_TAVO);
+    tavo->SetFilterType(model);
+    tavo->setDelay(9600);
+    tavo->TAVOLimiter()->ClipLimiter()->setThreshold(42);
+    EXPECT_EQ(dsp.SetAllTAVOParams(TAVO, *tavo, nullptr), OK);
+    const struct
+    {
+        qint16 selector;
+        const char *event;
+    } reads[] = {{1, "TAVODspChannelSettingsArrival 22 1"},
+                 {3, "TAVODspChannelLimiterSettingsArrival 22 1"},
+                 {4, "TAVODspChannelEqSettingsArrival 22 1"}};
+    for (const auto &r : reads) {
+        events.lines.clear();
+        events.tavo.reset();
+        dsp.ReadTAVOSettingsAsinck(TAVO, r.selector);
+        ASSERT_TRUE(platform::waitUntil([&] { return !events.lines.isEmpty(); }, 2000)) << r.event;
+        EXPECT_EQ(events.lines, QStringList{QLatin1String(r.event)});
+        ASSERT_TRUE(events.tavo);
+        switch (r.selector) {
+        case 1: EXPECT_EQ(tools.GetTAVOChannelProtocolString(*events.tavo), tools.GetTAVOChannelProtocolString(*tavo)); break;
+        case 3: EXPECT_FLOAT_EQ(events.tavo->TAVOLimiter()->ClipLimiter()->Threshold(), 42.0f); break;
+        default:
+            EXPECT_EQ(tools.GetTAVOChannelEqProtocolString(*events.tavo->Equalizer()),
+                      tools.GetTAVOChannelEqProtocolString(*tavo->Equalizer()));
+        }
+    }
+}
+
+TEST_F(DspLinkTest, MemoryCellsFrontPanelAndTavoSetters)
+{
+    ampsim::Amplifier &amp = *bus.amplifier(R);
+    DspEvents events;
+    events.attach(dsp);
+
+    // Limiter readings of both channels in one request.
+    const int cells[] = {310, 315, 316, 566, 571, 572};
+    const int values[] = {-31, 250, 12, 0, 75, -3};
+    for (int i = 0; i < 6; ++i)
+        amp.dsp().setCell(cells[i], static_cast<quint16>(values[i]));
+    EXPECT_EQ(dsp.GetAllDspLimiterParamAsinck(R), UNKNOW_RESULT);
+    ASSERT_TRUE(platform::waitUntil([&] { return !events.lines.isEmpty(); }, 2000));
+    EXPECT_EQ(events.lines.first(), QStringLiteral("DspLimiterParametersArrival 21 -3.1 250 1.2 0 75 -0.3"));
+
+    // The 32 bands written at once and asked back.
+    events.lines.clear();
+    QList<double> gains;
+    for (int i = 0; i < 32; ++i)
+        gains << -15 + i * 0.9375;
+    EXPECT_EQ(dsp.SetDspEqBandsGainAsynck(R, 2, gains), OK);
+    EXPECT_EQ(dsp.SetDspEqBandsByPass(R, 2, true), UNKNOW_RESULT);
+    ASSERT_TRUE(platform::waitUntil([&] { return amp.dsp().cell(734) == 1; }, 2000));
+    ASSERT_TRUE(platform::waitUntil([&] { return dsp.GetDspEqBandsGainAsynck(R, 2) == UNKNOW_RESULT; }, 2000));
+    ASSERT_TRUE(platform::waitUntil([&] { return !events.lines.isEmpty(); }, 2000));
+    ASSERT_EQ(events.gains.size(), 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_NEAR(events.gains[i], gains[i], 0.051) << i;
+
+    // Front panel.
+    EXPECT_EQ(dsp.SetAmpNickName(R, QStringLiteral("FOH left"), true), OK);
+    events.lines.clear();
+    EXPECT_EQ(dsp.ReadAmpNickNameAsynk(R), 0);
+    ASSERT_TRUE(platform::waitUntil([&] { return !events.lines.isEmpty(); }, 2000));
+    EXPECT_EQ(events.lines.first(), QStringLiteral("AmpNickNameArrival 21 [FOH left] 1"));
+    EXPECT_EQ(dsp.SavePreset(R, true, 12, QStringLiteral("Matinee")), OK);
+    QList<bool> flags;
+    QStringList names;
+    EXPECT_EQ(dsp.ReadPreset(R, true, flags, names), OK);
+    EXPECT_EQ(names.at(12), QStringLiteral("Matinee"));
+    QString code = QStringLiteral("31415");
+    EXPECT_EQ(dsp.SetAmpProtectionLevel(R, 0, code), OK);
+    EXPECT_EQ(amp.front().lockCode(), "031415");
+    EXPECT_FALSE(log.contains(QStringLiteral("031415")));
+    EXPECT_TRUE(log.contains(QStringLiteral("SentCommand to IP127.0.0.21:x : ")));
+
+    // TAVO setters land in the processor's parameters.
+    ampsim::Amplifier &tavo = *bus.amplifier(TAVO);
+    EXPECT_EQ(dsp.SetTavoChLimiterThreshold(TAVO, 0, 4, 1000), OK);
+    EXPECT_EQ(dsp.SetTavoChSafeMode(TAVO, 0, true), OK);
+    EXPECT_EQ(dsp.SetTavoChSpeakerModeEMBl(TAVO, 0, 7.5f), OK);
+    EXPECT_EQ(dsp.SetTavoChSpareParam(TAVO, 0, 3, -1.0f), OK);
+    EXPECT_EQ(dsp.SetTAVOChEqParams(TAVO, 0, 2, 1, 0, 0.5, 0, 0), OK);
+    EXPECT_EQ(tavo.dsp().value("04", "C10400"), QByteArray("000003E8"));
+    EXPECT_EQ(tavo.dsp().value("04", "8700"), QByteArray("00000001"));
+    EXPECT_EQ(tavo.dsp().value("04", "9E00"), QByteArray("40F00000"));
+    EXPECT_EQ(tavo.dsp().value("04", "BF0300"), QByteArray("BF800000"));
+    EXPECT_EQ(tavo.dsp().value("03", "060200"), QByteArray("3F800000000000003F0000000000000000000000"));
 }

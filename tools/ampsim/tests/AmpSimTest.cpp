@@ -232,3 +232,66 @@ TEST(Amplifier, ParameterRequestsAreKeptAndReadBack)
     EXPECT_EQ(ask(r, "03HC00001"), "R003H\x15");
     EXPECT_EQ(ask(r, "03GC0"), "R003G07D0") << "a refused value is not kept";
 }
+
+TEST(Amplifier, BlocksMemoryAndFrontPanel)
+{
+    Amplifier r(3, Family::RSeries);
+    Amplifier tavo(4, Family::TAVO);
+    const auto ask = [](Amplifier &amp, const QByteArray &params) -> QByteArray {
+        const auto out = amp.handle(wire::decode(wire::encode(amp.id(), 'x', params)));
+        return out.isEmpty() ? QByteArray("(silent)") : wire::decode(out[0].bytes).params;
+    };
+
+    // Blocks: the factory block until one is written, then that one.
+    const QByteArray factory = ask(r, "03C00");
+    ASSERT_EQ(factory.size(), 5 + 225);
+    EXPECT_EQ(factory.mid(5, 4), testenv::bytes({0xCE, 0xFA, 25, 0})) << "tag -1330, version 25";
+    const QByteArray common(17, '\x11');
+    EXPECT_EQ(ask(r, "03j02" + common), "R003j\x06");
+    EXPECT_EQ(ask(r, "03C02"), "R003C" + common);
+    EXPECT_EQ(ask(r, "03j02" + common.left(16)), "R003j\x05") << "a block of the wrong size";
+    EXPECT_EQ(ask(r, "03j07" + common), "R003j\x15") << "no such block";
+    EXPECT_EQ(ask(r, "04C00"), "R004C\x15") << "no TAVO processor";
+    EXPECT_EQ(ask(tavo, "03C00"), "T003C\x15") << "no R-series blocks";
+    const QByteArray channel(187, 'c');
+    EXPECT_EQ(ask(tavo, "04j02" + channel), "T004j\x06");
+    EXPECT_EQ(ask(tavo, "04C00"), "T004C" + channel) << "written as 02, read as 00";
+    EXPECT_EQ(ask(tavo, "04C01"), "T004C\x15") << "one channel only";
+    EXPECT_EQ(ask(tavo, "04C04").size(), 5 + 394);
+    r.setAckByte(21);
+    EXPECT_EQ(ask(r, "03j02" + QByteArray(17, '\x22')), "R003j\x15");
+    EXPECT_EQ(ask(r, "03C02"), "R003C" + common) << "a refused block is not kept";
+    r.setAckByte(6);
+
+    // Memory: address 310 is A2 36 to read, E2 36 to write.
+    r.dsp().setCell(310, 0xFFFF);
+    r.dsp().setCell(315, 0x0102);
+    EXPECT_EQ(ask(r, "03M02\xA2\x36"), QByteArray("R003M\xA2\x36\xFF\xFF"));
+    EXPECT_EQ(ask(r, "03M04\xA2\x36\xA2\x3B"), QByteArray("R003M\xA2\x36" "04\xFF\xFF\x02\x01"));
+    EXPECT_EQ(ask(r, QByteArray("03M01\xE2\x36\x0A\x00", 9)), "R003M\x06");
+    EXPECT_EQ(r.dsp().cell(310), 10);
+    EXPECT_EQ(ask(r, QByteArray("03M02\xE2\x36\x0A\x00", 9)), "R003M\x05") << "count and cells disagree";
+    EXPECT_EQ(ask(r, "03M03\xA2\x36"), "R003M\x05");
+    EXPECT_EQ(ask(r, "03M02\x36\x36"), "R003M\x05") << "not a cell command";
+
+    // Front panel.
+    EXPECT_EQ(ask(r, "00aa1STAGE LEFT"), "R000a\x06");
+    EXPECT_EQ(ask(r, "00ab"), "R000ab1STAGE LEFT");
+    EXPECT_EQ(ask(r, "00am5123456"), "R000am\x06");
+    EXPECT_EQ(r.front().lockCode(), "123456");
+    EXPECT_EQ(ask(r, "00al"), "R000al5");
+    EXPECT_EQ(ask(r, "00am12345"), "R000am\x05");
+    EXPECT_EQ(ask(r, "00aq0"), "R000aq00000000000000");
+    EXPECT_EQ(ask(r, "00aw009Warm"), "R000aw\x06");
+    EXPECT_EQ(ask(r, "00aw10ACard"), "R000aw\x06");
+    EXPECT_EQ(ask(r, "00aq0"), "R000aq00020000000000");
+    EXPECT_EQ(ask(r, "00aq1").size(), 6 + 38);
+    EXPECT_EQ(ask(r, "00ag009"), "R000agWarm");
+    EXPECT_EQ(ask(r, "00ag10A"), "R000agCard");
+    EXPECT_EQ(ask(r, "00ag008"), "R000ag\x15");
+    EXPECT_EQ(ask(r, "00ar009"), "R000ar\x06");
+    EXPECT_EQ(r.front().loadedPreset(), 9);
+    EXPECT_EQ(ask(r, "00ar008"), "R000ar\x15");
+    EXPECT_EQ(ask(r, "00zz"), "R000zz\x15");
+    EXPECT_EQ(ask(r, "00"), "R000\x05");
+}
