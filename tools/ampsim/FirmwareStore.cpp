@@ -20,6 +20,7 @@ bool FirmwareStore::receiveBlock(qint64 address, qint64 declaredSize, const QByt
     if (address == 0) {
         m_pending.clear();
         m_received.clear();
+        m_blocks = 0;
     }
     const qint64 end = address + data.size();
     if (m_pending.size() < end) {

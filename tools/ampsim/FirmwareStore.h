@@ -28,6 +28,7 @@ public:
     // a refusal.
     bool commit(qint64 totalSize, qint64 checksum);
 
+    // Blocks taken since the transfer started.
     int blocksReceived() const { return m_blocks; }
     int commits() const { return m_commits; }
     int refusedCommits() const { return m_refused; }
