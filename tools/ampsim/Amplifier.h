@@ -5,6 +5,7 @@
 // it answers, when it says so.
 #include "AmpState.h"
 #include "AmpWire.h"
+#include "DspParameters.h"
 #include "FirmwareStore.h"
 
 #include <QByteArray>
@@ -63,6 +64,10 @@ public:
     char ackByte() const { return m_ackByte; }
     void setAckByte(char b) { m_ackByte = b; }
 
+    // The parameters of its processor ('x').
+    DspParameters &dsp() { return m_dsp; }
+    const DspParameters &dsp() const { return m_dsp; }
+
     // Delay of every reply.
     int replyDelayMs() const { return m_delayMs; }
     void setReplyDelayMs(int ms) { m_delayMs = ms; }
@@ -101,6 +106,7 @@ private:
     Family m_family;
     QByteArray m_statusText;
     char m_ackByte = 6;
+    DspParameters m_dsp;
     int m_delayMs = 0;
     std::optional<Fault> m_fault;
     std::deque<std::pair<char, Fault>> m_queued;

@@ -7,11 +7,12 @@ const CommandRegistry &CommandRegistry::instance()
 {
     static const CommandRegistry registry = [] {
         CommandRegistry r;
-        registerStatusCommands(r);
+        registerCommonCommands(r);
         registerControlCommands(r);
         registerQueryCommands(r);
         registerRSeriesCommands(r);
         registerFirmwareCommands(r);
+        registerXCommands(r);
         return r;
     }();
     return registry;

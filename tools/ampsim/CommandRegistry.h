@@ -1,8 +1,8 @@
 #pragma once
 // Who answers which command: one handler per command letter, each registered
 // for the families that know the command. The handlers live in files grouped
-// by family (StatusCommands.cpp for what every family answers, and so on);
-// a new command is a new handler in the file of its family.
+// by family (CommonCommands.cpp for what every family answers alike); a new
+// command is a new handler in the file of its family.
 #include "AmpWire.h"
 
 #include <QByteArray>
@@ -53,10 +53,12 @@ private:
 };
 
 // Registration, one function per file of handlers.
-void registerStatusCommands(CommandRegistry &registry);
+void registerCommonCommands(CommandRegistry &registry);
 void registerControlCommands(CommandRegistry &registry);
 void registerQueryCommands(CommandRegistry &registry);
 void registerRSeriesCommands(CommandRegistry &registry);
 void registerFirmwareCommands(CommandRegistry &registry);
+// The parameter sub-protocol 'x' of the amplifiers with a processor.
+void registerXCommands(CommandRegistry &registry);
 
 } // namespace ampsim

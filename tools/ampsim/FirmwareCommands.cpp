@@ -5,8 +5,8 @@
 // (the commit: total size and CRC-16, four bytes each).
 //
 // "F" answers "F" and its acknowledgement byte. The 'x' form answers like the
-// sub-protocol's set requests, the acknowledgement as sixth parameter byte:
-// target, "F", the body's first character, "0", acknowledgement.
+// sub-protocol's set requests: the model prefix, the target, "F", then the
+// acknowledgement (the sixth parameter byte).
 #include "HandlerTools.h"
 
 namespace ampsim {
@@ -46,13 +46,12 @@ void registerFirmwareCommands(CommandRegistry &registry)
         return acknowledge(amp, r, apply(amp.firmware(), r.params));
     });
     registry.add(
-        'x', all,
+        'x', {Family::RSeries, Family::TAVO},
         [](Amplifier &amp, const Request &r) -> std::optional<Reply> {
             const QByteArray target = r.params.left(2);
             const QByteArray body = r.params.mid(3);
             const bool taken = apply(amp.firmware(target), body);
-            const char kind = body.isEmpty() ? '?' : body.at(0);
-            QByteArray params = target + 'F' + kind + '0';
+            QByteArray params = amp.modelPrefix() + target + 'F';
             params += taken ? amp.ackByte() : NAK;
             return Reply{'x', params};
         },

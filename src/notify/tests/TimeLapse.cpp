@@ -3,19 +3,39 @@
 TimeLapse::TimeLapse(qint64 stepMs) : m_clock(std::make_unique<platform::FakeClock>()), m_step(stepMs)
 {
     m_clock->setAutoAdvance(false);
-    m_tick.setTimerType(Qt::PreciseTimer);
-    m_tick.setInterval(1);
-    connect(&m_tick, &QTimer::timeout, this, [this] {
-        if (m_inTick || (m_gate && !m_gate()))
-            return;
-        m_inTick = true;
-        m_clock->advance(m_step);
-        m_inTick = false;
-    });
-    m_tick.start();
+    ensureTimer(0);
 }
 
 TimeLapse::~TimeLapse()
 {
-    m_tick.stop();
+    for (auto &t : m_timers)
+        t->stop();
+}
+
+void TimeLapse::ensureTimer(size_t level)
+{
+    while (m_timers.size() <= level) {
+        const size_t l = m_timers.size();
+        auto t = std::make_unique<QTimer>();
+        t->setTimerType(Qt::PreciseTimer);
+        t->setInterval(1);
+        connect(t.get(), &QTimer::timeout, this, [this, l] { tick(l); });
+        t->start();
+        m_timers.push_back(std::move(t));
+    }
+}
+
+void TimeLapse::tick(size_t level)
+{
+    if (level != m_depth || (m_gate && !m_gate()))
+        return;
+    ensureTimer(level + 1);
+    ++m_depth;
+    m_clock->advance(m_step);
+    // An advance that ran nested waits ends by setting the clock to its own
+    // target, behind where the nested ones took it: put it forward again.
+    m_high = std::max(m_high, m_clock->monotonicMs());
+    if (m_clock->monotonicMs() < m_high)
+        m_clock->advance(m_high - m_clock->monotonicMs());
+    --m_depth;
 }

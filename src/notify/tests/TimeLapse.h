@@ -5,12 +5,18 @@
 // of that, while sockets and pseudo-terminals still get their turns in between
 // (each step needs a pass of the event loop, and so does each hop of I/O).
 // An optional gate holds the clock while I/O is still under way.
+//
+// Moving the clock fires the platform timers that fall due, and what they start
+// may wait in turn (a reply arrives, its handler waits 100 ms). Qt never fires a
+// timer inside its own handler, so each depth of such nesting has a timer of its
+// own, and the innermost one moves the clock.
 #include "Clock.h"
 
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TimeLapse : public QObject
 {
@@ -25,9 +31,13 @@ public:
     void setGate(std::function<bool()> gate) { m_gate = std::move(gate); }
 
 private:
+    void ensureTimer(size_t level);
+    void tick(size_t level);
+
     std::unique_ptr<platform::FakeClock> m_clock;
-    QTimer m_tick;
+    std::vector<std::unique_ptr<QTimer>> m_timers;
     qint64 m_step;
+    qint64 m_high = 0;
+    size_t m_depth = 0;
     std::function<bool()> m_gate;
-    bool m_inTick = false;
 };

@@ -202,10 +202,10 @@ TEST(AmpCommands, FirmwareOverFAndOverTheSubProtocol)
     const auto x = ask(amp, 'x', "02F" + blockText);
     ASSERT_TRUE(x);
     EXPECT_EQ(x->command, 'x');
-    EXPECT_EQ(x->params, QByteArray("02F00\x06", 6)) << "the acknowledgement is the sixth byte";
-    EXPECT_EQ(ask(amp, 'x', "02F" + commit)->params, QByteArray("02F10\x06", 6));
+    EXPECT_EQ(x->params, QByteArray("R002F\x06", 6)) << "the acknowledgement is the sixth byte";
+    EXPECT_EQ(ask(amp, 'x', "02F" + commit)->params, QByteArray("R002F\x06", 6));
     EXPECT_EQ(amp.firmware("02").image(), block);
-    EXPECT_EQ(ask(amp, 'x', "02F" + bytes({'1', 5, 0, 0, 0, 0, 0, 0, 0}))->params, QByteArray("02F10\x15", 6));
+    EXPECT_EQ(ask(amp, 'x', "02F" + bytes({'1', 5, 0, 0, 0, 0, 0, 0, 0}))->params, QByteArray("R002F\x15", 6));
 }
 
 TEST(CommandRegistry, ASubCommandHandlerGoesBeforeTheGeneralOne)

@@ -183,3 +183,52 @@ TEST(UdpBus, EachAmplifierAnswersFromItsOwnAddress)
     ASSERT_EQ(replies.size(), 1) << "amplifier 4 does not listen at amplifier 5's address";
     EXPECT_EQ(replies[0], wire::encode(5, 'S', "T0STATUS"));
 }
+
+TEST(Amplifier, ParameterRequestsAreKeptAndReadBack)
+{
+    Amplifier r(3, Family::RSeries);
+    Amplifier tavo(4, Family::TAVO);
+    Amplifier vw(5, Family::VW);
+    const auto ask = [](Amplifier &amp, const QByteArray &params) -> QByteArray {
+        const auto out = amp.handle(wire::decode(wire::encode(amp.id(), 'x', params)));
+        if (out.isEmpty())
+            return "(silent)";
+        const Request reply = wire::decode(out[0].bytes);
+        EXPECT_EQ(reply.command, 'x');
+        return reply.params;
+    };
+    struct Case { Amplifier *amp; QByteArray request; QByteArray reply; };
+    const Case cases[] = {
+        {&r, "03GC0", "R003G0000"},                       // never set: zero
+        {&r, "03HC007D0", "R003H\x06"},
+        {&r, "03GC0", "R003G07D0"},
+        {&r, "03H87010016", "R003H\x06"},                 // channel parameter
+        {&r, "03G8701", "R003G0016"},
+        {&r, "03G8700", "R003G0000"},                     // the other channel
+        {&r, "03H040200FFDD", "R003H\x06"},               // band parameter
+        {&r, "03G040200", "R003GFFDD"},
+        {&r, "03J", "R003J0000"},
+        {&r, "03HC007d0", "R003H\x05"},                   // lower case: unreadable
+        {&r, "03HC0", "R003H\x05"},                       // no value
+        {&r, "03HC07D0", "R003H\x05"},                    // no parameter id
+        {&r, "03G", "R003G\x05"},
+        {&r, "03JC0", "R003J\x05"},
+        {&r, "03Q01", "R003Q\x15"},                       // unknown operation
+        {&r, "04H8500000000C8", "R004H\x15"},             // no TAVO processor
+        {&r, "0", "R00\x05"},
+        {&tavo, "04H8500000000C8", "T004H\x06"},
+        {&tavo, "04G8500", "T004G000000C8"},
+        {&tavo, "03GC0", "T003G0000"},                    // targets are kept apart
+        {&vw, "03GC0", "(silent)"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ask(*c.amp, c.request), c.reply) << c.request.toStdString();
+    }
+    EXPECT_EQ(r.dsp().value("03", "C0"), QByteArray("07D0"));
+
+    r.dsp().setLocalEditingFlags(6);
+    EXPECT_EQ(ask(r, "03J"), "R003J0006");
+    r.setAckByte(21);
+    EXPECT_EQ(ask(r, "03HC00001"), "R003H\x15");
+    EXPECT_EQ(ask(r, "03GC0"), "R003G07D0") << "a refused value is not kept";
+}

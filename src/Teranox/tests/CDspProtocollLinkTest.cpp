@@ -1,0 +1,185 @@
+// CDspProtocoll end to end: parameters set and read back over UDP on
+// loopback against the amplifier emulator, on the real clock.
+#include "CDspProtocoll.h"
+#include "Crc16.h"
+#include "ProtocolConst.h"
+#include "ProtocolTestSupport.h"
+#include "TestEnv.h"
+#include "UdpBus.h"
+#include "Wait.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace ProtocolConst;
+
+namespace {
+
+constexpr qint16 R = 21;
+constexpr qint16 TAVO = 22;
+
+class DspLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const quint16 port = testenv::freeUdpPort();
+        ASSERT_NE(bus.addAmplifier(R, QHostAddress(QStringLiteral("127.0.0.21")), port), nullptr);
+        ASSERT_NE(bus.addAmplifier(TAVO, QHostAddress(QStringLiteral("127.0.0.22")), port, ampsim::Family::TAVO),
+                  nullptr);
+        ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
+        proto = std::make_unique<clsProtocol>();
+        proto->setNetworkAliveQuery(&net);
+        proto->setBroadcastAddress(QStringLiteral("127.0.0.250"));
+        proto->setDefaultLocalPort(testenv::freeUdpPort());
+        proto->setDefaultRemotePort(port);
+        proto->setUseSocket(true);
+        ASSERT_NE(proto->boundLocalPort(), 0);
+        proto->setLogFile(&log.log);
+        proto->setOnLine(true);
+        dsp.SetProtocollClass(proto.get());
+
+        // Each amplifier answers a broadcast status query from its own address,
+        // which binds it to its channel.
+        QByteArray ret;
+        ASSERT_EQ(proto->InviaStringaDiProtocollo('S', 255, "", 0, ret), UNKNOW_RESULT);
+        clsProtocolProbe probe(*proto);
+        ASSERT_TRUE(platform::waitUntil(
+            [&] {
+                return probe.channels().FindCommChannelByConnectedDevice(R)
+                       && probe.channels().FindCommChannelByConnectedDevice(TAVO);
+            },
+            2000));
+    }
+    void TearDown() override { destroyQuickly(proto); }
+
+    ampsim::UdpBus bus;
+    FakeNetworkAlive net;
+    TestLog log;
+    std::unique_ptr<clsProtocol> proto;
+    CDspProtocoll dsp;
+};
+
+} // namespace
+
+TEST_F(DspLinkTest, WhatIsSetIsReadBack)
+{
+    qint32 l = 0;
+    double d = 0;
+    bool b = false;
+    qint16 i = 0;
+    struct Case
+    {
+        const char *name;
+        std::function<qint16()> set;
+        std::function<qint16()> read;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"main delay", [&] { return dsp.SetMainDelay(R, 1500); }, [&] { return dsp.GetMainDelay(R, l); },
+         [&] { EXPECT_EQ(l, 1500); }},
+        {"main delay beyond its limit", [&] { return dsp.SetMainDelay(R, 2500); },
+         [&] { return dsp.GetMainDelay(R, l); }, [&] { EXPECT_EQ(l, 2000); }},
+        {"AES3 gain", [&] { return dsp.SetAES3Gain(R, -7.5); }, [&] { return dsp.GetAES3Gain(R, d); },
+         [&] { EXPECT_DOUBLE_EQ(d, -7.5); }},
+        {"source", [&] { return dsp.SetSourceSelection(R, 2); }, [&] { return dsp.GetSourceSelection(R, i); },
+         [&] { EXPECT_EQ(i, 2); }},
+        {"phase", [&] { return dsp.SetPhase(R, 1, true); }, [&] { return dsp.GetPhase(R, 1, b); },
+         [&] { EXPECT_TRUE(b); }},
+        {"channel delay", [&] { return dsp.SetChDelay(R, 1, 12345); }, [&] { return dsp.GetChDelay(R, 1, l); },
+         [&] { EXPECT_EQ(l, 12345); }},
+        {"limiter on", [&] { return dsp.SetChLimiterOn(R, 0, true); }, [&] { return dsp.GetChLimiterOn(R, 0, b); },
+         [&] { EXPECT_TRUE(b); }},
+        {"limiter threshold", [&] { return dsp.SetChLimiterThreshold(R, 0, 120); },
+         [&] { return dsp.GetChLimiterThreshold(R, 0, l); }, [&] { EXPECT_EQ(l, 120); }},
+        {"limiter attack", [&] { return dsp.SetChLimiterAttack(R, 0, 15); },
+         [&] { return dsp.GetChLimiterAttack(R, 0, l); }, [&] { EXPECT_EQ(l, 15); }},
+        {"limiter decay", [&] { return dsp.SetChLimiterDecay(R, 0, 800); },
+         [&] { return dsp.GetChLimiterDecay(R, 0, l); }, [&] { EXPECT_EQ(l, 800); }},
+        {"gain", [&] { return dsp.SetChGain(R, 0, -12.4); }, [&] { return dsp.GetChGain(R, 0, l); },
+         [&] { EXPECT_EQ(l, -12); }},
+        {"damping factor", [&] { return dsp.SetChDampingFactor(R, 0, -1.5); },
+         [&] { return dsp.GetChDampingFactor(R, 0, d); }, [&] { EXPECT_DOUBLE_EQ(d, -1.5); }},
+        {"damping mode", [&] { return dsp.SetChDampingMode(R, 0, 2); },
+         [&] { return dsp.GetChDampingMode(R, 0, l); }, [&] { EXPECT_EQ(l, 2); }},
+        {"peak hold", [&] { return dsp.SetChPeakHoldTime(R, 1, 250); },
+         [&] { return dsp.GetChPeakHoldTime(R, 1, l); }, [&] { EXPECT_EQ(l, 250); }},
+        {"peak decay", [&] { return dsp.SetChPeakDecayTime(R, 1, 1750); },
+         [&] { return dsp.GetChPeakDecayTime(R, 1, l); }, [&] { EXPECT_EQ(l, 1750); }},
+        {"band active", [&] { return dsp.SetChEqActive(R, 0, 3, true); },
+         [&] { return dsp.GetChEqActive(R, 0, 3, b); }, [&] { EXPECT_TRUE(b); }},
+        {"band type", [&] { return dsp.SetChEqType(R, 0, 3, 4); }, [&] { return dsp.GetChEqType(R, 0, 3, l); },
+         [&] { EXPECT_EQ(l, 4); }},
+        {"band frequency", [&] { return dsp.SetChEqFreq(R, 0, 3, 1000); },
+         [&] { return dsp.GetChEqFreq(R, 0, 3, l); }, [&] { EXPECT_EQ(l, 1000); }},
+        {"band Q", [&] { return dsp.SetChEqQ(R, 0, 3, 4.3); }, [&] { return dsp.GetChEqQ(R, 0, 3, d); },
+         [&] { EXPECT_DOUBLE_EQ(d, 4.3); }},
+        {"band gain", [&] { return dsp.SetChEqGain(R, 1, 15, -3.5); }, [&] { return dsp.GetChEqGain(R, 1, 15, d); },
+         [&] { EXPECT_DOUBLE_EQ(d, -3.5); }},
+        {"crossover active", [&] { return dsp.SetChXOverActive(R, 1, 1, true); },
+         [&] { return dsp.GetChXOverActive(R, 1, 1, b); }, [&] { EXPECT_TRUE(b); }},
+        {"crossover alignment", [&] { return dsp.SetChXOverAlignment(R, 1, 1, 2); },
+         [&] { return dsp.GetChXOverAlignment(R, 1, 1, l); }, [&] { EXPECT_EQ(l, 2); }},
+        {"crossover slope", [&] { return dsp.SetChXOverSlope(R, 1, 0, 24); },
+         [&] { return dsp.GetChXOverSlope(R, 1, 0, l); }, [&] { EXPECT_EQ(l, 24); }},
+        {"crossover cut-off", [&] { return dsp.SetChXOverCutOff(R, 1, 0, 1000); },
+         [&] { return dsp.GetChXOverCutOff(R, 1, 0, l); }, [&] { EXPECT_EQ(l, 1000); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.set(), OK);
+        EXPECT_EQ(c.read(), OK);
+        c.check();
+    }
+    // The two channels keep their own values.
+    EXPECT_EQ(dsp.SetChDelay(R, 0, 100), OK);
+    EXPECT_EQ(dsp.GetChDelay(R, 1, l), OK);
+    EXPECT_EQ(l, 12345);
+    EXPECT_EQ(bus.amplifier(TAVO)->received('x'), 0) << "every request went to its amplifier's address only";
+}
+
+TEST_F(DspLinkTest, TavoSettingsReachTheProcessor)
+{
+    ampsim::Amplifier &tavo = *bus.amplifier(TAVO);
+    EXPECT_EQ(dsp.SetTAVOChGain(TAVO, 0, -6), OK);
+    EXPECT_EQ(dsp.SetTAVOChDelay(TAVO, 0, 480000), OK);
+    EXPECT_EQ(dsp.SetChEqFloatGain(TAVO, 0, 2, -3.5), OK);
+    EXPECT_EQ(dsp.SetTAVOChXOverCutOff(TAVO, 0, 1, 120), OK);
+    EXPECT_EQ(tavo.dsp().value("04", "8500"), QByteArray("FFFFFFC4"));
+    EXPECT_EQ(tavo.dsp().value("04", "8100"), QByteArray("00075300"));
+    EXPECT_EQ(tavo.dsp().value("04", "040200"), crc16::floatToHexAscii(-3.5f));
+    EXPECT_EQ(tavo.dsp().value("04", "430100"), crc16::floatToHexAscii(120.0f));
+
+    // An R-series amplifier has no TAVO processor: refused on each of the three tries.
+    EXPECT_EQ(dsp.SetTAVOChGain(R, 0, -6), NACK);
+    EXPECT_EQ(bus.amplifier(R)->received('x'), 3);
+    EXPECT_TRUE(log.contains(QStringLiteral("SetTAVOParameter Fallito invio del parametro   : 8500FFFFFFC4")));
+}
+
+TEST_F(DspLinkTest, RefusalsAndTheLocalEditingStatus)
+{
+    ampsim::Amplifier &amp = *bus.amplifier(R);
+    qint32 l = 0;
+    EXPECT_EQ(dsp.SetMainDelay(R, 300), OK);
+    amp.setAckByte(21);
+    EXPECT_EQ(dsp.SetMainDelay(R, 900), NACK);
+    amp.setAckByte(6);
+    EXPECT_EQ(dsp.GetMainDelay(R, l), OK);
+    EXPECT_EQ(l, 300) << "a refused value is not kept";
+
+    amp.dsp().setLocalEditingFlags(5);
+    bool ch1 = false, ch2 = true, common = false;
+    EXPECT_EQ(dsp.GetLocalEditingStatus(R, ch1, ch2, common), OK);
+    EXPECT_TRUE(ch1);
+    EXPECT_FALSE(ch2);
+    EXPECT_TRUE(common);
+
+    // A payload that holds no number.
+    ampsim::Fault f;
+    f.replaceParams = true;
+    f.params = "R003G0x1F";
+    amp.queueFault(f, 'x');
+    l = 42;
+    EXPECT_EQ(dsp.GetMainDelay(R, l), UNKNOW_PARAMETER_FORMAT);
+    EXPECT_EQ(l, 42);
+}

@@ -1,0 +1,54 @@
+#include "Modulo1.h"
+#include "Public.h"
+
+#include "LocaleNumber.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+void FilterNumericKey(qint16 &keyAscii)
+{
+    if (keyAscii >= '0' && keyAscii <= '9')
+        return;
+    switch (keyAscii) {
+    case 8: case 13: case 38: case 40: case ',': case '.': case '+': case '-':
+        return;
+    default:
+        keyAscii = 0;
+    }
+}
+
+bool ValidateRange(QLineEdit *box, qint32 maximum, qint32 minimum)
+{
+    if (!box)
+        return false;
+    bool clamped = false;
+    if (platform::isNumeric(box->text())) {
+        if (ParseLocaleNumber(box->text()) > maximum) {
+            box->setText(QString::number(maximum));
+            clamped = true;
+        }
+        if (ParseLocaleNumber(box->text()) < minimum) {
+            box->setText(QString::number(minimum));
+            clamped = true;
+        }
+    }
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, clamped ? QColor(255, 0, 0) : QColor(255, 255, 255));
+    box->setPalette(palette);
+    return !clamped;
+}
+
+void CenterForm(QWidget *form)
+{
+    if (!form)
+        return;
+    const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = form->frameGeometry().size();
+    form->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
