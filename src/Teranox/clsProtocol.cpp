@@ -428,7 +428,7 @@ void clsProtocol::DispatchReply(const QByteArray &frame, const std::shared_ptr<C
             } catch (const std::exception &) {
             }
         }
-        if (m_blnRaiseEvents) {
+        if (m_blnRaiseEvents && !syncStatusAwaited(replyLetter, id, channel->Identifier())) {
             switch (replyLetter) {
             case 'L': emit LevmonArrival(id, params); break;
             case 'S': emit StatusArrival(id, params); break;

@@ -17,11 +17,13 @@
 #include "SerialControl.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -110,6 +112,84 @@ public:
     // ITimerListener
     void QueryRemoteDeviceTimerOccurred(const QString &strRemoteDeviceId) override;
 
+    // ---- amplifier commands (clsProtocolCommands.cpp) ----
+    // One method per command letter. Each returns the result of its last try
+    // (1 = OK); the answer of a query arrives as the event of its reply letter.
+
+    qint16 SetOnOff(qint16 intIdDevice, bool blnOn);
+    qint16 SetTemperature(qint16 intIdDevice, qint16 intChannel, qint16 intStatus);
+    // The status of the device, with its reply's parameters in strReturnedParams;
+    // that reply raises no StatusArrival (other replies keep raising theirs).
+    qint16 GetAmpSyncStatus(qint16 intIdDevice, QByteArray &strReturnedParams);
+    qint16 SetLedTemperature(qint16 intIdDevice, qint16 intChannel, bool blnStatus);
+    qint16 GetTechInformation(qint16 intIdDevice, qint32 intTimeOut);
+    qint16 Reset(qint16 intIdDevice, qint16 intChannel);
+    qint16 SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMute);
+    qint16 SetChOnOff(qint16 intIdDevice, qint16 intChannel, bool blnOnOff);
+    qint16 SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intVolume);
+    qint16 SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intChannel2, qint16 intChannel3,
+                      qint16 intChannel4, qint16 intChannel5, qint16 intChannel6);
+    qint16 SetRSettings(qint16 intIdDevice, qint16 intInGain1, qint16 intInGain2, qint16 intMaxOutVoltage1,
+                        qint16 intMaxOutVoltage2, bool blnClipLimiter1, bool blnClipLimiter2, bool blnGate1,
+                        bool blnGate2, qint16 intMaxMainsCurrent, qint16 intIdleTime);
+    qint16 SearchId(qint16 intIdDevice);
+    // 0 without sending when the device's channel has a request in flight.
+    qint16 GetAmpStatus(qint16 intIdDevice, qint32 intTimeOut, bool blnForceUseCom);
+    qint16 FlashReadChar(qint16 intIdDevice, qint16 intAddr);
+    qint16 FlashWriteChar(qint16 intIdDevice, qint16 intAddr, quint8 val);
+    qint16 GetLevmon(qint16 intIdDevice);
+    qint16 SetTime(qint16 intIdDevice, const QByteArray &strTime);
+    qint16 SetInformations(qint16 intIdDevice, const QByteArray &strInformations);
+    qint16 ResetEEPROM(qint16 intIdDevice);
+    qint16 GetInformations(qint16 intIdDevice);
+    qint16 GetInformationsSync(qint16 intIdDevice, QByteArray &strReturn);
+    qint16 LifeTime(qint16 intIdDevice);
+    qint16 GetNumTurnOn(qint16 intIdDevice);
+    qint16 GetNumProt(qint16 intIdDevice);
+    qint16 GetTemperature(qint16 intIdDevice);
+    qint16 LastEvent(qint16 intIdDevice);
+    qint16 EventAddr(qint16 intIdDevice, qint16 Addr);
+    qint16 GetSamples(qint16 intIdDevice, qint16 NumChannel, qint16 WaveType, qint16 Inp);
+    qint16 GetVoltCurrSamples(qint16 intIdDevice, qint16 NumChannel, qint16 Frequency, qint16 Inp, qint16 Out,
+                              bool blnDiv4);
+    qint16 SetDefault(qint16 intIdDevice, qint16 V1, qint16 V2, qint16 V3, qint16 V4, qint16 V5, qint16 V6,
+                      qint16 M, qint16 A);
+    // The result is the amplifier's acknowledgement.
+    qint16 SetInputSelect(qint16 intIdDevice, InputType enInputType);
+
+    // ---- discovery and channel lookups (clsProtocolDiscovery.cpp) ----
+
+    // Status requests that bind whoever answers to the channel it answers on.
+    void FindEthAmplifier(qint16 intIdDevice);
+    void FindCOMAmplifier(qint16 intIdDevice);
+    void FindAmplifiers();
+    // Information requests on the serial line and (with UseSocket) the network.
+    void DiscoveryAmpCommChannel(qint16 intIdDevice);
+
+    // 0 followed by the ids bound to the channel, ascending ({0} for an unknown channel).
+    QList<qint16> GetDevicesForChannel(const QString &strChannelId);
+    bool DeviceExistForChannel(const QString &strChannelId, qint16 intDeviceId);
+    // Identifier of the device's channel, empty when it has none.
+    QString GetChannelForDevice(qint16 intDeviceId);
+    bool ChannelForDeviceIsCom(qint16 intDeviceId);
+    bool ChannelIsCom(const QString &strChannelIdentifier);
+    // A copy of the channels (sharing their request records), safe to walk
+    // while the collection changes.
+    std::shared_ptr<CommChannels> GetAvailableCommChannels();
+    // Unbinds the device; its channel goes when no device is left on it.
+    // Throws CommonError (ObjectNotSet) when the device is bound to no channel.
+    void RemoveDeviceFromChannel(qint16 intIdDevice);
+
+    // ---- firmware transfer (clsProtocolFirmware.cpp) ----
+
+    // A block of the image at its byte address; strDevice names the target
+    // board ("" for the amplifier itself). Up to three tries; the result is
+    // the amplifier's acknowledgement.
+    qint16 CopyFwBlock(qint16 intDeviceId, qint32 lngBlockAddress, qint32 lngBlockSize, const QByteArray &strBlock,
+                       const QByteArray &strDevice);
+    // The commit: the image's total size and its CRC-16.
+    qint16 WriteFw(qint16 intDeviceId, qint32 lngTotalSize, qint32 lngCheckSum, const QByteArray &strDevice);
+
     // ---- settings of this build (all have the product's defaults) ----
 
     // Ports that UseSocket opens the socket with (8001 local, 8002 remote) and
@@ -162,7 +242,7 @@ signals:
     void Timeout(qint16 intIdDevice, const QString &strCommand);
 
 protected:
-    // Cleared only while a synchronous status read wants replies without events.
+    // While False, replies are handled but raise no event.
     bool m_blnRaiseEvents = true;
 
 private:
@@ -191,6 +271,14 @@ private:
     bool IsNetworkAvailable();
     void Terminate();
 
+    // Sends a command until a try returns OK or `tries` were made; an error is
+    // logged as "Errore in <name>: ..." and gives the last try's code (0 if none).
+    qint16 sendTries(const char *name, char letter, qint16 intIdDevice, const QByteArray &params, qint32 timeOut,
+                     int tries, bool controllaAck = false, QByteArray *reply = nullptr);
+    // Whether a status reply of the device on the channel is the one a
+    // GetAmpSyncStatus waits for (it raises no event).
+    bool syncStatusAwaited(quint8 letter, qint16 intIdDevice, const QString &channel) const;
+
     platform::SerialControl *com() const { return m_com; }
 
     QPointer<platform::SerialControl> m_com;
@@ -217,4 +305,6 @@ private:
     // collection), so that a cancellation reaches every request in flight.
     std::vector<std::weak_ptr<CommChannel>> m_waiting;
     bool m_terminated = false;
+    // Device and channel of every GetAmpSyncStatus running (they may nest).
+    std::vector<std::pair<qint16, QString>> m_syncStatusWaits;
 };

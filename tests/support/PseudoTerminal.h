@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class QSocketNotifier;
+#include "RawPty.h"
 
 namespace testenv {
 
@@ -16,10 +16,9 @@ class PseudoTerminal : public QObject
     Q_OBJECT
 public:
     PseudoTerminal();
-    ~PseudoTerminal() override;
 
-    bool isOpen() const { return m_master >= 0; }
-    QString slavePath() const { return m_slavePath; }
+    bool isOpen() const { return m_pty.isOpen(); }
+    QString slavePath() const { return m_pty.slavePath(); }
 
     // Writes to the code under test.
     void write(const QByteArray &bytes);
@@ -33,12 +32,7 @@ signals:
     void bytesArrived();
 
 private:
-    void onReadable();
-
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    QSocketNotifier *m_notifier = nullptr;
+    platform::RawPty m_pty;
     QByteArray m_received;
 };
 

@@ -6,6 +6,9 @@ namespace ampsim {
 Amplifier::Amplifier(qint16 id, Family family)
     : m_id(id), m_family(family), m_statusText(defaultStatusText(family))
 {
+    m_state.channels = family == Family::VW ? 4 : family == Family::TAVO ? 1 : 2;
+    // Firmware list, general information, then four characters and the serial number.
+    m_state.information = QByteArrayLiteral("1.0/2.3,EMULATED AMPLIFIER,SN00") + QByteArray::number(100000 + id);
 }
 
 QByteArray Amplifier::defaultStatusText(Family f)
@@ -61,7 +64,7 @@ QList<Outgoing> Amplifier::handle(const Request &request)
     const Fault fault = takeFault(request.command);
     if (fault.silent)
         return {};
-    const Handler *handler = CommandRegistry::instance().find(request.command, m_family);
+    const Handler *handler = CommandRegistry::instance().find(request, m_family);
     if (!handler)
         return {};
     std::optional<Reply> reply = (*handler)(*this, request);

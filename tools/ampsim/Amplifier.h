@@ -3,14 +3,17 @@
 // change, what it received, and the faults a test asks of it. It knows
 // nothing of the transport: a bus hands it each request and writes out what
 // it answers, when it says so.
+#include "AmpState.h"
 #include "AmpWire.h"
 #include "DspParameters.h"
+#include "FirmwareStore.h"
 #include "FrontPanel.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace ampsim {
@@ -88,6 +91,14 @@ public:
     std::optional<Request> lastRequest() const;
     void clearReceived();
 
+    // The settings and counters its commands change and report.
+    AmpState &state() { return m_state; }
+    const AmpState &state() const { return m_state; }
+    // The model prefix its status and information texts begin with.
+    QByteArray modelPrefix() const { return m_statusText.left(2); }
+    // The flash a firmware transfer fills: the amplifier's own ("") or a board's.
+    FirmwareStore &firmware(const QByteArray &target = QByteArray()) { return m_firmware[target]; }
+
     // Called by the bus with every good request on its line; returns what to
     // write (nothing when the request is not for it or it stays silent).
     QList<Outgoing> handle(const Request &request);
@@ -106,6 +117,8 @@ private:
     std::deque<std::pair<char, Fault>> m_queued;
     QMap<char, int> m_counts;
     QList<Request> m_requests;
+    AmpState m_state;
+    std::map<QByteArray, FirmwareStore> m_firmware;
 };
 
 } // namespace ampsim

@@ -33,20 +33,31 @@ public:
     static const CommandRegistry &instance();
 
     void add(char command, QList<Family> families, Handler handler);
-    // The handler of the letter for the family, or nullptr.
+    // A handler for only those requests of the letter that `accepts` takes
+    // (a sub-command inside the parameters); it goes before the letter's
+    // general handler, whatever the order of registration.
+    void add(char command, QList<Family> families, Handler handler, std::function<bool(const Request &)> accepts);
+    // The general handler of the letter for the family, or nullptr.
     const Handler *find(char command, Family family) const;
+    // The handler for the request: one that accepts it, else the general one.
+    const Handler *find(const Request &request, Family family) const;
 
 private:
     struct Entry
     {
         QList<Family> families;
         Handler handler;
+        std::function<bool(const Request &)> accepts; // empty: every request of the letter
     };
     std::multimap<char, Entry> m_entries;
 };
 
 // Registration, one function per file of handlers.
 void registerCommonCommands(CommandRegistry &registry);
+void registerControlCommands(CommandRegistry &registry);
+void registerQueryCommands(CommandRegistry &registry);
+void registerRSeriesCommands(CommandRegistry &registry);
+void registerFirmwareCommands(CommandRegistry &registry);
 // The parameter sub-protocol 'x' of the amplifiers with a processor.
 void registerXCommands(CommandRegistry &registry);
 

@@ -4,13 +4,12 @@
 // serial port. Every request on the line reaches every amplifier; each one
 // answers what is addressed to it (or to everyone) on the same line.
 #include "Amplifier.h"
+#include "RawPty.h"
 
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <vector>
-
-class QSocketNotifier;
 
 namespace ampsim {
 
@@ -19,11 +18,10 @@ class SerialBus : public QObject
     Q_OBJECT
 public:
     explicit SerialBus(QObject *parent = nullptr);
-    ~SerialBus() override;
 
-    bool isOpen() const { return m_master >= 0; }
+    bool isOpen() const { return m_pty.isOpen(); }
     // The device the program opens (e.g. through CORVANTA_COM1).
-    QString devicePath() const { return m_devicePath; }
+    QString devicePath() const { return m_pty.slavePath(); }
 
     Amplifier &addAmplifier(qint16 id, Family family = Family::RSeries);
     Amplifier *amplifier(qint16 id);
@@ -41,14 +39,11 @@ signals:
     void requestSeen(const ampsim::Request &request);
 
 private:
-    void onReadable();
+    void onChunk(const QByteArray &chunk);
     void deliver(const QList<Outgoing> &out);
     void writeNow(const QByteArray &bytes);
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_devicePath;
-    QSocketNotifier *m_notifier = nullptr;
+    platform::RawPty m_pty{19200};
     wire::FrameCutter m_cutter;
     std::vector<std::unique_ptr<Amplifier>> m_amps;
     int m_frames = 0;

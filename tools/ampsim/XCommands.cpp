@@ -273,7 +273,7 @@ void registerXCommands(CommandRegistry &registry)
 {
     registry.add('x', {Family::RSeries, Family::TAVO}, [](Amplifier &amp, const Request &request) -> std::optional<Reply> {
         const QByteArray &p = request.params;
-        const QByteArray prefix = amp.statusText().left(2);
+        const QByteArray prefix = amp.modelPrefix();
         const QByteArray target = p.left(2);
         if (target == "00") {
             if (p.size() < 4)

@@ -2,13 +2,6 @@
 
 #include "Timer.h"
 
-#include <QSocketNotifier>
-#include <cerrno>
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,39 +51,12 @@ QByteArray withoutBlanks(const QByteArray &line)
 
 ModemFixture::ModemFixture()
 {
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        m_master = m_slave = -1;
-        return;
-    }
-    termios t{};
-    if (::tcgetattr(m_slave, &t) == 0) {
-        ::cfmakeraw(&t);
-        ::tcsetattr(m_slave, TCSANOW, &t);
-    }
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_slavePath = QString::fromLocal8Bit(name);
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &ModemFixture::onReadable);
-}
-
-ModemFixture::~ModemFixture()
-{
-    delete m_notifier;
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
+    connect(&m_pty, &platform::RawPty::received, this, &ModemFixture::onChunk);
 }
 
 bool ModemFixture::idle() const
 {
-    int toModem = 0, toProgram = 0;
-    if (m_master < 0)
-        return true;
-    ::ioctl(m_master, FIONREAD, &toModem);
-    ::ioctl(m_slave, FIONREAD, &toProgram);
-    return toModem == 0 && toProgram == 0;
+    return m_pty.pendingToMaster() == 0 && m_pty.pendingToSlave() == 0;
 }
 
 void ModemFixture::clearRecords()
@@ -119,14 +85,7 @@ void ModemFixture::storeSms(int index, const QByteArray &number, const QByteArra
 
 void ModemFixture::write(const QByteArray &bytes)
 {
-    qsizetype done = 0;
-    while (m_master >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n > 0)
-            done += n;
-        else if (n < 0 && errno != EINTR && errno != EAGAIN)
-            break;
-    }
+    m_pty.write(bytes);
 }
 
 void ModemFixture::unsolicited(const QByteArray &line)
@@ -154,24 +113,13 @@ void ModemFixture::ring(const QByteArray &number, qint64 clipDelayMs)
     }
 }
 
-void ModemFixture::onReadable()
+void ModemFixture::onChunk(const QByteArray &chunk)
 {
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
-        if (n > 0) {
-            const QByteArray chunk(buf, n);
-            m_received += chunk;
-            if (m_echo && !m_silent)
-                write(chunk);
-            for (char c : chunk)
-                feed(c);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break;
-    }
+    m_received += chunk;
+    if (m_echo && !m_silent)
+        write(chunk);
+    for (char c : chunk)
+        feed(c);
     // The escape sequence comes alone, without a line end, followed by a pause.
     if (!m_textEntry && m_line == "+++") {
         m_commands.append(m_line);

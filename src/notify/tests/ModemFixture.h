@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-class QSocketNotifier;
+#include "RawPty.h"
 
 class ModemFixture : public QObject
 {
@@ -27,9 +27,8 @@ public:
     };
 
     ModemFixture();
-    ~ModemFixture() override;
 
-    QString slavePath() const { return m_slavePath; }
+    QString slavePath() const { return m_pty.slavePath(); }
     // Nothing is on its way in either direction.
     bool idle() const;
 
@@ -76,7 +75,7 @@ public:
     void clearRecords();
 
 private:
-    void onReadable();
+    void onChunk(const QByteArray &chunk);
     void feed(char c);
     void commandLine(const QByteArray &line);
     // One command; appends info lines, false for an error.
@@ -87,10 +86,7 @@ private:
     void write(const QByteArray &bytes);
     QByteArray ok() const { return m_lowerCase ? "ok" : "OK"; }
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    QSocketNotifier *m_notifier = nullptr;
+    platform::RawPty m_pty;
 
     Sim m_sim = Sim::Ready;
     QByteArray m_pin = "1234";

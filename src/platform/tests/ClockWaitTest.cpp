@@ -103,7 +103,7 @@ TEST(Wait, RealClockRunsEventLoopAndDoesNotSpin)
         return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
     };
     EXPECT_TRUE(fired);
-    EXPECT_GE(wall, 300);
+    EXPECT_GE(wall, 299); // both clocks count whole milliseconds
     // A spinning wait would use about as much CPU as wall time.
     EXPECT_LT(cpuMs(after) - cpuMs(before), wall * 0.5) << "wall " << wall << " ms, cpu " << cpuMs(after) - cpuMs(before) << " ms";
 }

@@ -1,0 +1,57 @@
+#pragma once
+// What an emulated amplifier remembers between requests: the settings its
+// commands change and the counters and texts its queries report. Tests read
+// and preset it directly.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <array>
+
+namespace ampsim {
+
+// Channels 1 to 6 are kept; an amplifier uses the first `channels` of them.
+inline constexpr int kMaxChannels = 6;
+
+// The R-series settings ('R'), as the eight bytes of the request give them.
+struct RSettings
+{
+    std::array<quint8, 2> inputGain{};
+    std::array<quint8, 2> maxOutVoltage{};
+    quint8 maxMainsCurrent = 0;
+    std::array<bool, 2> clipLimiter{};
+    std::array<bool, 2> gate{};
+    quint16 idleTime = 0;
+
+    bool operator==(const RSettings &) const = default;
+};
+
+struct AmpState
+{
+    int channels = 2;
+
+    bool power = false;
+    std::array<bool, kMaxChannels> mute{};
+    std::array<bool, kMaxChannels> channelOn{true, true, true, true, true, true};
+    std::array<quint8, kMaxChannels> volume{};
+    std::array<quint8, kMaxChannels> temperatureStatus{};
+    std::array<bool, kMaxChannels> temperatureLed{};
+    std::array<int, kMaxChannels> resets{};
+    RSettings r;
+    quint8 inputSelect = 0;
+    // Factory defaults ('e'): six volumes, then the mute and the last value.
+    std::array<quint8, 8> defaults{};
+
+    QByteArray clock;        // the time text last set ('o')
+    QByteArray information;  // the information text ('i' sets it, 'I' reports it after the model prefix)
+    QMap<quint16, quint8> flash;  // bytes written with 'y'; unwritten bytes read 0xFF
+    QList<QByteArray> events;     // the event memory, oldest first
+    std::array<quint8, kMaxChannels> temperature{30, 30, 30, 30, 30, 30};  // degrees
+
+    quint32 lifeTimeMinutes = 0;
+    quint16 turnOns = 0;
+    quint16 protections = 0;
+    int identifyRequests = 0;  // '?'
+    int eepromResets = 0;      // 'f'
+};
+
+} // namespace ampsim
