@@ -605,6 +605,38 @@ TEST_F(DspSettingsTest, PresetStatus)
     EXPECT_EQ(name, QStringLiteral("kept"));
 }
 
+TEST_F(DspSettingsTest, ShortFrontPanelRepliesAndAFailedNameRead)
+{
+    auto &a = amp();
+    // A nickname reply holding only the flag changes nothing.
+    answerWith(a, "R000ab0");
+    QString nickname = QStringLiteral("kept");
+    bool shown = true;
+    EXPECT_EQ(dsp.ReadAmpNickName(7, nickname, shown), OK);
+    EXPECT_EQ(nickname, QStringLiteral("kept"));
+    EXPECT_TRUE(shown);
+
+    // A lone acknowledgement to a name request leaves the name as it was.
+    answerWith(a, QByteArrayLiteral("R000ag") + ACK);
+    QString name = QStringLiteral("kept");
+    EXPECT_EQ(dsp.GetPresetName(7, false, 4, name), OK);
+    EXPECT_EQ(name, QStringLiteral("kept"));
+
+    // Slots 0, 1 and 2 in use; the name of slot 1 never comes: slot 2 is not asked.
+    a.clearReceived();
+    answerWith(a, "R000aq07" + QByteArray(12, '0'));
+    answerWith(a, "R000agFirst");
+    a.dropNext(3, 'x');
+    QList<bool> flags;
+    QStringList names;
+    EXPECT_EQ(dsp.ReadPreset(7, false, flags, names), TIME_OUT);
+    ASSERT_EQ(names.size(), 50);
+    EXPECT_EQ(names.at(0), QStringLiteral("First"));
+    EXPECT_TRUE(names.at(1).isEmpty());
+    EXPECT_TRUE(names.at(2).isEmpty());
+    EXPECT_EQ(requests(a), (QList<QByteArray>{"00aq0", "00ag000", "00ag001", "00ag001", "00ag001"}));
+}
+
 TEST_F(DspSettingsTest, PresetsNicknameAndLockLevelThroughTheEmulator)
 {
     auto &a = amp();
