@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QTcpSocket>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -115,7 +116,10 @@ bool Postrel::takeLine(QByteArray &line)
 qint16 Postrel::getReply(QString &Reply, qint16 intTimeOut)
 {
     QByteArray line;
-    const bool got = platform::waitUntil([&] { return takeLine(line); }, qint64(intTimeOut) * 1000);
+    // A time-out below zero has already passed: one look, no waiting (the wait
+    // layer would read it as "no limit").
+    const qint64 timeoutMs = std::max<qint64>(0, qint64(intTimeOut) * 1000);
+    const bool got = platform::waitUntil([&] { return takeLine(line); }, timeoutMs);
     if (!got) {
         Reply.clear();
         return -1;

@@ -317,7 +317,20 @@ void SerialControl::raiseReceive()
 
 void SerialControl::onReadyRead()
 {
-    if (m_rThreshold <= 0)
+    // The port raises no readyRead while one is being handled, and the
+    // handlers of OnComm wait for replies inside theirs: the notice is handed
+    // on from the event loop, so that bytes arriving during such a wait
+    // raise OnComm again.
+    if (m_receivePosted)
+        return;
+    m_receivePosted = true;
+    QMetaObject::invokeMethod(this, &SerialControl::deliverReceive, Qt::QueuedConnection);
+}
+
+void SerialControl::deliverReceive()
+{
+    m_receivePosted = false;
+    if (m_rThreshold <= 0 || !m_port->isOpen())
         return;
     if (m_port->bytesAvailable() >= m_rThreshold)
         raiseReceive();

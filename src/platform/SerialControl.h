@@ -117,6 +117,7 @@ protected:
 
 private:
     void onReadyRead();
+    void deliverReceive();
     void onPortError(int error);
     bool applySettings();
 
@@ -129,6 +130,7 @@ private:
     qint16 m_rThreshold = 0;
     qint16 m_commEvent = comEvNone;
     bool m_deviceLost = false;
+    bool m_receivePosted = false;
     Error m_error = Error::NoError;
     QString m_errorText;
 };

@@ -62,6 +62,7 @@ bool UdpSocketControl::bind(quint16 localPort, const QHostAddress &address)
 
 void UdpSocketControl::close()
 {
+    m_pending.clear();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->close();
 }
@@ -96,12 +97,26 @@ bool UdpSocketControl::SendData(const QByteArray &datagram)
 
 void UdpSocketControl::onReadyRead()
 {
+    // The socket raises no readyRead while one is being handled, and the
+    // handlers of DataArrival wait for replies inside theirs: the datagrams
+    // are taken now and handed on one by one from the event loop, so that
+    // datagrams arriving during such a wait are delivered in it.
     while (m_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram d = m_socket->receiveDatagram();
+        QNetworkDatagram d = m_socket->receiveDatagram();
         if (!d.isValid())
             break;
-        emit DataArrival(d.data(), addressText(d.senderAddress()), static_cast<quint16>(d.senderPort()));
+        m_pending.push_back(std::move(d));
+        QMetaObject::invokeMethod(this, &UdpSocketControl::deliverOne, Qt::QueuedConnection);
     }
+}
+
+void UdpSocketControl::deliverOne()
+{
+    if (m_pending.empty())
+        return;
+    const QNetworkDatagram d = std::move(m_pending.front());
+    m_pending.pop_front();
+    emit DataArrival(d.data(), addressText(d.senderAddress()), static_cast<quint16>(d.senderPort()));
 }
 
 } // namespace platform

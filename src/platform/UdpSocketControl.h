@@ -8,8 +8,10 @@
 // 127.0.0.0/8 is refused and reported as an error: tests talk to loopback only.
 #include <QByteArray>
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QObject>
 #include <QString>
+#include <deque>
 
 class QUdpSocket;
 
@@ -52,12 +54,14 @@ signals:
 
 private:
     void onReadyRead();
+    void deliverOne();
     void fail(const QString &why);
 
     QUdpSocket *m_socket;
     QString m_remoteHost;
     quint16 m_remotePort = 0;
     QString m_errorText;
+    std::deque<QNetworkDatagram> m_pending; // received, not yet handed on
 };
 
 } // namespace platform

@@ -144,7 +144,7 @@ TEST_F(DiscoveryTest, Lookups)
     probe().receive(encode(12, 'S', "R0"));
 
     struct Devices { QString channel; QList<qint16> expected; };
-    for (const Devices &d : {Devices{QStringLiteral("10.1.1.1:8002"), {0}}, Devices{eth, {0, 3, 7}},
+    for (const Devices &d : {Devices{QStringLiteral("127.0.0.99:8002"), {0}}, Devices{eth, {0, 3, 7}},
                              Devices{COM, {0, 12}}, Devices{QStringLiteral("com:"), {0, 12}}}) {
         EXPECT_EQ(proto->GetDevicesForChannel(d.channel), d.expected) << d.channel.toStdString();
     }

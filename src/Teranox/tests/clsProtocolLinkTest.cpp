@@ -161,6 +161,30 @@ TEST_F(SerialLinkTest, SeveralAmplifiersShareTheLine)
     EXPECT_EQ(proto->NumTimeOut(9), 1);
 }
 
+TEST_F(SerialLinkTest, ARequestSentFromAReplyHandlerHearsItsOwnReply)
+{
+    // Handlers of a reply may talk to the line themselves (a decoder asking
+    // for more, a dialog's own event loop): their replies must come in then,
+    // not only once the first handler has returned.
+    wakeLine();
+    bus->addAmplifier(3);
+    bus->addAmplifier(7);
+    qint16 nested = -1;
+    qint64 nestedMs = -1;
+    QObject::connect(proto.get(), &clsProtocol::StatusArrival, proto.get(), [&](qint16 id, const QByteArray &) {
+        if (id != 3 || nested != -1)
+            return;
+        QElapsedTimer t;
+        t.start();
+        QByteArray r;
+        nested = send(*proto, 'I', 7, "", 1000, &r);
+        nestedMs = t.elapsed();
+    });
+    EXPECT_EQ(send(*proto, 'S', 3, "", 1000), OK);
+    EXPECT_EQ(nested, OK);
+    EXPECT_LT(nestedMs, 500) << "the reply ends the nested wait, not its time-out";
+}
+
 TEST_F(SerialLinkTest, WaitingForASilentAmplifierSleeps)
 {
     wakeLine();
@@ -282,4 +306,23 @@ TEST_F(UdpLinkTest, NothingLeavesWhileTheNetworkIsDown)
     platform::waitMs(50);
     EXPECT_EQ(bus.framesReceived(), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("NETWORK UNAVAILABLE!!!")));
+}
+
+TEST_F(UdpLinkTest, ARequestSentFromAReplyHandlerHearsItsOwnReply)
+{
+    discover();
+    qint16 nested = -1;
+    qint64 nestedMs = -1;
+    QObject::connect(proto.get(), &clsProtocol::StatusArrival, proto.get(), [&](qint16 id, const QByteArray &) {
+        if (id != 4 || nested != -1)
+            return;
+        QElapsedTimer t;
+        t.start();
+        QByteArray r;
+        nested = send(*proto, 'S', 5, "", 1000, &r);
+        nestedMs = t.elapsed();
+    });
+    EXPECT_EQ(send(*proto, 'S', 4, "", 1000), OK);
+    EXPECT_EQ(nested, OK) << "the datagram of the nested reply reaches its channel during the wait";
+    EXPECT_LT(nestedMs, 500);
 }

@@ -385,7 +385,7 @@ TEST_F(ProtocolTest, DspAcknowledgementPosition)
 
 TEST_F(ProtocolTest, Arbitration)
 {
-    EXPECT_FALSE(proto->ChannelStatusReady(QStringLiteral("10.0.0.1:8002")));
+    EXPECT_FALSE(proto->ChannelStatusReady(QStringLiteral("127.0.0.99:8002")));
     EXPECT_TRUE(proto->ChannelStatusReady(COM));
     EXPECT_TRUE(proto->EngageChannel(QStringLiteral("nowhere")));
 

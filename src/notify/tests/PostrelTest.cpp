@@ -377,6 +377,23 @@ TEST_F(PostrelScripted, UnreachableServer)
     EXPECT_LE(lapse.elapsedMs(), 10000);
 }
 
+TEST_F(PostrelScripted, GetReplyWithoutALineEndsWithItsTimeOut)
+{
+    // Nothing connected, so no line can come: each call ends with -1 once its
+    // time is up, and a time-out below zero ends it at once.
+    const struct { qint16 timeoutSec; qint64 atLeastMs; qint64 underMs; } cases[] = {
+        {2, 2000, 3000}, {0, 0, 500}, {-1, 0, 500}, {-32768, 0, 500},
+    };
+    for (const auto &c : cases) {
+        QString reply = "left over";
+        const qint64 start = lapse.elapsedMs();
+        EXPECT_EQ(mail.getReply(reply, c.timeoutSec), -1) << c.timeoutSec;
+        EXPECT_EQ(reply, "") << c.timeoutSec;
+        EXPECT_GE(lapse.elapsedMs() - start, c.atLeastMs) << c.timeoutSec;
+        EXPECT_LT(lapse.elapsedMs() - start, c.underMs) << c.timeoutSec;
+    }
+}
+
 TEST_F(PostrelScripted, SilentServerTimesOutAfterGreetingWaits)
 {
     server.silent("GREETING");
