@@ -165,8 +165,10 @@ public:
     // channel 2) or of a TAVO channel (channel, limiters, equalizer), stopping
     // at the first block not acknowledged; the progress bar, when given,
     // counts the blocks sent.
-    qint16 SetAllDspParams(qint16 intDeviceId, const DSPConfig &objToSet, IProgressBar *prbAvanzamento);
-    qint16 SetAllTAVOParams(qint16 intDeviceId, const TAVOChannelSetting &objToSet, IProgressBar *prbAvanzamento);
+    qint16 SetAllDspParams(qint16 intDeviceId, const DSPConfig &objToSet,
+                           std::shared_ptr<IProgressBar> prbAvanzamento);
+    qint16 SetAllTAVOParams(qint16 intDeviceId, const TAVOChannelSetting &objToSet,
+                            std::shared_ptr<IProgressBar> prbAvanzamento);
 
     // ---- R-series power limiter ----------------------------------------------
 
@@ -375,7 +377,7 @@ private:
     qint16 ReadBlock(qint16 intIdDevice, const QByteArray &strCode, QByteArray &strData, bool &blnBlock);
     // Writes the three blocks through the sender of the target.
     qint16 WriteBlocks(const char *strName, qint16 intDeviceId, bool blnTavo, const QByteArray (&arrBlocks)[3],
-                       IProgressBar *prbAvanzamento);
+                       const std::shared_ptr<IProgressBar> &prbAvanzamento);
     // The block wrappers: false (and logged) when the codec refuses the block.
     bool ParseGlobalParameters(const QByteArray &strBlock, DSPConfig &objToReturn);
     bool ParseChannelParameters(const QByteArray &strBlock, DSPChannelSetting &objToReturn);

@@ -161,7 +161,8 @@ void CDspProtocoll::ReadTAVOSettingsAsinck(qint16 intIdDevice, qint16 intChannel
 // Writes
 
 qint16 CDspProtocoll::WriteBlocks(const char *strName, qint16 intDeviceId, bool blnTavo,
-                                  const QByteArray (&arrBlocks)[3], IProgressBar *prbAvanzamento)
+                                  const QByteArray (&arrBlocks)[3],
+                                  const std::shared_ptr<IProgressBar> &prbAvanzamento)
 {
     static const QByteArray dspCodes[3] = {"02", "00", "01"};
     static const QByteArray tavoCodes[3] = {"02", "03", "04"};
@@ -187,7 +188,8 @@ qint16 CDspProtocoll::WriteBlocks(const char *strName, qint16 intDeviceId, bool 
     });
 }
 
-qint16 CDspProtocoll::SetAllDspParams(qint16 intDeviceId, const DSPConfig &objToSet, IProgressBar *prbAvanzamento)
+qint16 CDspProtocoll::SetAllDspParams(qint16 intDeviceId, const DSPConfig &objToSet,
+                                      std::shared_ptr<IProgressBar> prbAvanzamento)
 {
     return Trap("SetAllDspParams", [&](qint16 &result) {
         // Every block is made before the first goes out: a configuration that
@@ -205,7 +207,7 @@ qint16 CDspProtocoll::SetAllDspParams(qint16 intDeviceId, const DSPConfig &objTo
 }
 
 qint16 CDspProtocoll::SetAllTAVOParams(qint16 intDeviceId, const TAVOChannelSetting &objToSet,
-                                       IProgressBar *prbAvanzamento)
+                                       std::shared_ptr<IProgressBar> prbAvanzamento)
 {
     return Trap("SetAllTAVOParams", [&](qint16 &result) {
         const auto limiters = objToSet.TAVOLimiter();

@@ -209,9 +209,9 @@ TEST_F(DspLinkTest, WholeConfigurationsGoOutAndComeBack)
 {
     Tools tools;
     const auto config = linkConfig();
-    FakeProgressBar bar;
-    EXPECT_EQ(dsp.SetAllDspParams(R, *config, &bar), OK);
-    EXPECT_EQ(bar.value, 3);
+    auto bar = std::make_shared<FakeProgressBar>();
+    EXPECT_EQ(dsp.SetAllDspParams(R, *config, bar), OK);
+    EXPECT_EQ(bar->value, 3);
 
     std::shared_ptr<DSPConfig> back;
     EXPECT_EQ(dsp.ReadAllDSPSettings(R, back), OK);

@@ -12,6 +12,7 @@
 #include "Tools.h"
 #include "Wait.h"
 
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -425,16 +426,34 @@ TEST_F(DspSettingsTest, EventsCarryTheBlocksDecoded)
     EXPECT_DOUBLE_EQ(events.gains[2], 15.0) << "14.99954 rounded to one decimal";
 }
 
+TEST_F(DspSettingsTest, ProgressBarOfAWindowClosedDuringABulkWrite)
+{
+    // The window that showed the progress goes away while the blocks are on
+    // the line: the write keeps its own reference and finishes normally.
+    const auto config = sampleConfig();
+    amp();
+    auto bar = std::make_shared<FakeProgressBar>();
+    std::weak_ptr<FakeProgressBar> watch = bar;
+    bool dropped = false;
+    QTimer::singleShot(0, [&] {
+        bar.reset();
+        dropped = true;
+    });
+    EXPECT_EQ(dsp.SetAllDspParams(7, *config, bar), OK);
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(DspSettingsTest, BulkWritesCountTheirBlocksAndStopAtARefusal)
 {
     const auto config = sampleConfig();
     auto &a = amp();
-    FakeProgressBar bar;
-    EXPECT_EQ(dsp.SetAllDspParams(7, *config, &bar), OK);
-    EXPECT_EQ(bar.max, 3);
-    EXPECT_EQ(bar.min, 0);
-    EXPECT_EQ(bar.value, 3);
-    EXPECT_TRUE(bar.visible) << "hiding it is the caller's business";
+    auto bar = std::make_shared<FakeProgressBar>();
+    EXPECT_EQ(dsp.SetAllDspParams(7, *config, bar), OK);
+    EXPECT_EQ(bar->max, 3);
+    EXPECT_EQ(bar->min, 0);
+    EXPECT_EQ(bar->value, 3);
+    EXPECT_TRUE(bar->visible) << "hiding it is the caller's business";
     EXPECT_EQ(requests(a), (QList<QByteArray>{"03j02" + tools.GetGlobalProtocolString(*config),
                                               "03j00" + tools.GetChannelProtocolString(*config->ChannelsSettings()->Item(1)),
                                               "03j01" + tools.GetChannelProtocolString(*config->ChannelsSettings()->Item(2))}));
@@ -445,9 +464,9 @@ TEST_F(DspSettingsTest, BulkWritesCountTheirBlocksAndStopAtARefusal)
     a.queueFault(ampsim::Fault{}, 'x');
     for (int i = 0; i < 3; ++i)
         answerWith(a, QByteArrayLiteral("R003j") + NAK);
-    FakeProgressBar bar2;
-    EXPECT_EQ(dsp.SetAllDspParams(7, *config, &bar2), NACK);
-    EXPECT_EQ(bar2.value, 2);
+    auto bar2 = std::make_shared<FakeProgressBar>();
+    EXPECT_EQ(dsp.SetAllDspParams(7, *config, bar2), NACK);
+    EXPECT_EQ(bar2->value, 2);
     EXPECT_EQ(a.received('x'), 4);
     for (const QByteArray &r : requests(a))
         EXPECT_FALSE(r.startsWith("03j01")) << "the channel 2 block is never sent";
@@ -465,7 +484,7 @@ TEST_F(DspSettingsTest, BulkWritesCountTheirBlocksAndStopAtARefusal)
     t.clearReceived();
     auto broken = sampleConfig();
     broken->ChannelsSettings()->Item(2)->setDspFilterSettings(nullptr);
-    EXPECT_EQ(dsp.SetAllDspParams(8, *broken, &bar), 0);
+    EXPECT_EQ(dsp.SetAllDspParams(8, *broken, bar), 0);
     EXPECT_EQ(t.receivedTotal(), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("Errore in SetAllDspParams: ")));
 }
