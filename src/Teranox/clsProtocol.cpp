@@ -447,6 +447,9 @@ void clsProtocol::DispatchReply(const QByteArray &frame, const std::shared_ptr<C
             default: break;
             }
         }
+        // A handler may have sent on this channel, over the record the
+        // waiting sender has yet to read: the reply is put back for it.
+        T->setParametriRitorno(params);
         T->setUltimoEsito(ProtocolConst::OK);
     } catch (const std::exception &) {
         T->setUltimoEsito(ProtocolConst::UNKNOW_PARAMETER_FORMAT);
