@@ -46,3 +46,63 @@ TEST_F(ReentryTest, ASendFromTheReplyHandlerLeavesTheWaitingSenderItsOwnReply)
         proto->StopTrasmissionInProgress();
     }
 }
+
+TEST_F(ReentryTest, TheProtocolObjectDestroyedByAHandlerEndsTheWaitOnIt)
+{
+    // The handler that destroys the object runs inside the sender's wait: on
+    // its reply, on a timer before any reply, or on the time-out of a try
+    // that would be followed by another one.
+    serial->addAmplifier(12).setReplyDelayMs(20);
+    ampsim::Fault silent;
+    silent.silent = true;
+    serial->addAmplifier(30).setFault(silent);
+    platform::Timer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &platform::Timer::timeout, [this] { proto.reset(); });
+
+    const auto onTimeout = [this] {
+        QObject::connect(proto.get(), &clsProtocol::Timeout, [this] { proto.reset(); });
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> arm;
+        std::function<qint16()> call;
+        qint16 expected;
+    } cases[] = {
+        {"on its own reply",
+         [this] { QObject::connect(proto.get(), &clsProtocol::InformationArrival, [this] { proto.reset(); }); },
+         [this] {
+             QByteArray info;
+             const qint16 r = proto->GetInformationsSync(12, info);
+             EXPECT_TRUE(info.contains("EMULATED AMPLIFIER"));
+             return r;
+         },
+         OK},
+        {"by a timer, no reply yet", [&timer] { timer.start(50); }, [this] { return proto->SetMute(30, 1, true); },
+         CANCELLED_FROM_USER},
+        {"on its time-out, with tries left", onTimeout, [this] { return proto->SetMute(30, 1, true); }, TIME_OUT},
+        {"on the time-out of a sync status", onTimeout,
+         [this] {
+             QByteArray status;
+             return proto->GetAmpSyncStatus(30, status);
+         },
+         TIME_OUT},
+        {"on the time-out of a firmware block", onTimeout,
+         [this] { return proto->CopyFwBlock(30, 64, 4, "abcd", QByteArray()); }, TIME_OUT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        proto = std::make_unique<clsProtocol>();
+        proto->setNewCom(serial.get());
+        ASSERT_TRUE(proto->Inizializza_Com(1));
+        proto->setLogFile(&log.log);
+        proto->setOnLine(true);
+        serial->inject("xxx");
+        settle();
+        c.arm();
+        EXPECT_EQ(c.call(), c.expected);
+        EXPECT_EQ(proto, nullptr);
+        EXPECT_EQ(requestsWritten().size(), 1) << "nothing more is sent once the object is gone";
+    }
+}
