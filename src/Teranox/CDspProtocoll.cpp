@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace ProtocolConst;
 
@@ -78,12 +79,25 @@ qint16 CDspProtocoll::Send(const QByteArray &strTarget, qint16 intIdDevice, cons
 {
     qint16 result = 0;
     const QByteArray text = strTarget + strCommand + strParameters;
+    const QPointer<CDspProtocoll> self(this);
+    const std::shared_ptr<int> depth = m_callDepth;
     for (int attempt = 0; attempt < C_NUM_RETRAY; ++attempt) {
         // The protocol object may be gone after a wait.
         if (!m_objProtocoll)
             throw CommonError(CommonError::Kind::ObjectNotSet);
-        result = m_objProtocoll->InviaStringaDiProtocollo('x', intIdDevice, text, lngTimeOut, strReturn,
-                                                          blnControllaAck, false, false, intQueriedChannel);
+        {
+            // Calls that handlers make during the wait start a count of their own.
+            struct Chain
+            {
+                int &depth;
+                const int saved = std::exchange(depth, 0);
+                ~Chain() { depth = saved; }
+            } chain{*depth};
+            result = m_objProtocoll->InviaStringaDiProtocollo('x', intIdDevice, text, lngTimeOut, strReturn,
+                                                              blnControllaAck, false, false, intQueriedChannel);
+        }
+        if (!self)
+            throw ObjectGone{};
         if (result == OK) {
             strReturn = strReturn.mid(payloadFrom - 1);
             break;
@@ -98,42 +112,30 @@ qint16 CDspProtocoll::InviaStringaDiProtocollo(qint16 intIdDevice, const QByteAr
                                                const QByteArray &strParameters, QByteArray &strReturn,
                                                bool blnControllaAck, qint32 lngTimeOut, qint16 intQueriedChannel)
 {
-    qint16 result = 0;
-    try {
+    return Trap("InviaStringaDiProtocollo", [&](qint16 &result) {
         result = Send(kTargetDsp, intIdDevice, strCommand, strParameters, strReturn, blnControllaAck, lngTimeOut,
                       intQueriedChannel, kPayloadFrom);
-    } catch (const std::exception &e) {
-        LogError("InviaStringaDiProtocollo", QString::fromLocal8Bit(e.what()));
-    }
-    return result;
+    });
 }
 
 qint16 CDspProtocoll::InviaStringaDiProtocolloTAVO(qint16 intIdDevice, const QByteArray &strCommand,
                                                    const QByteArray &strParameters, QByteArray &strReturn,
                                                    bool blnControllaAck, qint32 lngTimeOut, qint16 intQueriedChannel)
 {
-    qint16 result = 0;
-    try {
+    return Trap("InviaStringaDiProtocolloTAVO", [&](qint16 &result) {
         result = Send(kTargetTavo, intIdDevice, strCommand, strParameters, strReturn, blnControllaAck, lngTimeOut,
                       intQueriedChannel, kPayloadFrom);
-    } catch (const std::exception &e) {
-        LogError("InviaStringaDiProtocolloTAVO", QString::fromLocal8Bit(e.what()));
-    }
-    return result;
+    });
 }
 
 qint16 CDspProtocoll::InviaStringaDiProtocolloFront(qint16 intIdDevice, const QByteArray &strCommand,
                                                     const QByteArray &strParameters, QByteArray &strReturn,
                                                     bool blnControllaAck, qint32 lngTimeOut)
 {
-    qint16 result = 0;
-    try {
+    return Trap("InviaStringaDiProtocolloFront", [&](qint16 &result) {
         result = Send(kTargetFront, intIdDevice, strCommand, strParameters, strReturn, blnControllaAck, lngTimeOut,
                       -1, kFrontPayloadFrom);
-    } catch (const std::exception &e) {
-        LogError("InviaStringaDiProtocolloFront", QString::fromLocal8Bit(e.what()));
-    }
-    return result;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 // converted, or no protocol object bound); the failure is logged as
 // "Errore in <member>: <description>" when the protocol object has a log.
 // A read leaves its out-argument as the caller set it unless the result is OK.
+#include "ProtocolConst.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -353,9 +355,17 @@ private:
     qint16 ReadPayload(const char *strName, const QByteArray &strPayload, qint16 intResult, qint32 &lngNumber);
     void LogError(const char *strName, const QString &strDescription) const;
     // Runs body(result) and traps its errors: logged under strName, and the
-    // result is what body had set by then (0 before any exchange).
+    // result is what body had set by then (0 before any exchange). When a
+    // handler destroyed this object during a wait, the calls of this object
+    // on the stack down to that wait unwind, and the outermost of them
+    // returns CANCELLED_FROM_USER.
     template <typename Body>
     qint16 Trap(const char *strName, Body &&body);
+    // Thrown by Send when this object is gone after its wait; not an error
+    // to log (nothing of the object may be touched any more).
+    struct ObjectGone
+    {
+    };
     void LogDebug(const QString &strText) const;
 
     // Conversions of the values sent and read. Limits take a value below the
@@ -422,14 +432,28 @@ private slots:
 private:
     QPointer<clsProtocol> m_objProtocoll;
     std::unique_ptr<Tools> m_tools;
+    // How many calls of this object are under way since the last wait began
+    // (calls made by handlers during a wait count apart). Shared with the
+    // calls, so that they can still read it once the object is gone.
+    std::shared_ptr<int> m_callDepth = std::make_shared<int>(0);
 };
 
 template <typename Body>
 qint16 CDspProtocoll::Trap(const char *strName, Body &&body)
 {
     qint16 result = 0;
+    const std::shared_ptr<int> depth = m_callDepth;
+    struct Leave
+    {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{++*depth};
     try {
         body(result);
+    } catch (const ObjectGone &) {
+        if (*depth > 1)
+            throw;
+        return ProtocolConst::CANCELLED_FROM_USER;
     } catch (const std::exception &e) {
         LogError(strName, QString::fromLocal8Bit(e.what()));
     }

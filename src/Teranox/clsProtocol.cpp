@@ -104,13 +104,16 @@ QByteArray LoggedFrame(qint16 id, quint8 command, const QByteArray &parameters, 
 class WaitingMark
 {
 public:
-    WaitingMark(std::vector<std::weak_ptr<CommChannel>> &list, const std::shared_ptr<CommChannel> &channel)
-        : m_list(list), m_channel(channel.get())
+    WaitingMark(QObject *owner, std::vector<std::weak_ptr<CommChannel>> &list,
+                const std::shared_ptr<CommChannel> &channel)
+        : m_owner(owner), m_list(list), m_channel(channel.get())
     {
         m_list.push_back(channel);
     }
     ~WaitingMark()
     {
+        if (!m_owner)
+            return; // the list went with its owner during the wait
         // Remove one mark of this channel (the most recent) and any expired ones.
         for (auto it = m_list.end(); it != m_list.begin();) {
             --it;
@@ -125,6 +128,7 @@ public:
     WaitingMark &operator=(const WaitingMark &) = delete;
 
 private:
+    QPointer<QObject> m_owner;
     std::vector<std::weak_ptr<CommChannel>> &m_list;
     const CommChannel *m_channel;
 };
@@ -359,7 +363,10 @@ void clsProtocol::ProcessReceivedData(const QByteArray &data, const QString &ide
         const qsizetype start = std::max<qsizetype>(lastFrameStartBefore(buffer, end), 0);
         const QByteArray frame = buffer.mid(start, end - start + 1);
         channel->setBuffer(buffer.mid(end + 1));
+        const QPointer<clsProtocol> alive(this);
         ComandoArrivato(frame, channel);
+        if (!alive)
+            return; // a handler destroyed this object
         // The reply's handlers may have received more on this channel meanwhile.
         if (channel->Buffer().isEmpty())
             return;
@@ -447,6 +454,9 @@ void clsProtocol::DispatchReply(const QByteArray &frame, const std::shared_ptr<C
             default: break;
             }
         }
+        // A handler may have sent on this channel, over the record the
+        // waiting sender has yet to read: the reply is put back for it.
+        T->setParametriRitorno(params);
         T->setUltimoEsito(ProtocolConst::OK);
     } catch (const std::exception &) {
         T->setUltimoEsito(ProtocolConst::UNKNOW_PARAMETER_FORMAT);
@@ -575,7 +585,10 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         if (T->TrasmissionInProgress()) {
             result = ProtocolConst::TRASMISSION_IN_PROGRESS;
             if (expired(*T)) {
+                const QPointer<clsProtocol> alive(this);
                 HandleTimeOut(channel);
+                if (!alive)
+                    return result;
                 log(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=TX_IN_PROGRESS Id:")
                         + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + channel->Identifier(),
                     LogLevels::Debugging);
@@ -670,11 +683,14 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         }
 
         // 12. Wait, running the event loop; replies end the wait as they come.
+        // A handler may destroy this object meanwhile: the wait then ends,
+        // and nothing of the object is touched any more.
+        const QPointer<clsProtocol> alive(this);
         if (intIdDevice != ProtocolConst::C_BROADCAST_ID) {
-            WaitingMark mark(m_waiting, channel);
+            WaitingMark mark(this, m_waiting, channel);
             const quint32 start = platform::GetTickCount();
             const auto waiting = [&] {
-                return T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT
+                return alive && T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT
                        && static_cast<qint64>(platform::tickElapsed(start, platform::GetTickCount()))
                               < static_cast<qint64>(T->LastTimeOut());
             };
@@ -686,15 +702,19 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         }
 
         // 13. No answer.
-        if (T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT) {
+        if (alive && T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT) {
             HandleTimeOut(channel);
-            log(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=Unknow Id:")
-                    + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + channel->Identifier(),
-                LogLevels::Debugging);
+            if (alive) {
+                log(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=Unknow Id:")
+                        + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + channel->Identifier(),
+                    LogLevels::Debugging);
+            }
         }
 
         // 14.
         result = T->UltimoEsito();
+        if (!alive && result == ProtocolConst::UNKNOW_RESULT)
+            result = ProtocolConst::CANCELLED_FROM_USER; // gone before its request ended
         strReturnParam = T->ParametriRitorno();
         T->setUltimoEsito(ProtocolConst::UNKNOW_RESULT);
         return result;
@@ -723,7 +743,10 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, boo
             const int number = static_cast<int>(m_com->lastError());
             m_com->setPortOpen(false);
             log(QStringLiteral("CommError: ") + QString::number(number), LogLevels::Errors);
+            const QPointer<clsProtocol> alive(this);
             emit ComError();
+            if (!alive)
+                return;
         }
     }
 
@@ -753,7 +776,10 @@ bool clsProtocol::StatusReady(qint16 intIdDevice)
             return true;
         if (!expired(*T))
             return false;
+        const QPointer<clsProtocol> alive(this);
         HandleTimeOut(channel);
+        if (!alive)
+            return true;
         log(QStringLiteral("TimeOutOccurred on StatusReady Id:") + QString::number(intIdDevice) + QStringLiteral(" ON ")
                 + channel->Identifier(),
             LogLevels::Debugging);
@@ -805,7 +831,10 @@ bool clsProtocol::EngageDeviceChannel(qint16 intIdDevice)
                 if (!expired(*T))
                     return false;
                 channel->StopQueryTimer();
+                const QPointer<clsProtocol> alive(this);
                 HandleTimeOut(channel);
+                if (!alive)
+                    return true;
                 log(QStringLiteral("TimeOutOccurred on EngageDeviceChannel Id:") + QString::number(intIdDevice)
                         + QStringLiteral(" ON ") + channel->Identifier(),
                     LogLevels::Debugging);
@@ -831,7 +860,10 @@ bool clsProtocol::EngageChannel(const QString &strChannelIdentifier)
                 if (!expired(*T))
                     return false;
                 channel->StopQueryTimer();
+                const QPointer<clsProtocol> alive(this);
                 HandleTimeOut(channel);
+                if (!alive)
+                    return true;
                 log(QStringLiteral("TimeOutOccurred on EngageChannel Id:") + QString::number(T->IDDevice())
                         + QStringLiteral(" ON ") + channel->Identifier(),
                     LogLevels::Debugging);
@@ -932,11 +964,14 @@ void clsProtocol::StopLastOperation()
         if (auto channel = w.lock(); channel && std::find(targets.begin(), targets.end(), channel) == targets.end())
             targets.push_back(channel);
     }
+    const QPointer<clsProtocol> alive(this);
     for (const auto &channel : targets) {
         const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
         if (!T->TrasmissionInProgress())
             continue;
         HandleTimeOut(channel, true);
+        if (!alive)
+            return;
         log(QStringLiteral("TimeOutOccurred on StopLastOperation Id:") + QString::number(T->IDDevice())
                 + QStringLiteral(" ON ") + channel->Identifier(),
             LogLevels::Debugging);

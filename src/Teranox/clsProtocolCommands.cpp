@@ -59,6 +59,8 @@ qint16 clsProtocol::sendTries(const char *name, char letter, qint16 intIdDevice,
                               qint32 timeOut, int tries, bool controllaAck, QByteArray *reply)
 {
     qint16 result = 0;
+    // A handler run inside a try may destroy this object: no try follows then.
+    const QPointer<clsProtocol> alive(this);
     try {
         for (int i = 0; i < tries; ++i) {
             QByteArray returned;
@@ -66,7 +68,7 @@ qint16 clsProtocol::sendTries(const char *name, char letter, qint16 intIdDevice,
                                               controllaAck);
             if (reply)
                 *reply = returned;
-            if (result == ProtocolConst::OK)
+            if (result == ProtocolConst::OK || !alive)
                 break;
         }
     } catch (const std::exception &e) {
@@ -107,17 +109,25 @@ qint16 clsProtocol::GetAmpSyncStatus(qint16 intIdDevice, QByteArray &strReturned
     const bool haveChannel = channel != nullptr;
     m_syncStatusWaits.emplace_back(intIdDevice, haveChannel ? channel->Identifier() : kComId);
     channel.reset(); // the wait may change the collection; nothing is held across it
+    const QPointer<clsProtocol> alive(this);
     struct Unmark
     {
+        const QPointer<clsProtocol> &alive;
         std::vector<std::pair<qint16, QString>> &waits;
-        ~Unmark() { waits.pop_back(); }
-    } unmark{m_syncStatusWaits};
+        ~Unmark()
+        {
+            if (alive)
+                waits.pop_back();
+        }
+    } unmark{alive, m_syncStatusWaits};
 
     qint16 result = 0;
     try {
         for (int i = 0; i < kTries; ++i) {
             QByteArray returned;
             result = InviaStringaDiProtocollo('S', intIdDevice, QByteArray(), kDefault, returned);
+            if (!alive)
+                break; // destroyed by a handler during the try
             if (result != ProtocolConst::OK)
                 continue;
             if (!haveChannel)
@@ -192,10 +202,13 @@ qint16 clsProtocol::SearchId(qint16 intIdDevice)
 qint16 clsProtocol::GetAmpStatus(qint16 intIdDevice, qint32 intTimeOut, bool blnForceUseCom)
 {
     try {
+        const QPointer<clsProtocol> alive(this);
         if (!StatusReady(intIdDevice)) {
             log(QStringLiteral("GetAmpStatus timeout - Device ") + QString::number(intIdDevice), LogLevels::Errors);
             return 0;
         }
+        if (!alive)
+            return 0; // the time-out's handler destroyed this object
         QByteArray returned;
         return InviaStringaDiProtocollo('S', intIdDevice, QByteArray(), intTimeOut, returned, false, false,
                                         blnForceUseCom);
@@ -322,10 +335,11 @@ qint16 clsProtocol::SetInputSelect(qint16 intIdDevice, InputType enInputType)
 {
     const QByteArray params = ProtocolFrame::FormatFixedHex(toInt(enInputType), 2);
     qint16 result = 0;
+    const QPointer<clsProtocol> alive(this);
     for (int i = 0; i < kTries; ++i) {
         QByteArray returned;
         result = InviaStringaDiProtocollo('Z', intIdDevice, params, kDefault, returned, true);
-        if (result == ProtocolConst::OK)
+        if (result == ProtocolConst::OK || !alive)
             break;
     }
     return result;

@@ -45,11 +45,15 @@ void clsProtocol::FindAmplifiers()
 void clsProtocol::DiscoveryAmpCommChannel(qint16 intIdDevice)
 {
     QByteArray returned;
-    if (EngageCom()) {
+    // Handlers run inside each step may destroy this object.
+    const QPointer<clsProtocol> alive(this);
+    if (EngageCom() && alive) {
         InviaStringaDiProtocollo('I', intIdDevice, QByteArray(), 200, returned, false, false, true, -1);
+        if (!alive)
+            return;
         ReleaseCom();
     }
-    if (m_blnUseSocket)
+    if (alive && m_blnUseSocket)
         InviaStringaDiProtocollo('I', intIdDevice, QByteArray(), 200, returned, false, true, false, -1);
 }
 
@@ -98,7 +102,10 @@ void clsProtocol::RemoveDeviceFromChannel(qint16 intIdDevice)
     // command already holds stays held for it.
     const std::shared_ptr<CommChannel> before = channels().Item(channelId);
     const bool heldAlready = before && before->TimerStopped();
+    const QPointer<clsProtocol> alive(this);
     const bool engaged = EngageChannel(channelId) && before && !heldAlready;
+    if (!alive)
+        return; // a handler of the engagement destroyed this object
 
     channels().RemoveDeviceFromCommChannel(channelId, intIdDevice);
 

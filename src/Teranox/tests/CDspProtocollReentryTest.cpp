@@ -1,0 +1,111 @@
+// CDspProtocoll destroyed by a handler while one of its requests waits.
+#include "CDspProtocoll.h"
+#include "DSPConfig.h"
+#include "DspTestSupport.h"
+#include "ProtocolConst.h"
+#include "ProtocolTestSupport.h"
+#include "TestEnv.h"
+#include "Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ProtocolConst;
+
+namespace {
+
+class DspReentryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clock = std::make_unique<platform::FakeClock>();
+        proto = std::make_unique<clsProtocol>();
+        serial = std::make_unique<FakeSerialControl>();
+        proto->setNewCom(serial.get());
+        ASSERT_TRUE(proto->Inizializza_Com(1));
+        proto->setLogFile(&log.log);
+        proto->setOnLine(true);
+        serial->inject("xxx");
+        dsp = std::make_unique<CDspProtocoll>();
+        dsp->SetProtocollClass(proto.get());
+        timer.setSingleShot(true);
+    }
+    void TearDown() override
+    {
+        dsp.reset();
+        destroyQuickly(proto);
+        serial.reset();
+        clock.reset();
+    }
+
+    std::unique_ptr<platform::FakeClock> clock;
+    std::unique_ptr<clsProtocol> proto;
+    std::unique_ptr<FakeSerialControl> serial;
+    std::unique_ptr<CDspProtocoll> dsp;
+    platform::Timer timer;
+    TestLog log;
+};
+
+} // namespace
+
+TEST_F(DspReentryTest, DestroyedDuringTheWaitOfABulkWrite)
+{
+    serial->addAmplifier(7).setReplyDelayMs(100);
+    QObject::connect(&timer, &platform::Timer::timeout, [this] { dsp.reset(); });
+    timer.start(50);
+    const auto progress = std::make_shared<FakeProgressBar>();
+    EXPECT_EQ(dsp->SetAllDspParams(7, DSPConfig(), progress), CANCELLED_FROM_USER);
+    EXPECT_EQ(dsp, nullptr);
+    EXPECT_EQ(serial->amps.front()->requests().size(), 1) << "no block after the object went";
+}
+
+TEST_F(DspReentryTest, DestroyedOnATimeOutWithTriesLeftAloneOrWithItsProtocolObject)
+{
+    ampsim::Fault silent;
+    silent.silent = true;
+    serial->addAmplifier(30).setFault(silent);
+    for (const bool withProtocol : {false, true}) {
+        SCOPED_TRACE(withProtocol ? "with the protocol object" : "alone");
+        if (!dsp) {
+            dsp = std::make_unique<CDspProtocoll>();
+            dsp->SetProtocollClass(proto.get());
+        }
+        serial->amps.front()->clearReceived();
+        const auto connection = QObject::connect(proto.get(), &clsProtocol::Timeout, [this, withProtocol] {
+            dsp.reset();
+            if (withProtocol)
+                proto.reset();
+        });
+        EXPECT_EQ(dsp->SetMainDelay(30, 100), CANCELLED_FROM_USER);
+        EXPECT_EQ(dsp, nullptr);
+        EXPECT_EQ(serial->amps.front()->requests().size(), 1) << "no second try";
+        if (proto)
+            QObject::disconnect(connection);
+    }
+}
+
+TEST_F(DspReentryTest, DestroyedDuringACallMadeByAHandlerOfAnotherCall)
+{
+    // The outer call's try times out; its time-out handler makes a call of
+    // its own, during whose wait the object goes. The handler's call reports
+    // it to the handler, and the outer call ends without a second try.
+    ampsim::Fault silent;
+    silent.silent = true;
+    serial->addAmplifier(30).setFault(silent);
+    serial->addAmplifier(12).setReplyDelayMs(100);
+    QObject::connect(&timer, &platform::Timer::timeout, [this] { dsp.reset(); });
+    qint16 inner = -100;
+    bool once = false;
+    QObject::connect(proto.get(), &clsProtocol::Timeout, [&] {
+        if (std::exchange(once, true))
+            return;
+        timer.start(50);
+        inner = dsp->SetMainDelay(12, 100);
+    });
+    EXPECT_EQ(dsp->SetMainDelay(30, 100), CANCELLED_FROM_USER);
+    EXPECT_EQ(inner, CANCELLED_FROM_USER);
+    EXPECT_EQ(dsp, nullptr);
+    EXPECT_EQ(serial->amps.front()->requests().size(), 1);
+}

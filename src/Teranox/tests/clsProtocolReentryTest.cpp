@@ -1,0 +1,108 @@
+// What reply, time-out and other handlers may do while a sender waits: send
+// again on the same channel, or destroy the protocol object.
+#include "ProtocolFixture.h"
+
+#include <functional>
+
+using namespace ProtocolConst;
+
+namespace {
+
+class ReentryTest : public FakeLineTest
+{
+};
+
+} // namespace
+
+TEST_F(ReentryTest, ASendFromTheReplyHandlerLeavesTheWaitingSenderItsOwnReply)
+{
+    serial->addAmplifier(12).setReplyDelayMs(20);
+    QByteArray alone;
+    ASSERT_EQ(proto->GetInformationsSync(12, alone), OK);
+    ASSERT_TRUE(alone.contains("EMULATED AMPLIFIER"));
+
+    // The handler's request goes out on the channel whose reply it handles:
+    // waited for (mute) or not (level meter).
+    const struct
+    {
+        const char *name;
+        std::function<qint16()> send;
+        qint16 expected;
+    } cases[] = {
+        {"waited", [this] { return proto->SetMute(12, 1, true); }, OK},
+        {"not waited", [this] { return proto->GetLevmon(12); }, UNKNOW_RESULT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        qint16 nested = -100;
+        const auto connection = QObject::connect(proto.get(), &clsProtocol::InformationArrival,
+                                                 [&](qint16, const QByteArray &) { nested = c.send(); });
+        QByteArray info;
+        EXPECT_EQ(proto->GetInformationsSync(12, info), OK);
+        QObject::disconnect(connection);
+        EXPECT_EQ(nested, c.expected);
+        EXPECT_EQ(info, alone) << "the information reply, not what the handler's request left";
+        proto->StopTrasmissionInProgress();
+    }
+}
+
+TEST_F(ReentryTest, TheProtocolObjectDestroyedByAHandlerEndsTheWaitOnIt)
+{
+    // The handler that destroys the object runs inside the sender's wait: on
+    // its reply, on a timer before any reply, or on the time-out of a try
+    // that would be followed by another one.
+    serial->addAmplifier(12).setReplyDelayMs(20);
+    ampsim::Fault silent;
+    silent.silent = true;
+    serial->addAmplifier(30).setFault(silent);
+    platform::Timer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &platform::Timer::timeout, [this] { proto.reset(); });
+
+    const auto onTimeout = [this] {
+        QObject::connect(proto.get(), &clsProtocol::Timeout, [this] { proto.reset(); });
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> arm;
+        std::function<qint16()> call;
+        qint16 expected;
+    } cases[] = {
+        {"on its own reply",
+         [this] { QObject::connect(proto.get(), &clsProtocol::InformationArrival, [this] { proto.reset(); }); },
+         [this] {
+             QByteArray info;
+             const qint16 r = proto->GetInformationsSync(12, info);
+             EXPECT_TRUE(info.contains("EMULATED AMPLIFIER"));
+             return r;
+         },
+         OK},
+        {"by a timer, no reply yet", [&timer] { timer.start(50); }, [this] { return proto->SetMute(30, 1, true); },
+         CANCELLED_FROM_USER},
+        {"on its time-out, with tries left", onTimeout, [this] { return proto->SetMute(30, 1, true); }, TIME_OUT},
+        {"on the time-out of a sync status", onTimeout,
+         [this] {
+             QByteArray status;
+             return proto->GetAmpSyncStatus(30, status);
+         },
+         TIME_OUT},
+        {"on the time-out of a firmware block", onTimeout,
+         [this] { return proto->CopyFwBlock(30, 64, 4, "abcd", QByteArray()); }, TIME_OUT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        proto = std::make_unique<clsProtocol>();
+        proto->setNewCom(serial.get());
+        ASSERT_TRUE(proto->Inizializza_Com(1));
+        proto->setLogFile(&log.log);
+        proto->setOnLine(true);
+        serial->inject("xxx");
+        settle();
+        c.arm();
+        EXPECT_EQ(c.call(), c.expected);
+        EXPECT_EQ(proto, nullptr);
+        EXPECT_EQ(requestsWritten().size(), 1) << "nothing more is sent once the object is gone";
+    }
+}
