@@ -86,13 +86,7 @@ qint16 CDspProtocoll::Send(const QByteArray &strTarget, qint16 intIdDevice, cons
         if (!m_objProtocoll)
             throw CommonError(CommonError::Kind::ObjectNotSet);
         {
-            // Calls that handlers make during the wait start a count of their own.
-            struct Chain
-            {
-                int &depth;
-                const int saved = std::exchange(depth, 0);
-                ~Chain() { depth = saved; }
-            } chain{*depth};
+            const NewChain chain(*depth);
             result = m_objProtocoll->InviaStringaDiProtocollo('x', intIdDevice, text, lngTimeOut, strReturn,
                                                               blnControllaAck, false, false, intQueriedChannel);
         }

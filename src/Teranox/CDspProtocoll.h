@@ -27,6 +27,7 @@
 #include <QtGlobal>
 #include <exception>
 #include <memory>
+#include <utility>
 
 class clsProtocol;
 class DSPChannelSetting;
@@ -365,6 +366,17 @@ private:
     // to log (nothing of the object may be touched any more).
     struct ObjectGone
     {
+    };
+    // Calls that handlers make while it lives (during a wait, or from an
+    // event this object raises) count apart from the calls under way.
+    struct NewChain
+    {
+        explicit NewChain(int &depth) : m_depth(depth), m_saved(std::exchange(depth, 0)) {}
+        ~NewChain() { m_depth = m_saved; }
+        NewChain(const NewChain &) = delete;
+        NewChain &operator=(const NewChain &) = delete;
+        int &m_depth;
+        const int m_saved;
     };
     void LogDebug(const QString &strText) const;
 

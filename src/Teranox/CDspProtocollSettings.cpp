@@ -309,6 +309,8 @@ void CDspProtocoll::m_objProtocoll_DSPStatusArrival(qint16 intIdDevice, qint16 i
         const QByteArray prefix = strReturn.left(2);
         const char letter = strReturn.size() >= 5 ? strReturn.at(4) : '\0';
         const QByteArray data = strReturn.mid(5);
+        const std::shared_ptr<int> depth = m_callDepth;
+        const NewChain chain(*depth);
         switch (letter) {
         case 'C': ParseBlockReply(intIdDevice, intChannel, prefix, data); break;
         case 'a': ParseFrontReply(intIdDevice, data); break;

@@ -6,6 +6,7 @@
 #include "ProtocolTestSupport.h"
 #include "TestEnv.h"
 #include "Timer.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,25 @@ TEST_F(DspReentryTest, DestroyedDuringACallMadeByAHandlerOfAnotherCall)
     EXPECT_EQ(inner, CANCELLED_FROM_USER);
     EXPECT_EQ(dsp, nullptr);
     EXPECT_EQ(serial->amps.front()->requests().size(), 1);
+}
+
+TEST_F(DspReentryTest, DestroyedDuringACallMadeByAHandlerOfItsOwnEvent)
+{
+    // The nickname event of an unwaited read runs a call whose wait sees the
+    // object go: the call reports it to the handler, which goes on normally.
+    serial->addAmplifier(7).setReplyDelayMs(10);
+    serial->addAmplifier(12).setReplyDelayMs(100);
+    QObject::connect(&timer, &platform::Timer::timeout, [this] { dsp.reset(); });
+    qint16 inner = -100;
+    bool handlerReturned = false;
+    QObject::connect(dsp.get(), &CDspProtocoll::AmpNickNameArrival, [&] {
+        timer.start(50);
+        inner = dsp->SetMainDelay(12, 100);
+        handlerReturned = true;
+    });
+    EXPECT_EQ(dsp->ReadAmpNickNameAsynk(7), 0);
+    platform::waitMs(300);
+    EXPECT_TRUE(handlerReturned);
+    EXPECT_EQ(inner, CANCELLED_FROM_USER);
+    EXPECT_EQ(dsp, nullptr);
 }
