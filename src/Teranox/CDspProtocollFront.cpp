@@ -161,13 +161,18 @@ qint16 CDspProtocoll::ReadPreset(qint16 intIdDevice, bool blnSmartCard, QList<bo
         result = ReadPresetStatus(intIdDevice, blnSmartCard, arrBlnPresetStatus);
         if (result != OK)
             return;
-        arrStrPresetName = QStringList(arrBlnPresetStatus.size(), QString());
-        for (qsizetype i = 0; i < arrBlnPresetStatus.size(); ++i) {
-            if (!arrBlnPresetStatus.at(i))
+        // The lists are the caller's, and handlers run during each wait may
+        // change them: the slots are walked on a copy, and a name goes only
+        // where its place still is.
+        const QList<bool> used = arrBlnPresetStatus;
+        arrStrPresetName = QStringList(used.size(), QString());
+        for (qsizetype i = 0; i < used.size(); ++i) {
+            if (!used.at(i))
                 continue;
             QString name;
             result = GetPresetName(intIdDevice, blnSmartCard, static_cast<qint16>(i), name);
-            arrStrPresetName[i] = name;
+            if (i < arrStrPresetName.size())
+                arrStrPresetName[i] = name;
             if (result != OK)
                 return;
         }

@@ -101,13 +101,16 @@ qint16 CDspProtocoll::ReadDspSettings(qint16 intIdDevice, qint16 intChannel, DSP
 qint16 CDspProtocoll::ReadAllDSPSettings(qint16 intIdDevice, std::shared_ptr<DSPConfig> &objToReturn)
 {
     return Trap("ReadAllDSPSettings", [&](qint16 &result) {
-        objToReturn = std::make_shared<DSPConfig>();
+        // The caller's variable may be changed by a handler during a wait:
+        // the configuration is filled through a reference of its own.
+        const auto config = std::make_shared<DSPConfig>();
+        objToReturn = config;
         QByteArray data;
         bool block = false;
         result = ReadBlock(intIdDevice, QByteArrayLiteral("02"), data, block);
         if (!block)
             return;
-        if (!ParseGlobalParameters(data, *objToReturn)) {
+        if (!ParseGlobalParameters(data, *config)) {
             result = UNKNOW_PARAMETER_FORMAT;
             return;
         }
@@ -123,7 +126,7 @@ qint16 CDspProtocoll::ReadAllDSPSettings(qint16 intIdDevice, std::shared_ptr<DSP
             }
             if (!channels) {
                 channels = std::make_shared<DSPChannelsSettings>();
-                objToReturn->setChannelsSettings(channels);
+                config->setChannelsSettings(channels);
             }
             channels->Append(channel);
         }

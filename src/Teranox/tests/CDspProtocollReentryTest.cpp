@@ -131,3 +131,32 @@ TEST_F(DspReentryTest, DestroyedDuringACallMadeByAHandlerOfItsOwnEvent)
     EXPECT_EQ(inner, CANCELLED_FROM_USER);
     EXPECT_EQ(dsp, nullptr);
 }
+
+TEST_F(DspReentryTest, CallersVariablesChangedByAHandlerDuringTheReads)
+{
+    serial->addAmplifier(7).setReplyDelayMs(10);
+    ASSERT_EQ(dsp->SavePreset(7, false, 2, QStringLiteral("Warm")), OK);
+    ASSERT_EQ(dsp->SavePreset(7, false, 9, QStringLiteral("Bright")), OK);
+
+    // The lists a preset read fills are emptied by a handler while it waits
+    // for a name.
+    QList<bool> flags;
+    QStringList names;
+    auto connection = QObject::connect(proto.get(), &clsProtocol::DSPStatusArrival,
+                                       [&](qint16, qint16, const QByteArray &params) {
+                                           if (params.mid(2, 4) == "00ag") {
+                                               flags.clear();
+                                               names.clear();
+                                           }
+                                       });
+    dsp->ReadPreset(7, false, flags, names);
+    QObject::disconnect(connection);
+
+    // The configuration a full read fills is dropped by a handler while it
+    // waits for the first block.
+    std::shared_ptr<DSPConfig> config;
+    connection = QObject::connect(proto.get(), &clsProtocol::DSPStatusArrival, [&] { config.reset(); });
+    dsp->ReadAllDSPSettings(7, config);
+    QObject::disconnect(connection);
+    EXPECT_EQ(config, nullptr) << "what the handler left";
+}
