@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,29 @@ TEST_F(PicToggleTest, PlainModeLeavesTheValueToTheHost)
     // Other buttons do not click.
     QTest::mouseClick(&toggle, Qt::RightButton, {}, QPoint(6, 7));
     EXPECT_EQ(valuesSeenInClick.size(), 3u);
+}
+
+// A power or mute button's handler may close the window the toggle sits in
+// (directly, or through a wait in which the window goes): the check-box flip
+// that follows the click must not reach for the toggle.
+TEST(PicToggleHostClosing, ClickHandlerDeletesTheWindow)
+{
+    for (bool onPicture : {true, false}) {
+        auto *window = new QWidget;
+        QPointer<PicToggle> t = new PicToggle(window);
+        t->setCheckBoxMode(true);
+        t->setDownPicture(kDown);
+        t->resize(12, 14);
+        int clicks = 0;
+        QObject::connect(t, &PicToggle::click, [&] {
+            ++clicks;
+            delete window;
+        });
+        QWidget *target = onPicture ? static_cast<QWidget *>(t->picContainer()) : t.data();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(6, 7));
+        EXPECT_EQ(clicks, 1) << onPicture;
+        EXPECT_TRUE(t.isNull()) << onPicture;
+    }
 }
 
 TEST_F(PicToggleTest, APictureShowsOnlyInItsState)

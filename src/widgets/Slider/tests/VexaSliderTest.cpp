@@ -5,6 +5,7 @@
 #include <Twips.h>
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -257,6 +258,26 @@ TEST_F(VexaSliderTest, HostValueIsIgnoredWhileTheThumbIsHeld)
     slider->setValue(20);
     EXPECT_EQ(slider->Value(), 20);
     EXPECT_LT(slider->model().thumbRect().top(), 0);
+}
+
+// The host sends the new value from its SliderChange handler and waits for the
+// amplifier; the window may close meanwhile and take the fader with it.
+TEST(VexaSliderHostClosing, ChangeHandlerDeletesTheWindow)
+{
+    platform::FakeClock clock;
+    auto *window = new QWidget;
+    QPointer<VexaSlider> s = new VexaSlider(window);
+    s->resize(25, FaderHeightPx);
+    int changes = 0;
+    QObject::connect(s, &VexaSlider::SliderChange, [&] {
+        ++changes;
+        delete window;
+    });
+    QTest::mouseClick(s.data(), Qt::LeftButton, {}, QPoint(12, 5));
+    clock.advance(1000);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(s.isNull());
+    clock.advance(1000);
 }
 
 TEST_F(VexaSliderTest, ArrowKeysStepAtMostOncePer100Ms)
