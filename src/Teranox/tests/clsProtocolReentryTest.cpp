@@ -90,6 +90,17 @@ TEST_F(ReentryTest, TheProtocolObjectDestroyedByAHandlerEndsTheWaitOnIt)
          TIME_OUT},
         {"on the time-out of a firmware block", onTimeout,
          [this] { return proto->CopyFwBlock(30, 64, 4, "abcd", QByteArray()); }, TIME_OUT},
+        {"on the error notice of a broken port",
+         [this] {
+             serial->countFails = true;
+             QObject::connect(proto.get(), &clsProtocol::ComError, [this] { proto.reset(); });
+         },
+         [this] {
+             const qint16 r = proto->SetMute(30, 1, true);
+             serial->countFails = false;
+             return r;
+         },
+         CANCELLED_FROM_USER},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
