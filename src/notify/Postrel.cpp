@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QPointer>
 #include <QTcpSocket>
 #include <algorithm>
 #include <stdexcept>
@@ -66,10 +67,16 @@ char uuChar(int value)
     return value == 0 ? '`' : static_cast<char>(value + 32);
 }
 
+// The flag belongs to the control, which may be gone by the time the call ends.
 struct RunningGuard
 {
-    explicit RunningGuard(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~RunningGuard() { m_flag = false; }
+    RunningGuard(Postrel *owner, bool &flag) : m_owner(owner), m_flag(flag) { m_flag = true; }
+    ~RunningGuard()
+    {
+        if (m_owner)
+            m_flag = false;
+    }
+    QPointer<Postrel> m_owner;
     bool &m_flag;
 };
 
@@ -119,7 +126,8 @@ qint16 Postrel::getReply(QString &Reply, qint16 intTimeOut)
     // A time-out below zero has already passed: one look, no waiting (the wait
     // layer would read it as "no limit").
     const qint64 timeoutMs = std::max<qint64>(0, qint64(intTimeOut) * 1000);
-    const bool got = platform::waitUntil([&] { return takeLine(line); }, timeoutMs);
+    const QPointer<Postrel> self(this);
+    const bool got = platform::waitUntil([&] { return !self || takeLine(line); }, timeoutMs) && self;
     if (!got) {
         Reply.clear();
         return -1;
@@ -131,6 +139,7 @@ qint16 Postrel::getReply(QString &Reply, qint16 intTimeOut)
 bool Postrel::awaitReply(int timeoutSec, QByteArray &code, QString &strReport)
 {
     const qint64 deadline = platform::monotonicMs() + qint64(timeoutSec) * 1000;
+    const QPointer<Postrel> self(this);
     bool complete = false;
     for (;;) {
         QByteArray line;
@@ -138,8 +147,12 @@ bool Postrel::awaitReply(int timeoutSec, QByteArray &code, QString &strReport)
         // A connection the server has closed brings no more replies; no need to
         // sit out the rest of the time.
         platform::waitUntil(
-            [&] { return (got = takeLine(line)) || Winsock1->state() != QAbstractSocket::ConnectedState; },
+            [&] {
+                return !self || (got = takeLine(line)) || Winsock1->state() != QAbstractSocket::ConnectedState;
+            },
             std::max<qint64>(0, deadline - platform::monotonicMs()));
+        if (!self)
+            return false;
         if (!got)
             break;
         // "250-..." continues a multi-line reply; "250 ..." or a bare code ends it.
@@ -160,19 +173,24 @@ bool Postrel::sendLine(const QByteArray &line)
     mSendDone = false;
     if (Winsock1->write(line + "\r\n") < 0)
         return false;
-    platform::waitUntil([&] { return mSendDone || Winsock1->state() != QAbstractSocket::ConnectedState; },
-                        kSendConfirmMs);
-    return true;
+    const QPointer<Postrel> self(this);
+    platform::waitUntil(
+        [&] { return !self || mSendDone || Winsock1->state() != QAbstractSocket::ConnectedState; },
+        kSendConfirmMs);
+    // An unconfirmed send is no error; a control destroyed meanwhile is.
+    return !self.isNull();
 }
 
 void Postrel::quitAndClose(QString &strReport)
 {
+    const QPointer<Postrel> self(this);
     mLastReply.clear();
     if (sendLine("QUIT")) {
         QByteArray code;
         awaitReply(kReplySec, code, strReport);
     }
-    closeSocket();
+    if (self)
+        closeSocket();
 }
 
 qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const QString &senderName,
@@ -182,7 +200,20 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
     // The socket and the reply buffers belong to one call at a time.
     if (m_running)
         return ERRORE;
-    RunningGuard running(m_running);
+    // Every wait runs the event loop, and the window that holds the control may
+    // close meanwhile and destroy it (the composer closes itself on a timer):
+    // after each wait the call looks whether the control is still there, and
+    // when it is gone it ends without touching it.
+    const QPointer<Postrel> self(this);
+    RunningGuard running(this, m_running);
+    // Closes the connection and gives the result; without the control there is
+    // nothing left to close, and the mail was not sent.
+    auto end = [&](qint32 result) -> qint32 {
+        if (!self)
+            return ERRORE;
+        closeSocket();
+        return result;
+    };
 
     mTranscript.clear();
     mLastReply.clear();
@@ -193,13 +224,12 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
     bool failed = false;
     const auto errorConn = connect(Winsock1, &QAbstractSocket::errorOccurred, this, [&] { failed = true; });
     Winsock1->connectToHost(MailServer, m_port);
-    platform::waitUntil([&] { return failed || Winsock1->state() == QAbstractSocket::ConnectedState; },
-                        qint64(kConnectSec) * 1000);
+    platform::waitUntil(
+        [&] { return !self || failed || Winsock1->state() == QAbstractSocket::ConnectedState; },
+        qint64(kConnectSec) * 1000);
     disconnect(errorConn);
-    if (Winsock1->state() != QAbstractSocket::ConnectedState) {
-        closeSocket();
-        return REMOTE_HOST_TIMEOUT;
-    }
+    if (!self || Winsock1->state() != QAbstractSocket::ConnectedState)
+        return end(REMOTE_HOST_TIMEOUT);
 
     const QByteArray sender = headerSafe(senderEmail);
     const QByteArray recipients = headerSafe(RecipientEmail);
@@ -208,14 +238,10 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
     // Sends a command and reads its reply. Returns -2 to go on, else MailTo's result.
     auto command = [&](const QByteArray &text, char expectedClass) -> qint32 {
         mLastReply.clear();
-        if (!sendLine(text)) {
-            closeSocket();
-            return ERRORE;
-        }
-        if (!awaitReply(kReplySec, code, strReport)) {
-            closeSocket();
-            return REMOTE_HOST_TIMEOUT;
-        }
+        if (!sendLine(text))
+            return end(ERRORE);
+        if (!awaitReply(kReplySec, code, strReport))
+            return end(REMOTE_HOST_TIMEOUT);
         if (code.isEmpty() || code.at(0) != expectedClass) {
             quitAndClose(strReport);
             return NOT_SENT;
@@ -224,11 +250,9 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
     };
 
     // Greeting.
-    platform::waitUntil([&] { return mLastReply.contains("\r\n"); }, qint64(kGreetingSec) * 1000);
-    if (!awaitReply(kReplySec, code, strReport)) {
-        closeSocket();
-        return REMOTE_HOST_TIMEOUT;
-    }
+    platform::waitUntil([&] { return !self || mLastReply.contains("\r\n"); }, qint64(kGreetingSec) * 1000);
+    if (!self || !awaitReply(kReplySec, code, strReport))
+        return end(REMOTE_HOST_TIMEOUT);
     if (code.isEmpty() || code.at(0) != '2') {
         quitAndClose(strReport);
         return NOT_SENT;
@@ -257,14 +281,10 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
 
     // DATA must be answered with 354 before any of the message goes out.
     mLastReply.clear();
-    if (!sendLine("DATA")) {
-        closeSocket();
-        return ERRORE;
-    }
-    if (!awaitReply(kReplySec, code, strReport)) {
-        closeSocket();
-        return REMOTE_HOST_TIMEOUT;
-    }
+    if (!sendLine("DATA"))
+        return end(ERRORE);
+    if (!awaitReply(kReplySec, code, strReport))
+        return end(REMOTE_HOST_TIMEOUT);
     if (code != "354") {
         quitAndClose(strReport);
         return NOT_SENT;
@@ -277,10 +297,8 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
         QByteArray(),
     };
     for (const QByteArray &line : header) {
-        if (!sendLine(line)) {
-            closeSocket();
-            return ERRORE;
-        }
+        if (!sendLine(line))
+            return end(ERRORE);
     }
 
     // Body.
@@ -298,10 +316,8 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
         }
         for (const QByteArray &line : textLines(data)) {
             const QByteArray out = line == "." ? QByteArray("_") : dotStuffed(line);
-            if (!sendLine(out)) {
-                closeSocket();
-                return ERRORE;
-            }
+            if (!sendLine(out))
+                return end(ERRORE);
         }
     }
 
@@ -330,22 +346,16 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
             return ERRORE;
         }
         for (const QByteArray &line : textLines(encoded)) {
-            if (!sendLine(dotStuffed(line))) {
-                closeSocket();
-                return ERRORE;
-            }
+            if (!sendLine(dotStuffed(line)))
+                return end(ERRORE);
         }
     }
 
     // End of data.
-    if (!sendLine("\r\n.")) {
-        closeSocket();
-        return ERRORE;
-    }
-    if (!awaitReply(kReplySec, code, strReport)) {
-        closeSocket();
-        return END_OF_DATA_TIMEOUT;
-    }
+    if (!sendLine("\r\n."))
+        return end(ERRORE);
+    if (!awaitReply(kReplySec, code, strReport))
+        return end(END_OF_DATA_TIMEOUT);
     const bool accepted = code == "250";
     quitAndClose(strReport);
     return accepted ? OK : NOT_SENT;

@@ -402,6 +402,10 @@ qint16 ctlGSM::startDialogue()
     exchangeCmd("AT+CEER", kCmdWaitMs);
     exchangeCmd("AT+CMEE=1", kCmdWaitMs);
 
+    // The host may have closed the port during these exchanges: a modem it
+    // cannot reach is not ready.
+    if (!comGSM->PortOpen())
+        return 2;
     mReady = true;
     return 0;
 }

@@ -514,6 +514,34 @@ TEST_F(GsmTest, CallsFromTimersDuringTheStartDialogueWait)
     EXPECT_FALSE(cmds().contains("AT+CFUN=0"));
 }
 
+// The host may close the port while the modem starts (the preferences dialog
+// closed meanwhile): the start then fails, whichever exchange it was in, and no
+// message operation takes the modem for ready.
+TEST_F(GsmTest, PortClosedDuringTheStartDialogue)
+{
+    for (const QByteArray after : {"AT+CFUN=1", "AT+CREG?", "ATE0", "AT+CEER"}) {
+        ctlGSM fresh;
+        fresh.setIniFile(iniPath);
+        modem.clearRecords();
+        platform::Timer host;
+        // Closed between two bytes on the line would leave the modem's reply
+        // unread for ever; the host closes it once the line is quiet.
+        QObject::connect(&host, &platform::Timer::timeout, [&] {
+            if (cmds().contains(after) && modem.idle())
+                fresh.closePort();
+        });
+        host.start(50);
+        EXPECT_EQ(fresh.openPort(), 2) << after.constData();
+        host.stop();
+        EXPECT_FALSE(fresh.comState()) << after.constData();
+        modem.clearRecords();
+        const qint64 start = lapse.elapsedMs();
+        EXPECT_FALSE(fresh.sendSms("+39335111", "x")) << after.constData();
+        EXPECT_LT(lapse.elapsedMs() - start, 500) << after.constData();
+        EXPECT_TRUE(modem.received().isEmpty()) << after.constData();
+    }
+}
+
 TEST_F(GsmTest, MessageStore)
 {
     EXPECT_FALSE(gsm.delSms(1)); // not started

@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -536,4 +537,47 @@ TEST_F(PostrelScripted, SecondCallWhileRunningIsRefused)
     EXPECT_EQ(send(report), Postrel::OK);
     EXPECT_EQ(nested, Postrel::ERRORE);
     EXPECT_EQ(server.connections(), 1);
+}
+
+// The window that holds the control may close while a mail goes out (the
+// composer closes itself on a timer, or the operator closes it): the control
+// goes with it, and the call under way comes back without touching it. Until
+// the server has accepted the message that is an error; after, the mail went.
+TEST(PostrelHostClosing, WindowClosedDuringTheSend)
+{
+    TimeLapse lapse{50};
+    QTemporaryDir work;
+    const QString body = work.filePath("body.txt");
+    writeFile(body, "first\r\nsecond\r\n");
+    struct Case { QByteArray lateKey; bool deleteAtOnce; qint32 result; };
+    const Case cases[] = {
+        {"GREETING", false, Postrel::ERRORE}, {"HELO", true, Postrel::ERRORE}, {"RCPT", false, Postrel::ERRORE},
+        {"DATA", true, Postrel::ERRORE},      {"END", false, Postrel::ERRORE}, {"QUIT", true, Postrel::OK},
+    };
+    for (const Case &c : cases) {
+        const std::string name = c.lateKey.toStdString() + (c.deleteAtOnce ? " deleted" : " closed");
+        ScriptedSmtpServer server;
+        // The reply comes late, and the window goes while the control waits for it.
+        QByteArray reply = c.lateKey == "GREETING" ? "220 late" : c.lateKey == "DATA" ? "354 late" : "250 late";
+        server.script(c.lateKey, {reply, 3000});
+        auto *host = new QWidget;
+        host->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<Postrel> mail = new Postrel(host);
+        mail->setSmtpPort(server.port());
+        QObject::connect(&server, &ScriptedSmtpServer::replyOwed, [&](const QByteArray &key) {
+            if (key != c.lateKey)
+                return;
+            if (c.deleteAtOnce)
+                delete host;
+            else
+                QMetaObject::invokeMethod(host, &QWidget::close, Qt::QueuedConnection);
+        });
+        QString report = "as passed";
+        const qint32 r = mail->MailTo("127.0.0.1", "s", "n", "from@plant.test", "to@plant.test", body,
+                                      {QString()}, report);
+        EXPECT_TRUE(mail.isNull()) << name;
+        EXPECT_EQ(r, c.result) << name;
+        if (mail)
+            delete host;
+    }
 }

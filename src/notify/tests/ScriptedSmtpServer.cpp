@@ -90,6 +90,9 @@ void ScriptedSmtpServer::answer(const QByteArray &key)
 {
     if (!m_peer)
         return;
+    emit replyOwed(key);
+    if (!m_peer)
+        return;
     if (key == m_hangUp) {
         m_peer->disconnectFromHost();
         return;

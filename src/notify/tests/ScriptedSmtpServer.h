@@ -38,6 +38,10 @@ public:
     bool dataBeforeGoAhead() const { return m_early; }
     int connections() const { return m_connections; }
 
+signals:
+    // A command (or the connection, "GREETING") that the server now owes a reply.
+    void replyOwed(const QByteArray &key);
+
 private:
     void onConnection();
     void onReadyRead();
