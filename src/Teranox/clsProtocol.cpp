@@ -736,8 +736,9 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, boo
         bool ok = false;
         const qint32 waiting = m_com->InBufferCount(&ok);
         if (ok && waiting > 0) {
+            const QPointer<clsProtocol> alive(this);
             onSerialReceive();
-            if (!cancelled || !T->TrasmissionInProgress())
+            if (!alive || !cancelled || !T->TrasmissionInProgress())
                 return;
         } else if (!ok) {
             const int number = static_cast<int>(m_com->lastError());

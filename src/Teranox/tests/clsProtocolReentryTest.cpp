@@ -90,6 +90,17 @@ TEST_F(ReentryTest, TheProtocolObjectDestroyedByAHandlerEndsTheWaitOnIt)
          TIME_OUT},
         {"on the time-out of a firmware block", onTimeout,
          [this] { return proto->CopyFwBlock(30, 64, 4, "abcd", QByteArray()); }, TIME_OUT},
+        {"on the error notice of a broken port",
+         [this] {
+             serial->countFails = true;
+             QObject::connect(proto.get(), &clsProtocol::ComError, [this] { proto.reset(); });
+         },
+         [this] {
+             const qint16 r = proto->SetMute(30, 1, true);
+             serial->countFails = false;
+             return r;
+         },
+         CANCELLED_FROM_USER},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,5 +115,41 @@ TEST_F(ReentryTest, TheProtocolObjectDestroyedByAHandlerEndsTheWaitOnIt)
         EXPECT_EQ(c.call(), c.expected);
         EXPECT_EQ(proto, nullptr);
         EXPECT_EQ(requestsWritten().size(), 1) << "nothing more is sent once the object is gone";
+    }
+}
+
+TEST_F(ReentryTest, TheProtocolObjectDestroyedWhileEngagingForDiscoveryOrRemoval)
+{
+    // An unwaited request found expired when the channel is engaged raises
+    // its time-out; that handler destroys the object.
+    serial->addAmplifier(12).setReplyDelayMs(5);
+    const struct
+    {
+        const char *name;
+        std::function<void()> call;
+    } cases[] = {
+        {"discovery", [this] { proto->DiscoveryAmpCommChannel(12); }},
+        {"removal", [this] { proto->RemoveDeviceFromChannel(12); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        proto = std::make_unique<clsProtocol>();
+        proto->setNewCom(serial.get());
+        ASSERT_TRUE(proto->Inizializza_Com(1));
+        proto->setOnLine(true);
+        serial->inject("xxx");
+        QByteArray info;
+        ASSERT_EQ(proto->GetInformationsSync(12, info), OK); // binds 12 to the serial line
+        ampsim::Fault silent;
+        silent.silent = true;
+        serial->amps.front()->setFault(silent);
+        ASSERT_EQ(proto->GetLevmon(12), UNKNOW_RESULT);
+        clock->advance(700);
+        settle();
+        QObject::connect(proto.get(), &clsProtocol::Timeout, [this] { proto.reset(); });
+        c.call();
+        EXPECT_EQ(proto, nullptr);
+        EXPECT_TRUE(requestsWritten().isEmpty());
+        serial->amps.front()->setFault(ampsim::Fault{});
     }
 }
