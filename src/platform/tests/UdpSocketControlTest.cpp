@@ -47,8 +47,10 @@ TEST(UdpSocketControl, BindFailureIsExplained)
 
 TEST(UdpSocketControl, RefusesBadOrNonLoopbackDestinationsInTests)
 {
+    // Bound to loopback as well: even if the test-mode refusal broke, nothing
+    // could leave this machine from this socket.
     UdpSocketControl a;
-    ASSERT_TRUE(a.bind(testenv::freeUdpPort()));
+    ASSERT_TRUE(a.bind(testenv::freeUdpPort(), QHostAddress(QHostAddress::LocalHost)));
     int errors = 0;
     QObject::connect(&a, &UdpSocketControl::Error, [&] { ++errors; });
     a.setRemotePort(8002);
