@@ -821,27 +821,37 @@ bool clsProtocol::ChannelStatusReady(const QString &strChannelId)
     }
 }
 
+clsProtocol::Engagement clsProtocol::TakeChannel(const std::shared_ptr<CommChannel> &channel)
+{
+    const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
+    if (!T->TrasmissionInProgress()) {
+        channel->StopQueryTimer();
+        return Engagement::Free;
+    }
+    if (!expired(*T))
+        return Engagement::Busy;
+    channel->StopQueryTimer();
+    // Ending the old request raises its events, whose handlers may destroy us.
+    const QPointer<clsProtocol> alive(this);
+    HandleTimeOut(channel);
+    return alive ? Engagement::TimedOut : Engagement::Gone;
+}
+
 bool clsProtocol::EngageDeviceChannel(qint16 intIdDevice)
 {
     try {
         log(QStringLiteral("Engaging channel for device ") + QString::number(intIdDevice), LogLevels::Debugging);
         const std::shared_ptr<CommChannel> channel = deviceChannel(intIdDevice);
         if (channel) {
-            const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
-            if (T->TrasmissionInProgress()) {
-                if (!expired(*T))
-                    return false;
-                channel->StopQueryTimer();
-                const QPointer<clsProtocol> alive(this);
-                HandleTimeOut(channel);
-                if (!alive)
-                    return true;
+            const Engagement taken = TakeChannel(channel);
+            if (taken == Engagement::Busy)
+                return false;
+            if (taken == Engagement::Gone)
+                return true;
+            if (taken == Engagement::TimedOut)
                 log(QStringLiteral("TimeOutOccurred on EngageDeviceChannel Id:") + QString::number(intIdDevice)
                         + QStringLiteral(" ON ") + channel->Identifier(),
                     LogLevels::Debugging);
-            } else {
-                channel->StopQueryTimer();
-            }
         }
         log(QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString()), LogLevels::All);
         return true;
@@ -857,20 +867,15 @@ bool clsProtocol::EngageChannel(const QString &strChannelIdentifier)
         const std::shared_ptr<CommChannel> channel = channels().Item(strChannelIdentifier);
         if (channel) {
             const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
-            if (T->TrasmissionInProgress()) {
-                if (!expired(*T))
-                    return false;
-                channel->StopQueryTimer();
-                const QPointer<clsProtocol> alive(this);
-                HandleTimeOut(channel);
-                if (!alive)
-                    return true;
+            const Engagement taken = TakeChannel(channel);
+            if (taken == Engagement::Busy)
+                return false;
+            if (taken == Engagement::Gone)
+                return true;
+            if (taken == Engagement::TimedOut)
                 log(QStringLiteral("TimeOutOccurred on EngageChannel Id:") + QString::number(T->IDDevice())
                         + QStringLiteral(" ON ") + channel->Identifier(),
                     LogLevels::Debugging);
-            } else {
-                channel->StopQueryTimer();
-            }
         }
         log(QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString()), LogLevels::Debugging);
         return true;

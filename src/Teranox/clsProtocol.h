@@ -260,6 +260,11 @@ private:
     CommChannels &channels();
     std::shared_ptr<CommChannel> deviceChannel(qint16 intIdDevice);
     bool expired(const TrasmissionStatus &t) const;
+    // Frees a channel for an engagement: Busy while its request is within its
+    // time-out; an expired request is timed out (TimedOut), and Gone tells that
+    // a handler run by that destroyed this object.
+    enum class Engagement { Free, Busy, TimedOut, Gone };
+    Engagement TakeChannel(const std::shared_ptr<CommChannel> &channel);
     // Ends the channel's request by time-out, or as cancelled by the user.
     void HandleTimeOut(const std::shared_ptr<CommChannel> &channel, bool cancelled = false);
 
