@@ -2,12 +2,20 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
 namespace testenv {
 namespace {
+
+// Takes a release that has no window left to go to.
+class Sink : public QWidget
+{
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
+};
 
 QWindow *windowAt(QPoint global)
 {
@@ -38,8 +46,14 @@ void Pointer::press(Qt::MouseButton b)
 
 void Pointer::release(Qt::MouseButton b)
 {
-    if (QWindow *win = windowAt(m_global))
+    if (QWindow *win = windowAt(m_global)) {
         QTest::mouseRelease(win, b, {}, win->mapFromGlobal(m_global));
+        return;
+    }
+    // The window went away under the pointer: the button still comes up, so
+    // that later presses do not carry it.
+    Sink sink;
+    QTest::mouseRelease(&sink, b);
 }
 
 void Pointer::click(Qt::MouseButton b)
