@@ -33,6 +33,7 @@ ctlHoldValue::ctlHoldValue(QWidget *parent) : QWidget(parent)
     m_lblText->setFont(defaultFont());
     applyColours();
     resize(81, 19);
+    m_lblText->setGeometry(rect());
     RefreshHoldText();
 }
 
@@ -83,7 +84,7 @@ void ctlHoldValue::RefreshHoldText() { m_lblText->setText(m_model.format(m_model
 void ctlHoldValue::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_lblText->setGeometry(0, 0, width(), height());
+    m_lblText->setGeometry(rect());
     RefreshHoldText();
 }
 

@@ -176,7 +176,6 @@ ctlScrollbar::ctlScrollbar(QWidget *parent) : QWidget(parent)
 
     m_model.initProperties();
     resize(ScrollbarModel::DesignSize);
-    m_model.setControlSize(size());
     RedrawScrollbar();
 }
 
@@ -261,7 +260,8 @@ void ctlScrollbar::ReadProperties(const widgets::PropertyBag &bag)
     m_model.setStateDown(kStateDown.read(bag));
     m_model.setMin(kMin.read(bag));
     m_model.setMax(kMax.read(bag));
-    m_model.setStoredValue(kValue.read(bag));
+    const double loadedValue = kValue.read(bag);
+    m_model.setStoredValue(loadedValue);
     m_model.setTrackColor(kTrackColor.read(bag));
     m_model.setSmallChange(kSmallChange.read(bag));
     m_model.setLargeChange(kLargeChange.read(bag));
@@ -281,8 +281,9 @@ void ctlScrollbar::ReadProperties(const widgets::PropertyBag &bag)
     m_model.setOrientation(kOrientation.read(bag));
     updateGeometry();
     RedrawScrollbar();
-    // The pixels per unit of that redraw place the loaded value's thumb.
-    m_model.setValue(m_model.Value());
+    // That redraw derived a value from the thumb; the pixels per unit it
+    // found place the thumb of the loaded value.
+    m_model.setValue(loadedValue);
     RedrawScrollbar();
 }
 
@@ -319,14 +320,12 @@ void ctlScrollbar::WriteProperties(widgets::PropertyBag &bag)
 void ctlScrollbar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_model.setControlSize(size());
     RedrawScrollbar();
     // Never shorter than its parts plus a little track.
     const int need = m_model.minimumLength();
     if (need <= m_model.along(size()))
         return;
     resize(m_model.vertical() ? QSize(width(), need) : QSize(need, height()));
-    m_model.setControlSize(size());
     RedrawScrollbar();
 }
 
@@ -362,6 +361,8 @@ bool ctlScrollbar::IsMouseOver(const QWidget *w) const
 
 void ctlScrollbar::RedrawScrollbar()
 {
+    // The size as it is now: a hidden bar hears of a resize only when shown.
+    m_model.setControlSize(size());
     const ScrollbarModel::Frame frame = m_model.redraw([this](Part p) { return IsMouseOver(part(p)); });
 
     m_picture1->setGeometry(m_model.firstRect());

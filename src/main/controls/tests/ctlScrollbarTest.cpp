@@ -423,3 +423,84 @@ TEST(ScrollbarHostClosing, HandlersMayCloseTheWindow)
         clock.advance(500);
     }
 }
+
+namespace {
+
+const QStringList kStoredOrder{"StateOver", "StateNormal", "StateDown", "Min", "Max", "Value", "TrackColor",
+                               "SmallChange", "LargeChange", "UsePictureUp", "UsePictureDown", "UsePictureThumb",
+                               "UpButtonNormal", "UpButtonHover", "UpButtonDown", "DownButtonNormal",
+                               "DownButtonHover", "DownButtonDown", "ThumbButtonNormal", "ThumbButtonHover",
+                               "ThumbButtonDown", "BackgroundPicture", "Orientation"};
+
+} // namespace
+
+TEST(ScrollbarSettings, DefaultsAreNotStoredAndAnEmptyBagGivesThem)
+{
+    ctlScrollbar fresh;
+    widgets::PropertyBag bag;
+    fresh.WriteProperties(bag);
+    EXPECT_TRUE(bag.isEmpty()) << bag.names().join(",").toStdString();
+
+    ctlScrollbar loaded;
+    loaded.ReadProperties(bag);
+    EXPECT_EQ(bag.readOrder(), kStoredOrder);
+    EXPECT_EQ(loaded.Orientation(), 0);
+    EXPECT_EQ(loaded.Min(), 0);
+    EXPECT_EQ(loaded.Max(), 100);
+    EXPECT_EQ(loaded.Value(), 0);
+    EXPECT_EQ(loaded.SmallChange(), 1);
+    EXPECT_EQ(loaded.LargeChange(), 10);
+    EXPECT_EQ(loaded.StateDown(), 1);
+    EXPECT_EQ(loaded.TrackColor(), 0x80000014u);
+    EXPECT_TRUE(loaded.ThumbButtonDown().isNull());
+}
+
+TEST(ScrollbarSettings, EverySettingRoundTripsAndTheValueSnapsToWholeUnits)
+{
+    ctlScrollbar stored;
+    stored.setOrientation(1);
+    stored.resize(81, 17);
+    testskin::apply(stored);
+    stored.setStateOver(3);
+    stored.setStateNormal(4);
+    stored.setStateDown(2);
+    stored.setMin(-20);
+    stored.setMax(80);
+    stored.setTrackColor(widgets::oleRgb(24, 27, 32));
+    stored.setSmallChange(2);
+    stored.setLargeChange(25);
+    widgets::PropertyBag bag;
+    stored.WriteProperties(bag);
+    bag.WriteProperty("Value", 22.3); // as a designer would have typed it
+    QStringList expected = kStoredOrder;
+    EXPECT_EQ(bag.names(), expected);
+
+    ctlScrollbar loaded;
+    QStringList notices;
+    QObject::connect(&loaded, &ctlScrollbar::PropertyChanged, [&](const QString &n) { notices << n; });
+    loaded.resize(81, 17);
+    loaded.ReadProperties(bag);
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(loaded.Orientation(), 1);
+    EXPECT_EQ(loaded.StateOver(), 3);
+    EXPECT_EQ(loaded.StateNormal(), 4);
+    EXPECT_EQ(loaded.StateDown(), 2);
+    EXPECT_EQ(loaded.Min(), -20);
+    EXPECT_EQ(loaded.Max(), 80);
+    EXPECT_EQ(loaded.Value(), 22); // Min plus a whole number of units
+    EXPECT_EQ(loaded.TrackColor(), widgets::oleRgb(24, 27, 32));
+    EXPECT_EQ(loaded.SmallChange(), 2);
+    EXPECT_EQ(loaded.LargeChange(), 25);
+    EXPECT_TRUE(loaded.UsePictureUp() && loaded.UsePictureDown() && loaded.UsePictureThumb());
+    EXPECT_EQ(loaded.UpButtonNormal(), stored.UpButtonNormal());
+    EXPECT_EQ(loaded.DownButtonHover(), stored.DownButtonHover());
+    EXPECT_EQ(loaded.ThumbButtonDown(), stored.ThumbButtonDown());
+    EXPECT_EQ(loaded.BackgroundPicture(), stored.BackgroundPicture());
+
+    // A loaded value outside the range is held to it; a stored step of 2.5 reads 2.
+    widgets::PropertyBag odd{{"Value", 250.0}, {"SmallChange", 2.5}};
+    ctlScrollbar again;
+    again.ReadProperties(odd);
+    EXPECT_EQ(again.Value(), 100);
+    EXPECT_EQ(again.SmallChange(), 2);
+}
