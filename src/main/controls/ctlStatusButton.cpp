@@ -48,6 +48,16 @@ protected:
     }
 };
 
+// A constituent at its design place in twips.
+template <typename W>
+W *constituent(QWidget *parent, const char *name, const QRectF &tw)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(twips::toPixels(tw));
+    return w;
+}
+
 QFont narrowBold()
 {
     QFont f = widgets::designFont(QStringLiteral("Arial Narrow"), FontPoints);
@@ -62,29 +72,21 @@ ctlStatusButton::ctlStatusButton(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ctlStatusButton"));
     setAutoFillBackground(true);
 
-    m_fraContainer = new ContainerFrame(this);
-    m_fraContainer->setObjectName(QStringLiteral("fraContainer"));
+    m_fraContainer = constituent<ContainerFrame>(this, "fraContainer", StatusButtonModel::ContainerRect);
     m_fraContainer->setAutoFillBackground(true);
     m_fraContainer->setFont(narrowBold());
-    m_fraContainer->setGeometry(twips::toPixels(StatusButtonModel::ContainerRect));
 
-    m_ledStatus = new PicToggle(m_fraContainer);
-    m_ledStatus->setObjectName(QStringLiteral("ledStatus"));
+    m_ledStatus = constituent<PicToggle>(m_fraContainer, "ledStatus", StatusButtonModel::LedRect);
     const int led = twips::toPixelsX(StatusButtonModel::LedPictureTwips);
     m_ledStatus->setDownPicture(widgets::ledPicture(QSize(led, led), kLedOff, true));
     m_ledStatus->setUpPicture(widgets::ledPicture(QSize(led, led), widgets::LedColour::Green, true));
-    m_ledStatus->setGeometry(twips::toPixels(StatusButtonModel::LedRect));
 
-    m_lblTitle = new QLabel(m_fraContainer);
-    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    m_lblTitle = constituent<QLabel>(m_fraContainer, "lblTitle", StatusButtonModel::TitleRect);
     m_lblTitle->setAutoFillBackground(true);
     m_lblTitle->setFont(narrowBold());
-    m_lblTitle->setGeometry(twips::toPixels(StatusButtonModel::TitleRect));
 
-    m_cmdSetStatus = new QPushButton(m_fraContainer);
-    m_cmdSetStatus->setObjectName(QStringLiteral("cmdSetStatus"));
+    m_cmdSetStatus = constituent<QPushButton>(m_fraContainer, "cmdSetStatus", StatusButtonModel::ButtonRect);
     m_cmdSetStatus->setFont(widgets::designFont(QStringLiteral("Arial"), FontPoints));
-    m_cmdSetStatus->setGeometry(twips::toPixels(StatusButtonModel::ButtonRect));
     m_cmdSetStatus->setFocusPolicy(Qt::TabFocus);
     connect(m_cmdSetStatus, &QPushButton::clicked, this, &ctlStatusButton::click);
 
