@@ -129,6 +129,25 @@ MsgResult Ui::msgBox(const QString &prompt, MsgButtons buttons, MsgIcon icon, co
     return list.contains(MsgResult::Cancel) ? MsgResult::Cancel : list.back();
 }
 
+namespace {
+
+QString askText(UiRecord &r, bool *accepted)
+{
+    if (!scripted(r, 1)) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(dialogParent(), r.title, r.prompt,
+                                                   r.masked ? QLineEdit::Password : QLineEdit::Normal,
+                                                   r.defaultText, &ok);
+        r.accepted = ok;
+        r.answerText = ok ? text : QString();
+    }
+    if (accepted)
+        *accepted = r.accepted;
+    return r.accepted ? r.answerText : QString();
+}
+
+} // namespace
+
 QString Ui::inputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *accepted)
 {
     UiRecord r;
@@ -136,16 +155,17 @@ QString Ui::inputBox(const QString &prompt, const QString &title, const QString 
     r.prompt = prompt;
     r.title = titleOrAppName(title);
     r.defaultText = defaultText;
-    if (!scripted(r, 1)) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(dialogParent(), r.title, prompt, QLineEdit::Normal,
-                                                   defaultText, &ok);
-        r.accepted = ok;
-        r.answerText = ok ? text : QString();
-    }
-    if (accepted)
-        *accepted = r.accepted;
-    return r.accepted ? r.answerText : QString();
+    return askText(r, accepted);
+}
+
+QString Ui::passwordBox(const QString &prompt, const QString &title, bool *accepted)
+{
+    UiRecord r;
+    r.kind = UiRecord::Input;
+    r.prompt = prompt;
+    r.title = titleOrAppName(title);
+    r.masked = true;
+    return askText(r, accepted);
 }
 
 QString Ui::getOpenFileName(const QString &title, const QString &folder, const QString &filter)

@@ -17,9 +17,11 @@ struct Substitute
 // Arial's widths (its digits are 0.636 em against Arial's 0.556) so that texts
 // placed by width fit where they did.
 // MicrogrammaDMedExt (a squared, extended display face): DejaVu Sans widened.
-constexpr std::array<Substitute, 2> kSubstitutes = {{
+// MS Serif (a small bitmap serif for scale labels): DejaVu Serif, narrowed.
+constexpr std::array<Substitute, 3> kSubstitutes = {{
     {"Arial", "DejaVu Sans", 87, QFont::Normal},
     {"MicrogrammaDMedExt", "DejaVu Sans", 115, QFont::Normal},
+    {"MS Serif", "DejaVu Serif", 87, QFont::Normal},
 }};
 
 const Substitute *find(const QString &design)
