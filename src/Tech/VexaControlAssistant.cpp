@@ -2,7 +2,6 @@
 
 #include <AnsiText.h>
 #include <ScopePicture.h>
-#include <Timer.h>
 #include <VexaSlider.h>
 
 #include <QSerialPortInfo>
@@ -76,7 +75,7 @@ void VexaControlAssistant::AbilitaSlave(bool blnAbilita)
 
 void VexaControlAssistant::setTimerVirtualTemp34(bool on)
 {
-    findChild<platform::Timer *>(QStringLiteral("tmrVirtualTemp34"))->setEnabled(on);
+    enableVirtualTemp(2, on);
 }
 
 bool VexaControlAssistant::DisegnaFormaDOnda(qint16 intNumCanale, std::span<const qint16> arrSamples)

@@ -21,23 +21,24 @@ VexaControlAssistant_R::VexaControlAssistant_R(QWidget *parent) : TechAssistantB
 
     QGroupBox *mains = tech::group(page, QStringLiteral("Mains"), QRectF(120, 3950, 3600, 1150),
                                    QStringLiteral("fraMains"));
-    addUnitReadout(mains, 150, QStringLiteral("Voltage"), QStringLiteral("segMainsV"), QStringLiteral("V"));
-    addUnitReadout(mains, 1300, QStringLiteral("Current"), QStringLiteral("segMainsI"), QStringLiteral("A"));
-    QLabel *hubSign = nullptr;
-    addUnitReadout(mains, 2450, QStringLiteral("V Hub"), QStringLiteral("segVHub"), QStringLiteral("V"), &hubSign,
-                   QStringLiteral("lblVHubSign"));
+    m_mainsV = addUnitReadout(mains, 150, QStringLiteral("Voltage"), QStringLiteral("segMainsV"), QStringLiteral("V"));
+    m_mainsI = addUnitReadout(mains, 1300, QStringLiteral("Current"), QStringLiteral("segMainsI"), QStringLiteral("A"));
+    m_vHub = addUnitReadout(mains, 2450, QStringLiteral("V Hub"), QStringLiteral("segVHub"), QStringLiteral("V"),
+                            &m_vHubSign, QStringLiteral("lblVHubSign"));
 
     QGroupBox *stage = tech::group(page, QStringLiteral("Output stage"), QRectF(120, 5200, 3600, 1150),
                                    QStringLiteral("fraOutputStage"));
-    addCaptionedLamp(stage, false, 350, QStringLiteral("IGBT"), QStringLiteral("shpIGBT"));
-    addCaptionedLamp(stage, false, 1000, QStringLiteral("Boost"), QStringLiteral("shpBoost"));
-    addCaptionedLamp(stage, false, 1650, QStringLiteral("V Aux"), QStringLiteral("shpVaux"));
-    tech::fieldLabel(stage, QStringLiteral("Z1"), QRectF(2150, 330, 1350, 300), QStringLiteral("lblZ1"));
-    tech::fieldLabel(stage, QStringLiteral("Z2"), QRectF(2150, 700, 1350, 300), QStringLiteral("lblZ2"));
+    m_igbt = addCaptionedLamp(stage, false, 350, QStringLiteral("IGBT"), QStringLiteral("shpIGBT"));
+    m_boost = addCaptionedLamp(stage, false, 1000, QStringLiteral("Boost"), QStringLiteral("shpBoost"));
+    m_vaux = addCaptionedLamp(stage, false, 1650, QStringLiteral("V Aux"), QStringLiteral("shpVaux"));
+    m_z1 = tech::fieldLabel(stage, QStringLiteral("Z1"), QRectF(2150, 330, 1350, 300), QStringLiteral("lblZ1"));
+    m_z2 = tech::fieldLabel(stage, QStringLiteral("Z2"), QRectF(2150, 700, 1350, 300), QStringLiteral("lblZ2"));
 
+    QLabel **osc[2] = {&m_z1Osc, &m_z2Osc};
     for (int c = 1; c <= 2; ++c) {
         QWidget *scopePage = findChild<QWidget *>(QStringLiteral("pageScope%1").arg(c));
-        tech::label(scopePage, QStringLiteral("Z ="), QRectF(60, 1590, 2985, 280), QStringLiteral("lblZ%1Osc").arg(c));
+        *osc[c - 1] = tech::label(scopePage, QStringLiteral("Z ="), QRectF(60, 1590, 2985, 280),
+                                  QStringLiteral("lblZ%1Osc").arg(c));
     }
 
     // An earlier on/off switch, kept hidden; read-only mode still switches it.
@@ -53,17 +54,17 @@ VexaControlAssistant_R::~VexaControlAssistant_R() = default;
 
 void VexaControlAssistant_R::setIGBT(bool value)
 {
-    findChild<ShapeLamp *>(QStringLiteral("shpIGBT"))->setLit(value);
+    m_igbt->setLit(value);
 }
 
 void VexaControlAssistant_R::setBoost(bool value)
 {
-    findChild<ShapeLamp *>(QStringLiteral("shpBoost"))->setLit(value);
+    m_boost->setLit(value);
 }
 
 void VexaControlAssistant_R::setVaux(bool value)
 {
-    findChild<ShapeLamp *>(QStringLiteral("shpVaux"))->setLit(value);
+    m_vaux->setLit(value);
 }
 
 bool VexaControlAssistant_R::DisegnaFormaDOnda(qint16 intNumCanale, std::span<const qint16> arrSamples,
@@ -77,32 +78,32 @@ bool VexaControlAssistant_R::DisegnaFormaDOnda(qint16 intNumCanale, std::span<co
 
 void VexaControlAssistant_R::setMainsV(qint16 value)
 {
-    findChild<DigitRow *>(QStringLiteral("segMainsV"))->setText(tech::threeDigitText(value));
+    m_mainsV->setText(tech::threeDigitText(value));
 }
 
 void VexaControlAssistant_R::setMainsI(qint16 value)
 {
-    findChild<DigitRow *>(QStringLiteral("segMainsI"))->setText(tech::threeDigitText(value));
+    m_mainsI->setText(tech::threeDigitText(value));
 }
 
 void VexaControlAssistant_R::setZ1(const QString &text)
 {
-    findChild<QLabel *>(QStringLiteral("lblZ1"))->setText(text);
+    m_z1->setText(text);
 }
 
 void VexaControlAssistant_R::setZ2(const QString &text)
 {
-    findChild<QLabel *>(QStringLiteral("lblZ2"))->setText(text);
+    m_z2->setText(text);
 }
 
 void VexaControlAssistant_R::setZ1Osc(const QString &text)
 {
-    findChild<QLabel *>(QStringLiteral("lblZ1Osc"))->setText(text);
+    m_z1Osc->setText(text);
 }
 
 void VexaControlAssistant_R::setZ2Osc(const QString &text)
 {
-    findChild<QLabel *>(QStringLiteral("lblZ2Osc"))->setText(text);
+    m_z2Osc->setText(text);
 }
 
 bool VexaControlAssistant_R::setVext(double value)
@@ -110,8 +111,8 @@ bool VexaControlAssistant_R::setVext(double value)
     const std::optional<tech::SignedReading> shown = tech::hubVoltage(value);
     if (!shown)
         return false;
-    findChild<DigitRow *>(QStringLiteral("segVHub"))->setText(shown->digits);
-    findChild<QLabel *>(QStringLiteral("lblVHubSign"))->setText(shown->sign);
+    m_vHub->setText(shown->digits);
+    m_vHubSign->setText(shown->sign);
     return true;
 }
 

@@ -48,6 +48,9 @@ protected:
     DigitRow *powerRow(qint16 index, bool positive) const override;
 
 private:
-    DigitRow *m_power2P = nullptr;
-    DigitRow *m_power2N = nullptr;
+    DigitRow *m_power2P = nullptr, *m_power2N = nullptr;
+    DigitRow *m_mainsV = nullptr, *m_mainsI = nullptr, *m_vHub = nullptr;
+    QLabel *m_vHubSign = nullptr;
+    ShapeLamp *m_igbt = nullptr, *m_boost = nullptr, *m_vaux = nullptr;
+    QLabel *m_z1 = nullptr, *m_z2 = nullptr, *m_z1Osc = nullptr, *m_z2Osc = nullptr;
 };

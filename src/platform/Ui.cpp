@@ -131,12 +131,19 @@ MsgResult Ui::msgBox(const QString &prompt, MsgButtons buttons, MsgIcon icon, co
 
 namespace {
 
-QString askText(UiRecord &r, bool *accepted)
+QString askText(const QString &prompt, const QString &title, const QString &defaultText, bool masked,
+                bool *accepted)
 {
+    UiRecord r;
+    r.kind = UiRecord::Input;
+    r.prompt = prompt;
+    r.title = titleOrAppName(title);
+    r.defaultText = defaultText;
+    r.masked = masked;
     if (!scripted(r, 1)) {
         bool ok = false;
         const QString text = QInputDialog::getText(dialogParent(), r.title, r.prompt,
-                                                   r.masked ? QLineEdit::Password : QLineEdit::Normal,
+                                                   masked ? QLineEdit::Password : QLineEdit::Normal,
                                                    r.defaultText, &ok);
         r.accepted = ok;
         r.answerText = ok ? text : QString();
@@ -150,22 +157,12 @@ QString askText(UiRecord &r, bool *accepted)
 
 QString Ui::inputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *accepted)
 {
-    UiRecord r;
-    r.kind = UiRecord::Input;
-    r.prompt = prompt;
-    r.title = titleOrAppName(title);
-    r.defaultText = defaultText;
-    return askText(r, accepted);
+    return askText(prompt, title, defaultText, false, accepted);
 }
 
 QString Ui::passwordBox(const QString &prompt, const QString &title, bool *accepted)
 {
-    UiRecord r;
-    r.kind = UiRecord::Input;
-    r.prompt = prompt;
-    r.title = titleOrAppName(title);
-    r.masked = true;
-    return askText(r, accepted);
+    return askText(prompt, title, QString(), true, accepted);
 }
 
 QString Ui::getOpenFileName(const QString &title, const QString &folder, const QString &filter)

@@ -585,9 +585,12 @@ bool TechAssistantBase::VolumeSliderButtonDown(qint16 intChannel) const
 
 // --- Virtual temperature ---------------------------------------------------------
 
-void TechAssistantBase::setTimerVirtualTemp12(bool on)
+void TechAssistantBase::setTimerVirtualTemp12(bool on) { enableVirtualTemp(1, on); }
+
+void TechAssistantBase::enableVirtualTemp(int pairNumber, bool on)
 {
-    m_pairs[1].tempTimer->setEnabled(on);
+    if (const Pair *p = pair(static_cast<qint16>(pairNumber)))
+        p->tempTimer->setEnabled(on);
 }
 
 void TechAssistantBase::virtualTempTick(int pairNumber)

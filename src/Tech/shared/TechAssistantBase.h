@@ -149,6 +149,8 @@ protected:
     virtual DigitRow *powerRow(qint16 index, bool positive) const;
 
     void addCommandControl(QWidget *w) { m_commandControls.append(w); }
+    // Switches the 1500 ms repeat of SetTemp of a pair.
+    void enableVirtualTemp(int pair, bool on);
 
     // Building blocks of the pages (twips).
     static DigitRow *addDigits(QWidget *parent, int count, const QRectF &at, const QString &name,

@@ -3,10 +3,14 @@
 // reading what they show.
 #include <Segmo.h>
 #include <ShapeLamp.h>
+#include <Twips.h>
+#include <Ui.h>
 
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace techtest {
 
@@ -60,5 +64,30 @@ inline QLabel *resultLabel(const QObject &panel, int test)
     ADD_FAILURE() << "no result label " << test;
     return nullptr;
 }
+
+// One panel at 96 dpi (15 twips a pixel), with its parts at hand by name.
+template <typename Panel>
+class PanelTest : public ::testing::Test
+{
+protected:
+    PanelTest()
+    {
+        twips::setDpiOverride(96);
+        panel = std::make_unique<Panel>();
+    }
+    ~PanelTest() override
+    {
+        panel.reset();
+        platform::Ui::setBusyCursor(false);
+        twips::setDpiOverride(0);
+    }
+
+    template <typename T>
+    T *get(const char *name) const { return part<T>(*panel, QLatin1String(name)); }
+    QString digits(const char *name) const { return digitsOf(*panel, QLatin1String(name)); }
+    bool lamp(const char *name) const { return lit(*panel, QLatin1String(name)); }
+
+    std::unique_ptr<Panel> panel;
+};
 
 } // namespace techtest

@@ -35,30 +35,8 @@ using platform::UiScript;
 namespace {
 
 using Panel = VexaControlAssistant;
-const auto MuteEvent = &TechAssistantBase::Mute;
 
-class VWTest : public ::testing::Test
-{
-protected:
-    VWTest()
-    {
-        twips::setDpiOverride(96);
-        panel = std::make_unique<Panel>();
-    }
-    ~VWTest() override
-    {
-        panel.reset();
-        platform::Ui::setBusyCursor(false);
-        twips::setDpiOverride(0);
-    }
-
-    template <typename T>
-    T *get(const char *name) const { return part<T>(*panel, QLatin1String(name)); }
-    QString digits(const char *name) const { return digitsOf(*panel, QLatin1String(name)); }
-    bool lamp(const char *name) const { return lit(*panel, QLatin1String(name)); }
-
-    std::unique_ptr<Panel> panel;
-};
+using VWTest = PanelTest<Panel>;
 
 TEST_F(VWTest, CreationShowsCommonWithEverythingDarkAndIdOne)
 {
@@ -300,7 +278,7 @@ TEST_F(VWTest, ButtonsAndSwitchesRaiseTheirEvents)
 {
     panel->show();
     QSignalSpy onOff(panel.get(), &TechAssistantBase::OnOff);
-    QSignalSpy mute(panel.get(), MuteEvent);
+    QSignalSpy mute(panel.get(), &TechAssistantBase::Mute);
     QSignalSpy download(panel.get(), &TechAssistantBase::DownLoad);
 
     get<QPushButton>("cmdOnOff")->click();
@@ -833,7 +811,7 @@ TEST_F(VWTest, ReadOnlyPanelTakesNoClicks)
     panel->show();
     panel->setReadOnly(true);
     QSignalSpy onOff(panel.get(), &TechAssistantBase::OnOff);
-    QSignalSpy mute(panel.get(), MuteEvent);
+    QSignalSpy mute(panel.get(), &TechAssistantBase::Mute);
     QTest::mouseClick(get<QPushButton>("Command17"), Qt::LeftButton);
     QTest::mouseClick(get<QCheckBox>("chkOnOff12"), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(get<QPushButton>("cmdOnOff"), Qt::LeftButton);

@@ -32,28 +32,8 @@ using platform::UiScript;
 namespace {
 
 using Panel = VexaControlAssistant_R;
-const auto MuteEvent = &TechAssistantBase::Mute;
 
-class RTest : public ::testing::Test
-{
-protected:
-    RTest()
-    {
-        twips::setDpiOverride(96);
-        panel = std::make_unique<Panel>();
-    }
-    ~RTest() override
-    {
-        panel.reset();
-        platform::Ui::setBusyCursor(false);
-        twips::setDpiOverride(0);
-    }
-    template <typename T>
-    T *get(const char *name) const { return part<T>(*panel, QLatin1String(name)); }
-    QString digits(const char *name) const { return digitsOf(*panel, QLatin1String(name)); }
-
-    std::unique_ptr<Panel> panel;
-};
+using RTest = PanelTest<Panel>;
 
 TEST_F(RTest, OnePairPageWithItsOwnReadouts)
 {
@@ -152,9 +132,9 @@ TEST_F(RTest, LampsLabelsAndSliderPositions)
     };
     for (const Row &r : rows) {
         r.write(*panel, true);
-        EXPECT_TRUE(lit(*panel, QLatin1String(r.lamp))) << r.lamp;
+        EXPECT_TRUE(lamp(r.lamp)) << r.lamp;
         r.write(*panel, false);
-        EXPECT_FALSE(lit(*panel, QLatin1String(r.lamp))) << r.lamp;
+        EXPECT_FALSE(lamp(r.lamp)) << r.lamp;
     }
     panel->setZ1("Z = HiZ");
     panel->setZ2("8.2 Ohm");
@@ -183,7 +163,7 @@ TEST_F(RTest, EventsOfTheOnePair)
     panel = std::make_unique<Panel>(); // its timers on the fake clock
     panel->show();
     QSignalSpy onOff(panel.get(), &TechAssistantBase::OnOff);
-    QSignalSpy mute(panel.get(), MuteEvent);
+    QSignalSpy mute(panel.get(), &TechAssistantBase::Mute);
     QSignalSpy volume(panel.get(), &TechAssistantBase::VolumeChange);
     QSignalSpy temp(panel.get(), &TechAssistantBase::SetTemp);
     QSignalSpy wave(panel.get(), &TechAssistantBase::WaveForm);
@@ -267,8 +247,8 @@ TEST_F(RTest, MuteLampsOfTwoChannels)
         EXPECT_EQ(panel->getMute(0), s.all) << s.channel << " " << s.value;
     }
     EXPECT_FALSE(panel->getMute(3));
-    EXPECT_FALSE(lit(*panel, "Shape16"));
-    EXPECT_FALSE(lit(*panel, "Shape15"));
+    EXPECT_FALSE(lamp("Shape16"));
+    EXPECT_FALSE(lamp("Shape15"));
 }
 
 TEST_F(RTest, ReadOnlyTable)
