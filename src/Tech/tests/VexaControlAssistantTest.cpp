@@ -352,7 +352,10 @@ TEST_F(VWTest, IdListFollowsIdDeviceAndTheOperatorsPick)
     ids->setFocus();
     QTest::keyClicks(ids->lineEdit(), "35");
     QTest::keyClick(ids->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(ids, "4");
+    QTest::keyClick(ids, Qt::Key_Return);
     EXPECT_EQ(ids->currentText(), "7");
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(panel->IdDevice(), 7);
     EXPECT_EQ(ids->count(), 99);
 }
