@@ -127,6 +127,27 @@ Location locate(const QByteArray &data, const QByteArray &sectionWanted, const Q
     return loc;
 }
 
+// The form in which two names compare equal exactly when sameName() holds.
+QString foldedName(const char *p, qsizetype n)
+{
+    if (isAscii(p, n))
+        return QString::fromLatin1(p, n).toLower();
+    return fromAnsi(QByteArray(p, n)).toCaseFolded();
+}
+
+QString foldedName(const QByteArray &name)
+{
+    const QByteArray t = trimmed(name);
+    return foldedName(t.constData(), t.size());
+}
+
+QByteArray unquoted(QByteArray v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
 QString nativeToPath(const QString &name)
 {
     QString path = name;
@@ -158,12 +179,8 @@ bool ProfileIni::findValue(const QByteArray &contents, const QByteArray &section
     const Location loc = locate(contents, section, key);
     if (!loc.keyFound)
         return false;
-    if (value) {
-        QByteArray v = contents.mid(loc.valueStart, loc.valueEnd - loc.valueStart);
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.mid(1, v.size() - 2);
-        *value = v;
-    }
+    if (value)
+        *value = unquoted(contents.mid(loc.valueStart, loc.valueEnd - loc.valueStart));
     return true;
 }
 
@@ -250,6 +267,78 @@ bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, co
 bool ProfileIni::writeString(const QString &section, const QString &key, const QString &value)
 {
     return writeBytes(toAnsi(section), toAnsi(key), toAnsi(value));
+}
+
+ProfileIniContents::ProfileIniContents(const QByteArray &contents)
+{
+    // The line rules of locate(), applied to every line once.
+    const char *d = contents.constData();
+    const qsizetype size = contents.size();
+    QHash<QString, QByteArray> *current = nullptr;
+    qsizetype pos = 0;
+    while (pos < size) {
+        const qsizetype nl = contents.indexOf('\n', pos);
+        const qsizetype end = nl < 0 ? size : nl;
+        const qsizetype next = nl < 0 ? size : nl + 1;
+        qsizetype s = pos;
+        while (s < end && isBlank(d[s]))
+            ++s;
+        qsizetype e = end;
+        while (e > s && isBlank(d[e - 1]))
+            --e;
+        pos = next;
+
+        if (s < e && d[s] == '[') {
+            qsizetype close = e - 1;
+            while (close > s && d[close] != ']')
+                --close;
+            if (close > s) {
+                qsizetype ns = s + 1;
+                qsizetype ne = close;
+                while (ns < ne && isBlank(d[ns]))
+                    ++ns;
+                while (ne > ns && isBlank(d[ne - 1]))
+                    --ne;
+                const QString name = foldedName(d + ns, ne - ns);
+                current = m_sections.contains(name) ? nullptr : &m_sections[name];
+                continue;
+            }
+        }
+        if (!current || s >= e)
+            continue;
+        const char *eq = static_cast<const char *>(memchr(d + s, '=', e - s));
+        if (!eq)
+            continue;
+        const qsizetype eqPos = eq - d;
+        qsizetype nameEnd = eqPos;
+        while (nameEnd > s && isBlank(d[nameEnd - 1]))
+            --nameEnd;
+        const QString key = foldedName(d + s, nameEnd - s);
+        if (current->contains(key))
+            continue;
+        qsizetype vs = eqPos + 1;
+        while (vs < e && isBlank(d[vs]))
+            ++vs;
+        current->insert(key, unquoted(contents.mid(vs, e - vs)));
+    }
+}
+
+bool ProfileIniContents::findValue(const QByteArray &section, const QByteArray &key, QByteArray *value) const
+{
+    const auto s = m_sections.constFind(foldedName(section));
+    if (s == m_sections.constEnd())
+        return false;
+    const auto k = s->constFind(foldedName(key));
+    if (k == s->constEnd())
+        return false;
+    if (value)
+        *value = *k;
+    return true;
+}
+
+bool ProfileIniContents::hasSection(const QByteArray &section) const
+{
+    return m_sections.contains(foldedName(section));
 }
 
 } // namespace platform
