@@ -10,9 +10,9 @@
 #include <UiFonts.h>
 #include <VexaSlider.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -136,10 +136,9 @@ void GroupAdministrator::createControls()
 
     tv1 = new GroupTree(this);
     m_places.insert(tv1, Extender(tv1, 240, 540, 2475, 3720));
-    tv1->installEventFilter(this);
     ListView1 = new StatusList(this);
     m_places.insert(ListView1, Extender(ListView1, 2985, 540, 11295, 4575));
-    ListView1->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &GroupAdministrator::followFocus);
 
     cmdSearch = makeButton(QStringLiteral("cmdSearch"), QStringLiteral("Find amplifiers"), 240, 4590, 2475, 285, true);
     prbAvanzamento = new QProgressBar(this);
@@ -229,15 +228,18 @@ void GroupAdministrator::resizeEvent(QResizeEvent *)
     ResizeControl();
 }
 
-bool GroupAdministrator::eventFilter(QObject *watched, QEvent *event)
+void GroupAdministrator::followFocus(QWidget *, QWidget *now)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == tv1)
-            m_focusedView = FocusedView::Tree;
-        else if (watched == ListView1)
-            m_focusedView = FocusedView::List;
-    }
-    return QWidget::eventFilter(watched, event);
+    // Focus that leaves the control keeps the view that last held it; focus
+    // on another control inside it means neither view.
+    if (!now || !isAncestorOf(now))
+        return;
+    if (now == tv1 || tv1->isAncestorOf(now))
+        m_focusedView = FocusedView::Tree;
+    else if (now == ListView1 || ListView1->isAncestorOf(now))
+        m_focusedView = FocusedView::List;
+    else
+        m_focusedView = FocusedView::None;
 }
 
 void GroupAdministrator::ResizeControl()

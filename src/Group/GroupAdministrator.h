@@ -168,10 +168,10 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
+    void followFocus(QWidget *before, QWidget *now);
     Extender &place(QWidget *control);
     QLabel *makeLabel(const QString &name, const QString &caption, const QFont &font, float left, float top,
                       float width, float height, bool visible, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
