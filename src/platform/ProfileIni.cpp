@@ -57,72 +57,108 @@ struct Location
     qsizetype insertAt = 0;    // section found, key missing: where a new key line goes
 };
 
+// One line of an ini file, classified by the profile functions' rules.
+struct Line
+{
+    enum Kind { Blank, Section, Key, Other };
+    Kind kind = Blank;
+    qsizetype next = 0;       // where the next line starts
+    qsizetype lineEnd = 0;    // end of the line's text, line break excluded
+    qsizetype nameStart = 0;  // Section: the name in brackets; Key: the key's name (blanks excluded)
+    qsizetype nameEnd = 0;
+    qsizetype valueStart = 0; // Key: the value without its surrounding blanks
+    qsizetype valueEnd = 0;
+};
+
+Line readLine(const QByteArray &data, qsizetype pos)
+{
+    const char *d = data.constData();
+    const qsizetype size = data.size();
+    const qsizetype nl = data.indexOf('\n', pos);
+    const qsizetype end = nl < 0 ? size : nl;
+    Line line;
+    line.next = nl < 0 ? size : nl + 1;
+    line.lineEnd = (end > pos && d[end - 1] == '\r') ? end - 1 : end;
+    qsizetype s = pos;
+    while (s < end && isBlank(d[s]))
+        ++s;
+    qsizetype e = end;
+    while (e > s && isBlank(d[e - 1]))
+        --e;
+    if (s >= e)
+        return line;
+
+    if (d[s] == '[') {
+        qsizetype close = e - 1;
+        while (close > s && d[close] != ']')
+            --close;
+        if (close > s) {
+            qsizetype ns = s + 1;
+            qsizetype ne = close;
+            while (ns < ne && isBlank(d[ns]))
+                ++ns;
+            while (ne > ns && isBlank(d[ne - 1]))
+                --ne;
+            line.kind = Line::Section;
+            line.nameStart = ns;
+            line.nameEnd = ne;
+            return line;
+        }
+    }
+    const char *eq = static_cast<const char *>(memchr(d + s, '=', e - s));
+    if (!eq) {
+        line.kind = Line::Other;
+        return line;
+    }
+    const qsizetype eqPos = eq - d;
+    qsizetype nameEnd = eqPos;
+    while (nameEnd > s && isBlank(d[nameEnd - 1]))
+        --nameEnd;
+    qsizetype vs = eqPos + 1;
+    while (vs < e && isBlank(d[vs]))
+        ++vs;
+    line.kind = Line::Key;
+    line.nameStart = s;
+    line.nameEnd = nameEnd;
+    line.valueStart = vs;
+    line.valueEnd = e;
+    return line;
+}
+
 Location locate(const QByteArray &data, const QByteArray &sectionWanted, const QByteArray &keyWanted)
 {
     const QByteArray section = trimmed(sectionWanted);
     const QByteArray key = trimmed(keyWanted);
     const char *d = data.constData();
-    const qsizetype size = data.size();
     Location loc;
     bool inSection = false;
     qsizetype pos = 0;
-    while (pos < size) {
-        qsizetype nl = data.indexOf('\n', pos);
-        const qsizetype end = nl < 0 ? size : nl;
-        const qsizetype next = nl < 0 ? size : nl + 1;
-        qsizetype s = pos;
-        while (s < end && isBlank(d[s]))
-            ++s;
-        qsizetype e = end;
-        while (e > s && isBlank(d[e - 1]))
-            --e;
-
-        if (s < e && d[s] == '[') {
-            qsizetype close = e - 1;
-            while (close > s && d[close] != ']')
-                --close;
-            if (close > s) {
-                // Only the first section of a name counts: its end ends the search.
-                if (inSection)
-                    return loc;
-                qsizetype ns = s + 1;
-                qsizetype ne = close;
-                while (ns < ne && isBlank(d[ns]))
-                    ++ns;
-                while (ne > ns && isBlank(d[ne - 1]))
-                    --ne;
-                inSection = sameName(d + ns, ne - ns, section);
-                if (inSection) {
-                    loc.sectionFound = true;
-                    loc.insertAt = next;
-                }
-                pos = next;
-                continue;
+    while (pos < data.size()) {
+        const Line line = readLine(data, pos);
+        pos = line.next;
+        if (line.kind == Line::Section) {
+            // Only the first section of a name counts: its end ends the search.
+            if (inSection)
+                return loc;
+            inSection = sameName(d + line.nameStart, line.nameEnd - line.nameStart, section);
+            if (inSection) {
+                loc.sectionFound = true;
+                loc.insertAt = line.next;
             }
+            continue;
         }
-        if (inSection && s < e) {
-            loc.insertAt = next;
-            const char *eq = static_cast<const char *>(memchr(d + s, '=', e - s));
-            if (eq) {
-                const qsizetype eqPos = eq - d;
-                qsizetype nameEnd = eqPos;
-                while (nameEnd > s && isBlank(d[nameEnd - 1]))
-                    --nameEnd;
-                if (sameName(d + s, nameEnd - s, key)) {
-                    qsizetype vs = eqPos + 1;
-                    while (vs < e && isBlank(d[vs]))
-                        ++vs;
-                    loc.keyFound = true;
-                    loc.nameStart = s;
-                    loc.nameEnd = nameEnd;
-                    loc.lineEnd = (end > pos && d[end - 1] == '\r') ? end - 1 : end;
-                    loc.valueStart = vs;
-                    loc.valueEnd = e;
-                    return loc;
-                }
-            }
+        if (!inSection || line.kind == Line::Blank)
+            continue;
+        loc.insertAt = line.next;
+        if (line.kind == Line::Key && sameName(d + line.nameStart, line.nameEnd - line.nameStart, key)) {
+            loc.keyFound = true;
+            loc.nameStart = line.nameStart;
+            loc.nameEnd = line.nameEnd;
+            loc.lineEnd = line.lineEnd;
+            loc.valueStart = line.valueStart;
+            loc.valueEnd = line.valueEnd;
+            return loc;
         }
-        pos = next;
     }
     return loc;
 }
@@ -271,55 +307,20 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
 
 ProfileIniContents::ProfileIniContents(const QByteArray &contents)
 {
-    // The line rules of locate(), applied to every line once.
     const char *d = contents.constData();
-    const qsizetype size = contents.size();
     QHash<QString, QByteArray> *current = nullptr;
     qsizetype pos = 0;
-    while (pos < size) {
-        const qsizetype nl = contents.indexOf('\n', pos);
-        const qsizetype end = nl < 0 ? size : nl;
-        const qsizetype next = nl < 0 ? size : nl + 1;
-        qsizetype s = pos;
-        while (s < end && isBlank(d[s]))
-            ++s;
-        qsizetype e = end;
-        while (e > s && isBlank(d[e - 1]))
-            --e;
-        pos = next;
-
-        if (s < e && d[s] == '[') {
-            qsizetype close = e - 1;
-            while (close > s && d[close] != ']')
-                --close;
-            if (close > s) {
-                qsizetype ns = s + 1;
-                qsizetype ne = close;
-                while (ns < ne && isBlank(d[ns]))
-                    ++ns;
-                while (ne > ns && isBlank(d[ne - 1]))
-                    --ne;
-                const QString name = foldedName(d + ns, ne - ns);
-                current = m_sections.contains(name) ? nullptr : &m_sections[name];
-                continue;
-            }
+    while (pos < contents.size()) {
+        const Line line = readLine(contents, pos);
+        pos = line.next;
+        if (line.kind == Line::Section) {
+            const QString name = foldedName(d + line.nameStart, line.nameEnd - line.nameStart);
+            current = m_sections.contains(name) ? nullptr : &m_sections[name];
+        } else if (line.kind == Line::Key && current) {
+            const QString key = foldedName(d + line.nameStart, line.nameEnd - line.nameStart);
+            if (!current->contains(key))
+                current->insert(key, unquoted(contents.mid(line.valueStart, line.valueEnd - line.valueStart)));
         }
-        if (!current || s >= e)
-            continue;
-        const char *eq = static_cast<const char *>(memchr(d + s, '=', e - s));
-        if (!eq)
-            continue;
-        const qsizetype eqPos = eq - d;
-        qsizetype nameEnd = eqPos;
-        while (nameEnd > s && isBlank(d[nameEnd - 1]))
-            --nameEnd;
-        const QString key = foldedName(d + s, nameEnd - s);
-        if (current->contains(key))
-            continue;
-        qsizetype vs = eqPos + 1;
-        while (vs < e && isBlank(d[vs]))
-            ++vs;
-        current->insert(key, unquoted(contents.mid(vs, e - vs)));
     }
 }
 
