@@ -18,8 +18,11 @@ GroupTree::GroupTree(QWidget *parent) : QTreeWidget(parent)
     setRootIsDecorated(true);
     setUniformRowHeights(true);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](Node *now, Node *before) {
-        showPictureOf(before, false);
-        showPictureOf(now, true);
+        // Only nodes still in the collection: the one before may be on its way out.
+        if (m_nodes.contains(before))
+            showPictureOf(before, false);
+        if (m_nodes.contains(now))
+            showPictureOf(now, true);
     });
 }
 
@@ -50,6 +53,8 @@ void GroupTree::removeNode(Node *node)
     for (int i = 0; i < gone.size(); ++i)
         for (int c = 0; c < gone.at(i)->childCount(); ++c)
             gone.append(gone.at(i)->child(c));
+    if (gone.contains(currentItem()))
+        setSelectedNode(nullptr);
     for (Node *n : gone) {
         m_nodes.removeOne(n);
         m_byKey.remove(key(n));
@@ -59,6 +64,7 @@ void GroupTree::removeNode(Node *node)
 
 void GroupTree::clearNodes()
 {
+    setSelectedNode(nullptr);
     m_nodes.clear();
     m_byKey.clear();
     clear();
