@@ -62,7 +62,12 @@ GroupAdministrator::GroupAdministrator(QWidget *parent) : QWidget(parent)
     resize(twips::toPixels(QSizeF(DesignWidth, DesignHeight)));
 }
 
-GroupAdministrator::~GroupAdministrator() = default;
+GroupAdministrator::~GroupAdministrator()
+{
+    // The children go after this destructor, and their focus moves with them:
+    // no more of it reaches this object.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 Extender &GroupAdministrator::place(QWidget *control)
 {

@@ -112,7 +112,8 @@ bool GroupAdministrator::NewAmp(qint16 intIdDevice, const QString &strName, bool
     if (!m_structure.isItem(parentIndex) || !m_structure.at(parentIndex).blnIsGroup)
         return false;
 
-    tv1->addNode(tv1->nodeByKey(parentKey), key, strName, Pic::AmpOffline, Pic::AmpOffline);
+    if (GroupTree::Node *parentNode = tv1->nodeByKey(parentKey))
+        tv1->addNode(parentNode, key, strName, Pic::AmpOffline, Pic::AmpOffline);
     QPointer<GroupAdministrator> self(this);
     if (!InsertItemRecord(parentKey, key, strName, false, blnBridged12, blnBridged34, intNChannels, strModel))
         return false;
