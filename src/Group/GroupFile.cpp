@@ -55,8 +55,7 @@ QByteArray sectionText(const QByteArray &name, const QVector<std::pair<QByteArra
     return text;
 }
 
-// A number as the reader of the original accepted it: digits with an optional
-// sign, decimal point and exponent.
+// A number: digits with an optional sign, decimal point and exponent.
 bool isNumeric(const QByteArray &text, double *value = nullptr)
 {
     static const QRegularExpression number(
