@@ -57,74 +57,131 @@ struct Location
     qsizetype insertAt = 0;    // section found, key missing: where a new key line goes
 };
 
+// One line of an ini file, classified by the profile functions' rules.
+struct Line
+{
+    enum Kind { Blank, Section, Key, Other };
+    Kind kind = Blank;
+    qsizetype next = 0;       // where the next line starts
+    qsizetype lineEnd = 0;    // end of the line's text, line break excluded
+    qsizetype nameStart = 0;  // Section: the name in brackets; Key: the key's name (blanks excluded)
+    qsizetype nameEnd = 0;
+    qsizetype valueStart = 0; // Key: the value without its surrounding blanks
+    qsizetype valueEnd = 0;
+};
+
+Line readLine(const QByteArray &data, qsizetype pos)
+{
+    const char *d = data.constData();
+    const qsizetype size = data.size();
+    const qsizetype nl = data.indexOf('\n', pos);
+    const qsizetype end = nl < 0 ? size : nl;
+    Line line;
+    line.next = nl < 0 ? size : nl + 1;
+    line.lineEnd = (end > pos && d[end - 1] == '\r') ? end - 1 : end;
+    qsizetype s = pos;
+    while (s < end && isBlank(d[s]))
+        ++s;
+    qsizetype e = end;
+    while (e > s && isBlank(d[e - 1]))
+        --e;
+    if (s >= e)
+        return line;
+
+    if (d[s] == '[') {
+        qsizetype close = e - 1;
+        while (close > s && d[close] != ']')
+            --close;
+        if (close > s) {
+            qsizetype ns = s + 1;
+            qsizetype ne = close;
+            while (ns < ne && isBlank(d[ns]))
+                ++ns;
+            while (ne > ns && isBlank(d[ne - 1]))
+                --ne;
+            line.kind = Line::Section;
+            line.nameStart = ns;
+            line.nameEnd = ne;
+            return line;
+        }
+    }
+    const char *eq = static_cast<const char *>(memchr(d + s, '=', e - s));
+    if (!eq) {
+        line.kind = Line::Other;
+        return line;
+    }
+    const qsizetype eqPos = eq - d;
+    qsizetype nameEnd = eqPos;
+    while (nameEnd > s && isBlank(d[nameEnd - 1]))
+        --nameEnd;
+    qsizetype vs = eqPos + 1;
+    while (vs < e && isBlank(d[vs]))
+        ++vs;
+    line.kind = Line::Key;
+    line.nameStart = s;
+    line.nameEnd = nameEnd;
+    line.valueStart = vs;
+    line.valueEnd = e;
+    return line;
+}
+
 Location locate(const QByteArray &data, const QByteArray &sectionWanted, const QByteArray &keyWanted)
 {
     const QByteArray section = trimmed(sectionWanted);
     const QByteArray key = trimmed(keyWanted);
     const char *d = data.constData();
-    const qsizetype size = data.size();
     Location loc;
     bool inSection = false;
     qsizetype pos = 0;
-    while (pos < size) {
-        qsizetype nl = data.indexOf('\n', pos);
-        const qsizetype end = nl < 0 ? size : nl;
-        const qsizetype next = nl < 0 ? size : nl + 1;
-        qsizetype s = pos;
-        while (s < end && isBlank(d[s]))
-            ++s;
-        qsizetype e = end;
-        while (e > s && isBlank(d[e - 1]))
-            --e;
-
-        if (s < e && d[s] == '[') {
-            qsizetype close = e - 1;
-            while (close > s && d[close] != ']')
-                --close;
-            if (close > s) {
-                // Only the first section of a name counts: its end ends the search.
-                if (inSection)
-                    return loc;
-                qsizetype ns = s + 1;
-                qsizetype ne = close;
-                while (ns < ne && isBlank(d[ns]))
-                    ++ns;
-                while (ne > ns && isBlank(d[ne - 1]))
-                    --ne;
-                inSection = sameName(d + ns, ne - ns, section);
-                if (inSection) {
-                    loc.sectionFound = true;
-                    loc.insertAt = next;
-                }
-                pos = next;
-                continue;
+    while (pos < data.size()) {
+        const Line line = readLine(data, pos);
+        pos = line.next;
+        if (line.kind == Line::Section) {
+            // Only the first section of a name counts: its end ends the search.
+            if (inSection)
+                return loc;
+            inSection = sameName(d + line.nameStart, line.nameEnd - line.nameStart, section);
+            if (inSection) {
+                loc.sectionFound = true;
+                loc.insertAt = line.next;
             }
+            continue;
         }
-        if (inSection && s < e) {
-            loc.insertAt = next;
-            const char *eq = static_cast<const char *>(memchr(d + s, '=', e - s));
-            if (eq) {
-                const qsizetype eqPos = eq - d;
-                qsizetype nameEnd = eqPos;
-                while (nameEnd > s && isBlank(d[nameEnd - 1]))
-                    --nameEnd;
-                if (sameName(d + s, nameEnd - s, key)) {
-                    qsizetype vs = eqPos + 1;
-                    while (vs < e && isBlank(d[vs]))
-                        ++vs;
-                    loc.keyFound = true;
-                    loc.nameStart = s;
-                    loc.nameEnd = nameEnd;
-                    loc.lineEnd = (end > pos && d[end - 1] == '\r') ? end - 1 : end;
-                    loc.valueStart = vs;
-                    loc.valueEnd = e;
-                    return loc;
-                }
-            }
+        if (!inSection || line.kind == Line::Blank)
+            continue;
+        loc.insertAt = line.next;
+        if (line.kind == Line::Key && sameName(d + line.nameStart, line.nameEnd - line.nameStart, key)) {
+            loc.keyFound = true;
+            loc.nameStart = line.nameStart;
+            loc.nameEnd = line.nameEnd;
+            loc.lineEnd = line.lineEnd;
+            loc.valueStart = line.valueStart;
+            loc.valueEnd = line.valueEnd;
+            return loc;
         }
-        pos = next;
     }
     return loc;
+}
+
+// The form in which two names compare equal exactly when sameName() holds.
+QString foldedName(const char *p, qsizetype n)
+{
+    if (isAscii(p, n))
+        return QString::fromLatin1(p, n).toLower();
+    return fromAnsi(QByteArray(p, n)).toCaseFolded();
+}
+
+QString foldedName(const QByteArray &name)
+{
+    const QByteArray t = trimmed(name);
+    return foldedName(t.constData(), t.size());
+}
+
+QByteArray unquoted(QByteArray v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
 }
 
 QString nativeToPath(const QString &name)
@@ -158,12 +215,8 @@ bool ProfileIni::findValue(const QByteArray &contents, const QByteArray &section
     const Location loc = locate(contents, section, key);
     if (!loc.keyFound)
         return false;
-    if (value) {
-        QByteArray v = contents.mid(loc.valueStart, loc.valueEnd - loc.valueStart);
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.mid(1, v.size() - 2);
-        *value = v;
-    }
+    if (value)
+        *value = unquoted(contents.mid(loc.valueStart, loc.valueEnd - loc.valueStart));
     return true;
 }
 
@@ -250,6 +303,43 @@ bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, co
 bool ProfileIni::writeString(const QString &section, const QString &key, const QString &value)
 {
     return writeBytes(toAnsi(section), toAnsi(key), toAnsi(value));
+}
+
+ProfileIniContents::ProfileIniContents(const QByteArray &contents)
+{
+    const char *d = contents.constData();
+    QHash<QString, QByteArray> *current = nullptr;
+    qsizetype pos = 0;
+    while (pos < contents.size()) {
+        const Line line = readLine(contents, pos);
+        pos = line.next;
+        if (line.kind == Line::Section) {
+            const QString name = foldedName(d + line.nameStart, line.nameEnd - line.nameStart);
+            current = m_sections.contains(name) ? nullptr : &m_sections[name];
+        } else if (line.kind == Line::Key && current) {
+            const QString key = foldedName(d + line.nameStart, line.nameEnd - line.nameStart);
+            if (!current->contains(key))
+                current->insert(key, unquoted(contents.mid(line.valueStart, line.valueEnd - line.valueStart)));
+        }
+    }
+}
+
+bool ProfileIniContents::findValue(const QByteArray &section, const QByteArray &key, QByteArray *value) const
+{
+    const auto s = m_sections.constFind(foldedName(section));
+    if (s == m_sections.constEnd())
+        return false;
+    const auto k = s->constFind(foldedName(key));
+    if (k == s->constEnd())
+        return false;
+    if (value)
+        *value = *k;
+    return true;
+}
+
+bool ProfileIniContents::hasSection(const QByteArray &section) const
+{
+    return m_sections.contains(foldedName(section));
 }
 
 } // namespace platform

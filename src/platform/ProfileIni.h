@@ -25,6 +25,7 @@
 // folder separator, and its last part is matched without regard to case against
 // the files that exist ("Settings.ini" finds "settings.ini").
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace platform {
@@ -68,6 +69,24 @@ public:
 private:
     QString m_fileName;
     QString m_error;
+};
+
+// A file's contents parsed once, answering lookups by the same rules as
+// ProfileIni::findValue: for readers of many keys of one file, where a scan of
+// the whole text per key would grow with the square of the file.
+class ProfileIniContents
+{
+public:
+    explicit ProfileIniContents(const QByteArray &contents);
+
+    // True and the value (trimmed, quotes stripped, not cut) when the key exists.
+    bool findValue(const QByteArray &section, const QByteArray &key, QByteArray *value) const;
+    bool hasSection(const QByteArray &section) const;
+
+private:
+    // Section and key names folded as the lookups compare them; the first
+    // section of a name and, in it, the first key of a name win.
+    QHash<QString, QHash<QString, QByteArray>> m_sections;
 };
 
 } // namespace platform

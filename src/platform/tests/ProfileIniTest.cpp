@@ -40,32 +40,62 @@ const QByteArray kSample =
 
 } // namespace
 
+struct LookupRow { const char *section; const char *key; bool found; QByteArray value; };
+
+const LookupRow kLookups[] = {
+    {"SERIAL PORT", "PORT NUMBER", true, "3"},
+    {"serial port", "port number", true, "3"},           // names without regard to case
+    {"  SERIAL PORT ", " PORT NUMBER\t", true, "3"},     // blanks around the asked names
+    {"SERIAL PORT", "Quoted", true, "  spaced  "},       // one pair of quotes stripped
+    {"SERIAL PORT", "Single", true, "x"},
+    {"SERIAL PORT", "Half", true, "\"open"},             // unmatched quote stays
+    {"SERIAL PORT", "Lone", true, "\""},
+    {"SERIAL PORT", "Empty", true, ""},                  // present but empty
+    {"SERIAL PORT", "no equals sign here", false, ""},  // a line without '=' is no key
+    {"SERIAL PORT", "DUP", true, "first"},               // first key wins
+    {"SERIAL PORT", "Later", false, ""},                 // only the first section of a name
+    {"SERIAL PORT", "Server", false, ""},                // key of another section
+    {"e-mail", "Server", true, "mail"},                  // "[ e-mail ]": blanks in brackets ignored
+    {"gr\xFCn", "k\xE9y", true, "\xE8\xFF\x80\x01"},     // code-page letters fold, bytes kept
+    {"MISSING", "PORT NUMBER", false, ""},
+};
+
 TEST(ProfileIni, FindsValuesAsTheProfileFunctionsDo)
 {
-    struct Row { const char *section; const char *key; bool found; QByteArray value; };
-    const Row rows[] = {
-        {"SERIAL PORT", "PORT NUMBER", true, "3"},
-        {"serial port", "port number", true, "3"},           // names without regard to case
-        {"  SERIAL PORT ", " PORT NUMBER\t", true, "3"},     // blanks around the asked names
-        {"SERIAL PORT", "Quoted", true, "  spaced  "},       // one pair of quotes stripped
-        {"SERIAL PORT", "Single", true, "x"},
-        {"SERIAL PORT", "Half", true, "\"open"},             // unmatched quote stays
-        {"SERIAL PORT", "Lone", true, "\""},
-        {"SERIAL PORT", "Empty", true, ""},                  // present but empty
-        {"SERIAL PORT", "no equals sign here", false, ""},  // a line without '=' is no key
-        {"SERIAL PORT", "DUP", true, "first"},               // first key wins
-        {"SERIAL PORT", "Later", false, ""},                 // only the first section of a name
-        {"SERIAL PORT", "Server", false, ""},                // key of another section
-        {"e-mail", "Server", true, "mail"},                  // "[ e-mail ]": blanks in brackets ignored
-        {"gr\xFCn", "k\xE9y", true, "\xE8\xFF\x80\x01"},     // code-page letters fold, bytes kept
-        {"MISSING", "PORT NUMBER", false, ""},
-    };
-    for (const Row &r : rows) {
+    for (const LookupRow &r : kLookups) {
         QByteArray value = "unchanged";
         const bool found = ProfileIni::findValue(kSample, r.section, r.key, &value);
         EXPECT_EQ(found, r.found) << r.section << " / " << r.key;
         if (r.found) {
             EXPECT_EQ(value, r.value) << r.section << " / " << r.key;
+        }
+    }
+}
+
+TEST(ProfileIni, ContentsParsedOnceAnswerAsTheScanDoes)
+{
+    const ProfileIniContents parsed(kSample);
+    for (const LookupRow &r : kLookups) {
+        QByteArray value = "unchanged";
+        EXPECT_EQ(parsed.findValue(r.section, r.key, &value), r.found) << r.section << " / " << r.key;
+        if (r.found) {
+            EXPECT_EQ(value, r.value) << r.section << " / " << r.key;
+        }
+    }
+    EXPECT_TRUE(parsed.hasSection("serial port"));
+    EXPECT_FALSE(parsed.hasSection("MISSING"));
+
+    // Odd lines: keys before any section, a bracket line without its closing
+    // bracket (a key line then), a header with text after the bracket, no final
+    // line end.
+    const QByteArray odd = "Top=1\n[A]x\n[B=2\nC = 3\n[A]\nC=4\n[D]\nE=\"5\"";
+    const ProfileIniContents oddParsed(odd);
+    for (const char *section : {"", "A", "B", "D", "Z"}) {
+        for (const char *key : {"Top", "[B", "C", "E", "F"}) {
+            QByteArray scanned, fromParse;
+            const bool byScan = ProfileIni::findValue(odd, section, key, &scanned);
+            EXPECT_EQ(oddParsed.findValue(section, key, &fromParse), byScan) << section << " / " << key;
+            EXPECT_EQ(fromParse, scanned) << section << " / " << key;
         }
     }
 }
