@@ -12,6 +12,14 @@
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable texts in assertion messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << "{" << l.join(QStringLiteral(" | ")).toStdString() << "}";
+}
 
 namespace monitortest {
 
