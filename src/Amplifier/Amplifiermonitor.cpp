@@ -46,6 +46,7 @@ Amplifiermonitor::Amplifiermonitor(QWidget *parent) : QWidget(parent)
     m_history = new monitor::HistoryPage(this, true);
     m_tabs->addTab(m_history, QStringLiteral("History"));
     m_tabs->setCurrentIndex(0);
+    monitor::settleFonts(this);
 
     resize(twips::toPixels(QSizeF(9960.0, 4800.0)));
 }

@@ -209,7 +209,6 @@ HistoryPage::HistoryPage(QWidget *parent, bool withCurveBoxes) : QWidget(parent)
     auto *fill = new QVBoxLayout(tempPage);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(m_graph);
-    m_tabs->addTab(tempPage, QStringLiteral("Temp"));
 
     auto *eventsPage = new QWidget(this);
     eventsPage->setObjectName(QStringLiteral("pageEvents"));
@@ -226,7 +225,6 @@ HistoryPage::HistoryPage(QWidget *parent, bool withCurveBoxes) : QWidget(parent)
     listRow->setContentsMargins(margin, margin, margin, margin);
     listRow->addWidget(m_list);
     listRow->addStretch(1);
-    m_tabs->addTab(eventsPage, QStringLiteral("Events"));
 
     // Degree scale: eleven lines with their labels, 0 at the bottom.
     for (int i = 0; i <= 10; ++i) {
@@ -266,6 +264,10 @@ HistoryPage::HistoryPage(QWidget *parent, bool withCurveBoxes) : QWidget(parent)
     }
     m_list->setFixedWidth(twips::toPixelsX(kListWidth));
     fitColumns();
+    // Handed to the tab strip only now: what is made inside a page after it
+    // went there does not take the panel's font.
+    m_tabs->addTab(tempPage, QStringLiteral("Temp"));
+    m_tabs->addTab(eventsPage, QStringLiteral("Events"));
     resize(twips::toPixels(QSizeF(9840.0, 4350.0)));
 }
 

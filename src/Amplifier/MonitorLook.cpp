@@ -155,10 +155,18 @@ void applyPanelLook(QWidget *control)
         "QPushButton:pressed { background: #2e3137; }"
         "QPushButton:disabled { color: #656b75; background: #33363c; border-color: #474c55; }"
         "QTreeWidget { background: #16181c; color: #e8ebef; border: 1px solid #59606b; }"
+        "QHeaderView { background: #363a41; }"
         "QHeaderView::section { background: #363a41; color: %1; border: 1px solid #4a505a; padding: 1px 4px; }")
         .arg(css(Colour::Caption), css(Colour::ReadoutBack), css(Colour::ReadoutText), css(Colour::FrameBorder),
              css(Colour::Panel));
     control->setStyleSheet(sheet);
+}
+
+void settleFonts(QWidget *control)
+{
+    const QFont font = control->font();
+    for (QWidget *w : control->findChildren<QWidget *>())
+        w->setFont(font);
 }
 
 void setIndex(QObject *o, int index)

@@ -32,6 +32,12 @@ enum class LampColour { Green, Amber, Red };
 // Palette, style sheet and font of a monitor control; call once on the control.
 void applyPanelLook(QWidget *control);
 
+// Gives every element of a built control the control's font. Elements the
+// platform gives a font of its own (lists, list headers) and elements moved
+// into a tab strip after they were made would otherwise keep another one;
+// the style sheet's rules (titles, read-outs) still apply on top.
+void settleFonts(QWidget *control);
+
 // Element arrays keep one name and tell their members apart by an "Index"
 // property, as the designs' control arrays do.
 void setIndex(QObject *o, int index);

@@ -63,23 +63,25 @@ Amp_R::Amp_R(QWidget *parent) : QWidget(parent)
     const PageDef pages[] = {{"pageController", "Controller"}, {"pageHistory", "History"},
                              {"pageSettings", "Settings"},     {"pageDspCommon", "DSP Common"},
                              {"pageDspCh1", "DSP CH1"},        {"pageDspCh2", "DSP CH2"}};
-    for (const PageDef &p : pages) {
-        QWidget *page = nullptr;
-        if (std::string_view(p.name) == "pageHistory") {
+    // Pages are made and filled inside the control, so that they take its
+    // font and style at once, and then handed to the tab strip.
+    QWidget *made[6] = {};
+    for (int t = 0; t < 6; ++t) {
+        if (t == TabHistory) {
             m_history = new monitor::HistoryPage(this, false);
-            page = m_history;
-        } else {
-            // Made inside the control so that they take its font and style at once.
-            page = new QWidget(this);
-            page->setObjectName(QString::fromLatin1(p.name));
+            made[t] = m_history;
+            continue;
         }
-        m_tabs->addTab(page, QString::fromLatin1(p.caption));
+        made[t] = new QWidget(this);
+        made[t]->setObjectName(QString::fromLatin1(pages[t].name));
     }
-    buildController(m_tabs->widget(TabController));
-    buildSettings(m_tabs->widget(TabSettings));
-    buildDspCommon(m_tabs->widget(TabDspCommon));
-    buildDspChannel(m_tabs->widget(TabDspCh1), 1);
-    buildDspChannel(m_tabs->widget(TabDspCh2), 2);
+    buildController(made[TabController]);
+    buildSettings(made[TabSettings]);
+    buildDspCommon(made[TabDspCommon]);
+    buildDspChannel(made[TabDspCh1], 1);
+    buildDspChannel(made[TabDspCh2], 2);
+    for (int t = 0; t < 6; ++t)
+        m_tabs->addTab(made[t], QString::fromLatin1(pages[t].caption));
 
     // 1. The front tab; two channels.
     m_tabs->setCurrentIndex(TabController);
@@ -125,6 +127,7 @@ Amp_R::Amp_R(QWidget *parent) : QWidget(parent)
         m_lblPreset->clear();
     }
 
+    monitor::settleFonts(this);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { tabClicked(); });
     connect(m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
         // A click on the tab already shown changes nothing but is a click all the same.

@@ -35,6 +35,8 @@ QComboBox *listBox(QWidget *parent, const QString &name, const QRectF &tw, int i
     auto *c = new QComboBox(parent);
     c->setObjectName(name);
     setIndex(c, index);
+    // The platform gives lists a font of their own; the panel's is wanted.
+    c->setFont(parent->font());
     c->setEditable(true);
     c->lineEdit()->setReadOnly(true);
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -418,6 +420,7 @@ void Amp_R::buildDspCommon(QWidget *page)
     caption(page, QStringLiteral("lblSelectMaster"), QStringLiteral("Select master"), QRectF(300, 3390, 2400, 270));
     m_cmbDspCommonMasterToFollow = new QComboBox(page);
     m_cmbDspCommonMasterToFollow->setObjectName(QStringLiteral("cmbDspCommonMasterToFollow"));
+    m_cmbDspCommonMasterToFollow->setFont(page->font());
     place(m_cmbDspCommonMasterToFollow, QRectF(300, 3690, 3000, 300));
     for (int k = 0; k < 2; ++k)
         connect(m_chkDspCommonMaster[static_cast<size_t>(k)], &QCheckBox::clicked, this, [this, k] {
@@ -610,14 +613,14 @@ void Amp_R::buildDspChannel(QWidget *page, int channel)
         }
     }
     // The signal path from the delay through the blocks.
-    for (double x : {4080.0, 5880.0, 7080.0, 8280.0}) {
+    for (double x : {4440.0, 5880.0, 7080.0, 8280.0}) {
         auto *path = new QFrame(page);
         path->setObjectName(QStringLiteral("linSignalPath"));
         path->setAutoFillBackground(true);
         QPalette pal = path->palette();
         pal.setColor(QPalette::Window, QColor(96, 104, 116));
         path->setPalette(pal);
-        place(path, QRectF(x, 1110, x == 4080.0 ? 720 : 120, 30));
+        place(path, QRectF(x, 1110, x == 4440.0 ? 360 : 120, 30));
     }
 
     QPushButton *openAll =

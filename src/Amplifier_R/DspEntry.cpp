@@ -68,7 +68,9 @@ double ReverseScaleVal(double value, double minVal, double maxVal, qint16 NDiv)
 
 double PositionToValue(qint32 position, double minVal, double maxVal, qint16 NDiv)
 {
-    return minVal + position * (maxVal - minVal) / NDiv;
+    // minVal + p x (maxVal - minVal) / NDiv, divided once, so that a position
+    // gives its gain on the 0.1 dB grid exactly (401 gives 0.1, not 0.1000000000000014).
+    return (minVal * NDiv + position * (maxVal - minVal)) / NDiv;
 }
 
 qint16 gainPosition(double value, double minVal, double maxVal, qint16 NDiv)

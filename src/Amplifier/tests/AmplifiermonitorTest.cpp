@@ -519,6 +519,7 @@ TEST_F(AmplifiermonitorTest, Screenshots)
     control->setBridged(0, true);
     EXPECT_FALSE(testenv::saveScreenshot(control, QStringLiteral("amplifiermonitor_two_channels")).isEmpty());
     tabs->setCurrentIndex(1);
+    control->RefreshTemperature(); // the curves follow the narrower axis at the next redraw
     EXPECT_FALSE(testenv::saveScreenshot(control, QStringLiteral("amplifiermonitor_two_channels_history")).isEmpty());
 }
 

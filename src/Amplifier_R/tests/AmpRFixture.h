@@ -107,10 +107,12 @@ protected:
                 break;
         }
     }
-    // Types into a box and presses Enter.
+    // Types into a box and presses Enter. Taking the focus confirms the box
+    // that had it, as leaving a box does; what that raised is dropped.
     void type(QLineEdit *box, const QString &text)
     {
         box->setFocus();
+        log.take();
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, text);

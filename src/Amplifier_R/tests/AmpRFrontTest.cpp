@@ -93,6 +93,17 @@ TEST_F(AmpRFront, BridgedForcesTheLink)
     EXPECT_TRUE(find<QCheckBox>("cmdMuteAll")->isChecked());
 }
 
+// A handler may close the window the control sits in.
+TEST_F(AmpRFront, AHandlerThatDestroysTheControlEndsTheAction)
+{
+    control->setBridged(0, true);
+    log.take();
+    QObject::connect(control.data(), qOverload<qint16, bool>(&Amp_R::Mute), [this] { delete control.data(); });
+    click(find<QCheckBox>("cmdMute2"));
+    EXPECT_TRUE(control.isNull());
+    EXPECT_EQ(log.take(), QStringList{"Mute(2,true)"});
+}
+
 TEST_F(AmpRFront, MuteAllRaisesTwoChannels)
 {
     click(find<QCheckBox>("cmdMuteAll"));
