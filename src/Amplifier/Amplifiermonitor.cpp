@@ -1,6 +1,7 @@
 #include "Amplifiermonitor.h"
 
 #include "FaderLinks.h"
+#include "FrontPanelParts.h"
 #include "HistoryPage.h"
 #include "MonitorLook.h"
 
@@ -27,7 +28,6 @@ namespace {
 const widgets::PropertyEntry<qint32> kSfondo{"Sfondo", 1};
 
 bool channelIndex(qint16 i) { return i >= 0 && i <= 3; }
-bool pairIndex(qint16 i) { return i == 0 || i == 1; }
 
 } // namespace
 
@@ -56,16 +56,11 @@ Amplifiermonitor::Amplifiermonitor(QWidget *parent) : QWidget(parent)
 void Amplifiermonitor::buildController(QWidget *page)
 {
     using namespace monitor;
-    // Title strip.
-    m_lblName = caption(page, QStringLiteral("lblName"), QString(), QRectF(120, 60, 3300, 270));
-    m_lblName->setProperty("role", QStringLiteral("title"));
-    m_lblGroup = caption(page, QStringLiteral("lblGroup"), QString(), QRectF(3480, 60, 1800, 270));
-    m_lblGroup->setProperty("role", QStringLiteral("dim"));
-    caption(page, QStringLiteral("lblIdCaption"), QStringLiteral("Id"), QRectF(5340, 60, 240, 270));
-    m_lblDevice = caption(page, QStringLiteral("lblDevice"), QStringLiteral("?"), QRectF(5580, 60, 360, 270));
-    m_lblDevice->setProperty("role", QStringLiteral("title"));
-    m_chkAutoClose = checkBox(page, QStringLiteral("chkAutoClose"), QStringLiteral("Auto Close"),
-                              QRectF(5980, 60, 1130, 270));
+    const TitleStrip title = buildTitleStrip(page);
+    m_lblName = title.name;
+    m_lblGroup = title.group;
+    m_lblDevice = title.device;
+    m_chkAutoClose = title.autoClose;
 
     // Meters: input, output, temperature.
     new PanelFrame(page, QStringLiteral("fraIn"), QString(), QRectF(225, 420, 1575, 3960));
@@ -75,39 +70,15 @@ void Amplifiermonitor::buildController(QWidget *page)
     caption(page, QStringLiteral("lblOut"), QStringLiteral("Out"), QRectF(2430, 480, 420, 240), Qt::AlignCenter);
     caption(page, QStringLiteral("lblTempTitle"), QStringLiteral("Temp"), QRectF(3525, 480, 840, 240),
             Qt::AlignCenter);
+    const MeterLook voltage{16, 11, 3, 195, false};
     for (int i = 0; i < 4; ++i) {
-        const double xin = 360 + 360 * i;
-        const double xout = 1980 + 360 * i;
-        for (auto [meters, name, x] : {std::tuple{&m_vin, "Vin", xin}, std::tuple{&m_vout, "vout", xout}}) {
-            auto *m = new vexalevmon(page);
-            m->setObjectName(QString::fromLatin1(name));
-            setIndex(m, i);
-            m->setStati(16);
-            m->setAltezza(195);
-            m->setColor(widgets::oleRgb(12, 14, 16));
-            moveTo(m, x, 900);
-            (*meters)[static_cast<size_t>(i)] = m;
-            caption(page, QStringLiteral("lbl%1Ch").arg(QString::fromLatin1(name)), QString::number(i + 1),
-                    QRectF(x, 3870, 255, 240), Qt::AlignCenter, i);
-        }
+        m_vin[static_cast<size_t>(i)] = levelMeter(page, QStringLiteral("Vin"), i, 360 + 360 * i, voltage);
+        m_vout[static_cast<size_t>(i)] = levelMeter(page, QStringLiteral("vout"), i, 1980 + 360 * i, voltage);
     }
-    for (int k = 0; k < 2; ++k) {
-        const double x = 3705 + 360 * k;
-        caption(page, QStringLiteral("lblTempPair"), k == 0 ? QStringLiteral("1+2") : QStringLiteral("3+4"),
-                QRectF(x - 60, 720, 375, 210), Qt::AlignCenter, k);
-        auto *t = new vexalevmon(page);
-        t->setObjectName(QStringLiteral("termometro"));
-        setIndex(t, k);
-        t->setStati(31);
-        t->setStatiBassi(18);
-        t->setStatiMedi(8);
-        t->setAltezza(90);
-        t->setColor(widgets::oleRgb(12, 14, 16));
-        t->setForma(3);
-        moveTo(t, x, 990);
-        m_termometro[static_cast<size_t>(k)] = t;
-        m_lblTemp[static_cast<size_t>(k)] = readout(page, QStringLiteral("lblTemp"), QRectF(x - 60, 3810, 375, 240), k);
-    }
+    for (int k = 0; k < 2; ++k)
+        m_termometro[static_cast<size_t>(k)] = thermometer(page, k, 3705 + 360 * k,
+                                                          k == 0 ? QStringLiteral("1+2") : QStringLiteral("3+4"),
+                                                          &m_lblTemp[static_cast<size_t>(k)]);
 
     // Faders with their columns, the two link columns between the pairs.
     new PanelFrame(page, QStringLiteral("fraFaders"), QString(), QRectF(4470, 420, 3075, 3960));
@@ -115,24 +86,15 @@ void Amplifiermonitor::buildController(QWidget *page)
             QRectF(5350, 480, 1300, 240), Qt::AlignCenter);
     const double faderX[4] = {4710, 5670, 6150, 7110};
     for (int i = 0; i < 4; ++i) {
-        const double x = faderX[i];
-        caption(page, QStringLiteral("lblCh"), QStringLiteral("Ch %1").arg(i + 1), QRectF(x, 720, 375, 210),
-                Qt::AlignCenter, i);
-        auto *f = new VexaSlider(page);
-        f->setObjectName(QStringLiteral("ocxvolume"));
-        setIndex(f, i);
-        f->setValori(Valori);
-        place(f, QRectF(x, 960, 375, 2160));
-        m_faders[static_cast<size_t>(i)] = f;
-        m_lblVCh[static_cast<size_t>(i)] = readout(page, QStringLiteral("lblVCh"), QRectF(x - 75, 3150, 525, 225), i);
-        m_ledMute[static_cast<size_t>(i)] =
-            lamp(page, QStringLiteral("ledMute%1").arg(i + 1), LampColour::Red, QPointF(x + 100, 3420));
-        m_cmdMute[static_cast<size_t>(i)] =
-            checkBox(page, QStringLiteral("cmdMute%1").arg(i + 1), QString(), QRectF(x + 100, 3640, 240, 225));
-        m_ledSignal[static_cast<size_t>(i)] =
-            lamp(page, QStringLiteral("ledSignal"), LampColour::Green, QPointF(x + 100, 3900), i);
-        m_ledProtect[static_cast<size_t>(i)] =
-            lamp(page, QStringLiteral("ledProtect"), LampColour::Red, QPointF(x + 100, 4140), i);
+        const FaderColumn column = buildFaderColumn(page, i, faderX[i]);
+        const auto k = static_cast<size_t>(i);
+        m_faders[k] = column.fader;
+        m_faders[k]->setValori(Valori);
+        m_lblVCh[k] = column.readout;
+        m_ledMute[k] = column.muteLamp;
+        m_cmdMute[k] = column.muteBox;
+        m_ledSignal[k] = column.signal;
+        m_ledProtect[k] = column.protect;
         refreshReadout(i);
     }
     struct Column
@@ -318,33 +280,17 @@ void Amplifiermonitor::setSafe(bool v) { m_chkLocked->setValue(v); }
 
 bool Amplifiermonitor::Protection(qint16 intCanale, bool *ok) const
 {
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) && m_ledProtect[static_cast<size_t>(intCanale)]->Value();
+    return monitor::lampValue(m_ledProtect, intCanale, ok);
 }
 
 bool Amplifiermonitor::setProtection(qint16 intCanale, bool v)
 {
-    if (!channelIndex(intCanale))
-        return false;
-    m_ledProtect[static_cast<size_t>(intCanale)]->setValue(v);
-    return true;
+    return monitor::setLampValue(m_ledProtect, intCanale, v);
 }
 
-bool Amplifiermonitor::Signal(qint16 intCanale, bool *ok) const
-{
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) && m_ledSignal[static_cast<size_t>(intCanale)]->Value();
-}
+bool Amplifiermonitor::Signal(qint16 intCanale, bool *ok) const { return monitor::lampValue(m_ledSignal, intCanale, ok); }
 
-bool Amplifiermonitor::setSignal(qint16 intCanale, bool v)
-{
-    if (!channelIndex(intCanale))
-        return false;
-    m_ledSignal[static_cast<size_t>(intCanale)]->setValue(v);
-    return true;
-}
+bool Amplifiermonitor::setSignal(qint16 intCanale, bool v) { return monitor::setLampValue(m_ledSignal, intCanale, v); }
 
 bool Amplifiermonitor::Mute(qint16 intCanale) const
 {
@@ -391,54 +337,35 @@ void Amplifiermonitor::setPowerOn(bool v)
 
 qint16 Amplifiermonitor::TensioneIn(qint16 intCanale, bool *ok) const
 {
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) ? m_vin[static_cast<size_t>(intCanale)]->Tensione() : 0;
+    return monitor::meterLevel(m_vin, intCanale, ok);
 }
 
-bool Amplifiermonitor::setTensioneIn(qint16 intCanale, qint16 v)
-{
-    if (!channelIndex(intCanale))
-        return false;
-    m_vin[static_cast<size_t>(intCanale)]->setTensione(v);
-    return true;
-}
+bool Amplifiermonitor::setTensioneIn(qint16 intCanale, qint16 v) { return monitor::setMeterLevel(m_vin, intCanale, v); }
 
 qint16 Amplifiermonitor::TensioneOut(qint16 intCanale, bool *ok) const
 {
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) ? m_vout[static_cast<size_t>(intCanale)]->Tensione() : 0;
+    return monitor::meterLevel(m_vout, intCanale, ok);
 }
 
 bool Amplifiermonitor::setTensioneOut(qint16 intCanale, qint16 v)
 {
-    if (intCanale > 3)
-        return true;
-    if (!channelIndex(intCanale))
-        return false;
-    m_vout[static_cast<size_t>(intCanale)]->setTensione(v);
-    return true;
+    return intCanale > 3 || monitor::setMeterLevel(m_vout, intCanale, v);
 }
 
 qint16 Amplifiermonitor::TemperaturaCanale(qint16 intCanale, bool *ok) const
 {
+    vexalevmon *bar = monitor::element(m_termometro, intCanale);
     if (ok)
-        *ok = pairIndex(intCanale);
-    return pairIndex(intCanale) ? m_termometro[static_cast<size_t>(intCanale)]->Tensione() : 0;
+        *ok = bar != nullptr;
+    return bar ? bar->Tensione() : 0;
 }
 
 bool Amplifiermonitor::setTemperaturaCanale(qint16 intCanale, qint16 degrees)
 {
-    if (!pairIndex(intCanale))
-        return false;
-    vexalevmon *bar = m_termometro[static_cast<size_t>(intCanale)];
-    // Full at 90 degrees. Beyond the bar's ends the end segment is shown: the
-    // bar would otherwise keep a stale reading exactly when it runs hot.
-    const double level = std::nearbyint(bar->Stati() * static_cast<double>(degrees) / 90.0);
-    bar->setTensione(static_cast<qint16>(std::clamp(level, 0.0, static_cast<double>(bar->Stati() - 1))));
-    m_lblTemp[static_cast<size_t>(intCanale)]->setText(QString::number(degrees));
-    return true;
+    vexalevmon *bar = monitor::element(m_termometro, intCanale);
+    if (bar)
+        monitor::showTemperature(bar, m_lblTemp[static_cast<size_t>(intCanale)], degrees);
+    return bar != nullptr;
 }
 
 qint16 Amplifiermonitor::Volume(qint16 intCanale, bool *ok) const
@@ -476,7 +403,7 @@ void Amplifiermonitor::setMains(bool v) { m_panel->setMains(v); }
 void Amplifiermonitor::setIdDevice(qint16 v)
 {
     m_intIdDevice = v;
-    m_lblDevice->setText(v < 1 ? QStringLiteral("?") : QString::number(v));
+    monitor::showDevice(m_lblDevice, v);
 }
 
 void Amplifiermonitor::setAmpName(const QString &v)

@@ -5,6 +5,7 @@
 #include "DspEntry.h"
 
 #include <FaderLinks.h>
+#include <FrontPanelParts.h>
 #include <HistoryPage.h>
 #include <MonitorLook.h>
 #include <PicToggle.h>
@@ -167,7 +168,7 @@ bool Amp_R::AutoClose() const { return m_chkAutoClose->isChecked(); }
 void Amp_R::setIdDevice(qint16 v)
 {
     m_intIdDevice = v;
-    m_lblDevice->setText(v < 1 ? QStringLiteral("?") : QString::number(v));
+    monitor::showDevice(m_lblDevice, v);
 }
 
 void Amp_R::setAmpName(const QString &v)
@@ -244,35 +245,13 @@ double Amp_R::Zout(qint16 intCanale, bool *ok) const
     return channelIndex(intCanale) ? m_dblZout[static_cast<size_t>(intCanale)] : 0.0;
 }
 
-bool Amp_R::Protection(qint16 intCanale, bool *ok) const
-{
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) && m_ledProtect[static_cast<size_t>(intCanale)]->Value();
-}
+bool Amp_R::Protection(qint16 intCanale, bool *ok) const { return monitor::lampValue(m_ledProtect, intCanale, ok); }
 
-bool Amp_R::setProtection(qint16 intCanale, bool v)
-{
-    if (!channelIndex(intCanale))
-        return false;
-    m_ledProtect[static_cast<size_t>(intCanale)]->setValue(v);
-    return true;
-}
+bool Amp_R::setProtection(qint16 intCanale, bool v) { return monitor::setLampValue(m_ledProtect, intCanale, v); }
 
-bool Amp_R::Signal(qint16 intCanale, bool *ok) const
-{
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) && m_ledSignal[static_cast<size_t>(intCanale)]->Value();
-}
+bool Amp_R::Signal(qint16 intCanale, bool *ok) const { return monitor::lampValue(m_ledSignal, intCanale, ok); }
 
-bool Amp_R::setSignal(qint16 intCanale, bool v)
-{
-    if (!channelIndex(intCanale))
-        return false;
-    m_ledSignal[static_cast<size_t>(intCanale)]->setValue(v);
-    return true;
-}
+bool Amp_R::setSignal(qint16 intCanale, bool v) { return monitor::setLampValue(m_ledSignal, intCanale, v); }
 
 bool Amp_R::PowerOn() const { return m_cmdOnOff->Value(); }
 
@@ -282,35 +261,19 @@ void Amp_R::setPowerOn(bool v)
     m_ledPower->setValue(v);
 }
 
-qint16 Amp_R::TensioneIn(qint16 intCanale, bool *ok) const
-{
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) ? m_vin[static_cast<size_t>(intCanale)]->Tensione() : 0;
-}
+qint16 Amp_R::TensioneIn(qint16 intCanale, bool *ok) const { return monitor::meterLevel(m_vin, intCanale, ok); }
 
-bool Amp_R::setTensioneIn(qint16 intCanale, qint16 v)
-{
-    if (!channelIndex(intCanale))
-        return false;
-    m_vin[static_cast<size_t>(intCanale)]->setTensione(static_cast<qint16>(std::max(v - 4, 0)));
-    return true;
-}
+bool Amp_R::setTensioneIn(qint16 intCanale, qint16 v) { return monitor::setMeterLevel(m_vin, intCanale, meterStep(v)); }
 
-qint16 Amp_R::TensioneOut(qint16 intCanale, bool *ok) const
-{
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) ? m_vout[static_cast<size_t>(intCanale)]->Tensione() : 0;
-}
+qint16 Amp_R::TensioneOut(qint16 intCanale, bool *ok) const { return monitor::meterLevel(m_vout, intCanale, ok); }
 
 bool Amp_R::setTensioneOut(qint16 intCanale, qint16 v)
 {
-    if (!channelIndex(intCanale))
-        return false;
-    m_vout[static_cast<size_t>(intCanale)]->setTensione(static_cast<qint16>(std::max(v - 4, 0)));
-    return true;
+    return monitor::setMeterLevel(m_vout, intCanale, meterStep(v));
 }
+
+// The R amplifier's levels start 4 steps below the meter's first segment.
+qint16 Amp_R::meterStep(qint16 level) { return static_cast<qint16>(std::max(level - 4, 0)); }
 
 qint16 Amp_R::TemperaturaCanale(qint16 intCanale, bool *ok) const
 {
@@ -323,11 +286,7 @@ bool Amp_R::setTemperaturaCanale(qint16 intCanale, qint16 degrees)
 {
     if (intCanale != 0)
         return false;
-    // Full at 90 degrees; beyond the ends the end segment shows (see the V/W control).
-    const double level = std::nearbyint(m_termometro->Stati() * static_cast<double>(degrees) / 90.0);
-    m_termometro->setTensione(
-        static_cast<qint16>(std::clamp(level, 0.0, static_cast<double>(m_termometro->Stati() - 1))));
-    m_lblTemp->setText(QString::number(degrees));
+    monitor::showTemperature(m_termometro, m_lblTemp, degrees);
     return true;
 }
 

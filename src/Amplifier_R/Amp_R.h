@@ -230,6 +230,7 @@ private:
                         const QString &unitText);
 
     // Front panel.
+    static qint16 meterStep(qint16 level);
     static QString readoutText(qint16 position);
     void refreshReadout(int i);
     void faderChanged(int i);
@@ -246,6 +247,10 @@ private:
     void tabClicked();
 
     // Settings, presets, lock.
+    static qint16 listNumber(const std::array<QComboBox *, 2> &lists, qint16 intCanale, bool *ok);
+    static bool showListNumber(const std::array<QComboBox *, 2> &lists, qint16 intCanale, qint16 v);
+    static bool boxTicked(const std::array<QCheckBox *, 2> &boxes, qint16 intCanale, bool *ok);
+    static bool tickBox(const std::array<QCheckBox *, 2> &boxes, qint16 intCanale, bool v);
     void raiseRSettings();
     void inputSelectionChosen(int index);
     void restoreInputSelection();

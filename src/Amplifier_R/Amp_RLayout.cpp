@@ -3,6 +3,7 @@
 
 #include "DspPictures.h"
 
+#include <FrontPanelParts.h>
 #include <GraduedVScale.h>
 #include <HistoryPage.h>
 #include <MonitorLook.h>
@@ -101,15 +102,11 @@ QLabel *heading(QWidget *parent, const QString &name, const QString &text, const
 
 void Amp_R::buildController(QWidget *page)
 {
-    m_lblName = caption(page, QStringLiteral("lblName"), QString(), QRectF(120, 60, 3300, 270));
-    m_lblName->setProperty("role", QStringLiteral("title"));
-    m_lblGroup = caption(page, QStringLiteral("lblGroup"), QString(), QRectF(3480, 60, 1800, 270));
-    m_lblGroup->setProperty("role", QStringLiteral("dim"));
-    caption(page, QStringLiteral("lblIdCaption"), QStringLiteral("Id"), QRectF(5340, 60, 240, 270));
-    m_lblDevice = caption(page, QStringLiteral("lblDevice"), QStringLiteral("?"), QRectF(5580, 60, 360, 270));
-    m_lblDevice->setProperty("role", QStringLiteral("title"));
-    m_chkAutoClose = checkBox(page, QStringLiteral("chkAutoClose"), QStringLiteral("Auto Close"),
-                              QRectF(5980, 60, 1130, 270));
+    const TitleStrip title = buildTitleStrip(page);
+    m_lblName = title.name;
+    m_lblGroup = title.group;
+    m_lblDevice = title.device;
+    m_chkAutoClose = title.autoClose;
 
     // Meters.
     new PanelFrame(page, QStringLiteral("fraIn"), QString(), QRectF(225, 420, 1080, 3960));
@@ -119,38 +116,12 @@ void Amp_R::buildController(QWidget *page)
     caption(page, QStringLiteral("lblOut"), QStringLiteral("Out"), QRectF(1725, 480, 420, 240), Qt::AlignCenter);
     caption(page, QStringLiteral("lblTempTitle"), QStringLiteral("Temp"), QRectF(2625, 480, 720, 240),
             Qt::AlignCenter);
+    const MeterLook level{12, 8, 2, 265, true};
     for (int i = 0; i < 2; ++i) {
-        const double xin = 405 + 420 * i;
-        const double xout = 1575 + 420 * i;
-        for (auto [meters, name, x] : {std::tuple{&m_vin, "Vin", xin}, std::tuple{&m_vout, "vout", xout}}) {
-            auto *m = new vexalevmon(page);
-            m->setObjectName(QString::fromLatin1(name));
-            setIndex(m, i);
-            m->setStati(12);
-            m->setStatiBassi(8);
-            m->setStatiMedi(2);
-            m->setAltezza(265);
-            m->setColor(widgets::oleRgb(12, 14, 16));
-            m->setEnableAutoDrop(true);
-            moveTo(m, x, 900);
-            (*meters)[static_cast<size_t>(i)] = m;
-            caption(page, QStringLiteral("lbl%1Ch").arg(QString::fromLatin1(name)), QString::number(i + 1),
-                    QRectF(x, 3870, 255, 240), Qt::AlignCenter, i);
-        }
+        m_vin[static_cast<size_t>(i)] = levelMeter(page, QStringLiteral("Vin"), i, 405 + 420 * i, level);
+        m_vout[static_cast<size_t>(i)] = levelMeter(page, QStringLiteral("vout"), i, 1575 + 420 * i, level);
     }
-    caption(page, QStringLiteral("lblTempPair"), QStringLiteral("1+2"), QRectF(2805, 720, 375, 210), Qt::AlignCenter,
-            0);
-    m_termometro = new vexalevmon(page);
-    m_termometro->setObjectName(QStringLiteral("termometro"));
-    setIndex(m_termometro, 0);
-    m_termometro->setStati(31);
-    m_termometro->setStatiBassi(18);
-    m_termometro->setStatiMedi(8);
-    m_termometro->setAltezza(90);
-    m_termometro->setColor(widgets::oleRgb(12, 14, 16));
-    m_termometro->setForma(3);
-    moveTo(m_termometro, 2865, 990);
-    m_lblTemp = readout(page, QStringLiteral("lblTemp"), QRectF(2805, 3810, 375, 240), 0);
+    m_termometro = thermometer(page, 0, 2865, QStringLiteral("1+2"), &m_lblTemp);
 
     // Faders.
     new PanelFrame(page, QStringLiteral("fraFaders"), QString(), QRectF(3495, 420, 2115, 3960));
@@ -158,23 +129,14 @@ void Amp_R::buildController(QWidget *page)
             QRectF(3900, 480, 1300, 240), Qt::AlignCenter);
     const double faderX[2] = {3795, 4935};
     for (int i = 0; i < 2; ++i) {
-        const double x = faderX[i];
-        caption(page, QStringLiteral("lblCh"), QStringLiteral("Ch %1").arg(i + 1), QRectF(x, 720, 375, 210),
-                Qt::AlignCenter, i);
-        auto *f = new VexaSlider(page);
-        f->setObjectName(QStringLiteral("ocxvolume"));
-        setIndex(f, i);
-        place(f, QRectF(x, 960, 375, 2160));
-        m_faders[static_cast<size_t>(i)] = f;
-        m_lblVCh[static_cast<size_t>(i)] = readout(page, QStringLiteral("lblVCh"), QRectF(x - 75, 3150, 525, 225), i);
-        m_ledMute[static_cast<size_t>(i)] =
-            lamp(page, QStringLiteral("ledMute%1").arg(i + 1), LampColour::Red, QPointF(x + 100, 3420));
-        m_cmdMute[static_cast<size_t>(i)] =
-            checkBox(page, QStringLiteral("cmdMute%1").arg(i + 1), QString(), QRectF(x + 100, 3640, 240, 225));
-        m_ledSignal[static_cast<size_t>(i)] =
-            lamp(page, QStringLiteral("ledSignal"), LampColour::Green, QPointF(x + 100, 3900), i);
-        m_ledProtect[static_cast<size_t>(i)] =
-            lamp(page, QStringLiteral("ledProtect"), LampColour::Red, QPointF(x + 100, 4140), i);
+        const FaderColumn column = buildFaderColumn(page, i, faderX[i]);
+        const auto k = static_cast<size_t>(i);
+        m_faders[k] = column.fader;
+        m_lblVCh[k] = column.readout;
+        m_ledMute[k] = column.muteLamp;
+        m_cmdMute[k] = column.muteBox;
+        m_ledSignal[k] = column.signal;
+        m_ledProtect[k] = column.protect;
     }
     const double c = 4475; // the column between the two faders
     caption(page, QStringLiteral("lblChLink"), QStringLiteral("Ch. Link"), QRectF(c - 200, 960, 640, 210),

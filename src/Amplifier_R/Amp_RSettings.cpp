@@ -3,6 +3,7 @@
 #include "Amp_R.h"
 #include "Amp_RUpdating.h"
 
+#include <FrontPanelParts.h>
 #include <LocaleNumber.h>
 #include <PicToggle.h>
 #include <Ui.h>
@@ -20,8 +21,6 @@
 #include <optional>
 
 namespace {
-
-bool channelIndex(qint16 i) { return i == 0 || i == 1; }
 
 // The shown text of a list as a 16-bit whole number, if it is one.
 std::optional<qint16> shownNumber(const QComboBox *list)
@@ -60,71 +59,63 @@ int Amp_R::lockBase(qint32 level)
 
 // ------------------------------------------------------------------ amplifier settings
 
-qint16 Amp_R::InputGain(qint16 intCanale, bool *ok) const
-{
-    const auto v = channelIndex(intCanale) ? shownNumber(m_cmbInputGain[static_cast<size_t>(intCanale)]) : std::nullopt;
-    if (ok)
-        *ok = v.has_value();
-    return v.value_or(0);
-}
+qint16 Amp_R::InputGain(qint16 intCanale, bool *ok) const { return listNumber(m_cmbInputGain, intCanale, ok); }
 
-bool Amp_R::setInputGain(qint16 intCanale, qint16 v)
-{
-    if (!channelIndex(intCanale))
-        return false;
-    showText(m_cmbInputGain[static_cast<size_t>(intCanale)], QString::number(v));
-    return true;
-}
+bool Amp_R::setInputGain(qint16 intCanale, qint16 v) { return showListNumber(m_cmbInputGain, intCanale, v); }
 
 qint16 Amp_R::MaxOutputVoltage(qint16 intCanale, bool *ok) const
 {
-    const auto v =
-        channelIndex(intCanale) ? shownNumber(m_cmbMaxOutputVoltage[static_cast<size_t>(intCanale)]) : std::nullopt;
-    if (ok)
-        *ok = v.has_value();
-    return v.value_or(0);
+    return listNumber(m_cmbMaxOutputVoltage, intCanale, ok);
 }
 
 bool Amp_R::setMaxOutputVoltage(qint16 intCanale, qint16 v)
 {
-    if (!channelIndex(intCanale))
-        return false;
-    showText(m_cmbMaxOutputVoltage[static_cast<size_t>(intCanale)], QString::number(v));
-    return true;
+    return showListNumber(m_cmbMaxOutputVoltage, intCanale, v);
+}
+
+qint16 Amp_R::listNumber(const std::array<QComboBox *, 2> &lists, qint16 intCanale, bool *ok)
+{
+    QComboBox *list = monitor::element(lists, intCanale);
+    const auto v = list ? shownNumber(list) : std::nullopt;
+    if (ok)
+        *ok = v.has_value();
+    return v.value_or(0);
+}
+
+bool Amp_R::showListNumber(const std::array<QComboBox *, 2> &lists, qint16 intCanale, qint16 v)
+{
+    QComboBox *list = monitor::element(lists, intCanale);
+    if (list)
+        showText(list, QString::number(v));
+    return list != nullptr;
 }
 
 qint16 Amp_R::MaxMainsCurrent() const { return shownNumber(m_cmbMaxMainsCurrent).value_or(0); }
 
 void Amp_R::setMaxMainsCurrent(qint16 v) { showText(m_cmbMaxMainsCurrent, QString::number(v)); }
 
-bool Amp_R::ClipLimiter(qint16 intCanale, bool *ok) const
+bool Amp_R::ClipLimiter(qint16 intCanale, bool *ok) const { return boxTicked(m_chkClipLimiter, intCanale, ok); }
+
+bool Amp_R::setClipLimiter(qint16 intCanale, bool v) { return tickBox(m_chkClipLimiter, intCanale, v); }
+
+bool Amp_R::Gate(qint16 intCanale, bool *ok) const { return boxTicked(m_chkGate, intCanale, ok); }
+
+bool Amp_R::setGate(qint16 intCanale, bool v) { return tickBox(m_chkGate, intCanale, v); }
+
+bool Amp_R::boxTicked(const std::array<QCheckBox *, 2> &boxes, qint16 intCanale, bool *ok)
 {
+    QCheckBox *box = monitor::element(boxes, intCanale);
     if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) && m_chkClipLimiter[static_cast<size_t>(intCanale)]->isChecked();
+        *ok = box != nullptr;
+    return box && box->isChecked();
 }
 
-bool Amp_R::setClipLimiter(qint16 intCanale, bool v)
+bool Amp_R::tickBox(const std::array<QCheckBox *, 2> &boxes, qint16 intCanale, bool v)
 {
-    if (!channelIndex(intCanale))
-        return false;
-    m_chkClipLimiter[static_cast<size_t>(intCanale)]->setChecked(v);
-    return true;
-}
-
-bool Amp_R::Gate(qint16 intCanale, bool *ok) const
-{
-    if (ok)
-        *ok = channelIndex(intCanale);
-    return channelIndex(intCanale) && m_chkGate[static_cast<size_t>(intCanale)]->isChecked();
-}
-
-bool Amp_R::setGate(qint16 intCanale, bool v)
-{
-    if (!channelIndex(intCanale))
-        return false;
-    m_chkGate[static_cast<size_t>(intCanale)]->setChecked(v);
-    return true;
+    QCheckBox *box = monitor::element(boxes, intCanale);
+    if (box)
+        box->setChecked(v);
+    return box != nullptr;
 }
 
 // All ten settings leave in one event. A list that shows no number (nothing
