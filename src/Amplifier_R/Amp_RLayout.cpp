@@ -596,10 +596,11 @@ void Amp_R::buildDspChannel(QWidget *page, int channel)
     connect(closeAll, &QPushButton::clicked, this,
             [this, channel] { emit CloseAllDSPForms(static_cast<qint16>(channel)); });
     connect(copy, &QPushButton::clicked, this, [this, channel] {
+        QPointer<Amp_R> self(this); // the question waits; the window may close meanwhile
         const auto answer = platform::Ui::msgBox(QStringLiteral("Overwrite current channel settings?"),
                                                  platform::MsgButtons::YesNo, platform::MsgIcon::Question,
                                                  QStringLiteral("Overwrite?"));
-        if (answer == platform::MsgResult::Yes)
+        if (self && answer == platform::MsgResult::Yes)
             emit DspCopyFromOtherChannelRequested(static_cast<qint16>(channel));
     });
 }

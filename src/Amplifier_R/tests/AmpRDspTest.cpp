@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <cmath>
+#include <string_view>
 
 using namespace amprtest;
 using platform::MsgResult;
@@ -359,6 +360,30 @@ TEST_F(AmpRDsp, ChannelPagesRequestTheEditors)
     click(eq);
     EXPECT_TRUE(eq->Value());
     EXPECT_TRUE(log.take().isEmpty());
+}
+
+// The window may close while a question waits for its answer.
+TEST_F(AmpRDsp, AWindowClosedDuringAQuestionIsNotTouched)
+{
+    for (const char *button : {"copy", "route"}) {
+        QPointer<Amp_R> c = new Amp_R;
+        int raised = 0;
+        QObject::connect(c.data(), &Amp_R::DspCopyFromOtherChannelRequested, [&] { ++raised; });
+        QObject::connect(c.data(), &Amp_R::InputSelectChanged, [&] { ++raised; });
+        c->show();
+        ui.answer(MsgResult::Yes);
+        ui.onShown = [&](const platform::UiRecord &) { delete c.data(); };
+        if (std::string_view(button) == "copy") {
+            click(monitor::findIndexed<QPushButton>(c, QStringLiteral("cmdDspCopyFrom2")));
+        } else {
+            auto *routes = monitor::findIndexed<QComboBox>(c, QStringLiteral("cmbInputSelection"));
+            routes->setFocus();
+            QTest::keyClick(routes, Qt::Key_Down);
+        }
+        ui.onShown = nullptr;
+        EXPECT_TRUE(c.isNull()) << button;
+        EXPECT_EQ(raised, 0) << button;
+    }
 }
 
 TEST_F(AmpRDsp, NetworkRoleBoxesExcludeEachOther)
