@@ -129,7 +129,10 @@ Amp_R::Amp_R(QWidget *parent) : QWidget(parent)
     }
 
     monitor::settleFonts(this);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { tabClicked(); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (!m_settingTabs)
+            tabClicked();
+    });
     connect(m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
         // A click on the tab already shown changes nothing but is a click all the same.
         if (index == m_tabs->currentIndex())
@@ -152,11 +155,12 @@ void Amp_R::resizeEvent(QResizeEvent *event)
     m_history->fitColumns();
 }
 
+// Reported once the tab strip has finished with the click: the host's handler
+// may wait on the amplifier, and the window may close meanwhile.
 void Amp_R::tabClicked()
 {
-    if (m_settingTabs)
-        return;
-    emit LevmonVisibleChanged(m_tabs->currentIndex() == TabController);
+    const bool visible = m_tabs->currentIndex() == TabController;
+    QMetaObject::invokeMethod(this, [this, visible] { emit LevmonVisibleChanged(visible); }, Qt::QueuedConnection);
 }
 
 bool Amp_R::IsLevmonVisible() const { return m_tabs->currentIndex() == TabController; }

@@ -20,6 +20,7 @@
 #include <QVector>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class DSPConfig;
 class GraduedVScale;
@@ -247,6 +248,7 @@ private:
     void tabClicked();
 
     // Settings, presets, lock.
+    void onChoice(QComboBox *list, std::function<void(int)> handler);
     static qint16 listNumber(const std::array<QComboBox *, 2> &lists, qint16 intCanale, bool *ok);
     static bool showListNumber(const std::array<QComboBox *, 2> &lists, qint16 intCanale, qint16 v);
     static bool boxTicked(const std::array<QCheckBox *, 2> &boxes, qint16 intCanale, bool *ok);

@@ -316,6 +316,14 @@ bool Amp_R::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == m_txtCode && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            requestLockLevel();
+            return true;
+        }
+        return false;
+    }
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (!box || !m_entries.contains(box))
         return QWidget::eventFilter(watched, event);

@@ -215,6 +215,15 @@ void Amp_R::buildController(QWidget *page)
 
 // ------------------------------------------------------------------ Settings
 
+// The operator's choice in a list is handled once the list has finished
+// reporting it: the handling may ask a question or raise an event during
+// which the window closes, and the list reports the choice twice over
+// (index, then text) without looking whether it is still there.
+void Amp_R::onChoice(QComboBox *list, std::function<void(int)> handler)
+{
+    connect(list, &QComboBox::activated, this, std::move(handler), Qt::QueuedConnection);
+}
+
 void Amp_R::buildSettings(QWidget *page)
 {
     new PanelFrame(page, QStringLiteral("fraAmpSettings"), QString(), QRectF(120, 120, 5040, 2700));
@@ -310,8 +319,8 @@ void Amp_R::buildSettings(QWidget *page)
     m_lblCurrentLockLevel->setProperty("role", QStringLiteral("dim"));
 
     for (int i = 0; i < 2; ++i) {
-        connect(m_cmbInputGain[static_cast<size_t>(i)], &QComboBox::activated, this, &Amp_R::raiseRSettings);
-        connect(m_cmbMaxOutputVoltage[static_cast<size_t>(i)], &QComboBox::activated, this, &Amp_R::raiseRSettings);
+        onChoice(m_cmbInputGain[static_cast<size_t>(i)], [this](int) { raiseRSettings(); });
+        onChoice(m_cmbMaxOutputVoltage[static_cast<size_t>(i)], [this](int) { raiseRSettings(); });
         connect(m_chkClipLimiter[static_cast<size_t>(i)], &QCheckBox::clicked, this, &Amp_R::raiseRSettings);
         connect(m_chkGate[static_cast<size_t>(i)], &QCheckBox::clicked, this, &Amp_R::raiseRSettings);
         connect(m_optDspCommonFails[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] {
@@ -320,12 +329,12 @@ void Amp_R::buildSettings(QWidget *page)
                 emit DspCommonIfFailsChanged(value);
         });
     }
-    connect(m_cmbMaxMainsCurrent, &QComboBox::activated, this, &Amp_R::raiseRSettings);
-    connect(m_cmbIdle, &QComboBox::activated, this, [this] {
+    onChoice(m_cmbMaxMainsCurrent, [this](int) { raiseRSettings(); });
+    onChoice(m_cmbIdle, [this](int) {
         if (!m_blnUpdating)
             raiseRSettings();
     });
-    connect(m_cmbInputSelection, &QComboBox::activated, this, &Amp_R::inputSelectionChosen);
+    onChoice(m_cmbInputSelection, [this](int index) { inputSelectionChosen(index); });
     for (QRadioButton *o : m_optPresetFrom)
         connect(o, &QRadioButton::clicked, this, &Amp_R::presetSourceChanged);
     connect(m_cmdSave, &QPushButton::clicked, this, [this] { emit SavePresetRequested(presetMode()); });
@@ -333,7 +342,8 @@ void Amp_R::buildSettings(QWidget *page)
     connect(m_cmdPrintSettings, &QPushButton::clicked, this, [this] { emit PrintPresetRequested(); });
     connect(m_chkShowNickName, &QCheckBox::clicked, this, &Amp_R::nickClicked);
     connect(m_cmdSetLockLevel, &QPushButton::clicked, this, &Amp_R::requestLockLevel);
-    connect(m_txtCode, &QLineEdit::returnPressed, this, &Amp_R::requestLockLevel);
+    // Enter in the code box is a click on "Change" (taken in the event filter).
+    m_txtCode->installEventFilter(this);
 }
 
 // ------------------------------------------------------------------ DSP Common

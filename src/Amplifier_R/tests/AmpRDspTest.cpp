@@ -376,9 +376,7 @@ TEST_F(AmpRDsp, AWindowClosedDuringAQuestionIsNotTouched)
         if (std::string_view(button) == "copy") {
             click(monitor::findIndexed<QPushButton>(c, QStringLiteral("cmdDspCopyFrom2")));
         } else {
-            auto *routes = monitor::findIndexed<QComboBox>(c, QStringLiteral("cmbInputSelection"));
-            routes->setFocus();
-            QTest::keyClick(routes, Qt::Key_Down);
+            press(monitor::findIndexed<QComboBox>(c, QStringLiteral("cmbInputSelection")), Qt::Key_Down);
         }
         ui.onShown = nullptr;
         EXPECT_TRUE(c.isNull()) << button;

@@ -85,7 +85,11 @@ protected:
     }
     VexaSlider *fader(int i) const { return find<VexaSlider>("ocxvolume", i); }
     QTabWidget *tabs() const { return find<QTabWidget>("SSTab1"); }
-    void showTab(int index) { tabs()->setCurrentIndex(index); }
+    void showTab(int index)
+    {
+        tabs()->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+    }
     void clickTab(int index)
     {
         QTest::mouseClick(tabs()->tabBar(), Qt::LeftButton, {}, tabs()->tabBar()->tabRect(index).center());
@@ -96,13 +100,19 @@ protected:
         QTest::mouseClick(t->picContainer(), Qt::LeftButton, {}, t->picContainer()->rect().center());
     }
     static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    // A key in a list; the list's choice is handled once the key is done.
+    static void press(QComboBox *list, Qt::Key key)
+    {
+        list->setFocus();
+        QTest::keyClick(list, key);
+        QCoreApplication::processEvents();
+    }
     // Chooses an entry of a list as the operator does: from the keyboard.
     void choose(QComboBox *list, int index)
     {
-        list->setFocus();
         while (list->currentIndex() != index) {
             const int before = list->currentIndex();
-            QTest::keyClick(list, list->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+            press(list, list->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
             if (list->currentIndex() == before)
                 break;
         }

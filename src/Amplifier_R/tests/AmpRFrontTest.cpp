@@ -104,6 +104,14 @@ TEST_F(AmpRFront, AHandlerThatDestroysTheControlEndsTheAction)
     EXPECT_EQ(log.take(), QStringList{"Mute(2,true)"});
 }
 
+TEST_F(AmpRFront, AHandlerThatDestroysTheControlOnATabClick)
+{
+    QObject::connect(control.data(), &Amp_R::LevmonVisibleChanged, [this] { delete control.data(); });
+    clickTab(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(control.isNull());
+}
+
 TEST_F(AmpRFront, MuteAllRaisesTwoChannels)
 {
     click(find<QCheckBox>("cmdMuteAll"));
@@ -202,6 +210,7 @@ TEST_F(AmpRFront, EveryTabClickReportsWhetherTheMetersShow)
     clickTab(2);
     clickTab(2);
     clickTab(0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(log.take(), (QStringList{"LevmonVisibleChanged(false)", "LevmonVisibleChanged(false)",
                                        "LevmonVisibleChanged(true)"}));
     EXPECT_TRUE(control->IsLevmonVisible());

@@ -82,13 +82,11 @@ TEST_F(AmpRSettings, EveryOperatorChangeSendsAllTenSettings)
     pushSettings();
     click(find<QCheckBox>("chkGate", 1));
     EXPECT_EQ(log.take(), QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,1)"});
-    list("cmbIdle")->setFocus();
-    QTest::keyClick(list("cmbIdle"), Qt::Key_Up); // "1" -> "Off"
+    press(list("cmbIdle"), Qt::Key_Up); // "1" -> "Off"
     EXPECT_EQ(log.take(), QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,0)"});
     // The host showed "26" without choosing an entry: the first Down chooses the first entry.
-    list("cmbInputGain", 1)->setFocus();
-    QTest::keyClick(list("cmbInputGain", 1), Qt::Key_Down);
-    QTest::keyClick(list("cmbInputGain", 1), Qt::Key_Down);
+    press(list("cmbInputGain", 1), Qt::Key_Down);
+    press(list("cmbInputGain", 1), Qt::Key_Down);
     EXPECT_EQ(log.take(), (QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,0)",
                                        "RSettingsChange(32,29,100,169,false,false,true,true,20,0)"}));
 }
