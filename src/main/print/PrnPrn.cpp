@@ -1,6 +1,7 @@
 #include "PrnPrn.h"
 #include "PrnPrv.h"
 #include "clsPrintDialog.h"
+#include "PrintWindows.h"
 #include "routines_PrnPRV.h"
 
 #include "OleColor.h"
@@ -144,11 +145,7 @@ PrnPrn::PrnPrn() : QDialog(nullptr)
     connect(m_command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
     // The dialog sees every key before the control that has the focus.
-    installEventFilter(this);
-    const QList<QWidget *> children = findChildren<QWidget *>();
-    for (QWidget *child : children)
-        child->installEventFilter(this);
-
+    printwindows::previewKeys(this, this);
     platform::OpenWindows::add(this);
 }
 
@@ -172,9 +169,7 @@ void PrnPrn::Unload()
     m_unloaded = true;
     if (g_instance == this)
         g_instance = nullptr;
-    platform::OpenWindows::remove(this);
-    hide();
-    deleteLater();
+    printwindows::discard(this);
 }
 
 void PrnPrn::Command1_Click()

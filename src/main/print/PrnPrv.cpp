@@ -3,6 +3,7 @@
 #include "PrintSurface.h"
 #include "Printers.h"
 #include "clsPrintDialog.h"
+#include "PrintWindows.h"
 #include "routines_PrnPRV.h"
 
 #include "OleColor.h"
@@ -182,11 +183,7 @@ PrnPrv::PrnPrv() : QWidget(nullptr, Qt::Window)
     m_prv->lower();
 
     // The window sees every key before the control that has the focus.
-    installEventFilter(this);
-    const QList<QWidget *> children = findChildren<QWidget *>();
-    for (QWidget *child : children)
-        child->installEventFilter(this);
-
+    printwindows::previewKeys(this, this);
     platform::OpenWindows::add(this);
 }
 
@@ -272,9 +269,7 @@ void PrnPrv::Unload()
     m_unloaded = true;
     if (g_instance == this)
         g_instance = nullptr;
-    platform::OpenWindows::remove(this);
-    hide();
-    deleteLater();
+    printwindows::discard(this);
 }
 
 void PrnPrv::MostraPagina()

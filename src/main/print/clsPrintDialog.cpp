@@ -1,24 +1,14 @@
 #include "clsPrintDialog.h"
 #include "routines_PrnPRV.h"
 
+#include "Ui.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPrintDialog>
 
 namespace {
 
 PrintDialogScript *g_script = nullptr;
-
-// Nobody can answer a dialog in a test run, without a graphical application or
-// on a screen that nobody sees.
-bool headless()
-{
-    if (qEnvironmentVariableIntValue("CORVANTA_TEST") == 1
-        || !qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return true;
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
 
 qint16 stored(qint16 v)
 {
@@ -134,7 +124,7 @@ bool clsPrintDialog::ShowPrinter()
     PrintDialogAnswer a;
     if (PrintDialogScript *script = PrintDialogScript::current()) {
         a = script->take(request);
-    } else if (headless()) {
+    } else if (platform::Ui::noPersonToAnswer()) {
         qWarning("Print dialog answered by default (cancelled): no person to answer it");
     } else {
         a = runSystemDialog(request);

@@ -4,6 +4,7 @@
 #include "Routs.h"
 #include "PrnPrn.h"
 #include "PrnPrv.h"
+#include "PrintWindows.h"
 
 #include "Twips.h"
 #include "Ui.h"
@@ -804,6 +805,7 @@ PrintResult RenderToPrinter(qint16 fromPage, qint16 toPage)
         Running() { g_printing = true; }
         ~Running() { g_printing = false; }
     } running;
+    const printwindows::DeletionHold windowsStay;
 
     // Events run while printing: the windows are held so that one closed
     // meanwhile is never touched.

@@ -173,3 +173,33 @@ TEST_F(RangeDialog, ShowsProgressAndABoldCancelWhilePrinting)
     EXPECT_TRUE(sawPrinting);
     EXPECT_EQ(pdfPages(pdfPath()), 4);
 }
+
+TEST_F(RangeDialog, CancelWhileItsOwnPrintRunsStopsAtTheNextPage)
+{
+    PrnPrn *d = open();
+    platform::UiScript ui;
+    ui.answer(platform::MsgResult::Yes);
+    QPointer<PrnPrn> dialog(d);
+    class CancelAtPage2 : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            PrnPrn *p = PrnPrn::existing();
+            if (e->type() == QEvent::Resize && p && p->progressTwips() > p->trackTwips() / 4)
+                QTest::mouseClick(p->Command2(), Qt::LeftButton);
+            return false;
+        }
+    } cancel;
+    d->pBar()->installEventFilter(&cancel);
+
+    // Cancel is handled inside the Print button's own handler: the dialog
+    // must stay alive until that handler has returned.
+    QTest::mouseClick(d->Command1(), Qt::LeftButton);
+    EXPECT_TRUE(PrintCancelled);
+    EXPECT_FALSE(PrnPrn::existing());
+    EXPECT_TRUE(dialog) << "deleted only once back in the event loop";
+    EXPECT_EQ(pdfPages(pdfPath()), 2);
+    flushDeletes();
+    EXPECT_FALSE(dialog);
+}
