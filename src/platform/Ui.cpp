@@ -134,23 +134,40 @@ MsgResult Ui::msgBox(const QString &prompt, MsgButtons buttons, MsgIcon icon, co
     return list.contains(MsgResult::Cancel) ? MsgResult::Cancel : list.back();
 }
 
-QString Ui::inputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *accepted)
+namespace {
+
+QString askText(const QString &prompt, const QString &title, const QString &defaultText, bool masked,
+                bool *accepted)
 {
     UiRecord r;
     r.kind = UiRecord::Input;
     r.prompt = prompt;
     r.title = titleOrAppName(title);
     r.defaultText = defaultText;
+    r.masked = masked;
     if (!scripted(r, 1)) {
         bool ok = false;
-        const QString text = QInputDialog::getText(dialogParent(), r.title, prompt, QLineEdit::Normal,
-                                                   defaultText, &ok);
+        const QString text = QInputDialog::getText(dialogParent(), r.title, r.prompt,
+                                                   masked ? QLineEdit::Password : QLineEdit::Normal,
+                                                   r.defaultText, &ok);
         r.accepted = ok;
         r.answerText = ok ? text : QString();
     }
     if (accepted)
         *accepted = r.accepted;
     return r.accepted ? r.answerText : QString();
+}
+
+} // namespace
+
+QString Ui::inputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *accepted)
+{
+    return askText(prompt, title, defaultText, false, accepted);
+}
+
+QString Ui::passwordBox(const QString &prompt, const QString &title, bool *accepted)
+{
+    return askText(prompt, title, QString(), true, accepted);
 }
 
 QString Ui::getOpenFileName(const QString &title, const QString &folder, const QString &filter)

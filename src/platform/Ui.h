@@ -25,6 +25,9 @@ public:
     // person cancelled (*accepted tells the two apart when needed).
     static QString inputBox(const QString &prompt, const QString &title = QString(),
                             const QString &defaultText = QString(), bool *accepted = nullptr);
+    // An input box whose typing is not shown (a password); scripted as an input box.
+    static QString passwordBox(const QString &prompt, const QString &title = QString(),
+                               bool *accepted = nullptr);
 
     // File dialogs; the empty text when cancelled. filter as in QFileDialog
     // ("System files (*.grp)").

@@ -24,6 +24,7 @@ struct UiRecord
     MsgResult answer = MsgResult::Ok;
     QString answerText;   // input: what was typed; file dialogs: the path
     bool accepted = true; // false for a cancelled input or file dialog
+    bool masked = false;  // input whose typing is not shown
 };
 
 class UiScript

@@ -10,6 +10,21 @@
 
 using namespace platform;
 
+TEST(Ui, PasswordBoxIsAnInputWhoseTypingIsHidden)
+{
+    UiScript script;
+    script.answerInput("secret");
+    bool accepted = false;
+    EXPECT_EQ(Ui::passwordBox("Password", QString(), &accepted), "secret");
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(Ui::passwordBox("Password"), ""); // nothing queued: cancelled
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown().front().kind, UiRecord::Input);
+    EXPECT_TRUE(script.shown().front().masked);
+    EXPECT_EQ(script.shown().front().title, QCoreApplication::applicationName());
+    EXPECT_EQ(script.unanswered(), 1);
+}
+
 TEST(Ui, ScriptAnswersAndRecordsWhatWasShown)
 {
     UiScript script;

@@ -16,10 +16,14 @@ struct Substitute
 // Arial: DejaVu Sans, the sans-serif every Debian desktop has, narrowed to
 // Arial's widths (its digits are 0.636 em against Arial's 0.556) so that texts
 // placed by width fit where they did.
+// Arial Narrow: the same, narrowed by Arial Narrow's 82 % further.
 // MicrogrammaDMedExt (a squared, extended display face): DejaVu Sans widened.
-constexpr std::array<Substitute, 2> kSubstitutes = {{
+// MS Serif (a small bitmap serif for scale labels): DejaVu Serif, narrowed.
+constexpr std::array<Substitute, 4> kSubstitutes = {{
     {"Arial", "DejaVu Sans", 87, QFont::Normal},
+    {"Arial Narrow", "DejaVu Sans", 71, QFont::Normal},
     {"MicrogrammaDMedExt", "DejaVu Sans", 115, QFont::Normal},
+    {"MS Serif", "DejaVu Serif", 87, QFont::Normal},
 }};
 
 const Substitute *find(const QString &design)

@@ -112,6 +112,7 @@ TEST(UiFonts, MissingFacesAreReplacedByInstalledOnes)
     const QFont caption = designFont("MicrogrammaDMedExt", 6.75);
     EXPECT_EQ(caption.family(), "DejaVu Sans");
     EXPECT_GT(caption.stretch(), 100);
+    EXPECT_EQ(QFontInfo(designFont("MS Serif", 6)).family(), "DejaVu Serif");
     EXPECT_EQ(substituteFamily("Courier New"), "Courier New");
 }
 
