@@ -92,6 +92,11 @@ QWidget *dialogParent()
 
 } // namespace
 
+bool Ui::noPersonToAnswer()
+{
+    return headless();
+}
+
 MsgResult Ui::defaultAnswer(MsgButtons buttons, int defaultButton)
 {
     const QList<MsgResult> list = buttonsOf(buttons);

@@ -41,6 +41,11 @@ public:
 
     // The answer that a dialog without a person gives: the default button.
     static MsgResult defaultAnswer(MsgButtons buttons, int defaultButton);
+
+    // True when no person can answer a dialog (a test run, no graphical
+    // application, an offscreen screen): dialogs of other kinds take their
+    // default answer then, as these do.
+    static bool noPersonToAnswer();
 };
 
 // Shows the busy pointer for the life of the scope and then puts back the

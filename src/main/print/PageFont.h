@@ -1,0 +1,21 @@
+#pragma once
+// Fonts of the printed page. Sizes are in page units (1/567 cm, a twip: a
+// point is 20 of them), so that a text measures the same while a report is laid
+// out, on the preview at any zoom and on paper. The page's font names are
+// mapped to installed families as the rest of the user interface maps them.
+#include <QFont>
+#include <QString>
+
+namespace pagefont {
+
+constexpr double UnitsPerPoint = 20.0;
+
+// A font whose em is `units` page units high (rounded to a whole unit).
+QFont make(const QString &name, double units, bool bold, bool italic, bool underline);
+
+// Width of the text and height of a line, in the font's units.
+double textWidth(const QFont &font, const QString &text);
+double textHeight(const QFont &font);
+double ascent(const QFont &font);
+
+} // namespace pagefont

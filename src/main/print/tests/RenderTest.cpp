@@ -1,0 +1,193 @@
+// The preview renderer: what lands on the page surface for a list, read from
+// the surface's record of what it drew rather than from its pixels.
+#include "PrintFixture.h"
+#include "PrintSurface.h"
+#include "PrnPrv.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QScrollBar>
+
+namespace {
+
+class Render : public PrintJob
+{
+protected:
+    static void add(const QStringList &list)
+    {
+        for (const QString &e : list)
+            AppendPrintEntry(e);
+    }
+    // A text item at page units (x, y).
+    static void text(const QString &t, const QString &x = "567", const QString &y = "567",
+                     const QString &size = "8")
+    {
+        add({"#fontname", "Arial", "#fontsize", size, "#fontbold", "0", "#fontitalic", "0", "#fontunderline",
+             "0", "#y", y, "#x", x, "#txt_l", t});
+    }
+    static void show(int page)
+    {
+        PrnPrv *w = PrnPrv::instance();
+        w->ePag()->setCurrentIndex(page - 1);
+        w->MostraPagina();
+    }
+    static PrintSurface *surface() { return PrnPrv::instance()->Prv(); }
+    static QList<PrintSurface::Item> drawn(PrintSurface::Item::Kind kind)
+    {
+        QList<PrintSurface::Item> out;
+        for (const PrintSurface::Item &i : surface()->items())
+            if (i.kind == kind)
+                out.append(i);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Render, OnlyTheWantedPageIsDrawn)
+{
+    add({"#startpage"});
+    text("one");
+    add({"#endpage", "#startpage", "#fontsize", "20", "#fontbold", "1"});
+    text("two", "567", "567", "14");
+    add({"#endpage", "#startpage", "#x", "100", "#y", "200", "#txt_l", "three", "#endpage"});
+    RebuildPageList();
+
+    show(3);
+    EXPECT_EQ(surface()->texts(), QStringList{"three"});
+    const PrintSurface::Item t = drawn(PrintSurface::Item::Text).front();
+    EXPECT_NE(t.fontPoints, 20) << "a font entry of page 2 has no effect on page 3";
+    EXPECT_FALSE(t.font.bold());
+    EXPECT_EQ(t.rect.topLeft(), QPointF(100, 200));
+
+    show(2);
+    EXPECT_EQ(surface()->texts(), QStringList{"two"});
+    EXPECT_EQ(drawn(PrintSurface::Item::Text).front().fontPoints, 14);
+
+    // A page beyond the last draws an empty page.
+    PrnPrv::instance()->ePag()->addItem(QStringLiteral("7"));
+    show(4);
+    EXPECT_TRUE(surface()->items().isEmpty());
+}
+
+TEST_F(Render, ArgumentsAreStepsNotKeywords)
+{
+    add({"#startpage"});
+    text("#startpage");
+    add({"stray", "#txt_r", "#endpage", "#endpage", "#startpage"});
+    text("second");
+    add({"#endpage"});
+    RebuildPageList();
+
+    show(1);
+    EXPECT_EQ(surface()->texts(), (QStringList{"#startpage", "#endpage"}));
+    show(2);
+    EXPECT_EQ(surface()->texts(), QStringList{"second"});
+}
+
+TEST_F(Render, LinesBoxesAndFills)
+{
+    add({"#startpage",
+         "#line", "10", "20", "30", "40", "", "",                 // a plain line
+         "#fill", "0", "#color", "65280",                          // solid green fill
+         "#line", "100", "100", "200", "150", "", "B",            // framed box with that fill
+         "#fill", "1,5", "#line", "300", "300", "400", "350", "", "B",  // 1,5 reads 1: transparent
+         "#line", "500", "500", "600", "550", "255", "B",         // a colour: solid red, not framed
+         "#x", "85,05", "#y", "10", "#txt_l", "comma",
+         "#endpage"});
+    RebuildPageList();
+    show(1);
+
+    const auto lines = drawn(PrintSurface::Item::Line);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].rect, QRectF(QPointF(10, 20), QPointF(30, 40)));
+
+    const auto boxes = drawn(PrintSurface::Item::Box);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].brush.style(), Qt::SolidPattern);
+    EXPECT_EQ(boxes[0].brush.color(), QColor(0, 255, 0));
+    EXPECT_EQ(boxes[1].brush.style(), Qt::NoBrush);
+
+    const auto filled = drawn(PrintSurface::Item::FilledBox);
+    ASSERT_EQ(filled.size(), 1);
+    EXPECT_EQ(filled[0].brush.color(), QColor(255, 0, 0));
+    EXPECT_EQ(filled[0].rect, QRectF(QPointF(500, 500), QPointF(600, 550)));
+
+    const auto texts = drawn(PrintSurface::Item::Text);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_DOUBLE_EQ(texts[0].rect.left(), 85.05);
+}
+
+TEST_F(Render, RightAlignedTextEndsAtItsPoint)
+{
+    add({"#startpage"});
+    add({"#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#fontitalic", "0", "#fontunderline", "0",
+         "#y", "85.05", "#x", "10886.4", "#txt_r", "www.example", "#endpage"});
+    RebuildPageList();
+    show(1);
+    const PrintSurface::Item t = drawn(PrintSurface::Item::Text).front();
+    EXPECT_NEAR(t.rect.right(), 10886.4, 1e-6);
+}
+
+TEST_F(Render, TextKeepsItsSizeRelativeToThePageAtEveryZoom)
+{
+    add({"#startpage"});
+    text("eight points");
+    add({"#endpage"});
+    RebuildPageList();
+    PrnPrv *w = PrnPrv::instance();
+
+    struct Row { int zoomIndex; double points; };
+    for (const Row &r : {Row{1, 4.0}, Row{3, 8.0}, Row{7, 16.0}}) {
+        w->zVal()->setCurrentIndex(r.zoomIndex);  // draws through the zoom handler
+        const PrintSurface::Item t = drawn(PrintSurface::Item::Text).front();
+        EXPECT_DOUBLE_EQ(t.fontPoints, r.points) << "zoom " << w->zVal()->currentText().toStdString();
+        EXPECT_EQ(t.font.pixelSize(), 160) << "the same size in page units";
+    }
+}
+
+TEST_F(Render, PicturesFromFilesAndMissingFiles)
+{
+    const QString file = m_dir.filePath(QStringLiteral("logo.png"));
+    QImage logo(8, 4, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(file));
+
+    add({"#startpage", "#img", file, "100", "200", "800", "400",
+         "#img", m_dir.filePath(QStringLiteral("missing.png")), "1000", "1000", "10", "10", "#endpage"});
+    RebuildPageList();
+    show(1);
+    const auto pictures = drawn(PrintSurface::Item::Picture);
+    ASSERT_EQ(pictures.size(), 1) << "a missing file draws nothing, not the earlier picture";
+    EXPECT_EQ(pictures[0].rect, QRectF(100, 200, 800, 400));
+    EXPECT_EQ(pictures[0].picture.size(), QSize(8, 4));
+    EXPECT_FALSE(PrintFileExists(QString()));
+}
+
+TEST_F(Render, ScrollBarsFollowTheSurface)
+{
+    add({"#startpage", "#endpage"});
+    RebuildPageList();
+    PrnPrv *w = PrnPrv::instance();
+    w->resize(600, 500);
+    show(1);
+
+    // A4 at 100 % is taller and wider than this viewport.
+    const QScrollBar *h = w->hBar();
+    EXPECT_GT(h->maximum(), 0);
+    EXPECT_EQ(h->singleStep(), 20);
+
+    // At 25 % the page is narrower than the bar: nothing to scroll.
+    w->zVal()->setCurrentIndex(0);
+    EXPECT_EQ(h->maximum(), 0);
+    EXPECT_EQ(h->minimum(), 0);
+}
+
+TEST_F(Render, ParsingNumbersOfTheList)
+{
+    struct Row { const char *text; double value; };
+    const Row rows[] = {{"85.05", 85.05}, {"85,05", 85.05}, {" -12.5", -12.5}, {"1E3", 1000},
+                        {"7cm", 7},       {"", 0},          {"abc", 0},        {"1.2.3", 1.2}};
+    for (const Row &r : rows)
+        EXPECT_DOUBLE_EQ(ParsePrintNumber(QLatin1String(r.text)), r.value) << r.text;
+}
