@@ -415,7 +415,7 @@ void EqGraph::paintLabels(QPainter &p, const Scale &s) const
     p.restore();
 }
 
-bool EqGraph::render(int stride)
+bool EqGraph::preparePicture()
 {
     if (width() <= 0 || height() <= 0)
         return false;
@@ -424,7 +424,15 @@ bool EqGraph::render(int stride)
     if (m_picture.size() != device) {
         m_picture = QImage(device, QImage::Format_ARGB32_Premultiplied);
         m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(kBackground);
     }
+    return true;
+}
+
+bool EqGraph::render(int stride)
+{
+    if (!preparePicture())
+        return false;
     const Scale s(m_freqMin, m_freqMax, QSizeF(size()));
     QPainter p(&m_picture);
     p.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), kBackground);
@@ -437,15 +445,8 @@ bool EqGraph::render(int stride)
 
 void EqGraph::drawAxis()
 {
-    if (width() <= 0 || height() <= 0)
+    if (!preparePicture())
         return;
-    const qreal dpr = devicePixelRatioF();
-    const QSize device = (QSizeF(size()) * dpr).toSize();
-    if (m_picture.size() != device) {
-        m_picture = QImage(device, QImage::Format_ARGB32_Premultiplied);
-        m_picture.setDevicePixelRatio(dpr);
-        m_picture.fill(kBackground);
-    }
     QPainter p(&m_picture);
     paintAxis(p, Scale(m_freqMin, m_freqMax, QSizeF(size())));
     update();

@@ -116,6 +116,8 @@ private:
     // Adds (accumulate) or writes the response of filter `index` of the list.
     void filterResponse(const DspSetting &filter, int stride, Grid &mag, Grid &phase, bool accumulate);
     void rebuildOthers(int stride);
+    // Gives the picture the widget's size (background when new); false for an empty widget.
+    bool preparePicture();
     bool render(int stride);
     void paintAxis(QPainter &p, const Scale &s) const;
     void paintCurves(QPainter &p, const Scale &s, int stride) const;

@@ -475,3 +475,25 @@ TEST_F(EqGraphTest, Screenshots)
     tavo.drawGraph(1);
     testenv::saveScreenshot(&tavo, "EqGraph_tavo_10_500Hz");
 }
+
+TEST_F(EqGraphTest, AxisAloneAndRedrawAfterAResize)
+{
+    EqGraph g;
+    g.resize(400, 200);
+    g.drawAxis();
+    QImage img = picture(g);
+    PictureScale s(10, 40000, g.size());
+    const QRgb frame = img.pixel(s.column(1000), static_cast<int>(s.row(0)));
+    EXPECT_GT(qGreen(frame), 50) << "the 0 dB line";
+    EXPECT_EQ(qRed(frame), 0);
+
+    // A resized graph shows its curves at the new size.
+    g.setSettings(listOf({band(TypeCode::PEAKING, 1000, 6, 1)}));
+    g.setIndexCurrentFilter(1);
+    g.CalcMagnitude(1, true);
+    g.drawGraph(1);
+    g.resize(600, 300);
+    img = picture(g);
+    s = PictureScale(10, 40000, g.size());
+    EXPECT_NEAR(rowOf(img, s.column(1000), isYellow), s.row(6000), 1.5);
+}
