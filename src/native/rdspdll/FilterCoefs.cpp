@@ -168,7 +168,7 @@ int32_t firFreqResp(int32_t type, double f1, double f2, const Response &r, bool 
     const double fs = samplingRate();
     double taps[kFirLength];
     firCoefs(taps, type, f1 / fs, f2 / fs);
-    return sweep(taps, kFirLength, nullptr, 0, fs, r, accumulate, unwrap);
+    return sweepFir(taps, kFirLength, kFirLength / 2 - 1, fs, r, accumulate, unwrap);
 }
 
 // Multiplies and adds the sections of one IIR crossover filter into r.

@@ -33,12 +33,14 @@ void highPass1(double fn, double *s);
 void lowPass2(double fn, double q, double *s);
 void highPass2(double fn, double q, double *s);
 
-// Evaluates num[0..numCount-1] (in z^-1) over 1 + den[0..denCount-1] (from
-// z^-1) at the visited frequencies of r; returns r.count.
-int32_t sweep(const double *num, int numCount, const double *den, int denCount, double fs,
-              const Response &r, bool accumulate, bool unwrap);
-// Sweep of one prepared section.
+// Sweep of one prepared section {b0, b1, b2, a1, a2} of
+// (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) over the visited
+// frequencies of r; returns r.count.
 int32_t sweepSection(const double *prepared, double fs, const Response &r, bool accumulate, bool unwrap);
+// Sweep of the FIR taps[0..tapCount-1] (in z^-1), its delay of `delay`
+// samples taken off the phase; returns r.count.
+int32_t sweepFir(const double *taps, int tapCount, int delay, double fs, const Response &r, bool accumulate,
+                 bool unwrap);
 
 // mag := 1 and phase := 0 over all count entries (each when given).
 void resetResponse(const Response &r);

@@ -1,6 +1,5 @@
-// The frame of the library: sampling rate, vector helpers, section builders,
-// the stability test and the evaluation of a rational transfer function over
-// a frequency array.
+// The frame of the library: sampling rate, vector helpers, section builders
+// and the stability test. The sweeps themselves are in Sweep.cpp.
 #include "RdspCore.h"
 #include "rdspdll.h"
 
@@ -14,77 +13,6 @@ namespace rdsp {
 namespace {
 
 std::atomic<double> g_fs{96000.0};
-
-// Bound of the phase unwrapping: a jump larger than this is a wrap.
-constexpr double kWrapLimit = kPi + 0.001;
-
-// Moves p by whole turns to within kWrapLimit of prev, trying +m turns before
-// -m turns for m = 1, 2, ... . Turns that cannot reach are skipped, so the
-// first fitting m is found in a few trials whatever the distance; when none
-// fits (distances beyond double precision) p stays.
-double unwrapAgainst(double prev, double p)
-{
-    const double distance = std::fabs(prev - p);
-    if (!std::isfinite(distance))
-        return p;
-    const double twoPi = 2.0 * kPi;
-    // Every m with 2*pi*m <= distance - kWrapLimit leaves both candidates too far.
-    double m = std::floor((distance - kWrapLimit) / twoPi);
-    if (!(m >= 1.0))
-        m = 1.0;
-    for (int tries = 0; tries < 4; ++tries, m += 1.0) {
-        const double up = p + twoPi * m;
-        if (std::fabs(prev - up) < kWrapLimit)
-            return up;
-        const double down = p - twoPi * m;
-        if (std::fabs(prev - down) < kWrapLimit)
-            return down;
-    }
-    return p;
-}
-
-// Magnitude and phase of the transfer function at normalised frequency x.
-void evaluatePoint(const double *num, int numCount, const double *den, int denCount, double x,
-                   double &amp, double &ph)
-{
-    const double w = 2.0 * kPi * x;
-    const double c = std::cos(w);
-    const double s = std::sin(w);
-
-    double nr = 0.0, ni = 0.0;
-    double zr = 1.0, zi = 0.0; // e^{-jwi}, rotated by (c - js) after each term
-    for (int i = 0; i < numCount; ++i) {
-        nr += num[i] * zr;
-        ni += num[i] * zi;
-        const double r = zr * c + zi * s;
-        zi = zi * c - zr * s;
-        zr = r;
-    }
-    double dr = 1.0, di = 0.0;
-    zr = c;
-    zi = -s;
-    for (int i = 0; i < denCount; ++i) {
-        dr += den[i] * zr;
-        di += den[i] * zi;
-        const double r = zr * c + zi * s;
-        zi = zi * c - zr * s;
-        zr = r;
-    }
-
-    const double num2 = nr * nr + ni * ni;
-    const double den2 = dr * dr + di * di;
-    if (!(num2 > 0.0))
-        amp = num2;
-    else if (!(den2 > 0.0))
-        amp = 1e10;
-    else
-        amp = std::sqrt(num2 / den2);
-
-    // num * conj(den)
-    const double pr = nr * dr + ni * di;
-    const double pi = ni * dr - nr * di;
-    ph = std::atan2(pi, pr) + 2.0 * kPi * x * (numCount / 2 - 1);
-}
 
 } // namespace
 
@@ -162,37 +90,6 @@ void highPass2(double fn, double q, double *s)
     s[2] = 1.0 / e;
     s[3] = -(1.0 - t / q + t2) / e;
     s[4] = -2.0 * (t2 - 1.0) / e;
-}
-
-int32_t sweep(const double *num, int numCount, const double *den, int denCount, double fs,
-              const Response &r, bool accumulate, bool unwrap)
-{
-    const int64_t stride = r.stride < 1 ? 1 : r.stride;
-    double prev = 0.0;
-    for (int64_t i = 0; i < r.count; i += stride) {
-        double amp = 0.0, p = 0.0;
-        evaluatePoint(num, numCount, den, denCount, r.freqs[i] / fs, amp, p);
-        if (r.mag)
-            r.mag[i] = accumulate ? amp * r.mag[i] : amp;
-        if (r.phase) {
-            if (i > 0 && unwrap) {
-                if (amp > 0.01) {
-                    if (std::fabs(prev - p) > kWrapLimit)
-                        p = unwrapAgainst(prev, p);
-                } else {
-                    p = prev;
-                }
-            }
-            prev = p;
-            r.phase[i] = accumulate ? p + r.phase[i] : p;
-        }
-    }
-    return r.count;
-}
-
-int32_t sweepSection(const double *prepared, double fs, const Response &r, bool accumulate, bool unwrap)
-{
-    return sweep(prepared, 3, prepared + 3, 2, fs, r, accumulate, unwrap);
 }
 
 void resetResponse(const Response &r)
