@@ -178,11 +178,11 @@ public:
         m_readable = !m_path.isEmpty() && (!m_exists || platform::readWholeFile(m_path, m_bytes));
         if (!m_readable)
             m_bytes.clear();
-        m_original = m_bytes;
+        m_asRead = m_bytes;
     }
 
     bool readable() const { return m_readable; }
-    bool changed() const { return m_bytes != m_original; }
+    bool changed() const { return m_bytes != m_asRead; }
     const QString &path() const { return m_path; }
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -298,7 +298,7 @@ private:
     bool m_exists = false;
     bool m_readable = false;
     QByteArray m_bytes;
-    QByteArray m_original;
+    QByteArray m_asRead;
 };
 
 QString UserStore::defaultPath()
