@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libzip-dev libasound2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-aiosmtpd python3-scipy
+  python3 python3-aiosmtpd
   fonts-dejavu-core
   poppler-utils
 )
