@@ -297,7 +297,8 @@ void ocxTeranox::SetAverage(qint16 intIdDevice, qint16 intChannel, float sngAver
 void ocxTeranox::SetDeviceModel(qint16 intIdDevice, Real_Device_Model model, bool blnSetLimits)
 {
     trapped("SetDeviceModel", [&] {
-        findOrAddDevice(intIdDevice);
+        if (intFindDevice(intIdDevice) < 0)
+            survive([&] { AddDevice(intIdDevice, model); }); // which comes back here once
         Amplifiers &rec = device(intIdDevice);
         auto configured = std::make_shared<ModelType>();
         configured->InitializeByRealModel(model);
