@@ -111,7 +111,7 @@ public:
         return *m_p;
     }
     // A clone the caller owns (a settings window's own copy, say).
-    std::shared_ptr<T> clone() const { return m_p ? std::shared_ptr<T>(get().Clone()) : nullptr; }
+    std::shared_ptr<T> clone() const { return m_p ? m_p->Clone() : nullptr; }
     void reset(std::shared_ptr<T> object = nullptr) { m_p = std::move(object); }
     // Whether two records hold the very same object (for tests and diagnostics).
     bool sharesWith(const RecordObject &other) const { return m_p && m_p == other.m_p; }

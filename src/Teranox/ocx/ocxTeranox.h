@@ -82,7 +82,8 @@ public:
     qint16 TrasmissionStatus();
     qint16 LogLevel() const { return m_intLogLevel; }
     void setLogLevel(qint16 v);
-    // Requests sent to / time-outs counted for an id (100: all ids).
+    // Requests sent to / time-outs counted for an id (100: all ids; 0 for an
+    // id the counters do not keep).
     qint32 PacketSent(qint16 intIdDevice) const;
     qint32 TimeoutReceived(qint16 intIdDevice) const;
     bool EnableAutoSearch() const { return m_blnAutoSearch; }
@@ -312,6 +313,8 @@ private:
     void FailedRequest(qint16 intIdDevice);
     void clsamp_Timeout(qint16 intIdDevice, const QString &strCommand);
     void clsamp_ComError();
+    // Called by the reply handlers with the device that answered; nothing to do.
+    void DeviceAnswered(qint16) {}
 
     // ---- tick (ocxTeranox.cpp); the scheduler's steps come with polling ----
 
@@ -322,6 +325,10 @@ private:
     // ---- records (ocxTeranoxRecord.cpp) ----
 
     Amplifiers CloneAmp(qint16 intIdDevice) const;
+    // Appends an entry to the device's event list (30 at most, the oldest
+    // dropped) and raises NewEvent; whether a state is worth an entry is the
+    // status decoders' to say.
+    void AppendEvent(qint16 intIdDevice, ChannelConst intChannel, EventConst intEvent);
 
     // ---- commands (ocxTeranoxCommands.cpp, ocxTeranoxSettings.cpp) ----
 

@@ -32,13 +32,9 @@ QString ocxTeranox::WaitEngageDeviceChannel(qint16 intIdDevice)
     const QPointer<ocxTeranox> alive(this);
     // The wait ends when the request in flight is answered or outlives its
     // time-out (ending it counts a failure of its device, clsamp_Timeout).
-    platform::waitUntil(
-        [&] {
-            if (!alive)
-                return true;
-            return proto().EngageDeviceChannel(intIdDevice);
-        },
-        -1);
+    const auto engaged = [&] { return !alive || proto().EngageDeviceChannel(intIdDevice); };
+    if (!engaged())
+        platform::waitUntil(engaged, -1);
     if (!alive)
         throw ControlGone{};
     if (intIdDevice > 254)

@@ -3,6 +3,8 @@
 // table's state to an amplifier whose reported state differs from it.
 #include "ocxTeranox.h"
 
+#include "Clock.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,6 +27,18 @@ Amplifiers ocxTeranox::CloneAmp(qint16 intIdDevice) const
 void ocxTeranox::ReadStatus(qint16 intIdDevice, Amplifiers &udtAmp)
 {
     udtAmp = CloneAmp(intIdDevice);
+}
+
+void ocxTeranox::AppendEvent(qint16 intIdDevice, ChannelConst intChannel, EventConst intEvent)
+{
+    constexpr qsizetype kMaxEvents = 30;
+    QList<typeEvent> &list = device(intIdDevice).arrEvents;
+    if (list.isEmpty())
+        list.append(typeEvent{}); // element 0, never an entry
+    if (list.size() - 1 >= kMaxEvents)
+        list.removeAt(1);
+    list.append(typeEvent{intChannel, intEvent, platform::currentDateTime()});
+    raise(&ocxTeranox::NewEvent, intIdDevice, CloneAmp(intIdDevice));
 }
 
 // ---- per-device properties ------------------------------------------------------

@@ -29,6 +29,7 @@ public:
     std::size_t tableSize() const { return m_c.m_arrDevices.size(); }
     DevicesCommands *queues() const { return m_c.m_objDevicesCommands.get(); }
     void incrementDspChangeCounter(qint16 id) { m_c.IncrementDspChangeCounter(id); }
+    void appendEvent(qint16 id, ChannelConst ch, EventConst e) { m_c.AppendEvent(id, ch, e); }
 
 private:
     ocxTeranox &m_c;
@@ -56,6 +57,7 @@ struct ControlEvents
         withRecord(&ocxTeranox::StatusChanged, "StatusChanged");
         withRecord(&ocxTeranox::ReadOnlyStatusChanged, "ReadOnlyStatusChanged");
         withRecord(&ocxTeranox::StatusManuallyChanged, "StatusManuallyChanged");
+        withRecord(&ocxTeranox::NewEvent, "NewEvent");
         QObject::connect(&c, &ocxTeranox::DeviceNotConnected,
                          [this](qint16 id) { list.append({QStringLiteral("DeviceNotConnected"), id, {}}); });
         QObject::connect(&c, &ocxTeranox::ComError, [this] { list.append({QStringLiteral("ComError"), 0, {}}); });

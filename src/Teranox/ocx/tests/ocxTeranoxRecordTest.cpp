@@ -75,6 +75,25 @@ TEST_F(ControlTest, CopiesShareNothingThatChangesWithTheTableOrEachOther)
     EXPECT_EQ(record(3).objDspConfig->InputMux(), 1);
 }
 
+TEST_F(ControlTest, TheEventListKeepsTheNewestThirty)
+{
+    addAmplifier(3, Family::VW, Model::REAL_MODEL_V_Amplifier);
+    const QDateTime start = clock->now();
+    for (int i = 1; i <= 31; ++i) {
+        clock->advance(1000);
+        probe().appendEvent(3, i % 2 ? ChannelConst::C_CH1 : ChannelConst::C_CH12,
+                            i == 31 ? EventConst::C_MAINS_LOST : EventConst::C_PROTECTION_ON);
+    }
+    const QList<typeEvent> &list = record(3).arrEvents;
+    ASSERT_EQ(list.size(), 31) << "element 0 and thirty entries";
+    EXPECT_EQ(list[0], typeEvent{});
+    EXPECT_EQ(list[1].dtDate, start.addSecs(2)) << "the first one appended is gone";
+    EXPECT_EQ(list[30].intEvent, EventConst::C_MAINS_LOST);
+    EXPECT_EQ(list[30].dtDate, start.addSecs(31));
+    EXPECT_EQ(events.count(QStringLiteral("NewEvent"), 3), 31);
+    EXPECT_EQ(events.list.last().record.arrEvents.size(), 31) << "each with the list as it then was";
+}
+
 TEST_F(ControlTest, EventsCarryTheirOwnCopies)
 {
     addAmplifier(3, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
