@@ -14,7 +14,7 @@ namespace {
 using Family = ampsim::Family;
 using Model = Real_Device_Model;
 
-class SerialLinkTest : public ::testing::Test
+class ControlSerialLinkTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -47,7 +47,7 @@ protected:
     ControlEvents events;
 };
 
-class UdpLinkTest : public ::testing::Test
+class ControlUdpLinkTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -94,7 +94,7 @@ protected:
 
 } // namespace
 
-TEST_F(SerialLinkTest, PowerMuteVolumeAndSettingsReachTheAmplifiers)
+TEST_F(ControlSerialLinkTest, PowerMuteVolumeAndSettingsReachTheAmplifiers)
 {
     EXPECT_TRUE(control->SetOnOff(3, true));
     EXPECT_TRUE(control->SetMute(3, 0, true));
@@ -123,7 +123,7 @@ TEST_F(SerialLinkTest, PowerMuteVolumeAndSettingsReachTheAmplifiers)
     EXPECT_EQ(events.count(QStringLiteral("StatusChanged"), 7), 1);
 }
 
-TEST_F(SerialLinkTest, ASilentAmplifierIsReportedLostAndComesBack)
+TEST_F(ControlSerialLinkTest, ASilentAmplifierIsReportedLostAndComesBack)
 {
     ampsim::Fault silent;
     silent.silent = true;
@@ -144,7 +144,7 @@ TEST_F(SerialLinkTest, ASilentAmplifierIsReportedLostAndComesBack)
     EXPECT_TRUE(bus->amplifier(3)->state().power);
 }
 
-TEST_F(UdpLinkTest, PowerMuteAndVolumeReachTheirAddresses)
+TEST_F(ControlUdpLinkTest, PowerMuteAndVolumeReachTheirAddresses)
 {
     discover({21, 23});
     control->AddDevice(21, Model::REAL_MODEL_R3_Amplifier);
@@ -161,7 +161,7 @@ TEST_F(UdpLinkTest, PowerMuteAndVolumeReachTheirAddresses)
     EXPECT_FALSE(control->ChannelHeld(bus.endpointOf(21)));
 }
 
-TEST_F(UdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMeanwhile)
+TEST_F(ControlUdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMeanwhile)
 {
     // A serial line without amplifiers beside the network.
     FakeSerialControl serial;
