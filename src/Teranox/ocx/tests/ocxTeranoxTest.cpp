@@ -337,3 +337,13 @@ TEST_F(ControlTest, AControlDestroyedByAHandlerDuringACommandIsNotTouchedAgain)
     EXPECT_EQ(control, nullptr);
     EXPECT_FALSE(result);
 }
+
+TEST_F(ControlTest, StopLastOperationCountsAFailureOfTheDeviceInFlight)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.dropNext(1, 'S');
+    control->GetStatus(12);
+    control->StopLastOperation();
+    EXPECT_EQ(record(12).intConnected, 4);
+    EXPECT_TRUE(controlLog().contains(QStringLiteral("Timeout IDDevice: 12 Connected 4")));
+}
