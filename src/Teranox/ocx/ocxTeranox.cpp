@@ -1,0 +1,313 @@
+// Creation and destruction of the network control, its simple properties, the
+// on-line switch and the periodic tick.
+#include "ocxTeranox.h"
+
+#include "CDspProtocoll.h"
+#include "CLogFile.h"
+#include "DevicesCommands.h"
+#include "ProgramFolder.h"
+#include "Timer.h"
+#include "Tools.h"
+#include "Wait.h"
+#include "clsProtocol.h"
+
+namespace {
+
+constexpr int kTickMs = 30;
+constexpr qint16 kTimerTickWrap = 2000;
+constexpr qint32 kLogLines = 50000;
+
+// Runs one step of a sequence whose failures are each skipped.
+template <typename F>
+void tryStep(F &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+ocxTeranox::ocxTeranox(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<Amplifiers>();
+    tryStep([&] {
+        m_clsamp = std::make_unique<clsProtocol>();
+        m_clsDsp = std::make_unique<CDspProtocoll>();
+        m_clsDsp->SetProtocollClass(m_clsamp.get());
+    });
+    tryStep([&] {
+        m_tmrVuMeter = std::make_unique<platform::Timer>();
+        connect(m_tmrVuMeter.get(), &platform::Timer::timeout, this, &ocxTeranox::tmrVuMeter_Timer);
+        m_tmrVuMeter->setInterval(kTickMs);
+        m_tmrVuMeter->setEnabled(true);
+    });
+    tryStep([&] {
+        m_objLog = std::make_unique<CLogFile>();
+        m_objLog->setLogLevel(LogLevels::None);
+        m_objLog->initLog(QStringLiteral("CVXCommLog.txt"), platform::programFolder() + QLatin1Char('/'), kLogLines);
+    });
+    tryStep([&] {
+        if (m_clsamp)
+            m_clsamp->setLogFile(m_objLog.get());
+    });
+    connectProtocolEvents();
+}
+
+ocxTeranox::~ocxTeranox()
+{
+    // The tick stops first: it would otherwise run inside the waits below and
+    // find the protocol objects half gone.
+    tryStep([&] {
+        if (m_tmrVuMeter)
+            m_tmrVuMeter->setEnabled(false);
+    });
+    tryStep([&] {
+        if (m_clsamp) {
+            m_clsamp->StopQueryTimer();
+            m_clsamp->StopTrasmissionInProgress();
+        }
+    });
+    // Closing the ports waits, running the event loop; whatever runs then finds
+    // no protocol object (proto() reports it) instead of a dying one.
+    tryStep([&] { m_clsamp.reset(); });
+    tryStep([&] { m_clsDsp.reset(); });
+    tryStep([&] { tools().Delay(500); });
+    tryStep([&] { m_tmrVuMeter.reset(); });
+}
+
+void ocxTeranox::connectProtocolEvents()
+{
+    if (!m_clsamp)
+        return;
+    connect(m_clsamp.get(), &clsProtocol::Timeout, this, &ocxTeranox::clsamp_Timeout);
+    connect(m_clsamp.get(), &clsProtocol::ComError, this, &ocxTeranox::clsamp_ComError);
+    // The reply handlers (status, meters, temperatures, samples, information,
+    // counters) and those of the parameter sub-protocol's events connect here
+    // as they come.
+}
+
+// ---- shared steps ----------------------------------------------------------
+
+clsProtocol &ocxTeranox::proto() const
+{
+    if (!m_clsamp)
+        throw CommonError(CommonError::Kind::ObjectNotSet);
+    return *m_clsamp;
+}
+
+CDspProtocoll &ocxTeranox::dsp() const
+{
+    if (!m_clsDsp)
+        throw CommonError(CommonError::Kind::ObjectNotSet);
+    return *m_clsDsp;
+}
+
+Tools &ocxTeranox::tools()
+{
+    if (!m_objTools)
+        m_objTools = std::make_unique<Tools>();
+    return *m_objTools;
+}
+
+void ocxTeranox::log(const QString &text, LogLevels level) const
+{
+    if (m_objLog)
+        m_objLog->AddLog(text, level);
+}
+
+void ocxTeranox::logError(const char *procedure, const std::exception &e) const
+{
+    const auto *common = dynamic_cast<const CommonError *>(&e);
+    const QString description = common ? common->description() : QString::fromLocal8Bit(e.what());
+    log(QStringLiteral("Errore in ") + QLatin1String(procedure) + QStringLiteral(": ") + description,
+        LogLevels::Errors);
+}
+
+bool ocxTeranox::finish(qint16 result)
+{
+    const bool ok = result == 1;
+    m_intTrasmissionState = ok ? 1 : 4;
+    return ok;
+}
+
+// ---- properties ------------------------------------------------------------
+
+void ocxTeranox::AddLog(const QString &strToLog, LogLevels enLogLevel)
+{
+    log(strToLog, enLogLevel);
+}
+
+// The members below have no error trap of their own; without a protocol
+// object (only while the control is being destroyed) they do nothing.
+
+void ocxTeranox::PauseTimer()
+{
+    if (m_clsamp)
+        m_clsamp->StopQueryTimer();
+}
+
+void ocxTeranox::ResumeTimer()
+{
+    if (m_clsamp)
+        m_clsamp->StartQueryTimer();
+}
+
+bool ocxTeranox::CommPort(qint16 intNumCommPort)
+{
+    m_intComUsed = intNumCommPort;
+    return m_clsamp && m_clsamp->Inizializza_Com(intNumCommPort);
+}
+
+void ocxTeranox::ComStatus(qint16 &intNumConInUse, bool &blnOpen) const
+{
+    if (m_clsamp)
+        m_clsamp->ComStatus(intNumConInUse, blnOpen);
+}
+
+qint16 ocxTeranox::TrasmissionStatus()
+{
+    switch (m_intTrasmissionState) {
+    case 2: return 0;
+    case 1: return 1;
+    case -1: return -1;
+    default: return 2;
+    }
+}
+
+void ocxTeranox::setLogLevel(qint16 v)
+{
+    m_intLogLevel = v;
+    if (m_objLog)
+        m_objLog->setLogLevel(v);
+    emit PropertyChanged(QStringLiteral("LogLevel"));
+}
+
+// The counters exist for ids 0 to 99 and for all of them together (100);
+// any other id has sent nothing.
+qint32 ocxTeranox::PacketSent(qint16 intIdDevice) const
+{
+    return m_clsamp && intIdDevice >= 0 && intIdDevice <= 100 ? m_clsamp->NumComandi(intIdDevice) : 0;
+}
+
+qint32 ocxTeranox::TimeoutReceived(qint16 intIdDevice) const
+{
+    return m_clsamp && intIdDevice >= 0 && intIdDevice <= 100 ? m_clsamp->NumTimeOut(intIdDevice) : 0;
+}
+
+void ocxTeranox::setEnableAutoSearch(bool v)
+{
+    m_blnAutoSearch = v;
+    emit PropertyChanged(QStringLiteral("EnableAutoSearch"));
+}
+
+void ocxTeranox::setOnLine(bool v)
+{
+    m_blnOnLine = v;
+    if (m_clsamp)
+        m_clsamp->setOnLine(v);
+    emit PropertyChanged(QStringLiteral("OnLine"));
+}
+
+void ocxTeranox::setUseSocket(bool v)
+{
+    m_blnUseSocket = v;
+    tryStep([&] {
+        if (m_clsamp)
+            m_clsamp->setUseSocket(v);
+    });
+    emit PropertyChanged(QStringLiteral("UseSocket"));
+}
+
+void ocxTeranox::StopLastOperation()
+{
+    if (m_clsamp)
+        m_clsamp->StopLastOperation();
+}
+
+void ocxTeranox::StopTimer()
+{
+    if (m_tmrVuMeter)
+        m_tmrVuMeter->setEnabled(false);
+    if (m_clsamp)
+        m_clsamp->StopQueryTimer();
+}
+
+void ocxTeranox::RestartTimer()
+{
+    if (m_clsamp)
+        m_clsamp->StartQueryTimer();
+    if (m_tmrVuMeter && !m_tmrVuMeter->enabled())
+        m_tmrVuMeter->setEnabled(true);
+}
+
+// ---- on-line switch --------------------------------------------------------
+
+void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
+{
+    trapped("SetOnLine", [&] {
+        if (blnOnLine) {
+            const bool mark = !blnReadFromAmp;
+            for (std::size_t i = 1; i < m_arrDevices.size(); ++i) {
+                Amplifiers &rec = m_arrDevices[i];
+                rec.blnChangedOnOffLine = mark;
+                rec.blnInitialized = mark;
+                if (rec.deviceModel->HasDSP() && rec.objDspConfig) {
+                    DSPConfig &config = rec.objDspConfig.edit();
+                    config.setInitialized(mark);
+                    const auto channels = config.ChannelsSettings();
+                    for (qint32 c = 1; channels && c <= 2 && c <= channels->Count(); ++c)
+                        channels->Item(c)->setInitialized(mark);
+                }
+                if (rec.objTAVOConfig && rec.objTAVOConfig->Item(1)) {
+                    const auto channel = rec.objTAVOConfig.edit().Item(1);
+                    const auto limiters = channel->TAVOLimiter();
+                    const auto equalizer = channel->Equalizer();
+                    if (!limiters || !equalizer)
+                        throw CommonError(CommonError::Kind::ObjectNotSet);
+                    limiters->setInitialized(mark);
+                    equalizer->setInitialized(mark);
+                    channel->setInitialized(mark);
+                }
+            }
+        }
+        setOnLine(blnOnLine);
+    });
+}
+
+// ---- periodic tick ---------------------------------------------------------
+
+void ocxTeranox::tmrVuMeter_Timer()
+{
+    trapped("tmrVuMeter_Timer", [&] {
+        if (m_blnOnLine && !m_blnScanning && !m_LoadingPreset) {
+            // The re-discovery of devices without a channel runs here, every
+            // 100th tick, once polling is built.
+            const auto channels = proto().GetAvailableCommChannels();
+            for (const auto &channel : channels->NewEnum()) {
+                const QString id = channel->Identifier();
+                if (!channel->TimerStopped() && m_channelHolds.value(id) == 0)
+                    survive([&] { PollChannelTick(id); });
+            }
+        }
+        survive([] { platform::processPendingEvents(); });
+        if (++m_intTimerTick > kTimerTickWrap)
+            m_intTimerTick = 0;
+    });
+}
+
+void ocxTeranox::PollChannelTick(const QString &strChannelId)
+{
+    if (m_blnScanning)
+        return;
+    // A request in flight beyond its time-out is ended here, which counts the
+    // failure of its device (clsamp_Timeout).
+    if (!survive([&] { return proto().ChannelStatusReady(strChannelId); }))
+        return;
+    if (m_LoadingPreset)
+        return;
+    // Next: a queued request of the channel, else the periodic query that the
+    // shared poll counter names.
+}

@@ -1,0 +1,125 @@
+// Sharing a communication channel between commands and the poll: holding and
+// releasing a device's channel, the fault countdown of a device, and the
+// protocol object's time-out and communication-error events.
+#include "ocxTeranox.h"
+
+#include "CommChannels.h"
+#include "Wait.h"
+#include "clsProtocol.h"
+
+namespace {
+const QString kCom = QStringLiteral("COM:");
+}
+
+ocxTeranox::ChannelHold::ChannelHold(ocxTeranox &control, qint16 intIdDevice)
+    : m_control(&control), m_id(intIdDevice)
+{
+    m_channel = control.WaitEngageDeviceChannel(intIdDevice);
+    m_held = true;
+}
+
+void ocxTeranox::ChannelHold::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (m_control)
+        m_control->ReleaseCommDeviceChannel(m_id, m_channel);
+}
+
+QString ocxTeranox::WaitEngageDeviceChannel(qint16 intIdDevice)
+{
+    const QPointer<ocxTeranox> alive(this);
+    // The wait ends when the request in flight is answered or outlives its
+    // time-out (ending it counts a failure of its device, clsamp_Timeout).
+    const auto engaged = [&] { return !alive || proto().EngageDeviceChannel(intIdDevice); };
+    if (!engaged())
+        platform::waitUntil(engaged, -1);
+    if (!alive)
+        throw ControlGone{};
+    if (intIdDevice > 254)
+        return QString(); // a channel of its own, gone with the request
+    QString channel = proto().GetChannelForDevice(intIdDevice);
+    if (channel.isEmpty() && proto().ChannelIsCom(kCom))
+        channel = kCom;
+    if (!channel.isEmpty())
+        ++m_channelHolds[channel];
+    return channel;
+}
+
+void ocxTeranox::ReleaseCommDeviceChannel(qint16 intIdDevice, const QString &strChannelId)
+{
+    try {
+        if (strChannelId.isEmpty())
+            return;
+        const auto it = m_channelHolds.find(strChannelId);
+        if (it != m_channelHolds.end()) {
+            if (--it.value() > 0)
+                return;
+            m_channelHolds.erase(it);
+        }
+        if (!m_clsamp)
+            return;
+        const QString now = m_clsamp->GetChannelForDevice(intIdDevice);
+        if (now == strChannelId || (now.isEmpty() && strChannelId == kCom))
+            m_clsamp->ReleaseDeviceChannel(intIdDevice);
+        else
+            m_clsamp->ReleaseChannel(strChannelId); // the device moved meanwhile
+    } catch (const std::exception &) {
+    }
+}
+
+bool ocxTeranox::ChannelHeld(const QString &strChannelId) const
+{
+    if (m_channelHolds.value(strChannelId) > 0)
+        return true;
+    if (!m_clsamp)
+        return false;
+    for (const auto &channel : m_clsamp->GetAvailableCommChannels()->NewEnum()) {
+        if (channel->Identifier() == strChannelId)
+            return channel->TimerStopped();
+    }
+    return false;
+}
+
+void ocxTeranox::FailedRequest(qint16 intIdDevice)
+{
+    trapped("FailedRequest", [&] {
+        Amplifiers *rec = findDevice(intIdDevice);
+        if (!rec || rec->intConnected < 1)
+            return;
+        if (--rec->intConnected == 0)
+            raise(&ocxTeranox::DeviceNotConnected, intIdDevice);
+    });
+}
+
+void ocxTeranox::clsamp_Timeout(qint16 intIdDevice, const QString &)
+{
+    trapped("clsamp_Timeout", [&] {
+        if (m_LoadingPreset || !findDevice(intIdDevice))
+            return;
+        survive([&] { FailedRequest(intIdDevice); });
+        Amplifiers *rec = findDevice(intIdDevice);
+        if (!rec)
+            return; // removed by a handler of DeviceNotConnected
+        log(QStringLiteral("Timeout IDDevice: ") + QString::number(intIdDevice) + QStringLiteral(" Connected ")
+                + QString::number(rec->intConnected),
+            LogLevels::Debugging);
+        if (rec->intConnected < 0)
+            ++rec->intConnected;
+        if (rec->intConnected == 0) {
+            rec->intConnected = static_cast<qint16>(-m_intNumFaultConnected);
+            raise(&ocxTeranox::StatusChanged, intIdDevice, CloneAmp(intIdDevice));
+        }
+    });
+}
+
+void ocxTeranox::clsamp_ComError()
+{
+    emit ComError();
+}
+
+void ocxTeranox::Connect(qint16 intIdDevice, bool blnValue)
+{
+    trapped("Connect", [&] { device(intIdDevice).intConnected = blnValue ? m_intNumFaultConnected : qint16(0); });
+}

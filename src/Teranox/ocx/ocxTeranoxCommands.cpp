@@ -1,0 +1,333 @@
+// The everyday commands on one amplifier: power, mute, attenuation of one or
+// all channels, a whole state at once, solo, and the two change counters that
+// every setting command advances.
+//
+// Each command holds its device's channel for its requests, stores what it
+// sends in the record whatever the amplifier answers, and reports success only
+// for an acknowledged request. A failed request leaves the fault countdown alone.
+#include "ocxTeranox.h"
+
+#include "Clock.h"
+#include "clsProtocol.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+constexpr qint32 kCounterWrap = 65535;
+
+bool isVW(const Amplifiers &rec)
+{
+    return rec.deviceModel->InnerModel() == Device_Model::MODEL_VW_Amplifier;
+}
+
+// A V/W amplifier takes its attenuation in 2 dB steps, 15 for 0 dB down to 0
+// for 30 dB. A single fader rounds half steps to the even one; a whole set
+// rounds down (an odd value counts as the next even one), as the amplifier's
+// own panel does.
+qint16 vwWireSingle(qint16 value)
+{
+    return static_cast<qint16>(std::nearbyint((30.0 - value) / 2.0));
+}
+
+qint16 vwWireSet(qint16 value)
+{
+    const qint32 even = value % 2 != 0 ? value + 1 : value;
+    return static_cast<qint16>((30 - even) / 2);
+}
+
+// A channel number the record and the request can carry (0: every channel).
+void requireChannel(qint16 channel)
+{
+    if (channel < 0 || channel > 6)
+        throw CommonError(CommonError::Kind::SubscriptOutOfRange);
+}
+
+// One byte on the wire.
+void requireByte(qint32 value)
+{
+    if (value < 0 || value > 255)
+        throw CommonError(CommonError::Kind::InvalidArgument);
+}
+
+} // namespace
+
+// ---- power -----------------------------------------------------------------------
+
+bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction, bool blnRealign)
+{
+    bool result = false;
+    trapped("SetOnOff", [&] {
+        ChannelHold hold(*this, intIdDevice);
+        findOrAddDevice(intIdDevice);
+        if (!modelMatches(intIdDevice))
+            return;
+        // A group switch-on leaves in standby an amplifier whose last own
+        // power command put it there.
+        if (blnOn && blnGroupFunction && !device(intIdDevice).blnSByStatusBeforeGroupOperation) {
+            m_intTrasmissionState = 1;
+            result = true;
+            return;
+        }
+        m_intTrasmissionState = 2;
+        const qint16 r = survive([&] { return proto().SetOnOff(intIdDevice, blnOn); });
+        IncrementChangeCounter(intIdDevice);
+        Amplifiers &rec = device(intIdDevice);
+        rec.blnOn = blnOn;
+        if (!blnGroupFunction && !blnRealign)
+            rec.blnSByStatusBeforeGroupOperation = blnOn;
+        result = finish(r);
+        // On line the next status reply shows the change; off line nothing
+        // answers, so the host hears of it here.
+        if (!m_blnOnLine) {
+            if (result)
+                rec.intConnected = m_intNumFaultConnected;
+            raise(&ocxTeranox::StatusChanged, rec.intIdDevice, CloneAmp(intIdDevice));
+        }
+    });
+    return result;
+}
+
+bool ocxTeranox::SetReset(qint16, qint16)
+{
+    return false;
+}
+
+// ---- mute ------------------------------------------------------------------------
+
+bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, bool blnGroupFunction,
+                         bool blnRealign)
+{
+    bool result = false;
+    trapped("SetMute", [&] {
+        if (intChannel < 0)
+            requireChannel(intChannel);
+        findOrAddDevice(intIdDevice);
+        if (!modelMatches(intIdDevice))
+            return;
+        if (intChannel > device(intIdDevice).intNChannel) {
+            result = true; // the amplifier has no such channel
+            return;
+        }
+        requireChannel(intChannel);
+        ChannelHold hold(*this, intIdDevice);
+        m_intTrasmissionState = 2;
+        // A group unmute leaves muted a channel that its last own mute command muted.
+        if (!blnMuteOn && blnGroupFunction && device(intIdDevice).blnMuteStatusBeforeGroupOperation[intChannel]) {
+            m_intTrasmissionState = 1;
+            result = true;
+            return;
+        }
+        const qint16 r = survive([&] { return proto().SetMute(intIdDevice, intChannel, blnMuteOn); });
+        IncrementChangeCounter(intIdDevice);
+        {
+            Amplifiers &rec = device(intIdDevice);
+            for (int c = 1; c <= 6; ++c) {
+                if (intChannel == 0 || intChannel == c)
+                    rec.Mute(c) = blnMuteOn;
+            }
+        }
+        hold.release();
+        Amplifiers &rec = device(intIdDevice);
+        if (!blnGroupFunction && !blnRealign) {
+            for (int c = 0; c <= 6; ++c) {
+                if (intChannel == 0 || intChannel == c)
+                    rec.blnMuteStatusBeforeGroupOperation[c] = blnMuteOn;
+            }
+        }
+        result = finish(r);
+        if (!m_blnOnLine && result)
+            rec.intConnected = m_intNumFaultConnected;
+        raise(&ocxTeranox::StatusChanged, rec.intIdDevice, CloneAmp(intIdDevice));
+    });
+    return result;
+}
+
+// ---- attenuation -------------------------------------------------------------------
+
+bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValue)
+{
+    bool result = false;
+    trapped("SetVolume", [&] {
+        requireChannel(intChannel);
+        ChannelHold hold(*this, intIdDevice);
+        findOrAddDevice(intIdDevice);
+        if (!modelMatches(intIdDevice))
+            return;
+        const bool vw = isVW(device(intIdDevice));
+        const bool channel = intChannel >= 1;
+        // A muted V/W channel keeps its recorded attenuation.
+        const bool store = !(vw && channel && device(intIdDevice).Mute(intChannel));
+        const qint16 wire = vw ? vwWireSingle(intValue) : intValue;
+        requireByte(wire);
+        m_intTrasmissionState = 2;
+        if (store && channel)
+            device(intIdDevice).Volume(intChannel) = intValue;
+        IncrementChangeCounter(intIdDevice);
+        result = finish(survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); }));
+    });
+    return result;
+}
+
+bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intChannel2, qint16 intChannel3,
+                            qint16 intChannel4, qint16 intChannel5, qint16 intChannel6)
+{
+    bool result = false;
+    trapped("SetVolumes", [&] {
+        const std::array<qint16, 6> values{intChannel1, intChannel2, intChannel3, intChannel4, intChannel5, intChannel6};
+        ChannelHold hold(*this, intIdDevice);
+        findOrAddDevice(intIdDevice);
+        if (!modelMatches(intIdDevice))
+            return;
+        const bool vw = isVW(device(intIdDevice));
+        std::array<qint16, 6> wire{};
+        for (std::size_t i = 0; i < 6; ++i) {
+            wire[i] = vw ? vwWireSet(values[i]) : values[i];
+            requireByte(wire[i]);
+        }
+        Amplifiers &rec = device(intIdDevice);
+        for (int c = 1; c <= 6; ++c)
+            rec.Volume(c) = values[static_cast<std::size_t>(c - 1)];
+        m_intTrasmissionState = 2;
+        IncrementChangeCounter(intIdDevice);
+        result = finish(survive([&] {
+            return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
+        }));
+    });
+    return result;
+}
+
+// ---- a whole state -------------------------------------------------------------------
+
+bool ocxTeranox::SendStatus(qint16 intIdDevice, bool blnPowerOn, qint16 intV0, qint16 intV1, qint16 intV2,
+                            qint16 intV3, qint16 intV4, qint16 intV5, bool blnMute0, bool blnMute1, bool blnMute2,
+                            bool blnMute3, bool blnMute4, bool blnMute5)
+{
+    bool result = false;
+    trapped("SendStatus", [&] {
+        const std::array<qint16, 6> volumes{intV0, intV1, intV2, intV3, intV4, intV5};
+        const std::array<bool, 6> mutes{blnMute0, blnMute1, blnMute2, blnMute3, blnMute4, blnMute5};
+        // Each inner command holds the channel itself as well.
+        ChannelHold hold(*this, intIdDevice);
+        bool ok = survive([&] { return SetVolumes(intIdDevice, intV0, intV1, intV2, intV3, intV4, intV5); });
+        for (qint16 c = 1; c <= 6; ++c) {
+            if (!survive([&] { return SetMute(intIdDevice, c, mutes[static_cast<std::size_t>(c - 1)], false, true); }))
+                ok = false;
+        }
+        if (!survive([&] { return SetOnOff(intIdDevice, blnPowerOn, false, true); }))
+            ok = false;
+        if (ok) {
+            Amplifiers &rec = device(intIdDevice);
+            rec.intConnected = m_intNumFaultConnected;
+            rec.blnOn = blnPowerOn;
+            for (int c = 1; c <= 6; ++c) {
+                rec.Volume(c) = volumes[static_cast<std::size_t>(c - 1)];
+                rec.Mute(c) = mutes[static_cast<std::size_t>(c - 1)];
+            }
+        }
+        result = ok;
+    });
+    return result;
+}
+
+// ---- solo ------------------------------------------------------------------------------
+
+void ocxTeranox::SetSolo(qint16 intIdDevice, bool blnValue)
+{
+    trapped("SetSolo", [&] {
+        // The other amplifiers as the solo starts or ends; each is looked up
+        // again as its turn comes, since every mute waits.
+        QList<qint16> others;
+        for (std::size_t i = 1; i < m_arrDevices.size(); ++i) {
+            if (m_arrDevices[i].intIdDevice != intIdDevice)
+                others.append(m_arrDevices[i].intIdDevice);
+        }
+        if (!blnValue) {
+            m_intSolo = 0;
+            for (qint16 id : others)
+                survive([&] { DisattivaSolo(id); });
+            raise(&ocxTeranox::StatusChanged, intIdDevice, CloneAmp(intIdDevice));
+        } else if (m_intSolo != 0) {
+            // The solo moves: the old amplifier is muted with its mutes kept,
+            // the new one gets its own back; every other stays muted.
+            const qint16 old = m_intSolo;
+            survive([&] { AttivaSolo(old); });
+            survive([&] { DisattivaSolo(intIdDevice); });
+            m_intSolo = intIdDevice;
+        } else {
+            m_intSolo = intIdDevice;
+            for (qint16 id : others)
+                survive([&] { AttivaSolo(id); });
+            raise(&ocxTeranox::StatusChanged, intIdDevice, CloneAmp(intIdDevice));
+        }
+    });
+}
+
+void ocxTeranox::AttivaSolo(qint16 intIdDevice)
+{
+    trapped("AttivaSolo", [&] {
+        Amplifiers &rec = device(intIdDevice);
+        for (int c = 1; c <= 6; ++c)
+            rec.MutePrecSolo(c) = rec.Mute(c);
+        survive([&] { SetMute(intIdDevice, 0, true, false, false); });
+    });
+}
+
+void ocxTeranox::DisattivaSolo(qint16 intIdDevice)
+{
+    trapped("DisattivaSolo", [&] {
+        const Amplifiers &rec = device(intIdDevice);
+        const int n = rec.intNChannel == 2 ? 2 : rec.intNChannel == 4 ? 4 : 6;
+        std::array<bool, 6> kept{};
+        bool all = true;
+        bool none = true;
+        for (int c = 1; c <= n; ++c) {
+            kept[static_cast<std::size_t>(c - 1)] = rec.MutePrecSolo(c);
+            all = all && rec.MutePrecSolo(c);
+            none = none && !rec.MutePrecSolo(c);
+        }
+        if (none || all) {
+            survive([&] { SetMute(intIdDevice, 0, all, false, false); });
+            return;
+        }
+        for (qint16 c = 1; c <= n; ++c)
+            survive([&] { SetMute(intIdDevice, c, kept[static_cast<std::size_t>(c - 1)], false, false); });
+    });
+}
+
+// ---- change counters -------------------------------------------------------------------
+
+void ocxTeranox::IncrementChangeCounter(qint16 intIdDevice)
+{
+    trapped("IncrementChangeCounter", [&] {
+        Amplifiers *rec = findDevice(intIdDevice);
+        if (!rec)
+            return;
+        rec->blnInitialized = true;
+        if (!m_blnOnLine)
+            rec->blnChangedOnOffLine = true;
+        // 1 .. 65535, then 1 again: 0 never follows 65535.
+        if (++rec->lngChangeCounter > kCounterWrap)
+            rec->lngChangeCounter -= kCounterWrap;
+    });
+}
+
+void ocxTeranox::IncrementDspChangeCounter(qint16 intIdDevice)
+{
+    trapped("IncrementDspChangeCounter", [&] {
+        Amplifiers *rec = findDevice(intIdDevice);
+        if (!rec)
+            return;
+        if (!rec->objDspConfig || rec->objTAVOConfig) {
+            IncrementChangeCounter(intIdDevice);
+            return;
+        }
+        DSPConfig &config = rec->objDspConfig.edit();
+        qint32 counter = config.Counter() + 1;
+        config.setTickLastSetting(static_cast<qint32>(platform::GetTickCount()));
+        if (counter > kCounterWrap)
+            counter -= kCounterWrap;
+        config.setCounter(counter);
+    });
+}

@@ -1,0 +1,181 @@
+#pragma once
+// A network control on a fake clock whose serial port is a line in memory
+// with emulated amplifiers on it, on line, its serial channel open and its
+// log at level Debugging; a record of the events it raises; and a probe that
+// reaches the control's table and state.
+#include "HandlerTools.h"
+#include "ProtocolConst.h"
+#include "ProtocolTestSupport.h"
+#include "ProgramFolder.h"
+#include "TestEnv.h"
+#include "Wait.h"
+#include "ocxTeranox.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+class ocxTeranoxProbe
+{
+public:
+    explicit ocxTeranoxProbe(ocxTeranox &c) : m_c(c) {}
+    Amplifiers &record(qint16 id) { return m_c.device(id); }
+    platform::Timer &timer() { return *m_c.m_tmrVuMeter; }
+    qint16 timerTick() const { return m_c.m_intTimerTick; }
+    void setScanning(bool v) { m_c.m_blnScanning = v; }
+    void setSolo(qint16 id) { m_c.m_intSolo = id; }
+    qint16 trasmissionState() const { return m_c.m_intTrasmissionState; }
+    QList<qint16> openDevices() const { return m_c.m_arrOpenDevices; }
+    QList<udtCheckGainReduction> gainReductionChecks() const { return m_c.m_arrGainReductionChecks; }
+    std::size_t tableSize() const { return m_c.m_arrDevices.size(); }
+    DevicesCommands *queues() const { return m_c.m_objDevicesCommands.get(); }
+    void incrementDspChangeCounter(qint16 id) { m_c.IncrementDspChangeCounter(id); }
+    void appendEvent(qint16 id, ChannelConst ch, EventConst e) { m_c.AppendEvent(id, ch, e); }
+
+private:
+    ocxTeranox &m_c;
+};
+
+// Every event of the control, in order: its name, the device id and, for the
+// events that carry one, the record.
+struct ControlEvents
+{
+    struct Raised
+    {
+        QString name;
+        qint16 id = 0;
+        Amplifiers record;
+    };
+    QList<Raised> list;
+
+    void attach(ocxTeranox &c)
+    {
+        const auto withRecord = [&c, this](auto signal, const char *name) {
+            QObject::connect(&c, signal, [this, name](qint16 id, const Amplifiers &a) {
+                list.append({QString::fromLatin1(name), id, a});
+            });
+        };
+        withRecord(&ocxTeranox::StatusChanged, "StatusChanged");
+        withRecord(&ocxTeranox::ReadOnlyStatusChanged, "ReadOnlyStatusChanged");
+        withRecord(&ocxTeranox::StatusManuallyChanged, "StatusManuallyChanged");
+        withRecord(&ocxTeranox::NewEvent, "NewEvent");
+        QObject::connect(&c, &ocxTeranox::DeviceNotConnected,
+                         [this](qint16 id) { list.append({QStringLiteral("DeviceNotConnected"), id, {}}); });
+        QObject::connect(&c, &ocxTeranox::ComError, [this] { list.append({QStringLiteral("ComError"), 0, {}}); });
+    }
+    int count(const QString &name, qint16 id = -1) const
+    {
+        int n = 0;
+        for (const Raised &r : list)
+            n += r.name == name && (id < 0 || r.id == id) ? 1 : 0;
+        return n;
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const Raised &r : list)
+            out.append(r.name);
+        return out;
+    }
+    const Raised *last(const QString &name) const
+    {
+        for (auto it = list.crbegin(); it != list.crend(); ++it) {
+            if (it->name == name)
+                return &*it;
+        }
+        return nullptr;
+    }
+};
+
+inline QString controlLogPath()
+{
+    return platform::programFilePath(QStringLiteral("CVXCommLog.txt"));
+}
+
+inline QString controlLog()
+{
+    QFile f(controlLogPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// Destroys a control without its pauses (closing the ports, the final wait)
+// taking real time.
+inline void destroyControlQuickly(std::unique_ptr<ocxTeranox> &c)
+{
+    if (platform::clock().isFake()) {
+        c.reset();
+        return;
+    }
+    platform::FakeClock fast;
+    c.reset();
+}
+
+class ControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(controlLogPath());
+        clock = std::make_unique<platform::FakeClock>();
+        serial = std::make_unique<FakeSerialControl>();
+        control = std::make_unique<ocxTeranox>();
+        proto().setNewCom(serial.get());
+        ASSERT_TRUE(control->CommPort(1));
+        proto().setNetworkAliveQuery(&net);
+        control->setLogLevel(toInt(LogLevels::Debugging));
+        control->setOnLine(true);
+        events.attach(*control);
+        serial->inject("xxx"); // the serial channel is born with its first byte
+    }
+    void TearDown() override
+    {
+        control.reset();
+        serial.reset();
+        clock.reset();
+    }
+
+    clsProtocol &proto() { return *control->ProtocollClass(); }
+    ocxTeranoxProbe probe() { return ocxTeranoxProbe(*control); }
+    Amplifiers &record(qint16 id) { return probe().record(id); }
+
+    // An amplifier on the line, in the table with its model, countdown full.
+    ampsim::Amplifier &addAmplifier(qint16 id, ampsim::Family family, Real_Device_Model model)
+    {
+        ampsim::Amplifier &amp = serial->addAmplifier(id, family);
+        control->AddDevice(id, model);
+        control->Connect(id, true);
+        return amp;
+    }
+
+    // The requests the line carried since the last settle(), decoded.
+    QList<ampsim::Request> sent() const
+    {
+        QList<ampsim::Request> out;
+        ampsim::wire::FrameCutter cutter;
+        for (const QByteArray &w : serial->written) {
+            for (const QByteArray &frame : cutter.feed(w))
+                out.append(ampsim::wire::decode(frame));
+        }
+        return out;
+    }
+    QByteArray letters() const
+    {
+        QByteArray out;
+        for (const ampsim::Request &r : sent())
+            out += r.command;
+        return out;
+    }
+
+    // Lets replies under way arrive, then forgets the line's traffic and the events.
+    void settle()
+    {
+        clock->advance(50);
+        serial->written.clear();
+        events.list.clear();
+    }
+
+    std::unique_ptr<platform::FakeClock> clock;
+    std::unique_ptr<FakeSerialControl> serial;
+    std::unique_ptr<ocxTeranox> control;
+    FakeNetworkAlive net;
+    ControlEvents events;
+};

@@ -1,0 +1,186 @@
+// The control against the amplifier emulator on the real clock: amplifiers on
+// a pseudo-terminal as its serial line, and amplifiers at their own loopback
+// addresses over UDP.
+#include "ControlFixture.h"
+#include "SerialBus.h"
+#include "UdpBus.h"
+
+#include <QHostAddress>
+
+using namespace ProtocolConst;
+
+namespace {
+
+using Family = ampsim::Family;
+using Model = Real_Device_Model;
+
+class ControlSerialLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bus = std::make_unique<ampsim::SerialBus>();
+        ASSERT_TRUE(bus->isOpen());
+        bus->addAmplifier(3, Family::RSeries);
+        bus->addAmplifier(7, Family::VW);
+        qputenv("CORVANTA_COM1", bus->devicePath().toLocal8Bit());
+        control = std::make_unique<ocxTeranox>(); // opens port 1 at once
+        qint16 port = 0;
+        bool open = false;
+        control->ComStatus(port, open);
+        ASSERT_TRUE(open);
+        control->setOnLine(true);
+        events.attach(*control);
+        control->AddDevice(3, Model::REAL_MODEL_R3_Amplifier);
+        control->AddDevice(7, Model::REAL_MODEL_V_Amplifier);
+        control->Connect(3, true);
+        control->Connect(7, true);
+    }
+    void TearDown() override
+    {
+        destroyControlQuickly(control);
+        qunsetenv("CORVANTA_COM1");
+    }
+
+    std::unique_ptr<ampsim::SerialBus> bus;
+    std::unique_ptr<ocxTeranox> control;
+    ControlEvents events;
+};
+
+class ControlUdpLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        port = testenv::freeUdpPort();
+        for (auto [id, family] : {std::pair{21, Family::RSeries}, std::pair{22, Family::RSeries},
+                                  std::pair{23, Family::VW}}) {
+            const QHostAddress address(QStringLiteral("127.0.0.%1").arg(id));
+            ASSERT_NE(bus.addAmplifier(static_cast<qint16>(id), address, port, family), nullptr) << id;
+        }
+        ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
+        control = std::make_unique<ocxTeranox>();
+        clsProtocol &p = *control->ProtocollClass();
+        p.setNetworkAliveQuery(&net);
+        p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
+        p.setDefaultLocalPort(testenv::freeUdpPort());
+        p.setDefaultRemotePort(port);
+        control->setUseSocket(true);
+        ASSERT_NE(p.boundLocalPort(), 0);
+        control->setOnLine(true);
+    }
+    void TearDown() override { destroyControlQuickly(control); }
+
+    void discover(std::initializer_list<qint16> ids)
+    {
+        for (qint16 id : ids)
+            control->ProtocollClass()->FindEthAmplifier(id);
+        ASSERT_TRUE(platform::waitUntil(
+            [&] {
+                for (qint16 id : ids) {
+                    if (control->ProtocollClass()->GetChannelForDevice(id).isEmpty())
+                        return false;
+                }
+                return true;
+            },
+            2000));
+    }
+
+    quint16 port = 0;
+    ampsim::UdpBus bus;
+    FakeNetworkAlive net;
+    std::unique_ptr<ocxTeranox> control;
+};
+
+} // namespace
+
+TEST_F(ControlSerialLinkTest, PowerMuteVolumeAndSettingsReachTheAmplifiers)
+{
+    EXPECT_TRUE(control->SetOnOff(3, true));
+    EXPECT_TRUE(control->SetMute(3, 0, true));
+    EXPECT_TRUE(control->SetVolume(3, 2, 0x20));
+    EXPECT_TRUE(control->SetRSettings(3, 26, 26, 0, 0, true, false, false, true, 15, 300));
+    EXPECT_TRUE(control->SetInputSelect(3, InputType::AES3Out));
+    EXPECT_TRUE(control->SetVolume(7, 1, 3));
+    EXPECT_TRUE(control->SetVolumes(7, 0, 30, 3, 1, 0, 0));
+    EXPECT_TRUE(control->SetMute(7, 4, true));
+
+    const ampsim::AmpState &r = bus->amplifier(3)->state();
+    EXPECT_TRUE(r.power);
+    EXPECT_TRUE(r.mute[0] && r.mute[1]);
+    EXPECT_EQ(r.volume[1], 0x20);
+    EXPECT_EQ(r.r.idleTime, 300);
+    EXPECT_EQ(r.r.maxMainsCurrent, 15);
+    EXPECT_EQ(r.inputSelect, 2);
+    const ampsim::AmpState &v = bus->amplifier(7)->state();
+    EXPECT_EQ(v.volume[0], 15);
+    EXPECT_EQ(v.volume[1], 0);
+    EXPECT_EQ(v.volume[2], 13);
+    EXPECT_EQ(v.volume[3], 14);
+    EXPECT_TRUE(v.mute[3]);
+    EXPECT_EQ(bus->badFrames(), 0);
+    EXPECT_EQ(events.count(QStringLiteral("StatusChanged"), 3), 1);
+    EXPECT_EQ(events.count(QStringLiteral("StatusChanged"), 7), 1);
+}
+
+TEST_F(ControlSerialLinkTest, ASilentAmplifierIsReportedLostAndComesBack)
+{
+    ampsim::Fault silent;
+    silent.silent = true;
+    bus->amplifier(3)->setFault(silent);
+    EXPECT_FALSE(control->SetOnOff(3, true)); // three time-outs
+    EXPECT_TRUE(events.list.isEmpty());
+    EXPECT_FALSE(control->SetOnOff(3, true)); // the fifth of these reports it
+    EXPECT_EQ(events.names(), (QStringList{"DeviceNotConnected", "StatusChanged"}));
+    EXPECT_EQ(events.list[1].record.intConnected, -5);
+    EXPECT_FALSE(control->IsConnected(3));
+    EXPECT_TRUE(control->SetOnOff(7, true)) << "the other amplifier on the line goes on working";
+
+    bus->amplifier(3)->clearFault();
+    Real_Device_Model model{};
+    EXPECT_TRUE(control->RequestDeviceModel(3, model));
+    EXPECT_TRUE(control->IsConnected(3));
+    EXPECT_TRUE(control->SetOnOff(3, true));
+    EXPECT_TRUE(bus->amplifier(3)->state().power);
+}
+
+TEST_F(ControlUdpLinkTest, PowerMuteAndVolumeReachTheirAddresses)
+{
+    discover({21, 23});
+    control->AddDevice(21, Model::REAL_MODEL_R3_Amplifier);
+    control->AddDevice(23, Model::REAL_MODEL_V_Amplifier);
+    EXPECT_TRUE(control->SetOnOff(21, true));
+    EXPECT_TRUE(control->SetMute(21, 2, true));
+    EXPECT_TRUE(control->SetVolume(23, 2, 5));
+    EXPECT_TRUE(control->SetRSettings(21, 26, 26, 0, 0, true, false, false, true, 15, 300));
+    EXPECT_TRUE(bus.amplifier(21)->state().power);
+    EXPECT_TRUE(bus.amplifier(21)->state().mute[1]);
+    EXPECT_EQ(bus.amplifier(21)->state().r.idleTime, 300);
+    EXPECT_EQ(bus.amplifier(23)->state().volume[1], 12);
+    EXPECT_EQ(bus.amplifier(22)->receivedTotal(), 0);
+    EXPECT_FALSE(control->ChannelHeld(bus.endpointOf(21)));
+}
+
+TEST_F(ControlUdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMeanwhile)
+{
+    // A serial line without amplifiers beside the network.
+    FakeSerialControl serial;
+    control->ProtocollClass()->setNewCom(&serial);
+    ASSERT_TRUE(control->CommPort(1));
+    serial.inject("xxx");
+    const QString com = QStringLiteral("COM:");
+
+    // Amplifier 22 has no channel yet: its command holds the serial line and
+    // its first try goes there. Meanwhile it is found on the network.
+    platform::Timer finder;
+    finder.setSingleShot(true);
+    QObject::connect(&finder, &platform::Timer::timeout,
+                     [&] { control->ProtocollClass()->FindEthAmplifier(22); });
+    finder.start(30);
+    EXPECT_TRUE(control->SetOnOff(22, true));
+    EXPECT_TRUE(bus.amplifier(22)->state().power) << "a later try went over the network";
+    EXPECT_EQ(control->ProtocollClass()->GetChannelForDevice(22), bus.endpointOf(22));
+    EXPECT_FALSE(control->ChannelHeld(com)) << "the serial line is polled again";
+    EXPECT_FALSE(control->ChannelHeld(bus.endpointOf(22)));
+    destroyControlQuickly(control); // before its serial line goes
+}

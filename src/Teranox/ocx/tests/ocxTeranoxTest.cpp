@@ -1,0 +1,349 @@
+// The control's life, properties, on-line switch and tick; holding channels,
+// the fault countdown and the time-outs that reach the host.
+#include "ControlFixture.h"
+#include "CommChannels.h"
+#include "DSPChannelSetting.h"
+#include "TAVOLimiters.h"
+#include "DspSettings.h"
+#include "Timer.h"
+
+using namespace ProtocolConst;
+
+namespace {
+
+const QString COM = QStringLiteral("COM:");
+
+std::shared_ptr<CommChannel> channelOf(clsProtocol &p, const QString &id)
+{
+    for (const auto &c : p.GetAvailableCommChannels()->NewEnum()) {
+        if (c->Identifier() == id)
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ocxTeranoxNew, StartsOffLineWithItsDefaults)
+{
+    platform::FakeClock clock;
+    auto control = std::make_unique<ocxTeranox>();
+    EXPECT_EQ(control->TrasmissionStatus(), -1);
+    EXPECT_EQ(control->LogLevel(), 0);
+    EXPECT_FALSE(control->OnLine());
+    EXPECT_FALSE(control->UseSocket());
+    EXPECT_FALSE(control->EnableAutoSearch());
+    EXPECT_FALSE(control->TimerEnable());
+    EXPECT_EQ(control->Connected(), QList<qint16>{0});
+    EXPECT_EQ(control->getSolo(), 0);
+    ASSERT_NE(control->ProtocollClass(), nullptr);
+    EXPECT_FALSE(control->ProtocollClass()->OnLine());
+    EXPECT_TRUE(ocxTeranoxProbe(*control).timer().enabled());
+    EXPECT_EQ(ocxTeranoxProbe(*control).timer().interval(), 30);
+}
+
+TEST(ocxTeranoxNew, PropertiesSignalTheirChangeAndReachTheProtocolObject)
+{
+    platform::FakeClock clock;
+    ocxTeranox control;
+    QStringList changed;
+    QObject::connect(&control, &ocxTeranox::PropertyChanged, [&](const QString &name) { changed.append(name); });
+    control.setLogLevel(2);
+    control.setOnLine(true);
+    control.setEnableAutoSearch(true);
+    control.setUseSocket(false);
+    EXPECT_EQ(changed, (QStringList{"LogLevel", "OnLine", "EnableAutoSearch", "UseSocket"}));
+    EXPECT_TRUE(control.ProtocollClass()->OnLine());
+    EXPECT_EQ(control.LogLevel(), 2);
+    EXPECT_TRUE(control.EnableAutoSearch());
+}
+
+TEST(ocxTeranoxNew, DestructionStopsTheTickBeforeTheProtocolObjectsGo)
+{
+    QFile::remove(controlLogPath());
+    platform::FakeClock clock;
+    {
+        ocxTeranox control;
+        control.setLogLevel(toInt(LogLevels::Debugging));
+        control.setOnLine(true);
+        clock.advance(100); // the tick runs
+    } // closing the ports waits ~2.5 s, in which the tick would otherwise run
+    EXPECT_FALSE(controlLog().contains(QStringLiteral("Errore in tmrVuMeter_Timer")));
+}
+
+TEST_F(ControlTest, TheTickCountsToTwoThousandAndWrapsAlsoOffLine)
+{
+    control->setOnLine(false);
+    const qint16 start = probe().timerTick();
+    clock->advance(30 * 10);
+    EXPECT_EQ(probe().timerTick(), start + 10);
+    clock->advance(30 * (2000 - probe().timerTick()));
+    EXPECT_EQ(probe().timerTick(), 2000);
+    clock->advance(30);
+    EXPECT_EQ(probe().timerTick(), 0);
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+TEST_F(ControlTest, StopRestartPauseAndResumeTheTickAndTheChannels)
+{
+    control->StopTimer();
+    EXPECT_FALSE(probe().timer().enabled());
+    EXPECT_TRUE(control->ChannelHeld(COM));
+    const qint16 stopped = probe().timerTick();
+    clock->advance(300);
+    EXPECT_EQ(probe().timerTick(), stopped);
+
+    control->RestartTimer();
+    EXPECT_TRUE(probe().timer().enabled());
+    EXPECT_FALSE(control->ChannelHeld(COM));
+    control->RestartTimer(); // on an enabled tick: stays enabled
+    EXPECT_TRUE(probe().timer().enabled());
+
+    control->PauseTimer();
+    EXPECT_TRUE(control->ChannelHeld(COM));
+    EXPECT_TRUE(probe().timer().enabled()) << "the tick goes on";
+    control->ResumeTimer();
+    EXPECT_FALSE(control->ChannelHeld(COM));
+}
+
+TEST_F(ControlTest, SetOnLineMarksWhichSideOfTheSettingsPrevails)
+{
+    addAmplifier(1, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    addAmplifier(2, ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO);
+    addAmplifier(3, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    // A configuration left on a record whose model has no processor keeps its marks.
+    record(3).objDspConfig.reset(std::make_shared<DSPConfig>());
+
+    const auto marks = [&](qint16 id) {
+        QList<bool> out;
+        const Amplifiers &r = record(id);
+        out << r.blnInitialized << r.blnChangedOnOffLine;
+        if (r.objDspConfig) {
+            out << r.objDspConfig->Initialized();
+            for (const auto &ch : r.objDspConfig->ChannelsSettings() ? r.objDspConfig->ChannelsSettings()->NewEnum()
+                                                                       : QList<std::shared_ptr<DSPChannelSetting>>{})
+                out << ch->Initialized();
+        }
+        if (r.objTAVOConfig) {
+            const auto ch = r.objTAVOConfig->Item(1);
+            out << ch->Initialized() << ch->TAVOLimiter()->Initialized() << ch->Equalizer()->Initialized();
+        }
+        return out;
+    };
+    control->SetOnLine(true, true);
+    EXPECT_EQ(marks(1), (QList<bool>{false, false, false, false, false}));
+    EXPECT_EQ(marks(2), (QList<bool>{false, false, false, false, false}));
+    control->SetOnLine(true, false);
+    EXPECT_EQ(marks(1), (QList<bool>{true, true, true, true, true}));
+    EXPECT_EQ(marks(2), (QList<bool>{true, true, true, true, true}));
+    EXPECT_EQ(marks(3), (QList<bool>{true, true, false, false, false}))
+        << "no processor: its configuration is left alone";
+    control->SetOnLine(false, true);
+    EXPECT_FALSE(control->OnLine());
+    EXPECT_EQ(marks(1), (QList<bool>{true, true, true, true, true})) << "going off line changes no record";
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+TEST_F(ControlTest, TrasmissionStatusReadsTwoAfterAFailure)
+{
+    auto &amp = addAmplifier(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    EXPECT_TRUE(control->SetOnOff(4, true));
+    EXPECT_EQ(control->TrasmissionStatus(), 1);
+    amp.dropNext(3);
+    EXPECT_FALSE(control->SetOnOff(4, false));
+    EXPECT_EQ(probe().trasmissionState(), 4);
+    EXPECT_EQ(control->TrasmissionStatus(), 2);
+}
+
+TEST_F(ControlTest, NumFaultConnectedChangesNoRecordButTheNextConnect)
+{
+    addAmplifier(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    control->setNumFaultConnected(3);
+    EXPECT_EQ(record(4).intConnected, 5);
+    control->Connect(4, true);
+    EXPECT_EQ(record(4).intConnected, 3);
+    control->Connect(4, false);
+    EXPECT_EQ(record(4).intConnected, 0);
+    control->Connect(99, true);
+    EXPECT_TRUE(controlLog().contains(QStringLiteral("Errore in Connect: Subscript out of range")));
+}
+
+// ---- fault countdown and time-outs ----------------------------------------------------
+
+TEST_F(ControlTest, ASilentDeviceCountsDownReportsItselfLostAndAgainEveryFifthTimeOut)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    ampsim::Fault silent;
+    silent.silent = true;
+    amp.setFault(silent);
+    settle();
+
+    struct Step
+    {
+        int timeOut;
+        qint16 logged;
+        QStringList raised;
+        qint16 after;
+    };
+    const QList<Step> steps = {
+        {1, 4, {}, 4},
+        {2, 3, {}, 3},
+        {3, 2, {}, 2},
+        {4, 1, {}, 1},
+        {5, 0, {"DeviceNotConnected", "StatusChanged"}, -5},
+        {6, -5, {}, -4},
+        {7, -4, {}, -3},
+        {8, -3, {}, -2},
+        {9, -2, {}, -1},
+        {10, -1, {"StatusChanged"}, -5},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.timeOut);
+        events.list.clear();
+        QFile::remove(controlLogPath());
+        QByteArray time("12:00");
+        EXPECT_FALSE(control->SetTime(12, time)); // one try, one time-out
+        EXPECT_TRUE(controlLog().contains(QStringLiteral("Timeout IDDevice: 12 Connected %1\r\n").arg(s.logged)))
+            << controlLog().toStdString();
+        EXPECT_EQ(events.names(), s.raised);
+        EXPECT_EQ(record(12).intConnected, s.after);
+    }
+    const auto *lost = events.last(QStringLiteral("StatusChanged"));
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->record.intConnected, -5) << "the host sees the device as lost";
+    EXPECT_FALSE(control->IsConnected(12));
+
+    // Back: an answer restores the countdown.
+    amp.clearFault();
+    Real_Device_Model model{};
+    EXPECT_TRUE(control->RequestDeviceModel(12, model));
+    EXPECT_EQ(record(12).intConnected, 5);
+    EXPECT_TRUE(control->IsConnected(12));
+}
+
+TEST_F(ControlTest, TimeOutsWhileLoadingAPresetChangeAndLogNothing)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.dropNext(3);
+    settle();
+    QFile::remove(controlLogPath());
+    control->setLoadingPreset(true);
+    EXPECT_FALSE(control->SetOnOff(12, true));
+    EXPECT_EQ(record(12).intConnected, 5);
+    EXPECT_FALSE(controlLog().contains(QStringLiteral("Timeout IDDevice")));
+    EXPECT_TRUE(events.list.isEmpty());
+}
+
+TEST_F(ControlTest, ConnectFalseThenATimeOutReportsTheDeviceLost)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.dropNext(1);
+    control->Connect(12, false);
+    settle();
+    QByteArray time("12:00");
+    control->SetTime(12, time);
+    EXPECT_EQ(events.names(), QStringList{"StatusChanged"});
+    EXPECT_EQ(record(12).intConnected, -5);
+}
+
+TEST_F(ControlTest, ACommandWaitsForTheRequestInFlightOnItsChannel)
+{
+    // Answered: the command goes out as soon as the reply is in.
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.setReplyDelayMs(80);
+    settle();
+    control->GetStatus(12); // not waited for: the channel stays busy
+    qint64 before = clock->monotonicMs();
+    EXPECT_TRUE(control->SetOnOff(12, true));
+    EXPECT_GE(clock->monotonicMs() - before, 80 + 80);
+    EXPECT_LT(clock->monotonicMs() - before, 600);
+    EXPECT_EQ(record(12).intConnected, 5);
+
+    // Unanswered: the command waits until that request outlives its time-out,
+    // which counts one failure of its device.
+    amp.setReplyDelayMs(0);
+    amp.dropNext(1, 'S');
+    settle();
+    control->GetStatus(12);
+    before = clock->monotonicMs();
+    EXPECT_TRUE(control->SetOnOff(12, false));
+    EXPECT_GE(clock->monotonicMs() - before, 600);
+    EXPECT_EQ(record(12).intConnected, 4);
+    EXPECT_EQ(letters(), "Sp");
+}
+
+TEST_F(ControlTest, ABroadcastCommandNeverWaitsForAChannel)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.dropNext(1, 'S');
+    settle();
+    control->GetStatus(12); // the serial channel is busy for 600 ms
+    const qint64 before = clock->monotonicMs();
+    control->SetOnOff(255, true);
+    EXPECT_LT(clock->monotonicMs() - before, 600);
+}
+
+TEST_F(ControlTest, ANestedCommandDoesNotFreeTheChannelThatAnOuterOneHolds)
+{
+    addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    settle();
+    // SendStatus holds the channel while its inner commands hold and free it
+    // again; every inner mute reports itself.
+    QList<bool> heldDuringPush;
+    QObject::connect(control.get(), &ocxTeranox::StatusChanged,
+                     [&] { heldDuringPush.append(control->ChannelHeld(COM)); });
+    EXPECT_TRUE(control->SendStatus(12, true, 1, 2, 0, 0, 0, 0, true, false, false, false, false, false));
+    EXPECT_EQ(heldDuringPush, (QList<bool>{true, true}));
+    EXPECT_FALSE(control->ChannelHeld(COM));
+    ASSERT_TRUE(channelOf(proto(), COM));
+    EXPECT_FALSE(channelOf(proto(), COM)->TimerStopped());
+}
+
+TEST_F(ControlTest, TheTickEndsAnExpiredRequestAndTheHostHearsOfIt)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.dropNext(1, 'S');
+    settle();
+    control->GetStatus(12);
+    clock->advance(700); // no command follows: the tick's look at the channel ends it
+    EXPECT_EQ(record(12).intConnected, 4);
+    EXPECT_EQ(control->TimeoutReceived(12), 1);
+}
+
+TEST_F(ControlTest, ASerialErrorAtATimeOutReachesTheHost)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.dropNext(1, 'S');
+    settle();
+    control->GetStatus(12);
+    serial->countFails = true;
+    clock->advance(700);
+    EXPECT_EQ(events.count(QStringLiteral("ComError")), 1);
+}
+
+TEST_F(ControlTest, AControlDestroyedByAHandlerDuringACommandIsNotTouchedAgain)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.setReplyDelayMs(20);
+    settle();
+    // The reply to the push's first request is 20 ms away when the window
+    // holding the control goes; sanitizer runs catch any later touch of it.
+    platform::Timer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &platform::Timer::timeout, [&] { control.reset(); });
+    closer.start(10);
+    ocxTeranox *raw = control.get();
+    const bool result = raw->SendStatus(12, true, 1, 2, 0, 0, 0, 0, true, false, false, false, false, false);
+    EXPECT_EQ(control, nullptr);
+    EXPECT_FALSE(result);
+}
+
+TEST_F(ControlTest, StopLastOperationCountsAFailureOfTheDeviceInFlight)
+{
+    auto &amp = addAmplifier(12, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    amp.dropNext(1, 'S');
+    control->GetStatus(12);
+    control->StopLastOperation();
+    EXPECT_EQ(record(12).intConnected, 4);
+    EXPECT_TRUE(controlLog().contains(QStringLiteral("Timeout IDDevice: 12 Connected 4")));
+}
