@@ -325,6 +325,64 @@ TEST_F(ProtocolTest, ReceiveAssembly)
     EXPECT_EQ(events.status[1].first, 8);
 }
 
+TEST_F(ProtocolTest, NoiseAroundAReplyInOneReadLosesNothing)
+{
+    // Escaping never puts a raw STX or ETX inside a frame: noise ending in
+    // ETX ahead of a reply, or an ESC just before its STX, is dropped, and
+    // the reply completes its request whether the bytes come in one read or
+    // cut into two.
+    const QByteArray reply = QByteArray::fromHex("0230344c52304c4556454c532d03");
+    ASSERT_EQ(reply, encode(4, 'L', "R0LEVELS"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a fragment without start, ending in ETX", QByteArray::fromHex("616203") + reply},
+        {"ESC just before the STX", QByteArray::fromHex("1b") + reply},
+        {"ESC ESC before the STX", QByteArray::fromHex("1b1b") + reply},
+        {"a stray ETX and ESC", QByteArray::fromHex("031b") + reply},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype cut = 0; cut < c.bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << c.name << ", cut at " << cut);
+            events.levmon.clear();
+            ASSERT_EQ(send('L', 4, "", 0), UNKNOW_RESULT);
+            serial->inject(c.bytes.left(cut));
+            serial->inject(c.bytes.mid(cut));
+            EXPECT_EQ(com()->UltimoEsito(), OK);
+            EXPECT_FALSE(com()->TrasmissionInProgress());
+            ASSERT_EQ(events.levmon.size(), 1);
+            EXPECT_EQ(events.levmon[0], (std::pair<qint16, QByteArray>{4, "R0LEVELS"}));
+            EXPECT_TRUE(probe().channel(COM)->Buffer().isEmpty());
+            com()->setUltimoEsito(UNKNOW_RESULT);
+        }
+    }
+}
+
+TEST_F(ProtocolTest, AnUnsolicitedStatusIsDataNeverAnAcknowledgement)
+{
+    // The channel's last request was an acknowledged 'x' request; a status
+    // or information arriving later, with nothing in flight, is still
+    // raised and binds its device.
+    for (const char letter : {'S', 'I'}) {
+        SCOPED_TRACE(letter);
+        events.status.clear();
+        events.info.clear();
+        EXPECT_EQ(send('x', 9, "03H01", 0, nullptr, true, false, false, 1), UNKNOW_RESULT);
+        serial->inject(encode(9, 'x', QByteArray("03H01\x06", 6)));
+        ASSERT_EQ(com()->UltimoEsito(), OK);
+        ASSERT_FALSE(com()->TrasmissionInProgress());
+
+        const qint16 id = letter == 'S' ? 21 : 22;
+        serial->inject(encode(id, letter, "R0DATA"));
+        const auto &raised = letter == 'S' ? events.status : events.info;
+        ASSERT_EQ(raised.size(), 1);
+        EXPECT_EQ(raised[0], (std::pair<qint16, QByteArray>{id, "R0DATA"}));
+        EXPECT_EQ(probe().channels().FindCommChannelByConnectedDevice(id), probe().channel(COM));
+    }
+}
+
 TEST_F(ProtocolTest, ReplyMatching)
 {
     // An unasked status binds its device to the channel it came on.
