@@ -1,6 +1,5 @@
 #include "UdpSocketControl.h"
 
-#include <QPointer>
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -173,27 +172,26 @@ bool UdpSocketControl::SendData(const QByteArray &datagram)
 
 void UdpSocketControl::onReadable()
 {
-    // Each datagram is handed on as soon as it is read. A handler may wait
-    // for a reply inside its own: the notice then comes again in that wait,
-    // which reads the datagrams that follow, so they keep their order. A
-    // handler may also destroy this object; nothing of it is touched then.
-    const QPointer<UdpSocketControl> alive(this);
+    // One datagram per read notice: the notice comes again while more are
+    // waiting. A handler may wait for a reply inside its own: the notice then
+    // comes in that wait, which reads the datagrams that follow, so they keep
+    // their order. A handler may also destroy this object; nothing of it is
+    // touched after the datagram is handed on.
+    if (m_fd < 0)
+        return;
     m_scratch.resize(kLargestDatagram);
-    while (alive && m_fd >= 0) {
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        const ssize_t n = ::recvfrom(m_fd, m_scratch.data(), m_scratch.size(), 0, reinterpret_cast<sockaddr *>(&from),
-                                     &size);
-        if (n < 0) {
-            // Nothing more to read; other errors of an unconnected datagram
-            // socket (a refused earlier send) concern no datagram here.
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        const QByteArray data(m_scratch.data(), n);
-        emit DataArrival(data, QHostAddress(ntohl(from.sin_addr.s_addr)).toString(), ntohs(from.sin_port));
-    }
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    ssize_t n = -1;
+    do {
+        n = ::recvfrom(m_fd, m_scratch.data(), m_scratch.size(), 0, reinterpret_cast<sockaddr *>(&from), &size);
+    } while (n < 0 && errno == EINTR);
+    // Nothing to read, or an error of an earlier send on this unconnected
+    // socket (a refused destination): no datagram either way.
+    if (n < 0)
+        return;
+    const QByteArray data(m_scratch.data(), n);
+    emit DataArrival(data, QHostAddress(ntohl(from.sin_addr.s_addr)).toString(), ntohs(from.sin_port));
 }
 
 } // namespace platform

@@ -54,21 +54,30 @@ bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs)
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    for (;;) {
-        if (QCoreApplication::instance())
+    // A wait lets the pending events run at least once, even when its
+    // condition holds from the start; after that each turn sleeps in the
+    // event loop until something happens (which it then handles) or the
+    // single-shot timer wakes it, so a turn costs one pass, not two.
+    for (bool first = true;; first = false) {
+        if (first && QCoreApplication::instance() && done()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (done())
+            return done();
+        }
+        if (!first && done())
             return true;
         const qint64 now = clock().monotonicMs();
-        if (limited && now >= deadline)
+        if (limited && now >= deadline) {
+            if (first && QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
             return done();
+        }
         if (!QCoreApplication::instance()) {
+            if (done())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        // Sleep in the event loop until something happens or the deadline comes;
-        // the single-shot timer guarantees we wake up in time. Without a limit,
-        // wake up now and then to look at the condition again.
+        // Without a limit, wake up now and then to look at the condition again.
         const qint64 remaining = limited ? deadline - now : 50;
         wake.start(static_cast<int>(std::min<qint64>(remaining, 1000)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
