@@ -31,24 +31,36 @@ struct Outcome
     bool operator==(const Outcome &) const = default;
 };
 
+Outcome *g_out = nullptr;
+
+// One protocol object for every run; each run starts from no channel.
+clsProtocol &protocol()
+{
+    static clsProtocol *proto = [] {
+        auto *p = new clsProtocol;
+        const auto record = [](const char *name) {
+            return [name](qint16 who, const QByteArray &text) {
+                g_out->events.append(QByteArray(name) + ' ' + QByteArray::number(who) + ' ' + text);
+            };
+        };
+        QObject::connect(p, &clsProtocol::StatusArrival, record("S"));
+        QObject::connect(p, &clsProtocol::InformationArrival, record("I"));
+        QObject::connect(p, &clsProtocol::LevmonArrival, record("L"));
+        QObject::connect(p, &clsProtocol::TechInformationArrival, record("T"));
+        QObject::connect(p, &clsProtocol::DSPStatusArrival, [](qint16 who, qint16 ch, const QByteArray &text) {
+            g_out->events.append("x " + QByteArray::number(who) + ' ' + QByteArray::number(ch) + ' ' + text);
+        });
+        return p;
+    }();
+    return *proto;
+}
+
 Outcome run(quint8 letter, qint16 id, bool ack, const QList<QByteArray> &reads)
 {
-    platform::FakeClock clock;
-    clsProtocol proto;
     Outcome out;
-    const auto record = [&](const char *name) {
-        return [&out, name](qint16 who, const QByteArray &text) {
-            out.events.append(QByteArray(name) + ' ' + QByteArray::number(who) + ' ' + text);
-        };
-    };
-    QObject::connect(&proto, &clsProtocol::StatusArrival, record("S"));
-    QObject::connect(&proto, &clsProtocol::InformationArrival, record("I"));
-    QObject::connect(&proto, &clsProtocol::LevmonArrival, record("L"));
-    QObject::connect(&proto, &clsProtocol::TechInformationArrival, record("T"));
-    QObject::connect(&proto, &clsProtocol::DSPStatusArrival, [&out](qint16 who, qint16 ch, const QByteArray &text) {
-        out.events.append("x " + QByteArray::number(who) + ' ' + QByteArray::number(ch) + ' ' + text);
-    });
-    clsProtocolProbe probe(proto);
+    g_out = &out;
+    clsProtocolProbe probe(protocol());
+    probe.channels().Clear();
     // The serial channel, with a request in flight on it (or none).
     probe.receive("x");
     const std::shared_ptr<CommChannel> channel = probe.channels().Item(QStringLiteral("COM:"));
@@ -66,6 +78,7 @@ Outcome run(quint8 letter, qint16 id, bool ack, const QList<QByteArray> &reads)
                  + T->ParametriRitorno() + ' ' + channel->Buffer();
     for (qint16 device : channel->ConnectedDevice())
         out.record += ' ' + QByteArray::number(device);
+    g_out = nullptr;
     return out;
 }
 
@@ -74,6 +87,7 @@ Outcome run(quint8 letter, qint16 id, bool ack, const QList<QByteArray> &reads)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::needApplication();
+    static platform::FakeClock clock; // time stands still: no request expires
     fuzz::Input in(data, size);
     static const char letters[] = {0, 'S', 'I', 'L', 'x', 'v', 'T'};
     const quint8 letter = static_cast<quint8>(letters[in.byte() % sizeof letters]);

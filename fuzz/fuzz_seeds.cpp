@@ -2,6 +2,7 @@
 // tests use: frames and the noisy reads of the receive tests, the blocks of
 // default settings objects, an ini sample, 'x' replies and numbers.
 //   fuzz_seeds <folder>   (one sub-folder per target)
+#include "CommonError.h"
 #include "DSPChannelSetting.h"
 #include "DSPConfig.h"
 #include "DspSettings.h"
@@ -25,6 +26,17 @@ void seed(const char *target, const QByteArray &bytes)
     QFile f(g_root + '/' + target + "/seed" + QString::number(++n));
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
+}
+
+// A block of a default object; nothing when the object cannot make one.
+template <typename Write>
+void seedBlock(char kind, Write write)
+{
+    try {
+        seed("fuzz_blocks", kind + write());
+    } catch (const CommonError &) {
+        // a default object without the children its block needs: no seed
+    }
 }
 
 QByteArray piece(const QByteArray &b)
@@ -60,13 +72,19 @@ int main(int argc, char **argv)
     DSPConfig config;
     DSPChannelSetting channel;
     TAVOChannelSetting tavo;
-    seed("fuzz_blocks", '\0' + t.GetGlobalProtocolString(config));
-    seed("fuzz_blocks", '\1' + t.GetChannelProtocolString(channel));
-    seed("fuzz_blocks", '\2' + t.GetTAVOChannelProtocolString(tavo));
+    seedBlock('\0', [&] { return t.GetGlobalProtocolString(config); });
+    seedBlock('\1', [&] { return t.GetChannelProtocolString(channel); });
+    seedBlock('\2', [&] { return t.GetTAVOChannelProtocolString(tavo); });
     if (tavo.TAVOLimiter())
-        seed("fuzz_blocks", '\3' + t.GetTAVOChannelLimProtocolString(*tavo.TAVOLimiter()));
+        seedBlock('\3', [&] { return t.GetTAVOChannelLimProtocolString(*tavo.TAVOLimiter()); });
     if (tavo.Equalizer())
-        seed("fuzz_blocks", '\4' + t.GetTAVOChannelEqProtocolString(*tavo.Equalizer()));
+        seedBlock('\4', [&] { return t.GetTAVOChannelEqProtocolString(*tavo.Equalizer()); });
+    QByteArray tavoBlock;
+    try {
+        tavoBlock = t.GetTAVOChannelProtocolString(tavo);
+    } catch (const CommonError &) {
+        // no TAVO block to seed the replies with
+    }
 
     const QByteArray ini = "; settings\r\n[SERIAL PORT]\r\nPORT NUMBER = 3 \r\nQuoted=\"  spaced  \"\r\n"
                            "Empty=\r\n\r\n  [ e-mail ]\r\nServer=mail\r\n[GR\xDCN]\r\nK\xC9Y=\xE8\xFF\r\nk=v\r";
@@ -75,8 +93,7 @@ int main(int argc, char **argv)
 
     for (const QByteArray &x : {QByteArray("R003G00C8"), QByteArray("R003GFFFFFFFE"), QByteArray("R000ab1STAGE LEFT"),
                                 QByteArray("R000al2"), QByteArray("R003M") + QByteArray("\xa0\x36\x10\x00", 4),
-                                QByteArray("T004C") + t.GetTAVOChannelProtocolString(tavo),
-                                QByteArray("R003C") + t.GetChannelProtocolString(channel)})
+                                QByteArray("T004C") + tavoBlock})
         seed("fuzz_xreply", '\1' + x);
 
     for (const QByteArray &n : {QByteArray("1.234,5"), QByteArray(" -12 "), QByteArray(".5"), QByteArray("2147483647,5")})
