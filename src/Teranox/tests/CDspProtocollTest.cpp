@@ -4,7 +4,7 @@
 #include "CDspProtocoll.h"
 #include "DspTestSupport.h"
 #include "ProtocolConst.h"
-#include "ProtocolTestSupport.h"
+#include "ProtocolFixture.h"
 #include "TestEnv.h"
 #include "Timer.h"
 
@@ -18,50 +18,10 @@ using namespace ProtocolConst;
 
 namespace {
 
-const QString COM = QStringLiteral("COM:");
 constexpr char ACK = 6, NAK = 21, ENQ = 5;
 
-class DspProtocollTest : public ::testing::Test
+class DspProtocollTest : public DspLineTest
 {
-protected:
-    void SetUp() override
-    {
-        clock = std::make_unique<platform::FakeClock>();
-        proto = std::make_unique<clsProtocol>();
-        serial = std::make_unique<FakeSerialControl>();
-        proto->setNewCom(serial.get());
-        ASSERT_TRUE(proto->Inizializza_Com(1));
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
-        serial->inject("xxx"); // the serial channel exists once a byte came in
-        dsp.SetProtocollClass(proto.get());
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        serial.reset();
-        clock.reset();
-    }
-
-    ampsim::Amplifier &amp(qint16 id = 7, ampsim::Family f = ampsim::Family::RSeries)
-    {
-        serial->amps.clear();
-        return serial->addAmplifier(id, f);
-    }
-    // An answer of the amplifier with these parameters, for the next request.
-    static void answerWith(ampsim::Amplifier &a, const QByteArray &params)
-    {
-        ampsim::Fault f;
-        f.replaceParams = true;
-        f.params = params;
-        a.queueFault(f, 'x');
-    }
-
-    std::unique_ptr<platform::FakeClock> clock;
-    std::unique_ptr<clsProtocol> proto;
-    std::unique_ptr<FakeSerialControl> serial;
-    TestLog log;
-    CDspProtocoll dsp;
 };
 
 using Call = std::function<qint16(CDspProtocoll &)>;

@@ -152,30 +152,15 @@ TEST_F(SerialCommandsTest, FirmwareGoesOverTheLine)
 
 namespace {
 
-class UdpCommandsTest : public ::testing::Test
+class UdpCommandsTest : public UdpLineTest
 {
 protected:
     void SetUp() override
     {
-        port = testenv::freeUdpPort();
-        for (auto [id, family] : {std::pair{21, ampsim::Family::RSeries}, std::pair{22, ampsim::Family::TAVO},
-                                  std::pair{23, ampsim::Family::VW}}) {
-            const QHostAddress address(QStringLiteral("127.0.0.%1").arg(id));
-            ASSERT_NE(bus.addAmplifier(static_cast<qint16>(id), address, port, family), nullptr) << id;
-        }
-        ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
-        proto = std::make_unique<clsProtocol>();
-        proto->setNetworkAliveQuery(&net);
-        proto->setBroadcastAddress(QStringLiteral("127.0.0.250"));
-        proto->setDefaultLocalPort(testenv::freeUdpPort());
-        proto->setDefaultRemotePort(port);
-        proto->setUseSocket(true);
-        ASSERT_NE(proto->boundLocalPort(), 0);
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
+        ASSERT_NO_FATAL_FAILURE(openLine({{21, 21, ampsim::Family::RSeries}, {22, 22, ampsim::Family::TAVO},
+                                          {23, 23, ampsim::Family::VW}}));
         events.attach(*proto);
     }
-    void TearDown() override { destroyQuickly(proto); }
 
     void discoverAll()
     {
@@ -183,11 +168,6 @@ protected:
         ASSERT_TRUE(platform::waitUntil([&] { return boundAmplifiers(*proto).size() >= 3; }, 2000));
     }
 
-    quint16 port = 0;
-    ampsim::UdpBus bus;
-    FakeNetworkAlive net;
-    std::unique_ptr<clsProtocol> proto;
-    TestLog log;
     RaisedEvents events;
 };
 

@@ -4,7 +4,7 @@
 #include "CommonError.h"
 #include "ProtocolConst.h"
 #include "ProtocolFrame.h"
-#include "ProtocolTestSupport.h"
+#include "ProtocolFixture.h"
 #include "TestEnv.h"
 #include "UdpSocketControl.h"
 #include "Wait.h"
@@ -16,72 +16,8 @@ using ampsim::wire::encode;
 
 namespace {
 
-const QString COM = QStringLiteral("COM:");
-
-struct Events
+class ProtocolTest : public FakeLineTest
 {
-    QList<std::pair<qint16, QByteArray>> status, info, levmon;
-    QList<std::pair<qint16, QString>> timeouts;
-    QList<std::tuple<qint16, qint16, QByteArray>> dsp;
-    int comErrors = 0;
-
-    void attach(clsProtocol &p)
-    {
-        QObject::connect(&p, &clsProtocol::StatusArrival, [this](qint16 id, const QByteArray &s) { status.append({id, s}); });
-        QObject::connect(&p, &clsProtocol::InformationArrival, [this](qint16 id, const QByteArray &s) { info.append({id, s}); });
-        QObject::connect(&p, &clsProtocol::LevmonArrival, [this](qint16 id, const QByteArray &s) { levmon.append({id, s}); });
-        QObject::connect(&p, &clsProtocol::Timeout, [this](qint16 id, const QString &c) { timeouts.append({id, c}); });
-        QObject::connect(&p, &clsProtocol::DSPStatusArrival,
-                         [this](qint16 id, qint16 ch, const QByteArray &s) { dsp.append({id, ch, s}); });
-        QObject::connect(&p, &clsProtocol::ComError, [this] { ++comErrors; });
-    }
-};
-
-class ProtocolTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        clock = std::make_unique<platform::FakeClock>();
-        proto = std::make_unique<clsProtocol>();
-        serial = std::make_unique<FakeSerialControl>();
-        proto->setNewCom(serial.get());
-        ASSERT_TRUE(proto->Inizializza_Com(1));
-        proto->setLogFile(&log.log);
-        proto->setNetworkAliveQuery(&net);
-        proto->setOnLine(true);
-        events.attach(*proto);
-        // The serial channel exists once the first byte came in.
-        serial->inject("xxx");
-        ASSERT_TRUE(probe().channel(COM));
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        serial.reset();
-        clock.reset();
-    }
-
-    clsProtocolProbe probe() { return clsProtocolProbe(*proto); }
-    std::shared_ptr<TrasmissionStatus> com() { return probe().record(COM); }
-
-    qint16 send(char cmd, qint16 id, const QByteArray &params, qint32 timeout, QByteArray *ret = nullptr,
-                bool ack = false, bool useSocket = false, bool useCom = false, qint16 queried = -1)
-    {
-        QByteArray r;
-        const qint16 result = proto->InviaStringaDiProtocollo(static_cast<quint8>(cmd), id, params, timeout, r, ack,
-                                                              useSocket, useCom, queried);
-        if (ret)
-            *ret = r;
-        return result;
-    }
-
-    std::unique_ptr<platform::FakeClock> clock;
-    std::unique_ptr<clsProtocol> proto;
-    std::unique_ptr<FakeSerialControl> serial;
-    FakeNetworkAlive net;
-    TestLog log;
-    Events events;
 };
 
 } // namespace
