@@ -8,6 +8,7 @@
 #include "ProtocolConst.h"
 #include "ProtocolTestSupport.h"
 #include "TestEnv.h"
+#include "SerialBus.h"
 #include "UdpBus.h"
 #include "Wait.h"
 
@@ -205,4 +206,31 @@ protected:
     FakeNetworkAlive net;
     TestLog log;
     std::unique_ptr<clsProtocol> proto;
+};
+
+// Emulated amplifiers on a pseudo-terminal that stands in for COM1, and a
+// protocol object that opens it at creation.
+class SerialLineTest : public ::testing::Test
+{
+protected:
+    void openLine(std::initializer_list<std::pair<qint16, ampsim::Family>> amplifiers = {})
+    {
+        bus = std::make_unique<ampsim::SerialBus>();
+        ASSERT_TRUE(bus->isOpen());
+        for (const auto &[id, family] : amplifiers)
+            bus->addAmplifier(id, family);
+        qputenv("CORVANTA_COM1", bus->devicePath().toLocal8Bit());
+        proto = std::make_unique<clsProtocol>();
+        proto->setLogFile(&log.log);
+        proto->setOnLine(true);
+    }
+    void TearDown() override
+    {
+        destroyQuickly(proto);
+        qunsetenv("CORVANTA_COM1");
+    }
+
+    std::unique_ptr<ampsim::SerialBus> bus;
+    std::unique_ptr<clsProtocol> proto;
+    TestLog log;
 };

@@ -46,26 +46,14 @@ qint16 transfer(clsProtocol &p, qint16 id, const QByteArray &img, const QByteArr
     return p.WriteFw(id, static_cast<qint32>(img.size()), Tools().CalculateCrc16(img), target);
 }
 
-class SerialCommandsTest : public ::testing::Test
+class SerialCommandsTest : public SerialLineTest
 {
 protected:
     void SetUp() override
     {
-        bus = std::make_unique<ampsim::SerialBus>();
-        ASSERT_TRUE(bus->isOpen());
-        bus->addAmplifier(3, ampsim::Family::RSeries);
-        bus->addAmplifier(7, ampsim::Family::VW);
-        bus->addAmplifier(42, ampsim::Family::TAVO);
-        qputenv("CORVANTA_COM1", bus->devicePath().toLocal8Bit());
-        proto = std::make_unique<clsProtocol>();
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
+        ASSERT_NO_FATAL_FAILURE(openLine({{3, ampsim::Family::RSeries}, {7, ampsim::Family::VW},
+                                          {42, ampsim::Family::TAVO}}));
         events.attach(*proto);
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        qunsetenv("CORVANTA_COM1");
     }
     // Asks each id until it is bound, three rounds at most, as the periodic
     // discovery does: a reply that comes late on a busy machine is not lost.
@@ -79,9 +67,6 @@ protected:
         }
     }
 
-    std::unique_ptr<ampsim::SerialBus> bus;
-    std::unique_ptr<clsProtocol> proto;
-    TestLog log;
     RaisedEvents events;
 };
 

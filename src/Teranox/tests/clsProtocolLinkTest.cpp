@@ -43,27 +43,17 @@ double threadCpuMs()
     return u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3 + u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
 }
 
-class SerialLinkTest : public ::testing::Test
+class SerialLinkTest : public SerialLineTest
 {
 protected:
     void SetUp() override
     {
-        bus = std::make_unique<ampsim::SerialBus>();
-        ASSERT_TRUE(bus->isOpen());
-        qputenv("CORVANTA_COM1", bus->devicePath().toLocal8Bit());
-        proto = std::make_unique<clsProtocol>();
+        ASSERT_NO_FATAL_FAILURE(openLine());
         qint16 port = 0;
         bool open = false;
         proto->ComStatus(port, open);
         ASSERT_TRUE(open) << "COM1 opened at creation";
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
         arrivals.attach(*proto);
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        qunsetenv("CORVANTA_COM1");
     }
     // Makes the serial channel exist (it is born with the first byte received).
     void wakeLine()
@@ -72,9 +62,6 @@ protected:
         ASSERT_TRUE(platform::waitUntil([&] { return clsProtocolProbe(*proto).channel(QStringLiteral("COM:")) != nullptr; }, 2000));
     }
 
-    std::unique_ptr<ampsim::SerialBus> bus;
-    std::unique_ptr<clsProtocol> proto;
-    TestLog log;
     Arrivals arrivals;
 };
 
