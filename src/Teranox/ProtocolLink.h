@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 class QObject;
 namespace platform {

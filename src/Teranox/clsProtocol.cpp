@@ -137,12 +137,17 @@ bool clsProtocol::Inizializza_Com(qint16 NumComPort)
 bool clsProtocol::Inizializza_Sock(qint32 portNumber, qint32 remotePortNumber)
 {
     if (portNumber < 0 || portNumber > 65535 || remotePortNumber < 0 || remotePortNumber > 65535) {
-        log(QStringLiteral("Errore in Inizializza_Sock: invalid port %1 / %2").arg(portNumber).arg(remotePortNumber),
-            LogLevels::Errors);
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("Errore in Inizializza_Sock: invalid port %1 / %2")
+                .arg(portNumber)
+                .arg(remotePortNumber);
+        });
         return false;
     }
     if (!m_udp->open(static_cast<quint16>(portNumber), static_cast<quint16>(remotePortNumber))) {
-        log(QStringLiteral("Errore in Inizializza_Sock: ") + m_udp->lastError(), LogLevels::Errors);
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("Errore in Inizializza_Sock: ") + m_udp->lastError();
+        });
         return false;
     }
     return true;
@@ -173,7 +178,7 @@ void clsProtocol::ComStatus(qint16 &intNumComInUse, bool &blnOpen) const
 
 void clsProtocol::onSocketError(const QString &description)
 {
-    log(QStringLiteral("m_Sock_Error: ") + description, LogLevels::Errors);
+    m_log.write(LogLevels::Errors, [&] { return QStringLiteral("m_Sock_Error: ") + description; });
 }
 
 // ---------------------------------------------------------------------------
@@ -202,8 +207,9 @@ void clsProtocol::ProcessReceivedData(const QByteArray &data, const QString &ide
             const std::optional<QByteArray> frame = ProtocolFrame::TakeFrame(buffer, MaxChannelBuffer, &overflowed);
             channel->setBuffer(buffer);
             if (overflowed)
-                log(QStringLiteral("Receive buffer of ") + id + QStringLiteral(" overflowed: discarded"),
-                    LogLevels::Debugging);
+                m_log.write(LogLevels::Debugging, [&] {
+                    return QStringLiteral("Receive buffer of ") + id + QStringLiteral(" overflowed: discarded");
+                });
             if (!frame)
                 return;
             ComandoArrivato(*frame, channel);
@@ -325,7 +331,9 @@ qint16 clsProtocol::CodificaACK(const QByteArray &strBuffer, qint16 intAckPos)
     bool outOfRange = false;
     const qint16 r = ProtocolFrame::CodificaACK(strBuffer, intAckPos, &outOfRange);
     if (outOfRange)
-        log(QStringLiteral("Errore in CodificaACK: ") + describe(CommonError::Kind::InvalidArgument), LogLevels::Errors);
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("Errore in CodificaACK: ") + describe(CommonError::Kind::InvalidArgument);
+        });
     return r;
 }
 
@@ -372,8 +380,10 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
     // broadcast id) would reach another amplifier, so it never leaves here.
     if ((intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
         && intIdDevice != ProtocolConst::C_BROADCAST_ID) {
-        log(QStringLiteral("Errore in InviaStringaDiProtocollo: invalid device id ") + QString::number(intIdDevice),
-            LogLevels::Errors);
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("Errore in InviaStringaDiProtocollo: invalid device id ")
+                   + QString::number(intIdDevice);
+        });
         return ProtocolConst::ID_NOT_CONNECTED;
     }
     return m_life.guard(ProtocolConst::CANCELLED_FROM_USER, [&](WaitScope &scope) -> qint16 {
@@ -396,7 +406,9 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         ProtocolLink &link = serial ? static_cast<ProtocolLink &>(*m_serial) : *m_udp;
         if (!link.send(out, route.endpoint)) {
             // The request stays in flight until an expiry check ends it.
-            log(QStringLiteral("Errore in InviaStringaDiProtocollo: ") + link.lastError(), LogLevels::Errors);
+            m_log.write(LogLevels::Errors, [&] {
+                return QStringLiteral("Errore in InviaStringaDiProtocollo: ") + link.lastError();
+            });
             return -1;
         }
         CountRequest(intIdDevice);
@@ -444,9 +456,10 @@ std::optional<qint16> clsProtocol::HoldChannel(const Route &route, quint8 bytCMD
             } catch (const ObjectGone &) {
                 throw ObjectGone{ProtocolConst::TRASMISSION_IN_PROGRESS};
             }
-            log(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=TX_IN_PROGRESS Id:")
-                    + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + route.channel->Identifier(),
-                LogLevels::Debugging);
+            m_log.write(LogLevels::Debugging, [&] {
+                return QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=TX_IN_PROGRESS Id:")
+                       + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + route.channel->Identifier();
+            });
         }
         return ProtocolConst::TRASMISSION_IN_PROGRESS;
     }
@@ -526,9 +539,10 @@ qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint
         }
         if (T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT) {
             HandleTimeOut(channel, scope);
-            log(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=Unknow Id:")
-                    + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + channel->Identifier(),
-                LogLevels::Debugging);
+            m_log.write(LogLevels::Debugging, [&] {
+                return QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=Unknow Id:")
+                       + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + channel->Identifier();
+            });
         }
     } catch (const ObjectGone &) {
         throw ObjectGone{handOver()};
@@ -555,7 +569,7 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, Wai
         } else if (!ok) {
             const int number = static_cast<int>(c->lastError());
             c->setPortOpen(false);
-            log(QStringLiteral("CommError: ") + QString::number(number), LogLevels::Errors);
+            m_log.write(LogLevels::Errors, [&] { return QStringLiteral("CommError: ") + QString::number(number); });
             scope.runForeign([&] { emit ComError(); });
         }
     }
@@ -587,9 +601,10 @@ bool clsProtocol::StatusReady(qint16 intIdDevice)
         if (!expired(*T))
             return false;
         HandleTimeOut(channel, scope);
-        log(QStringLiteral("TimeOutOccurred on StatusReady Id:") + QString::number(intIdDevice) + QStringLiteral(" ON ")
-                + channel->Identifier(),
-            LogLevels::Debugging);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("TimeOutOccurred on StatusReady Id:") + QString::number(intIdDevice)
+                   + QStringLiteral(" ON ") + channel->Identifier();
+        });
         return true;
     });
 }
@@ -613,9 +628,11 @@ bool clsProtocol::ChannelStatusReady(const QString &strChannelId)
             return true;
         if (!expired(*T))
             return false;
-        log(QStringLiteral("TimeOutOccurred on Id:") + QString::number(T->IDDevice()) + QStringLiteral(" ON ")
-                + channel->Identifier() + QStringLiteral(" Last sent command:") + letter(static_cast<quint8>(T->Command())),
-            LogLevels::Debugging);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("TimeOutOccurred on Id:") + QString::number(T->IDDevice()) + QStringLiteral(" ON ")
+                   + channel->Identifier() + QStringLiteral(" Last sent command:")
+                   + letter(static_cast<quint8>(T->Command()));
+        });
         HandleTimeOut(channel, scope);
         return true;
     });
@@ -638,18 +655,23 @@ bool clsProtocol::TakeChannel(const std::shared_ptr<CommChannel> &channel, bool 
 bool clsProtocol::EngageDeviceChannel(qint16 intIdDevice)
 {
     return m_life.guard(true, [&](WaitScope &scope) {
-        log(QStringLiteral("Engaging channel for device ") + QString::number(intIdDevice), LogLevels::Debugging);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("Engaging channel for device ") + QString::number(intIdDevice);
+        });
         const std::shared_ptr<CommChannel> channel = deviceChannel(intIdDevice);
         if (channel) {
             bool timedOut = false;
             if (!TakeChannel(channel, timedOut, scope))
                 return false;
             if (timedOut)
-                log(QStringLiteral("TimeOutOccurred on EngageDeviceChannel Id:") + QString::number(intIdDevice)
-                        + QStringLiteral(" ON ") + channel->Identifier(),
-                    LogLevels::Debugging);
+                m_log.write(LogLevels::Debugging, [&] {
+                    return QStringLiteral("TimeOutOccurred on EngageDeviceChannel Id:") + QString::number(intIdDevice)
+                           + QStringLiteral(" ON ") + channel->Identifier();
+                });
         }
-        log(QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString()), LogLevels::All);
+        m_log.write(LogLevels::All, [&] {
+            return QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString());
+        });
         return true;
     });
 }
@@ -663,11 +685,15 @@ bool clsProtocol::EngageChannel(const QString &strChannelIdentifier)
             if (!TakeChannel(channel, timedOut, scope))
                 return false;
             if (timedOut)
-                log(QStringLiteral("TimeOutOccurred on EngageChannel Id:") + QString::number(channel->TxStatus()->IDDevice())
-                        + QStringLiteral(" ON ") + channel->Identifier(),
-                    LogLevels::Debugging);
+                m_log.write(LogLevels::Debugging, [&] {
+                    return QStringLiteral("TimeOutOccurred on EngageChannel Id:")
+                           + QString::number(channel->TxStatus()->IDDevice()) + QStringLiteral(" ON ")
+                           + channel->Identifier();
+                });
         }
-        log(QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString()), LogLevels::Debugging);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString());
+        });
         return true;
     });
 }
@@ -681,7 +707,7 @@ void clsProtocol::ReleaseChannel(const QString &strChannelIdentifier)
 {
     if (const std::shared_ptr<CommChannel> channel = channels().Item(strChannelIdentifier)) {
         channel->StartQueryTimer();
-        log(QStringLiteral("CHANNEL RELEASED ") + channel->Identifier(), LogLevels::All);
+        m_log.write(LogLevels::All, [&] { return QStringLiteral("CHANNEL RELEASED ") + channel->Identifier(); });
     }
 }
 
@@ -696,7 +722,9 @@ void clsProtocol::ReleaseDeviceChannel(qint16 intIdDevice)
     log(QStringLiteral("Releasing channel "), LogLevels::Debugging);
     if (const std::shared_ptr<CommChannel> channel = deviceChannel(intIdDevice)) {
         channel->StartQueryTimer();
-        log(QStringLiteral("CHANNEL RELEASED ") + channel->Identifier(), LogLevels::Debugging);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("CHANNEL RELEASED ") + channel->Identifier();
+        });
     }
 }
 
@@ -768,9 +796,10 @@ void clsProtocol::StopLastOperation()
             if (!T->TrasmissionInProgress())
                 continue;
             HandleTimeOut(channel, scope, true);
-            log(QStringLiteral("TimeOutOccurred on StopLastOperation Id:") + QString::number(T->IDDevice())
-                    + QStringLiteral(" ON ") + channel->Identifier(),
-                LogLevels::Debugging);
+            m_log.write(LogLevels::Debugging, [&] {
+                return QStringLiteral("TimeOutOccurred on StopLastOperation Id:") + QString::number(T->IDDevice())
+                       + QStringLiteral(" ON ") + channel->Identifier();
+            });
         }
     });
 }

@@ -115,8 +115,9 @@ qint16 clsProtocol::GetAmpSyncStatus(qint16 intIdDevice, QByteArray &strReturned
             if (result != ProtocolConst::OK)
                 continue;
             if (!haveChannel) {
-                log(QStringLiteral("Errore in GetAmpSyncStatus:") + describe(CommonError::Kind::ObjectNotSet),
-                    LogLevels::Errors);
+                m_log.write(LogLevels::Errors, [&] {
+                    return QStringLiteral("Errore in GetAmpSyncStatus:") + describe(CommonError::Kind::ObjectNotSet);
+                });
                 break;
             }
             strReturnedParams = returned;
@@ -189,7 +190,9 @@ qint16 clsProtocol::GetAmpStatus(qint16 intIdDevice, qint32 intTimeOut, bool bln
     // A time-out's handler that destroys this object ends the call with 0.
     return m_life.guard(qint16(0), [&](WaitScope &) -> qint16 {
         if (!StatusReady(intIdDevice)) {
-            log(QStringLiteral("GetAmpStatus timeout - Device ") + QString::number(intIdDevice), LogLevels::Errors);
+            m_log.write(LogLevels::Errors, [&] {
+                return QStringLiteral("GetAmpStatus timeout - Device ") + QString::number(intIdDevice);
+            });
             return 0;
         }
         QByteArray returned;
@@ -275,8 +278,9 @@ qint16 clsProtocol::GetSamples(qint16 intIdDevice, qint16 NumChannel, qint16 Wav
         // Each argument travels as one character, "0" plus the value.
         const int code = 48 + v;
         if (code < 0 || code > 255) {
-            log(QStringLiteral("Errore in GetSamples: ") + describe(CommonError::Kind::InvalidArgument),
-                LogLevels::Errors);
+            m_log.write(LogLevels::Errors, [&] {
+                return QStringLiteral("Errore in GetSamples: ") + describe(CommonError::Kind::InvalidArgument);
+            });
             return 0;
         }
         params += static_cast<char>(code);

@@ -511,8 +511,9 @@ TEST_F(DspProtocollTest, RowsPickedAtRunTimeSendWhatTheirMembersSend)
         SCOPED_TRACE(c.row.name);
         EXPECT_EQ(c.member(), OK);
         const QByteArray byMember = lastRequestText(*proto);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(byMember, c.text);
+        }
         EXPECT_EQ(SendParameter(dsp, c.row, 1, c.channel, c.index, c.value), OK);
         EXPECT_EQ(lastRequestText(*proto), byMember);
     }
