@@ -278,6 +278,20 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
     return std::nullopt;
 }
 
+namespace {
+using ReplyEvent = void (clsProtocol::*)(qint16, const QByteArray &);
+// The event of each reply letter; the replies to set commands raise none.
+constexpr std::pair<quint8, ReplyEvent> kReplyEvents[] = {
+    {'L', &clsProtocol::LevmonArrival},       {'S', &clsProtocol::StatusArrival},
+    {'I', &clsProtocol::InformationArrival},  {'T', &clsProtocol::TechInformationArrival},
+    {'N', &clsProtocol::LifeTimeArrival},     {'A', &clsProtocol::NumTurnOnArrival},
+    {'P', &clsProtocol::NumProt},             {'B', &clsProtocol::TemperatureArrival},
+    {'U', &clsProtocol::LastEventArrival},    {'E', &clsProtocol::EventAddrArrival},
+    {'d', &clsProtocol::GetSamplesArrival},   {'D', &clsProtocol::GetVoltCurrArrival},
+    {'Y', &clsProtocol::FlashReadCharArrival},
+};
+} // namespace
+
 void clsProtocol::DispatchReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel,
                                 WaitScope &scope)
 {
@@ -302,22 +316,15 @@ void clsProtocol::DispatchReply(const QByteArray &frame, const std::shared_ptr<C
     });
     if (m_blnRaiseEvents && !syncStatusAwaited(replyLetter, id, channel->Identifier())) {
         scope.runForeign([&] {
-            switch (replyLetter) {
-            case 'L': emit LevmonArrival(id, params); break;
-            case 'S': emit StatusArrival(id, params); break;
-            case 'I': emit InformationArrival(id, params); break;
-            case 'T': emit TechInformationArrival(id, params); break;
-            case 'N': emit LifeTimeArrival(id, params); break;
-            case 'A': emit NumTurnOnArrival(id, params); break;
-            case 'P': emit NumProt(id, params); break;
-            case 'B': emit TemperatureArrival(id, params); break;
-            case 'U': emit LastEventArrival(id, params); break;
-            case 'E': emit EventAddrArrival(id, params); break;
-            case 'd': emit GetSamplesArrival(id, params); break;
-            case 'D': emit GetVoltCurrArrival(id, params); break;
-            case 'Y': emit FlashReadCharArrival(id, params); break;
-            case 'x': emit DSPStatusArrival(id, T->LastQueriedChannel(), params); break;
-            default: break;
+            if (replyLetter == 'x') {
+                emit DSPStatusArrival(id, T->LastQueriedChannel(), params);
+                return;
+            }
+            for (const auto &[letter, event] : kReplyEvents) {
+                if (letter == replyLetter) {
+                    emit(this->*event)(id, params);
+                    return;
+                }
             }
         });
     }

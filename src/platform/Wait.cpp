@@ -54,26 +54,19 @@ bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs)
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    // A wait lets the pending events run at least once, even when its
-    // condition holds from the start; after that each turn sleeps in the
-    // event loop until something happens (which it then handles) or the
-    // single-shot timer wakes it, so a turn costs one pass, not two.
-    for (bool first = true;; first = false) {
-        if (first && QCoreApplication::instance() && done()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            return done();
-        }
-        if (!first && done())
+    // The first turn handles what is pending; after that each turn sleeps in
+    // the event loop until something happens (which it then handles) or the
+    // single-shot timer wakes it: one pass per turn, not two. done() is asked
+    // once per turn (it may take something, as a reply line).
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (;;) {
+        if (done())
             return true;
         const qint64 now = clock().monotonicMs();
-        if (limited && now >= deadline) {
-            if (first && QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (limited && now >= deadline)
             return done();
-        }
         if (!QCoreApplication::instance()) {
-            if (done())
-                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
