@@ -136,6 +136,10 @@ void GroupAdministrator::createControls()
     m_places.insert(tv1, Extender(tv1, 240, 540, 2475, 3720));
     ListView1 = new StatusList(this);
     m_places.insert(ListView1, Extender(ListView1, 2985, 540, 11295, 4575));
+    // The views' small face, so that a header and its cells fit the widths
+    // the columns are given.
+    tv1->setFont(widgets::designFont(Arial, 8.25));
+    ListView1->setFont(widgets::designFont(Arial, 8.25));
     connect(qApp, &QApplication::focusChanged, this, &GroupAdministrator::followFocus);
 
     cmdSearch = makeButton(QStringLiteral("cmdSearch"), QStringLiteral("Find amplifiers"), 240, 4590, 2475, 285, true);
