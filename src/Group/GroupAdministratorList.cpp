@@ -25,24 +25,30 @@ enum Cell {
     CellCh1, CellCh2, CellCh3, CellCh4, CellLoad1, CellLoad2, CellIdle1, CellIdle2, CellParallel, CellIp, CellTask
 };
 
-// Plain decimals in the user's notation, no grouping and no trailing zeros.
-QString decimalText(double value, int significant)
+// A load to one decimal place (a value exactly halfway going to the even
+// digit), in the user's notation with no trailing zero: 20, 9.6, 12,3.
+// Built from whole tenths: the refresh draws two of these per row on every
+// pass, and a general number formatter would cost more than the rest of the row.
+QString roundedText(float value, const QString &decimalPoint)
+{
+    const double tenths = std::nearbyint(double(value) * 10.0);
+    if (!std::isfinite(tenths) || std::abs(tenths) > 1e15)
+        return QLocale().toString(double(value), 'g', 7);
+    const qint64 n = static_cast<qint64>(tenths);
+    const qint64 whole = std::abs(n) / 10, digit = std::abs(n) % 10;
+    QString text = n < 0 ? QStringLiteral("-") : QString();
+    text += QString::number(whole);
+    if (digit)
+        text += decimalPoint + QString::number(digit);
+    return text;
+}
+
+// A single-precision value as it reads unrounded, in the user's notation.
+QString singleText(float value)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', significant);
-}
-
-// To one decimal place, a value exactly halfway going to the even digit.
-QString roundedText(float value)
-{
-    return decimalText(std::nearbyint(double(value) * 10.0) / 10.0, 15);
-}
-
-// A single-precision value as it reads unrounded.
-QString singleText(float value)
-{
-    return decimalText(value, 7);
+    return locale.toString(double(value), 'g', 7);
 }
 
 // At least two digits: 07, 12, 105, -05.
@@ -95,7 +101,7 @@ QString GroupAdministrator::GetLoadText(float load, float maximum, float minimum
     if (online && load != NoLoadValue && load != HighImpedanceTop) {
         const bool learnedTop = maximum > HighImpedanceOhms && maximum != HighImpedanceTop && maximum != NoLoadValue;
         const float threshold = learnedTop ? maximum : HighImpedanceOhms;
-        return load <= threshold ? roundedText(load) : QStringLiteral("High Z");
+        return load <= threshold ? roundedText(load, QLocale().decimalPoint()) : QStringLiteral("High Z");
     }
     return online && load == HighImpedanceTop ? QStringLiteral("Not available") : QStringLiteral("Unknown");
 }
@@ -108,9 +114,11 @@ QString GroupAdministrator::GetLoadWindowText(float average, float maximum, floa
         return QStringLiteral("(Learning)");
     if (average == HighImpedanceTop)
         return QString();
-    if (average <= HighImpedanceOhms)
-        return QLatin1Char('(') + roundedText(maximum) + QStringLiteral(" - ") + roundedText(minimum) +
+    if (average <= HighImpedanceOhms) {
+        const QString point = QLocale().decimalPoint();
+        return QLatin1Char('(') + roundedText(maximum, point) + QStringLiteral(" - ") + roundedText(minimum, point) +
                QLatin1Char(')');
+    }
     return QStringLiteral("(High Z - ") + singleText(minimum) + QLatin1Char(')');
 }
 
@@ -236,11 +244,13 @@ void GroupAdministrator::RefreshList()
 
 void GroupAdministrator::drawAmplifierRows(bool force)
 {
+    // One lookup table for the whole pass; nothing in it changes the structure.
+    const QHash<QString, int> index = m_structure.indexByKey();
     for (int row = 0; row < ListView1->itemCount(); ++row) {
         StatusList::Item *item = ListView1->itemAt(row);
         const QString tag = StatusList::tag(item);
         if (isAmpKey(tag))
-            UpdateListItem(m_structure.FindIndex(tag), item, force);
+            UpdateListItem(index.value(tag, -1), item, force);
     }
 }
 
@@ -258,14 +268,15 @@ void GroupAdministrator::ForceRedraw()
 
 void GroupAdministrator::RefreshTreeIcons()
 {
+    const QHash<QString, int> index = m_structure.indexByKey();
     for (int n = 1; n <= tv1->nodeCount(); ++n) {
         GroupTree::Node *node = tv1->nodeAt(n);
         if (!GroupTree::isAmpNode(node))
             continue;
-        const int index = m_structure.FindIndex(GroupTree::key(node));
-        if (!m_structure.isItem(index))
+        const int i = index.value(GroupTree::key(node), -1);
+        if (!m_structure.isItem(i))
             continue;
-        const int pic = GetItemIcon(index);
+        const int pic = GetItemIcon(i);
         if (GroupTree::image(node) != pic || GroupTree::selectedImage(node) != pic)
             tv1->setImages(node, pic, pic);
     }
