@@ -143,8 +143,7 @@ struct StatusPlant
             g.NewAmp(id, QStringLiteral("Amplifier %1").arg(id), false, false, true, true, id % 3 ? 2 : 4,
                      QStringLiteral("R2"));
         g.setOnLine(true);
-        for (qint16 id = 1; id <= 99; ++id)
-            g.SetItemStatus(id, status(id, 0));
+        reportAll(0);
         pass();
     }
 
@@ -165,6 +164,13 @@ struct StatusPlant
         st.strModelDesc = QStringLiteral("R2 DSP");
         st.blnCanZ = st.blnIdle = st.blnShowMains = st.blnShowSolo = true;
         return st;
+    }
+
+    // Every amplifier reports.
+    void reportAll(int step)
+    {
+        for (qint16 id = 1; id <= 99; ++id)
+            g.SetItemStatus(id, status(id, step));
     }
 
     // The tick of the refresh timer.
@@ -198,9 +204,7 @@ void BM_StatusUpdateEveryAmplifier(benchmark::State &state)
     StatusPlant plant;
     int step = 0;
     for (auto _ : state) {
-        ++step;
-        for (qint16 id = 1; id <= 99; ++id)
-            plant.g.SetItemStatus(id, StatusPlant::status(id, step));
+        plant.reportAll(++step);
         plant.pass();
     }
 }
@@ -214,9 +218,7 @@ void BM_StatusUpdateEveryAmplifierAndRepaint(benchmark::State &state)
     QCoreApplication::processEvents();
     int step = 0;
     for (auto _ : state) {
-        ++step;
-        for (qint16 id = 1; id <= 99; ++id)
-            plant.g.SetItemStatus(id, StatusPlant::status(id, step));
+        plant.reportAll(++step);
         plant.pass();
         // The changed cells repaint as the event loop gets to them.
         QCoreApplication::processEvents();

@@ -244,6 +244,8 @@ private:
     void cancelDrag();
     void dragOverTree(GroupTree::Node *node);
     void RevealNodeAbove(GroupTree::Node *node);
+    // The release that ends a drag: a drop on the tree or the list, or nothing elsewhere.
+    void dropAt(const QPoint &global);
     void dropOnTree(GroupTree::Node *target);
     void dropOnList();
     MoveResult moveToGroup(const QString &sourceKey, const QString &targetKey);

@@ -167,12 +167,7 @@ void GroupAdministrator::treeMouseUp(Qt::MouseButton button, const QPoint &pos, 
 {
     QPointer<GroupAdministrator> self(this);
     if (m_dragging == DragSource::Tree) {
-        if (tv1->coversGlobal(global))
-            dropOnTree(tv1->itemAt(tv1->viewport()->mapFromGlobal(global)));
-        else if (ListView1->coversGlobal(global))
-            dropOnList();
-        else
-            endDrag();
+        dropAt(global);
     } else if (button == Qt::LeftButton && !endsDoubleClick && !m_dragCancelled) {
         // A click: on the node it went down on, that node's children fill the list.
         GroupTree::Node *node = tv1->itemAt(pos);
@@ -244,12 +239,7 @@ void GroupAdministrator::listMouseUp(Qt::MouseButton button, const QPoint &pos, 
 {
     QPointer<GroupAdministrator> self(this);
     if (m_dragging == DragSource::List) {
-        if (tv1->coversGlobal(global))
-            dropOnTree(tv1->itemAt(tv1->viewport()->mapFromGlobal(global)));
-        else if (ListView1->coversGlobal(global))
-            dropOnList();
-        else
-            endDrag();
+        dropAt(global);
     } else if (button == Qt::LeftButton && !endsDoubleClick && !m_dragCancelled) {
         StatusList::Item *row = ListView1->itemAt(pos);
         if (row && StatusList::tag(row) == m_pressKey)
@@ -397,6 +387,16 @@ void GroupAdministrator::RevealNodeAbove(GroupTree::Node *node)
         }
         node = previous->child(previous->childCount() - 1);
     }
+}
+
+void GroupAdministrator::dropAt(const QPoint &global)
+{
+    if (tv1->coversGlobal(global))
+        dropOnTree(tv1->itemAt(tv1->viewport()->mapFromGlobal(global)));
+    else if (ListView1->coversGlobal(global))
+        dropOnList();
+    else
+        endDrag();
 }
 
 void GroupAdministrator::dropOnTree(GroupTree::Node *target)
