@@ -435,6 +435,9 @@ private:
     // (ocxTeranoxInfo.cpp, ocxTeranoxPresets.cpp)
 
     void connectInfoEvents();
+    // trapped() for the reply handlers whose error line carries the reply:
+    // "Errore in <procedure>: <reply> <description>".
+    void trappedWithReply(const char *procedure, const QByteArray &strReturn, const std::function<void()> &body);
     // Technical information: the dispatch by model prefix and the decoders of
     // the R and the V/W layout. A reply of a device the table lacks is
     // decoded only during a scan, which adds the device.

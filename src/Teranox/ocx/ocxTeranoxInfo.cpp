@@ -101,10 +101,24 @@ void ocxTeranox::GetTechInformation(qint16 intIdDevice)
     proto().GetTechInformation(intIdDevice, 0);
 }
 
-void ocxTeranox::clsamp_TechInformationArrival(qint16 intIdDevice, const QByteArray &strReturn)
+void ocxTeranox::trappedWithReply(const char *procedure, const QByteArray &strReturn,
+                                  const std::function<void()> &body)
 {
     const QPointer<ocxTeranox> alive(this);
     try {
+        body();
+    } catch (const ControlGone &) {
+    } catch (const std::exception &e) {
+        if (alive)
+            log(QStringLiteral("Errore in ") + QLatin1String(procedure) + QStringLiteral(": ")
+                    + QString::fromLatin1(strReturn) + QLatin1Char(' ') + errorDescription(e),
+                LogLevels::Errors);
+    }
+}
+
+void ocxTeranox::clsamp_TechInformationArrival(qint16 intIdDevice, const QByteArray &strReturn)
+{
+    trappedWithReply("clsAmp_TechInformationArrival", strReturn, [&] {
         const Device_Model model = tools().GetDeviceModelFromPrefix(strReturn);
         if (model == Device_Model::MODEL_UNKNOWN)
             return;
@@ -113,13 +127,7 @@ void ocxTeranox::clsamp_TechInformationArrival(qint16 intIdDevice, const QByteAr
         else if (model == Device_Model::MODEL_VW_Amplifier)
             TechInformationArrival_Vw(intIdDevice, strReturn);
         // A TAVO amplifier's technical information is not decoded.
-    } catch (const ControlGone &) {
-    } catch (const std::exception &e) {
-        if (alive)
-            log(QStringLiteral("Errore in clsAmp_TechInformationArrival: ") + QString::fromLatin1(strReturn)
-                    + QLatin1Char(' ') + errorDescription(e),
-                LogLevels::Errors);
-    }
+    });
 }
 
 Amplifiers *ocxTeranox::techInfoRecord(qint16 intIdDevice)
@@ -165,8 +173,7 @@ void ocxTeranox::TechInformationArrival_R(qint16 intIdDevice, const QByteArray &
 
 void ocxTeranox::TechInformationArrival_Vw(qint16 intIdDevice, const QByteArray &strReturn)
 {
-    const QPointer<ocxTeranox> alive(this);
-    try {
+    trappedWithReply("TechInformationArrival_Vw", strReturn, [&] {
         if (strReturn.size() != 28)
             return;
         Amplifiers *found = techInfoRecord(intIdDevice);
@@ -198,13 +205,7 @@ void ocxTeranox::TechInformationArrival_Vw(qint16 intIdDevice, const QByteArray 
         rec.blnSwitchOn = up(rec.intA12p, rec.intA12m) || (rec.intNChannel >= 4 && up(rec.intA34p, rec.intA34m))
                           || (rec.intNChannel >= 6 && up(rec.intA56p, rec.intA56m));
         raise(&ocxTeranox::TechInfoArrival, intIdDevice, CloneAmp(intIdDevice));
-    } catch (const ControlGone &) {
-    } catch (const std::exception &e) {
-        if (alive)
-            log(QStringLiteral("Errore in TechInformationArrival_Vw: ") + QString::fromLatin1(strReturn)
-                    + QLatin1Char(' ') + errorDescription(e),
-                LogLevels::Errors);
-    }
+    });
 }
 
 // ---- information text and counters ------------------------------------------------------

@@ -444,3 +444,14 @@ TEST(InfoSerialLinkTest, InformationCountersAndTechnicalInformationOverTheLine)
     destroyControlQuickly(control);
     qunsetenv("CORVANTA_COM1");
 }
+
+TEST_F(InfoTest, AControlDestroyedWhileAnInformationReplyIsHandledIsNotTouchedAgain)
+{
+    addAmplifier(2, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
+    settle();
+    // The host's handler closes the window that holds the control.
+    QObject::connect(control.get(), &ocxTeranox::InformtionArrival, [this] { control.reset(); });
+    ocxTeranox *raw = control.get();
+    raw->GetInfomation(2);
+    EXPECT_EQ(control, nullptr);
+}

@@ -299,3 +299,18 @@ TEST_F(FrontPanelTest, SlotNumbersOutsideTheMediumAreRefused)
     EXPECT_EQ(amp.front().preset(false, 0), "KEEP") << "slot 256 would have been slot 0";
     EXPECT_TRUE(record(2).blnInitialized);
 }
+
+TEST_F(FrontPanelTest, AControlDestroyedDuringAPresetLoadIsNotTouchedAgain)
+{
+    auto &amp = addAmplifier(2, Family::RSeries, Model::REAL_MODEL_R3_DSP_Amplifier);
+    amp.front().setPreset(false, 1, "ONE");
+    amp.setReplyDelayMs(20);
+    settle();
+    platform::Timer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &platform::Timer::timeout, [&] { control.reset(); });
+    closer.start(10);
+    ocxTeranox *raw = control.get();
+    EXPECT_EQ(raw->LoadPresetFromList(2, false, 1), 0);
+    EXPECT_EQ(control, nullptr);
+}
