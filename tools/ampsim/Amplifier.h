@@ -97,8 +97,9 @@ public:
     // The settings and counters its commands change and report.
     AmpState &state() { return m_state; }
     const AmpState &state() const { return m_state; }
-    // The model prefix its status and information texts begin with.
-    QByteArray modelPrefix() const { return m_statusText.left(2); }
+    // The model prefix its status and information texts begin with; the V/W
+    // series puts none in front of its replies.
+    QByteArray modelPrefix() const { return m_family == Family::VW ? QByteArray() : m_statusText.left(2); }
     // The flash a firmware transfer fills: the amplifier's own ("") or a board's.
     FirmwareStore &firmware(const QByteArray &target = QByteArray()) { return m_firmware[target]; }
 

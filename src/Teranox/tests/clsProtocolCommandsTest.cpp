@@ -175,7 +175,7 @@ TEST_F(CommandsTest, QueryRepliesArriveAsTheirEvents)
     };
     const Case cases[] = {
         {"InformationArrival", [&] { return proto->GetInformations(12); }, "R0" + amp.state().information},
-        {"NumTurnOnArrival", [&] { return proto->GetNumTurnOn(12); }, "1234"},
+        {"NumTurnOnArrival", [&] { return proto->GetNumTurnOn(12); }, "R01234"},
         {"FlashReadCharArrival", [&] { return proto->FlashReadChar(12, 300); }, "012C5A"},
         {"TemperatureArrival", [&] { return proto->GetTemperature(12); }, "1E1E"},
         {"TechInformationArrival", [&] { return proto->GetTechInformation(12, 120); }, {}},
