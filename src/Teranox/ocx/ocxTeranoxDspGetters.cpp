@@ -4,26 +4,25 @@
 #include "ocxTeranox.h"
 #include "ocxTeranoxDspStore.h"
 
+#include <optional>
+#include <tuple>
+#include <utility>
+
 namespace {
 
-// The gain and polarity of a channel, from the R-series configuration first
-// (tavoFirst false) or from the TAVO settings first; false when the record
-// holds neither.
-bool gainAndPolarity(const Amplifiers &rec, qint16 intChannel, bool tavoFirst, double &gain, bool &positive)
+// The gain and polarity (true: normal) of a channel, from the R-series
+// configuration first (tavoFirst false) or from the TAVO settings first;
+// nothing for an unknown device or a record that holds neither.
+std::optional<std::pair<double, bool>> gainAndPolarity(const Amplifiers *rec, qint16 intChannel, bool tavoFirst)
 {
-    const bool useTavo = rec.objTAVOConfig && (tavoFirst || !rec.objDspConfig);
-    if (useTavo) {
-        const TAVOChannelSetting &c = dspstore::tavoChannel(*rec.objTAVOConfig, intChannel);
-        gain = c.IntGain();
-        positive = c.PositivePolarity();
-        return true;
+    if (!rec || (!rec->objTAVOConfig && !rec->objDspConfig))
+        return std::nullopt;
+    if (rec->objTAVOConfig && (tavoFirst || !rec->objDspConfig)) {
+        const TAVOChannelSetting &c = dspstore::tavoChannel(*rec->objTAVOConfig, intChannel);
+        return std::pair{c.IntGain(), c.PositivePolarity()};
     }
-    if (!rec.objDspConfig)
-        return false;
-    const DSPChannelSetting &c = dspstore::channel(*rec.objDspConfig, intChannel);
-    gain = c.Gain();
-    positive = c.PositivPolarity();
-    return true;
+    const DSPChannelSetting &c = dspstore::channel(*rec->objDspConfig, intChannel);
+    return std::pair{c.Gain(), c.PositivPolarity()};
 }
 
 } // namespace
@@ -32,13 +31,8 @@ void ocxTeranox::GetGraphSettings(qint16 intIdDevice, qint16 intChannel, double 
                                   bool &blnPositivePolarity)
 {
     trapped("GetGraphSettings", [&] {
-        double gain = 0.0;
-        bool positive = true;
-        const Amplifiers *rec = findDevice(intIdDevice);
-        if (rec && gainAndPolarity(*rec, intChannel, true, gain, positive)) {
-            dblGain = gain;
-            blnPositivePolarity = positive;
-        }
+        if (const auto v = gainAndPolarity(findDevice(intIdDevice), intChannel, true))
+            std::tie(dblGain, blnPositivePolarity) = *v;
     });
 }
 
@@ -72,24 +66,18 @@ double ocxTeranox::GetDspChannelPhase(qint16 intIdDevice, qint16 intChannel)
 {
     double phase = 0.0;
     trapped("GetDspChannelPhase", [&] {
-        double gain = 0.0;
-        bool positive = false;
-        const Amplifiers *rec = findDevice(intIdDevice);
-        if (rec && gainAndPolarity(*rec, intChannel, false, gain, positive))
-            phase = positive ? -1.0 : 0.0;
+        if (const auto v = gainAndPolarity(findDevice(intIdDevice), intChannel, false))
+            phase = v->second ? -1.0 : 0.0;
     });
     return phase;
 }
 
 double ocxTeranox::GetDspChannelGain(qint16 intIdDevice, qint16 intChannel)
 {
-    double result = 0.0;
+    double gain = 0.0;
     trapped("GetDspChannelGain", [&] {
-        double gain = 0.0;
-        bool positive = false;
-        const Amplifiers *rec = findDevice(intIdDevice);
-        if (rec && gainAndPolarity(*rec, intChannel, false, gain, positive))
-            result = gain;
+        if (const auto v = gainAndPolarity(findDevice(intIdDevice), intChannel, false))
+            gain = v->first;
     });
-    return result;
+    return gain;
 }
