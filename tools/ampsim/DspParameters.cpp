@@ -1,5 +1,7 @@
 #include "DspParameters.h"
 
+#include "RSeriesDspBlocks.h"
+
 namespace ampsim {
 
 namespace {
@@ -37,6 +39,8 @@ void putLittleEndian(QByteArray &bytes, qsizetype at, qint16 value)
 void DspParameters::set(const QByteArray &target, const QByteArray &address, const QByteArray &value)
 {
     m_values[target][address] = value;
+    if (target == "03")
+        applyToRSeriesBlocks(*this, address, value);
 }
 
 std::optional<QByteArray> DspParameters::value(const QByteArray &target, const QByteArray &address) const

@@ -88,6 +88,7 @@ void ocxTeranox::connectProtocolEvents()
     // counters) and those of the parameter sub-protocol's events connect here
     // as they come.
     connectInfoEvents();
+    connectDspEvents();
 }
 
 // ---- shared steps ----------------------------------------------------------

@@ -20,6 +20,7 @@
 //   ocxTeranoxQueue.cpp     the per-channel request queue
 //   ocxTeranoxInfo.cpp      information, technical information, counters
 //   ocxTeranoxPresets.cpp   nickname, lock level, preset slots
+//   ocxTeranoxDsp*.cpp      R-series DSP settings: setters, getters, replies, realignment
 #include "Amplifiers.h"
 #include "CommonEnums.h"
 
@@ -27,14 +28,21 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CDspProtocoll;
 class CLogFile;
+class DSPChannelSetting;
+class DspSetting;
+class DspSettings;
+class IProgressBar;
 class DevicesCommands;
 class Tools;
 class clsProtocol;
@@ -242,6 +250,79 @@ public:
     // reads back what the amplifier now holds.
     qint16 LoadPresetFromList(qint16 intIdDevice, bool blnSC, qint16 intPresetNumber);
     qint16 SavePresetInList(qint16 intIdDevice, bool blnSC, qint16 intPresetNumber, const QString &strPresetName);
+    // ---- R-series DSP settings (ocxTeranoxDspSetters.cpp, ocxTeranoxDspGetters.cpp,
+    //      ocxTeranoxDspRealign.cpp) -------------------------------------------
+    //
+    // Channels count from 1, bands from 1 to 16; blnHp picks the high-pass
+    // crossover filter. A setter sends its one parameter (the protocol object
+    // limits and scales it for the wire) and stores the value as given,
+    // whatever the amplifier answers; it sends nothing when the reported model
+    // is not the configured one or the stored settings lack the target
+    // (configuration, channel or band: logged). The std::optional results are
+    // empty when no request was made or an error ended the setter.
+
+    bool SetDSPMainDelay(qint16 intIdDevice, qint32 lngValue);
+    bool SetDSPChAuxDelay(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetDSPSourceSelection(qint16 intIdDevice, qint32 lngSource);
+    bool SetDSPAES3Gain(qint16 intIdDevice, double dblValue);
+    bool SetDSPAES3IfNoLink(qint16 intIdDevice, qint32 lngValue);
+    std::optional<bool> SetDSPChPolarity(qint16 intIdDevice, qint16 intChannel, bool blnPositive);
+    // Limited to 0..32000 first, handed back so; a limited value is reported
+    // with DspStatusChanged.
+    std::optional<bool> SetDSPChDelay(qint16 intIdDevice, qint16 intChannel, double &dblValue);
+    // The amplifier has no decay parameter: stored and counted, nothing sent.
+    std::optional<bool> SetDSPChDecay(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    std::optional<bool> SetDSPChGain(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    // The model code of every filter of the channel.
+    std::optional<bool> SetDSPChFilterDefinition(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetDSPChROut(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetDSPChMode(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetDSPChLimiterDecay(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetDSPChLimiterAttackTime(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    // The amplifier has no parameter for these two: stored and counted, nothing sent.
+    bool SetDSPChLimiterGainReduction(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetDSPChLimiterAutoTime(qint16 intIdDevice, qint16 intChannel, bool blnValue);
+    bool SetDSPChLimiterVMaxOut(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetDSPChLimiterEnabled(qint16 intIdDevice, qint16 intChannel, bool blnValue);
+    bool SetDSPChPowerLimiterDecay(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetDSPChPowerLimiterEnabled(qint16 intIdDevice, qint16 intChannel, bool blnValue);
+    bool SetDSPChPowerLimiterAttackTime(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetDSPChPowerLimiterThreshold(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    // Stored only (the link fields in the record); channels 1 and 2.
+    void SetDspChShowGain(qint16 intIdDevice, qint16 intChannel, bool blnValue);
+    void SetPowerLimiterLink(qint16 intIdDevice, qint16 intChannel, bool blnValue, qint16 intFactor);
+    void SetPeakLimiterLink(qint16 intIdDevice, qint16 intChannel, bool blnValue, qint16 intFactor);
+    // Crossover filters and equalizer bands of R-series and TAVO channels; the
+    // reported model picks the command set and the stored list.
+    bool SetDspChXOverActive(qint16 intIdDevice, qint16 intChannel, bool blnHp, bool blnValue);
+    bool SetDspChXOverAlignment(qint16 intIdDevice, qint16 intChannel, bool blnHp, qint32 lngValue);
+    bool SetDspChXOverSlope(qint16 intIdDevice, qint16 intChannel, bool blnHp, qint32 lngValue);
+    bool SetDspChXOverFreq(qint16 intIdDevice, qint16 intChannel, bool blnHp, qint32 lngValue);
+    bool SetDspChEqFreq(qint16 intIdDevice, qint16 intChannel, qint32 lngEqNumber, qint32 lngValue);
+    bool SetDspChEqType(qint16 intIdDevice, qint16 intChannel, qint32 lngEqNumber, qint32 lngValue);
+    bool SetDspChEqActive(qint16 intIdDevice, qint16 intChannel, qint32 lngEqNumber, bool blnActive);
+    bool SetDspChEqQ(qint16 intIdDevice, qint16 intChannel, qint32 lngEqNumber, double dblValue);
+    bool SetDspChEqGain(qint16 intIdDevice, qint16 intChannel, qint32 lngEqNumber, double dblValue);
+    bool SetDspChEqSlope(qint16 intIdDevice, qint16 intChannel, qint32 lngEqNumber, double dblValue);
+
+    // What is stored, never the amplifier. Copies are the caller's; an unknown
+    // id gives nothing (0, outputs untouched), a missing channel is logged.
+    void GetGraphSettings(qint16 intIdDevice, qint16 intChannel, double &dblGain, bool &blnPositivePolarity);
+    std::shared_ptr<DSPConfig> GetDspSettings(qint16 intIdDevice);
+    std::shared_ptr<DspSettings> GetDspChannelEqSettings(qint16 intIdDevice, qint16 intChannel);
+    // -1 for normal polarity, 0 for reversed.
+    double GetDspChannelPhase(qint16 intIdDevice, qint16 intChannel);
+    double GetDspChannelGain(qint16 intIdDevice, qint16 intChannel);
+
+    // The next replies of both channels and of the common block are taken
+    // over instead of realigned.
+    void AvoidDspSettingsOverwrite(qint16 intIdDevice);
+    // Makes a clone of objDspConfig the device's stored configuration and
+    // writes it to the amplifier: as three blocks, else parameter by
+    // parameter (intCh 1 or 2: that channel only), stepping the progress bar
+    // when one is given.
+    void RealignDspSettings(qint16 intIdDevice, const DSPConfig &objDspConfig,
+                            std::shared_ptr<IProgressBar> prbAvanzamento = {}, qint16 intCh = 0);
 
 signals:
     void DeviceNotConnected(qint16 intIdDevice);
@@ -458,6 +539,51 @@ private:
     void clsDsp_AmpLockLevelArrival(qint16 intIdDevice, qint16 intLevel);
     // The preset methods' frame: the channel held, the device found or added.
     qint16 presetRequest(const char *procedure, qint16 intIdDevice, const std::function<qint16()> &send);
+    // ---- R-series DSP settings (ocxTeranoxDsp*.cpp) ----
+
+    using DspRecordStep = std::function<void(Amplifiers &)>;
+    using DspSend = std::function<qint16(CDspProtocoll &)>;
+    // The command of every DSP setter: find or add the device, model check,
+    // the stored target looked for (check), hold the channel, state 2, count
+    // the change, send, store into the record looked up again, state 1 or 4,
+    // FailedRequest when asked, release. Empty when nothing was sent or an
+    // error ended it (the state then ends at 4 once the channel was held);
+    // a value also means the control is still there.
+    std::optional<bool> dspCommand(const char *procedure, qint16 intIdDevice, bool blnCountFailure,
+                                   const DspRecordStep &check, const DspSend &send, const DspRecordStep &store);
+    std::optional<bool> dspChannelCommand(const char *procedure, qint16 intIdDevice, qint16 intChannel,
+                                          bool blnCountFailure, const DspSend &send,
+                                          const std::function<void(DSPChannelSetting &)> &store);
+    bool dspCommonCommand(const char *procedure, qint16 intIdDevice, const DspSend &send,
+                          const std::function<void(DSPConfig &)> &store);
+    // item: 1 low-pass, 2 high-pass, band + 2.
+    bool dspFilterCommand(const char *procedure, qint16 intIdDevice, qint16 intChannel, qint32 item,
+                          bool blnCountFailure, const DspSend &sendRSeries, const DspSend &sendTavo,
+                          const std::function<void(DspSetting &)> &store);
+    void dspLinkSetter(const char *procedure, qint16 intIdDevice, qint16 intChannel,
+                       const std::function<void(Amplifiers &, int)> &store);
+
+    void connectDspEvents();
+    void clsDsp_DspChannelSettingsArrival(qint16 intIdDevice, qint16 intChannel,
+                                          std::shared_ptr<DSPChannelSetting> objDspChSettings);
+    void RealignDspChannelSettings(const DSPChannelSetting &objDspChSettings, qint16 intIdDevice, qint16 intChannel);
+    void clsDsp_DspCommonSettingsArrival(qint16 intIdDevice, std::shared_ptr<DSPConfig> objDsp);
+    void RealignDspCommonSettings(const DSPConfig &objDsp, qint16 intIdDevice);
+    void clsDsp_DspGainReductionArrival(qint16 intIdDevice, qint16 intChannel, double dblGainReduction);
+    void clsDsp_DspLimiterParametersArrival(qint16 intIdDevice, double dblGainReductionCh1, double dblOutPowerCh1,
+                                            double dblOverHeadCh1, double dblGainReductionCh2,
+                                            double dblOutPowerCh2, double dblOverHeadCh2);
+    // One realignment step: sends the stored value when the reply's differs.
+    // False when the realignment is to stop: the device left the table or
+    // no longer counts as connected.
+    bool realignStep(qint16 intIdDevice, const std::function<double()> &replyValue,
+                     const std::function<double()> &storedValue, const std::function<void(double)> &send);
+    // The parameter-by-parameter write of RealignDspSettings.
+    void WriteDspParameters(qint16 intIdDevice, const DSPConfig &objSource,
+                            const std::shared_ptr<IProgressBar> &prbAvanzamento, qint16 intCh);
+    // Realignments under way, by device and channel (0 the common block): a
+    // reply for one of them waits for the next read instead of nesting.
+    QSet<QPair<qint16, qint16>> m_dspRealignments;
 };
 
 template <typename F>

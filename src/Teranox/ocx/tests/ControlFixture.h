@@ -29,6 +29,7 @@ public:
     std::size_t tableSize() const { return m_c.m_arrDevices.size(); }
     DevicesCommands *queues() const { return m_c.m_objDevicesCommands.get(); }
     void incrementDspChangeCounter(qint16 id) { m_c.IncrementDspChangeCounter(id); }
+    CDspProtocoll &dsp() { return m_c.dsp(); }
     void appendEvent(qint16 id, ChannelConst ch, EventConst e) { m_c.AppendEvent(id, ch, e); }
     // The parameter sub-protocol object, for the reads the request queue starts.
     CDspProtocoll &dsp() { return *m_c.m_clsDsp; }
