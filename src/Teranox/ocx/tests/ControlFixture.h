@@ -31,8 +31,6 @@ public:
     void incrementDspChangeCounter(qint16 id) { m_c.IncrementDspChangeCounter(id); }
     CDspProtocoll &dsp() { return m_c.dsp(); }
     void appendEvent(qint16 id, ChannelConst ch, EventConst e) { m_c.AppendEvent(id, ch, e); }
-    // The parameter sub-protocol object, for the reads the request queue starts.
-    CDspProtocoll &dsp() { return *m_c.m_clsDsp; }
 
 private:
     ocxTeranox &m_c;
