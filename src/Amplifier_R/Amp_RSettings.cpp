@@ -191,14 +191,16 @@ void Amp_R::inputSelectionChosen(int index)
     m_cmbInputSelection->lineEdit()->deselect();
     if (m_blnUpdating)
         return;
+    // The messages wait for the operator; the window may close meanwhile.
+    QPointer<Amp_R> self(this);
     // At "Medium" (presets locked or not) only the routes through the DSP may be chosen.
     if (lockBase(m_intLockLevel) == 1 && index != 1 && index != 3 && index != 5) {
         platform::Ui::msgBox(QStringLiteral("This is not allowed with your lock level"), platform::MsgButtons::Ok,
                              platform::MsgIcon::Exclamation, QStringLiteral("Warning!"));
-        restoreInputSelection();
+        if (self)
+            restoreInputSelection();
         return;
     }
-    QPointer<Amp_R> self(this);
     const QString prompt =
         QStringLiteral("You are selecting another signal source, and a potentially dangerous output power level can "
                        "be generated. ") +

@@ -365,8 +365,12 @@ TEST_F(AmpRDsp, ChannelPagesRequestTheEditors)
 // The window may close while a question waits for its answer.
 TEST_F(AmpRDsp, AWindowClosedDuringAQuestionIsNotTouched)
 {
-    for (const char *button : {"copy", "route"}) {
+    for (const char *button : {"copy", "route", "refused route"}) {
         QPointer<Amp_R> c = new Amp_R;
+        if (std::string_view(button) == "refused route") {
+            c->setDspEnabled(true);
+            c->SetLockLevel(1); // the first route does not go through the DSP: a warning
+        }
         int raised = 0;
         QObject::connect(c.data(), &Amp_R::DspCopyFromOtherChannelRequested, [&] { ++raised; });
         QObject::connect(c.data(), &Amp_R::InputSelectChanged, [&] { ++raised; });
