@@ -388,6 +388,39 @@ TEST_F(AmpRDsp, AWindowClosedDuringAQuestionIsNotTouched)
     }
 }
 
+// The host's handler of an entry's event may wait on the amplifier, and the
+// window may close meanwhile: leaving the box, or the step of an arrow key
+// (whose box confirms itself as it closes for the step), then touches nothing.
+TEST_F(AmpRDsp, AWindowClosedByAnEntrysEventIsNotTouched)
+{
+    enum class Action { Leave, Up, UpInFeet };
+    for (const Action action : {Action::Leave, Action::Up, Action::UpInFeet}) {
+        // The host window: the control and an element of the host's own.
+        QWidget host;
+        auto *hostBox = new QLineEdit(&host);
+        QPointer<Amp_R> c = new Amp_R(&host);
+        c->move(0, hostBox->height());
+        host.show();
+        QApplication::setActiveWindow(&host);
+        auto *ms = monitor::findIndexed<QLineEdit>(c, QStringLiteral("txtDelayms"));
+        auto *ft = monitor::findIndexed<QLineEdit>(c, QStringLiteral("txtDelayFt"));
+        ms->setText(QStringLiteral("10"));
+        QLineEdit *keyBox = action == Action::UpInFeet ? ft : ms;
+        keyBox->setFocus();
+        int raised = 0;
+        QObject::connect(c.data(), &Amp_R::DspMainDelayChanged, [&] {
+            ++raised;
+            delete c.data();
+        });
+        if (action == Action::Leave)
+            hostBox->setFocus();
+        else
+            QTest::keyClick(keyBox, Qt::Key_Up);
+        EXPECT_TRUE(c.isNull()) << static_cast<int>(action);
+        EXPECT_EQ(raised, 1) << static_cast<int>(action);
+    }
+}
+
 TEST_F(AmpRDsp, NetworkRoleBoxesExcludeEachOther)
 {
     auto *master = find<QCheckBox>("chkDspCommonMaster", 0);
