@@ -317,6 +317,24 @@ TEST_F(AmplifiermonitorTest, TwoChannelLayoutIsOneWay)
     EXPECT_TRUE(child<QWidget>(control, QStringLiteral("cmdLock"))->isHidden());
 }
 
+// Every caption of the front panel shows its whole text, in both layouts.
+TEST_F(AmplifiermonitorTest, CaptionsAreNotCut)
+{
+    auto cut = [this] {
+        QStringList out;
+        for (const QLabel *l : control->findChildren<QLabel *>()) {
+            if (!l->isVisibleTo(control) || l->text().isEmpty() || !l->parentWidget()->isVisibleTo(control))
+                continue;
+            if (QFontMetrics(l->font()).horizontalAdvance(l->text()) > l->contentsRect().width())
+                out << l->objectName() + QLatin1Char('(') + QString::number(monitor::indexOf(l)) + QLatin1Char(')');
+        }
+        return out;
+    };
+    EXPECT_EQ(cut(), QStringList());
+    control->setNumCanali(2);
+    EXPECT_EQ(cut(), QStringList());
+}
+
 TEST_F(AmplifiermonitorTest, PowerAndSoloAreRefusedInSafeMode)
 {
     click(toggle("chkLocked"));
