@@ -32,9 +32,14 @@ std::optional<qint16> shownNumber(const QComboBox *list)
     return static_cast<qint16>(v);
 }
 
+// Shows a value the host pushes. When the list holds it, its entry becomes the
+// chosen one, so that the operator's arrow key or wheel steps from the value
+// shown and not from the top of the list (one step down from 150 V is 155 V,
+// not 40 V).
 void showText(QComboBox *list, const QString &text)
 {
     const QSignalBlocker quiet(list);
+    list->setCurrentIndex(list->findText(text));
     list->setEditText(text);
 }
 

@@ -84,11 +84,33 @@ TEST_F(AmpRSettings, EveryOperatorChangeSendsAllTenSettings)
     EXPECT_EQ(log.take(), QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,1)"});
     press(list("cmbIdle"), Qt::Key_Up); // "1" -> "Off"
     EXPECT_EQ(log.take(), QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,0)"});
-    // The host showed "26" without choosing an entry: the first Down chooses the first entry.
-    press(list("cmbInputGain", 1), Qt::Key_Down);
-    press(list("cmbInputGain", 1), Qt::Key_Down);
-    EXPECT_EQ(log.take(), (QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,0)",
-                                       "RSettingsChange(32,29,100,169,false,false,true,true,20,0)"}));
+}
+
+// A key in a list steps from the value the host showed, whether the operator
+// chose it before or not.
+TEST_F(AmpRSettings, ArrowKeysStepFromTheValueShown)
+{
+    pushSettings();
+    const struct
+    {
+        const char *list;
+        int index;
+        Qt::Key key;
+        const char *event;
+    } cases[] = {
+        {"cmbInputGain", 1, Qt::Key_Down, "RSettingsChange(32,29,100,169,false,false,true,false,20,1)"},
+        {"cmbMaxOutputVoltage", 0, Qt::Key_Down, "RSettingsChange(32,29,105,169,false,false,true,false,20,1)"},
+        {"cmbMaxOutputVoltage", 1, Qt::Key_Up, "RSettingsChange(32,29,105,165,false,false,true,false,20,1)"},
+        {"cmbMaxMainsCurrent", -1, Qt::Key_Up, "RSettingsChange(32,29,105,165,false,false,true,false,19,1)"},
+    };
+    for (const auto &c : cases) {
+        press(list(c.list, c.index), c.key);
+        EXPECT_EQ(log.take(), QStringList{QString::fromLatin1(c.event)}) << c.list << c.index;
+    }
+    // A value the list does not hold is shown all the same; a key then starts from the list's top.
+    control->setInputGain(0, 30);
+    press(list("cmbInputGain", 0), Qt::Key_Down);
+    EXPECT_EQ(list("cmbInputGain", 0)->currentText(), QStringLiteral("26"));
 }
 
 TEST_F(AmpRSettings, ASettingThatShowsNoNumberSendsNothing)
