@@ -248,6 +248,8 @@ TEST_F(AmpRSettings, TheLockCodeIsSixDigits)
                    {"12 456", "Code must be numeric!"},
                    {"12345", "Code must be six chars lenght!"}};
     auto *code = find<QLineEdit>("txtCode");
+    code->setText(QStringLiteral("1234567"));
+    EXPECT_EQ(code->displayText(), QStringLiteral("******"));
     for (const auto &r : refused) {
         code->setText(QString::fromLatin1(r.code));
         ui.clear();
