@@ -364,6 +364,9 @@ bool Amp_R::eventFilter(QObject *watched, QEvent *event)
                 confirmSecondary(entry.family, entry.unit, box);
             return true;
         }
+        // Tab moves on to the next element; it types nothing into the box.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
         const QString text = key->text();
         if (!text.isEmpty() && !allowedCharacter(text.at(0)))
             return true; // discarded

@@ -255,6 +255,16 @@ TEST_F(AmpRDsp, OnlyNumberCharactersGoIntoTheBoxes)
     EXPECT_EQ(b->text(), QStringLiteral("12,.+-"));
     EXPECT_TRUE(log.take().isEmpty());
 
+    // Keys that type no character still work: Delete, and Tab to the next box.
+    b->setText(QStringLiteral("125"));
+    b->setFocus();
+    b->setCursorPosition(0);
+    QTest::keyClick(b, Qt::Key_Delete);
+    EXPECT_EQ(b->text(), QStringLiteral("25"));
+    QTest::keyClick(b, Qt::Key_Tab);
+    EXPECT_FALSE(b->hasFocus());
+    log.take();
+
     type(box("txtDspCommonGain"), QStringLiteral("--"));
     EXPECT_EQ(text("txtDspCommonGain"), QStringLiteral("--"));
     EXPECT_TRUE(log.take().isEmpty());
