@@ -196,6 +196,12 @@ void Amp_R::inputSelectionChosen(int index)
     m_cmbInputSelection->lineEdit()->deselect();
     if (m_blnUpdating)
         return;
+    // The choice is handled after the list reported it; a host push in
+    // between may have taken the chosen entry away (the COBRANET routes).
+    if (index < 0 || index >= m_cmbInputSelection->count()) {
+        restoreInputSelection();
+        return;
+    }
     // The messages wait for the operator; the window may close meanwhile.
     QPointer<Amp_R> self(this);
     // At "Medium" (presets locked or not) only the routes through the DSP may be chosen.

@@ -177,6 +177,23 @@ TEST_F(AmpRSettings, ARefusedRouteRightAfterCreationLeavesNothingSelected)
     EXPECT_EQ(control->InputSelection(), -1);
 }
 
+// A choice is handled just after the list reports it. When the host takes
+// the COBRANET routes away in between, the chosen route is gone: nothing is
+// asked or sent.
+TEST_F(AmpRSettings, ARouteTakenAwayBeforeItsChoiceIsHandledIsNotSent)
+{
+    ASSERT_TRUE(control->setInputSelection(4));
+    ui.answer(MsgResult::Yes);
+    auto *routes = list("cmbInputSelection");
+    routes->setFocus();
+    QTest::keyClick(routes, Qt::Key_Down); // "COBRANET->DSP->OUT "
+    control->setDspEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.shown().isEmpty());
+    EXPECT_TRUE(log.take().isEmpty());
+    EXPECT_EQ(routes->currentIndex(), -1);
+}
+
 TEST_F(AmpRSettings, PresetRequestsCarryTheSource)
 {
     click(find<QPushButton>("cmdSave"));
