@@ -212,8 +212,10 @@ void Amplifiermonitor::useTwoChannelLayout()
     // Faders.
     moveOne("fraFaders", -1, 2640);
     setWidthTw(find("fraFaders"), 1815);
-    moveOne("lblOutputAttenuation", -1, 3120);
-    setWidthTw(find("lblOutputAttenuation"), 1100);
+    // Centred over the narrower frame: from 3120 its text would run past the
+    // frame's edge and be cut.
+    moveOne("lblOutputAttenuation", -1, 2700);
+    setWidthTw(find("lblOutputAttenuation"), 1695);
     const double columns[2] = {2880, 3840};
     for (int i = 0; i < 2; ++i) {
         const double x = columns[i];

@@ -17,7 +17,9 @@ namespace monitor {
 namespace {
 
 // The corners of a drawn button are this colour, which the button leaves out.
-const QColor kButtonMask(255, 0, 255);
+// It is the fill of the frame the buttons sit in: the smoothed edge of a
+// button blends into it, and would show as a coloured fringe with any other.
+const QColor kButtonMask = Colour::FrameFill;
 const QColor kLampBack(38, 38, 42); // the bezel colour of the drawn lamps
 
 QColor lampColour(LampColour c)

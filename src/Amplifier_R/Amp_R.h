@@ -267,6 +267,9 @@ private:
     void polarityClicked(int channel, int option);
     void confirm(int family);
     void confirmSecondary(int family, Unit unit, QLineEdit *box);
+    // What leaving a box does: confirming it, unless it is a box that
+    // confirms nothing then.
+    void focusLost(QLineEdit *box, const Entry &entry);
     void arrowStep(QLineEdit *box, const Entry &entry, bool up);
     QList<QWidget *> dspEntryElements() const;
     const Family &family(int index) const { return m_families[static_cast<size_t>(index)]; }
@@ -361,4 +364,5 @@ private:
     bool m_blnSettingNick = false;
     Device_Model m_intRModel = Device_Model::MODEL_UNKNOWN;
     bool m_settingTabs = false;
+    QLineEdit *m_steppingBox = nullptr; // the box an arrow step closes for its span
 };

@@ -259,10 +259,30 @@ QList<QWidget *> Amp_R::dspEntryElements() const
     return out;
 }
 
+void Amp_R::focusLost(QLineEdit *box, const Entry &entry)
+{
+    if (!entry.confirmOnFocusLoss || (entry.onlyWhileEnabled && !box->isEnabled()))
+        return;
+    if (family(entry.family).base == box)
+        confirm(entry.family);
+    else
+        confirmSecondary(entry.family, entry.unit, box);
+}
+
 void Amp_R::arrowStep(QLineEdit *box, const Entry &entry, bool up)
 {
     QPointer<Amp_R> self(this);
     QPointer<QLineEdit> keyBox(box);
+    // The box loses the focus as it closes for the step, and confirms what it
+    // shows then. That is done here, before it closes: the event may end with
+    // the window gone, and the platform's code that moves the focus must not
+    // be running then. (The microsecond box of channel 1, being closed by
+    // then, confirms nothing.)
+    if (box->hasFocus() && !entry.onlyWhileEnabled) {
+        focusLost(box, entry);
+        if (!self)
+            return;
+    }
     // Out of the tab order, and the box itself closed, while the step's
     // event runs (its handler may wait on the amplifier).
     const QList<QWidget *> elements = dspEntryElements();
@@ -271,7 +291,9 @@ void Amp_R::arrowStep(QLineEdit *box, const Entry &entry, bool up)
         policies.append(w->focusPolicy());
         w->setFocusPolicy(Qt::NoFocus);
     }
+    m_steppingBox = box;
     box->setEnabled(false);
+    m_steppingBox = nullptr;
 
     const Family &f = family(entry.family);
     double step = 1.0;
@@ -342,6 +364,9 @@ bool Amp_R::eventFilter(QObject *watched, QEvent *event)
                 confirmSecondary(entry.family, entry.unit, box);
             return true;
         }
+        // Tab moves on to the next element; it types nothing into the box.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
         const QString text = key->text();
         if (!text.isEmpty() && !allowedCharacter(text.at(0)))
             return true; // discarded
@@ -351,14 +376,13 @@ bool Amp_R::eventFilter(QObject *watched, QEvent *event)
         // Leaving the box for another element confirms it; the window losing
         // its activation (a message box, another program) does not.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || box == m_steppingBox)
             return false;
-        if (!entry.confirmOnFocusLoss || (entry.onlyWhileEnabled && !box->isEnabled()))
-            return false;
-        if (isBase)
-            confirm(entry.family);
-        else
-            confirmSecondary(entry.family, entry.unit, box);
+        QPointer<Amp_R> self(this);
+        focusLost(box, entry);
+        // A window closed by the event's handler takes the box with it: the
+        // focus change goes no further into it.
+        return !self;
     }
     return false;
 }

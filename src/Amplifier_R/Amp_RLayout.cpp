@@ -311,6 +311,7 @@ void Amp_R::buildSettings(QWidget *page)
     m_txtCode->setObjectName(QStringLiteral("txtCode"));
     m_txtCode->setMaxLength(6);
     m_txtCode->setEchoMode(QLineEdit::Password);
+    m_txtCode->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
     place(m_txtCode, QRectF(6120, 3495, 1440, 300));
     m_cmdSetLockLevel =
         button(page, QStringLiteral("cmdSetLockLevel"), QStringLiteral("Change"), QRectF(7740, 3480, 1140, 345));

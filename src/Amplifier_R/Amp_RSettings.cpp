@@ -32,9 +32,14 @@ std::optional<qint16> shownNumber(const QComboBox *list)
     return static_cast<qint16>(v);
 }
 
+// Shows a value the host pushes. When the list holds it, its entry becomes the
+// chosen one, so that the operator's arrow key or wheel steps from the value
+// shown and not from the top of the list (one step down from 150 V is 155 V,
+// not 40 V).
 void showText(QComboBox *list, const QString &text)
 {
     const QSignalBlocker quiet(list);
+    list->setCurrentIndex(list->findText(text));
     list->setEditText(text);
 }
 
@@ -191,14 +196,22 @@ void Amp_R::inputSelectionChosen(int index)
     m_cmbInputSelection->lineEdit()->deselect();
     if (m_blnUpdating)
         return;
+    // The choice is handled after the list reported it; a host push in
+    // between may have taken the chosen entry away (the COBRANET routes).
+    if (index < 0 || index >= m_cmbInputSelection->count()) {
+        restoreInputSelection();
+        return;
+    }
+    // The messages wait for the operator; the window may close meanwhile.
+    QPointer<Amp_R> self(this);
     // At "Medium" (presets locked or not) only the routes through the DSP may be chosen.
     if (lockBase(m_intLockLevel) == 1 && index != 1 && index != 3 && index != 5) {
         platform::Ui::msgBox(QStringLiteral("This is not allowed with your lock level"), platform::MsgButtons::Ok,
                              platform::MsgIcon::Exclamation, QStringLiteral("Warning!"));
-        restoreInputSelection();
+        if (self)
+            restoreInputSelection();
         return;
     }
-    QPointer<Amp_R> self(this);
     const QString prompt =
         QStringLiteral("You are selecting another signal source, and a potentially dangerous output power level can "
                        "be generated. ") +

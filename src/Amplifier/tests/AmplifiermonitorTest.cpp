@@ -317,6 +317,40 @@ TEST_F(AmplifiermonitorTest, TwoChannelLayoutIsOneWay)
     EXPECT_TRUE(child<QWidget>(control, QStringLiteral("cmdLock"))->isHidden());
 }
 
+// Every caption of the front panel shows its whole text, in both layouts.
+TEST_F(AmplifiermonitorTest, CaptionsAreNotCut)
+{
+    auto cut = [this] {
+        QStringList out;
+        for (const QLabel *l : control->findChildren<QLabel *>()) {
+            if (!l->isVisibleTo(control) || l->text().isEmpty() || !l->parentWidget()->isVisibleTo(control))
+                continue;
+            if (QFontMetrics(l->font()).horizontalAdvance(l->text()) > l->contentsRect().width())
+                out << l->objectName() + QLatin1Char('(') + QString::number(monitor::indexOf(l)) + QLatin1Char(')');
+        }
+        return out;
+    };
+    EXPECT_EQ(cut(), QStringList());
+    control->setNumCanali(2);
+    EXPECT_EQ(cut(), QStringList());
+}
+
+// The drawn buttons blend into the frame they sit in, without a fringe of another colour.
+TEST_F(AmplifiermonitorTest, ButtonsHaveNoColouredFringe)
+{
+    control->setPowerOn(true);
+    for (const char *name : {"cmdOnOff", "check1", "chkLocked"}) {
+        const QImage img = toggle(name)->grab().toImage();
+        int fringe = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                fringe += c.red() > c.green() + 60 && c.blue() > c.green() + 60 ? 1 : 0;
+            }
+        EXPECT_EQ(fringe, 0) << name;
+    }
+}
+
 TEST_F(AmplifiermonitorTest, PowerAndSoloAreRefusedInSafeMode)
 {
     click(toggle("chkLocked"));

@@ -255,6 +255,16 @@ TEST_F(AmpRDsp, OnlyNumberCharactersGoIntoTheBoxes)
     EXPECT_EQ(b->text(), QStringLiteral("12,.+-"));
     EXPECT_TRUE(log.take().isEmpty());
 
+    // Keys that type no character still work: Delete, and Tab to the next box.
+    b->setText(QStringLiteral("125"));
+    b->setFocus();
+    b->setCursorPosition(0);
+    QTest::keyClick(b, Qt::Key_Delete);
+    EXPECT_EQ(b->text(), QStringLiteral("25"));
+    QTest::keyClick(b, Qt::Key_Tab);
+    EXPECT_FALSE(b->hasFocus());
+    log.take();
+
     type(box("txtDspCommonGain"), QStringLiteral("--"));
     EXPECT_EQ(text("txtDspCommonGain"), QStringLiteral("--"));
     EXPECT_TRUE(log.take().isEmpty());
@@ -365,8 +375,12 @@ TEST_F(AmpRDsp, ChannelPagesRequestTheEditors)
 // The window may close while a question waits for its answer.
 TEST_F(AmpRDsp, AWindowClosedDuringAQuestionIsNotTouched)
 {
-    for (const char *button : {"copy", "route"}) {
+    for (const char *button : {"copy", "route", "refused route"}) {
         QPointer<Amp_R> c = new Amp_R;
+        if (std::string_view(button) == "refused route") {
+            c->setDspEnabled(true);
+            c->SetLockLevel(1); // the first route does not go through the DSP: a warning
+        }
         int raised = 0;
         QObject::connect(c.data(), &Amp_R::DspCopyFromOtherChannelRequested, [&] { ++raised; });
         QObject::connect(c.data(), &Amp_R::InputSelectChanged, [&] { ++raised; });
@@ -381,6 +395,39 @@ TEST_F(AmpRDsp, AWindowClosedDuringAQuestionIsNotTouched)
         ui.onShown = nullptr;
         EXPECT_TRUE(c.isNull()) << button;
         EXPECT_EQ(raised, 0) << button;
+    }
+}
+
+// The host's handler of an entry's event may wait on the amplifier, and the
+// window may close meanwhile: leaving the box, or the step of an arrow key
+// (whose box confirms itself as it closes for the step), then touches nothing.
+TEST_F(AmpRDsp, AWindowClosedByAnEntrysEventIsNotTouched)
+{
+    enum class Action { Leave, Up, UpInFeet };
+    for (const Action action : {Action::Leave, Action::Up, Action::UpInFeet}) {
+        // The host window: the control and an element of the host's own.
+        QWidget host;
+        auto *hostBox = new QLineEdit(&host);
+        QPointer<Amp_R> c = new Amp_R(&host);
+        c->move(0, hostBox->height());
+        host.show();
+        QApplication::setActiveWindow(&host);
+        auto *ms = monitor::findIndexed<QLineEdit>(c, QStringLiteral("txtDelayms"));
+        auto *ft = monitor::findIndexed<QLineEdit>(c, QStringLiteral("txtDelayFt"));
+        ms->setText(QStringLiteral("10"));
+        QLineEdit *keyBox = action == Action::UpInFeet ? ft : ms;
+        keyBox->setFocus();
+        int raised = 0;
+        QObject::connect(c.data(), &Amp_R::DspMainDelayChanged, [&] {
+            ++raised;
+            delete c.data();
+        });
+        if (action == Action::Leave)
+            hostBox->setFocus();
+        else
+            QTest::keyClick(keyBox, Qt::Key_Up);
+        EXPECT_TRUE(c.isNull()) << static_cast<int>(action);
+        EXPECT_EQ(raised, 1) << static_cast<int>(action);
     }
 }
 

@@ -84,11 +84,33 @@ TEST_F(AmpRSettings, EveryOperatorChangeSendsAllTenSettings)
     EXPECT_EQ(log.take(), QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,1)"});
     press(list("cmbIdle"), Qt::Key_Up); // "1" -> "Off"
     EXPECT_EQ(log.take(), QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,0)"});
-    // The host showed "26" without choosing an entry: the first Down chooses the first entry.
-    press(list("cmbInputGain", 1), Qt::Key_Down);
-    press(list("cmbInputGain", 1), Qt::Key_Down);
-    EXPECT_EQ(log.take(), (QStringList{"RSettingsChange(32,26,100,169,false,false,true,true,20,0)",
-                                       "RSettingsChange(32,29,100,169,false,false,true,true,20,0)"}));
+}
+
+// A key in a list steps from the value the host showed, whether the operator
+// chose it before or not.
+TEST_F(AmpRSettings, ArrowKeysStepFromTheValueShown)
+{
+    pushSettings();
+    const struct
+    {
+        const char *list;
+        int index;
+        Qt::Key key;
+        const char *event;
+    } cases[] = {
+        {"cmbInputGain", 1, Qt::Key_Down, "RSettingsChange(32,29,100,169,false,false,true,false,20,1)"},
+        {"cmbMaxOutputVoltage", 0, Qt::Key_Down, "RSettingsChange(32,29,105,169,false,false,true,false,20,1)"},
+        {"cmbMaxOutputVoltage", 1, Qt::Key_Up, "RSettingsChange(32,29,105,165,false,false,true,false,20,1)"},
+        {"cmbMaxMainsCurrent", -1, Qt::Key_Up, "RSettingsChange(32,29,105,165,false,false,true,false,19,1)"},
+    };
+    for (const auto &c : cases) {
+        press(list(c.list, c.index), c.key);
+        EXPECT_EQ(log.take(), QStringList{QString::fromLatin1(c.event)}) << c.list << c.index;
+    }
+    // A value the list does not hold is shown all the same; a key then starts from the list's top.
+    control->setInputGain(0, 30);
+    press(list("cmbInputGain", 0), Qt::Key_Down);
+    EXPECT_EQ(list("cmbInputGain", 0)->currentText(), QStringLiteral("26"));
 }
 
 TEST_F(AmpRSettings, ASettingThatShowsNoNumberSendsNothing)
@@ -153,6 +175,23 @@ TEST_F(AmpRSettings, ARefusedRouteRightAfterCreationLeavesNothingSelected)
     choose(list("cmbInputSelection"), 0);
     EXPECT_EQ(list("cmbInputSelection")->currentIndex(), -1);
     EXPECT_EQ(control->InputSelection(), -1);
+}
+
+// A choice is handled just after the list reports it. When the host takes
+// the COBRANET routes away in between, the chosen route is gone: nothing is
+// asked or sent.
+TEST_F(AmpRSettings, ARouteTakenAwayBeforeItsChoiceIsHandledIsNotSent)
+{
+    ASSERT_TRUE(control->setInputSelection(4));
+    ui.answer(MsgResult::Yes);
+    auto *routes = list("cmbInputSelection");
+    routes->setFocus();
+    QTest::keyClick(routes, Qt::Key_Down); // "COBRANET->DSP->OUT "
+    control->setDspEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.shown().isEmpty());
+    EXPECT_TRUE(log.take().isEmpty());
+    EXPECT_EQ(routes->currentIndex(), -1);
 }
 
 TEST_F(AmpRSettings, PresetRequestsCarryTheSource)
@@ -226,6 +265,8 @@ TEST_F(AmpRSettings, TheLockCodeIsSixDigits)
                    {"12 456", "Code must be numeric!"},
                    {"12345", "Code must be six chars lenght!"}};
     auto *code = find<QLineEdit>("txtCode");
+    code->setText(QStringLiteral("1234567"));
+    EXPECT_EQ(code->displayText(), QStringLiteral("******"));
     for (const auto &r : refused) {
         code->setText(QString::fromLatin1(r.code));
         ui.clear();
