@@ -43,6 +43,7 @@ stop_emulators() {
   rm -rf "$logs"
 }
 trap stop_emulators EXIT
+trap 'exit 130' INT TERM HUP
 
 "$dir/bin/ampsim" serial --models "$plant" > "$logs/serial" 2>&1 &
 pids+=($!)

@@ -396,14 +396,15 @@ void rack(QPainter &p, const QRectF &area, int units, const QColor &face, const 
         p.setPen(QPen(QColor(0x6c, 0xc8, 0xff), 1.2));
         p.drawLine(QPointF(display.left() + 5, display.center().y()),
                    QPointF(display.right() - 5, display.center().y()));
+        const qreal knobRadius = r.height() * 0.22;
         for (int k = 0; k < 2; ++k) {
-            const QPointF centre(r.right() - 26 - k * 24, r.center().y());
+            const QPointF centre(r.right() - 14 - knobRadius - k * knobRadius * 2.7, r.center().y());
             QRadialGradient knob(centre - QPointF(2, 2), r.height() * 0.3);
             knob.setColorAt(0, QColor(0xe6, 0xea, 0xee));
             knob.setColorAt(1, QColor(0x70, 0x7c, 0x88));
             p.setBrush(knob);
             p.setPen(QPen(edge, 0.8));
-            p.drawEllipse(centre, r.height() * 0.22, r.height() * 0.22);
+            p.drawEllipse(centre, knobRadius, knobRadius);
         }
     }
 }
@@ -414,14 +415,21 @@ struct SplashLook
     QColor title, subtitle;      // texts
     QColor accent;               // the signal line
     QColor rackFace, rackEdge;
+    QColor logoRing, logoWave, logoFill;
     QString title1, title2;      // product name on one or two lines
     QString subtitle1;
-    bool titleAtBottom = false;
+    QString footer;
+    bool editionMark = false;    // the edition's own logo instead of the maker's
+    // Places as fractions of the picture's height.
+    qreal titleTop = 0, waveY = 0, rackTop = 0, rackHeight = 0;
 };
 
 SplashLook lookOf(CustomerVersion edition)
 {
     SplashLook l;
+    l.logoRing = QColor(0xee, 0xf3, 0xf8);
+    l.logoWave = QColor(0x3a, 0xa0, 0xff);
+    l.logoFill = QColor(0x1d, 0x4e, 0x7e);
     switch (edition) {
     case CustomerVersion::Brevio:
         l.top = QColor(0xfb, 0xfc, 0xfd);
@@ -434,6 +442,11 @@ SplashLook lookOf(CustomerVersion edition)
         l.title1 = QStringLiteral("Selvar");
         l.title2 = QStringLiteral("Manager");
         l.subtitle1 = QStringLiteral("Amplifier network control");
+        l.editionMark = true;
+        l.titleTop = 0.08;
+        l.waveY = 0.45;
+        l.rackTop = 0.53;
+        l.rackHeight = 0.33;
         break;
     case CustomerVersion::Castrane:
         l.top = QColor(0x16, 0x16, 0x18);
@@ -443,10 +456,16 @@ SplashLook lookOf(CustomerVersion edition)
         l.accent = QColor(0xe0, 0x4a, 0x3a);
         l.rackFace = QColor(0x2a, 0x2a, 0x2e);
         l.rackEdge = QColor(0x0e, 0x0e, 0x10);
+        l.logoRing = QColor(0xf4, 0xf4, 0xf4);
+        l.logoWave = QColor(0xe0, 0x4a, 0x3a);
+        l.logoFill = QColor(0x2a, 0x2a, 0x2e);
         l.title1 = QStringLiteral("Castrane");
         l.title2 = QStringLiteral("Control Manager");
         l.subtitle1 = QStringLiteral("Amplifier network control");
-        l.titleAtBottom = true;
+        l.titleTop = 0.6;
+        l.waveY = 0.5;
+        l.rackTop = 0.08;
+        l.rackHeight = 0.34;
         break;
     case CustomerVersion::Quorvel:
         l.top = QColor(0x0f, 0x19, 0x23);
@@ -458,6 +477,11 @@ SplashLook lookOf(CustomerVersion edition)
         l.rackEdge = QColor(0x0b, 0x12, 0x1a);
         l.title1 = QStringLiteral("Corvanta");
         l.subtitle1 = QStringLiteral("Amplifier network control and monitoring");
+        l.footer = QStringLiteral("R series \u00B7 V/W series \u00B7 TAVO   |   serial line and UDP");
+        l.titleTop = 0.09;
+        l.waveY = 0.36;
+        l.rackTop = 0.43;
+        l.rackHeight = 0.28;
         break;
     }
     return l;
@@ -492,8 +516,16 @@ QPixmap splash(CustomerVersion edition, const QSize &size, qreal devicePixelRati
 
         // The title block.
         const qreal margin = w * 0.07;
-        const qreal titleTop = look.titleAtBottom ? h * 0.56 : h * 0.12;
-        p.drawPixmap(QPointF(margin, titleTop), makerLogo(qRound(w * 0.16), devicePixelRatio));
+        const qreal titleTop = h * look.titleTop;
+        const int logoSide = qRound(w * 0.16);
+        if (look.editionMark) {
+            p.drawPixmap(QPointF(margin, titleTop), editionLogo(logoSide, devicePixelRatio));
+        } else {
+            p.save();
+            p.translate(margin, titleTop);
+            logoMark(p, logoSide, look.logoRing, look.logoWave, look.logoFill);
+            p.restore();
+        }
         const qreal textLeft = margin + w * 0.2;
         p.setPen(look.title);
         p.setFont(titleFont(w * 0.085, true));
@@ -512,7 +544,7 @@ QPixmap splash(CustomerVersion edition, const QSize &size, qreal devicePixelRati
                    look.subtitle1);
 
         // A signal crossing the picture, with a soft glow under it.
-        const qreal waveY = look.titleAtBottom ? h * 0.5 : h * 0.43;
+        const qreal waveY = h * look.waveY;
         QPainterPath wave;
         const int steps = 240;
         for (int i = 0; i <= steps; ++i) {
@@ -534,9 +566,15 @@ QPixmap splash(CustomerVersion edition, const QSize &size, qreal devicePixelRati
         p.drawPath(wave);
 
         // The rack of amplifiers the program looks after.
-        const qreal rackTop = look.titleAtBottom ? h * 0.1 : h * 0.55;
-        const qreal rackHeight = look.titleAtBottom ? h * 0.34 : h * 0.3;
-        rack(p, QRectF(margin, rackTop, w - 2 * margin, rackHeight), 3, look.rackFace, look.rackEdge);
+        rack(p, QRectF(margin, h * look.rackTop, w - 2 * margin, h * look.rackHeight), 3, look.rackFace,
+             look.rackEdge);
+
+        if (!look.footer.isEmpty()) {
+            p.setPen(look.subtitle);
+            p.setFont(titleFont(w * 0.024, false));
+            p.drawText(QRectF(margin, h * 0.9, w - 2 * margin, h * 0.06), Qt::AlignRight | Qt::AlignVCenter,
+                       look.footer);
+        }
     });
 }
 

@@ -64,7 +64,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTit
     Line1->setGeometry(at(300, 2040, kWidth - 600, 15));
     Line1->setAutoFillBackground(true);
 
-    lblCopyright = label(this, "lblCopyright", at(300, 2220, kWidth - 2000, 720), 8.5, false);
+    lblCopyright = label(this, "lblCopyright", at(300, 2220, kWidth - 600, 300), 8.5, false);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -184,6 +184,9 @@ private:
     // event loop is back.
     static void unloadWindow(QWidget *window);
     void parallelPortCheck();
+    // Until the handlers of going on line and of the network scan exist, the
+    // group control's On-Line box and "Find amplifiers" stay disabled.
+    void holdNetworkSwitches();
 
     // Steps of the load and closing sequences that other parts of the program
     // provide; here they do nothing yet.

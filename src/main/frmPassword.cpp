@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "Modulo1.h"
 #include "OpenWindows.h"
+#include "ProgramVersion.h"
 #include "StartUp.h"
 #include "Twips.h"
 #include "Ui.h"
@@ -16,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 
@@ -24,7 +27,8 @@
 namespace {
 
 constexpr double kWidth = 5400;
-constexpr double kHeight = 2280;
+constexpr double kBand = 900;   // the title band above the entries
+constexpr double kHeight = 2280 + kBand;
 constexpr double kLabelLeft = 300;
 constexpr double kLabelWidth = 1200;
 constexpr double kBoxLeft = 1560;
@@ -50,26 +54,26 @@ frmPassword::frmPassword(const UserStore &store, QWidget *parent)
 
     lblLogin = new QLabel(QStringLiteral("Login:"), this);
     lblLogin->setObjectName(QStringLiteral("lblLogin"));
-    lblLogin->setGeometry(at(kLabelLeft, 360, kLabelWidth, kRowHeight));
+    lblLogin->setGeometry(at(kLabelLeft, kBand + 360, kLabelWidth, kRowHeight));
     cmbLoginList = new QComboBox(this);
     cmbLoginList->setObjectName(QStringLiteral("cmbLoginList"));
     cmbLoginList->setEditable(true);
     cmbLoginList->setInsertPolicy(QComboBox::NoInsert);
-    cmbLoginList->setGeometry(at(kBoxLeft, 360, kBoxWidth, kRowHeight));
+    cmbLoginList->setGeometry(at(kBoxLeft, kBand + 360, kBoxWidth, kRowHeight));
     lblLogin->setBuddy(cmbLoginList);
 
     lblPassword = new QLabel(QStringLiteral("Password:"), this);
     lblPassword->setObjectName(QStringLiteral("lblPassword"));
-    lblPassword->setGeometry(at(kLabelLeft, 900, kLabelWidth, kRowHeight));
+    lblPassword->setGeometry(at(kLabelLeft, kBand + 900, kLabelWidth, kRowHeight));
     TextPassword = new QLineEdit(this);
     TextPassword->setObjectName(QStringLiteral("TextPassword"));
     TextPassword->setEchoMode(QLineEdit::Password);
-    TextPassword->setGeometry(at(kBoxLeft, 900, kBoxWidth, kRowHeight));
+    TextPassword->setGeometry(at(kBoxLeft, kBand + 900, kBoxWidth, kRowHeight));
     lblPassword->setBuddy(TextPassword);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(at(kBoxLeft + kBoxWidth - 1260, 1530, 1260, 420));
+    cmdOK->setGeometry(at(kBoxLeft + kBoxWidth - 1260, kBand + 1530, 1260, 420));
     connect(cmdOK, &QPushButton::clicked, this, &frmPassword::cmdOK_Click);
 
     // Enter runs the OK action in the list (its own text box included) and in
@@ -78,6 +82,10 @@ frmPassword::frmPassword(const UserStore &store, QWidget *parent)
     if (cmbLoginList->lineEdit())
         cmbLoginList->lineEdit()->installEventFilter(this);
     TextPassword->installEventFilter(this);
+
+    const int side = twips::toPixelsY(kBand) - 16;
+    m_mark = Artwork::makerLogo(side, devicePixelRatioF());
+    m_product = ProgramVersion::AppName(ProgramVersion::Edition()).section(QStringLiteral(" rel. "), 0, 0);
 
     platform::OpenWindows::add(this);
     Form_Load();
@@ -137,6 +145,29 @@ void frmPassword::cmdOK_Click()
     UserIsAdministrator = administrator;
     if (self)
         close();
+}
+
+void frmPassword::paintEvent(QPaintEvent *)
+{
+    // A title band with the program's mark, so the window says whose login it is.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect band(0, 0, width(), twips::toPixelsY(kBand));
+    QLinearGradient g(band.topLeft(), band.bottomLeft());
+    g.setColorAt(0, QColor(0x16, 0x25, 0x36));
+    g.setColorAt(1, QColor(0x1f, 0x33, 0x4a));
+    p.fillRect(band, g);
+    p.setPen(QColor(0x3a, 0xa0, 0xff));
+    p.drawLine(band.bottomLeft(), band.bottomRight());
+    const int side = band.height() - 16;
+    p.drawPixmap(QPoint(twips::toPixelsX(kLabelLeft), 8), m_mark);
+    QFont f = font();
+    f.setPointSizeF(13);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0xee, 0xf3, 0xf8));
+    p.drawText(QRect(twips::toPixelsX(kLabelLeft) + side + 12, 0, width(), band.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, m_product);
 }
 
 void frmPassword::closeEvent(QCloseEvent *event)

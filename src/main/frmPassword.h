@@ -5,6 +5,7 @@
 #include "UserStore.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 class QComboBox;
@@ -36,6 +37,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void Form_Load();
@@ -44,4 +46,6 @@ private:
     QList<UserAccount> m_accounts;
     bool m_loggedIn = false;
     bool m_checking = false;
+    QPixmap m_mark;
+    QString m_product;
 };

@@ -496,6 +496,12 @@ TEST_F(MainWindowTest, ItemsWhoseWindowIsNotHereYetAreDisabledWithAToolTipAndIne
         EXPECT_TRUE(a->toolTip().contains(QStringLiteral("not part of this version"))) << a->objectName().toStdString();
     }
     EXPECT_GT(missing, 20);
+    for (const char *name : {"chkOnLine", "cmdSearch"}) {
+        auto *control = w->GroupAdministrator1->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_FALSE(control->isEnabled()) << name;
+        EXPECT_TRUE(control->toolTip().contains(QStringLiteral("not part of this version"))) << name;
+    }
     // Run from code, their handlers do nothing; nothing is asked, nothing changes.
     for (const char *key : {"newAmp", "NewGroup", "EditAmp", "DelAmp", "TestAmps", "Scheduler", "Assistant"})
         w->Toolbar1_ButtonClick(QLatin1String(key));
@@ -639,6 +645,11 @@ TEST_F(MainWindowTest, TheDemoPlantOpensAndIsPictured)
     platform::processPendingEvents();
     clock.advance(1500);
     testenv::saveScreenshot(w, QStringLiteral("main_window_demo"));
+    // The toolbar's pictures at twice their size, to look at them closely.
+    w->Toolbar1->setIconSize(QSize(48, 48));
+    platform::processPendingEvents();
+    testenv::saveScreenshot(w->Toolbar1, QStringLiteral("main_toolbar_large"));
+    w->Toolbar1->setIconSize(QSize(24, 24));
     w->menuItem(QStringLiteral("mnuGroup"))->menu()->popup(w->mapToGlobal(QPoint(0, 0)));
     testenv::saveScreenshot(w->menuItem(QStringLiteral("mnuGroup"))->menu(), QStringLiteral("main_menu_system"));
     w->menuItem(QStringLiteral("mnuGroup"))->menu()->hide();
