@@ -409,82 +409,42 @@ void rack(QPainter &p, const QRectF &area, int units, const QColor &face, const 
     }
 }
 
+// The look of an edition's splash: colours as 0xRRGGBB.
 struct SplashLook
 {
-    QColor top, bottom;          // background gradient
-    QColor title, subtitle;      // texts
-    QColor accent;               // the signal line
-    QColor rackFace, rackEdge;
-    QColor logoRing, logoWave, logoFill;
-    QString title1, title2;      // product name on one or two lines
-    QString subtitle1;
-    QString footer;
-    bool editionMark = false;    // the edition's own logo instead of the maker's
+    QRgb top, bottom;          // background gradient
+    QRgb title, subtitle;      // texts
+    QRgb accent;               // the signal line
+    QRgb rackFace, rackEdge;
+    QRgb logoRing, logoWave, logoFill;
+    const char *title1, *title2; // product name on one or two lines
+    const char *subtitle1;
+    const char *footer;
+    bool editionMark;          // the edition's own logo instead of the maker's
     // Places as fractions of the picture's height.
-    qreal titleTop = 0, waveY = 0, rackTop = 0, rackHeight = 0;
+    qreal titleTop, waveY, rackTop, rackHeight;
 };
 
-SplashLook lookOf(CustomerVersion edition)
+constexpr SplashLook kMakerLook{0x0f1923, 0x1d2e40, 0xeef3f8, 0x8fa6bd, 0x3aa0ff, 0x2c3846, 0x0b121a,
+                                0xeef3f8, 0x3aa0ff, 0x1d4e7e, "Corvanta", "",
+                                "Amplifier network control and monitoring",
+                                "R series \u00B7 V/W series \u00B7 TAVO   |   serial line and UDP", false,
+                                0.09, 0.36, 0.43, 0.28};
+constexpr SplashLook kBrevioLook{0xfbfcfd, 0xdce4ec, 0x142a44, 0x4a5e74, 0x1f6fc0, 0x4a5866, 0x252e38,
+                                 0xeef3f8, 0x3aa0ff, 0x1d4e7e, "Selvar", "Manager", "Amplifier network control", "",
+                                 true, 0.08, 0.45, 0.53, 0.33};
+constexpr SplashLook kCastraneLook{0x161618, 0x3c1014, 0xf4f4f4, 0xc8a8aa, 0xe04a3a, 0x2a2a2e, 0x0e0e10,
+                                   0xf4f4f4, 0xe04a3a, 0x2a2a2e, "Castrane", "Control Manager",
+                                   "Amplifier network control", "", false, 0.6, 0.5, 0.08, 0.34};
+
+const SplashLook &lookOf(CustomerVersion edition)
 {
-    SplashLook l;
-    l.logoRing = QColor(0xee, 0xf3, 0xf8);
-    l.logoWave = QColor(0x3a, 0xa0, 0xff);
-    l.logoFill = QColor(0x1d, 0x4e, 0x7e);
     switch (edition) {
-    case CustomerVersion::Brevio:
-        l.top = QColor(0xfb, 0xfc, 0xfd);
-        l.bottom = QColor(0xdc, 0xe4, 0xec);
-        l.title = QColor(0x14, 0x2a, 0x44);
-        l.subtitle = QColor(0x4a, 0x5e, 0x74);
-        l.accent = QColor(0x1f, 0x6f, 0xc0);
-        l.rackFace = QColor(0x4a, 0x58, 0x66);
-        l.rackEdge = QColor(0x25, 0x2e, 0x38);
-        l.title1 = QStringLiteral("Selvar");
-        l.title2 = QStringLiteral("Manager");
-        l.subtitle1 = QStringLiteral("Amplifier network control");
-        l.editionMark = true;
-        l.titleTop = 0.08;
-        l.waveY = 0.45;
-        l.rackTop = 0.53;
-        l.rackHeight = 0.33;
-        break;
-    case CustomerVersion::Castrane:
-        l.top = QColor(0x16, 0x16, 0x18);
-        l.bottom = QColor(0x3c, 0x10, 0x14);
-        l.title = QColor(0xf4, 0xf4, 0xf4);
-        l.subtitle = QColor(0xc8, 0xa8, 0xaa);
-        l.accent = QColor(0xe0, 0x4a, 0x3a);
-        l.rackFace = QColor(0x2a, 0x2a, 0x2e);
-        l.rackEdge = QColor(0x0e, 0x0e, 0x10);
-        l.logoRing = QColor(0xf4, 0xf4, 0xf4);
-        l.logoWave = QColor(0xe0, 0x4a, 0x3a);
-        l.logoFill = QColor(0x2a, 0x2a, 0x2e);
-        l.title1 = QStringLiteral("Castrane");
-        l.title2 = QStringLiteral("Control Manager");
-        l.subtitle1 = QStringLiteral("Amplifier network control");
-        l.titleTop = 0.6;
-        l.waveY = 0.5;
-        l.rackTop = 0.08;
-        l.rackHeight = 0.34;
-        break;
-    case CustomerVersion::Quorvel:
-        l.top = QColor(0x0f, 0x19, 0x23);
-        l.bottom = QColor(0x1d, 0x2e, 0x40);
-        l.title = QColor(0xee, 0xf3, 0xf8);
-        l.subtitle = QColor(0x8f, 0xa6, 0xbd);
-        l.accent = QColor(0x3a, 0xa0, 0xff);
-        l.rackFace = QColor(0x2c, 0x38, 0x46);
-        l.rackEdge = QColor(0x0b, 0x12, 0x1a);
-        l.title1 = QStringLiteral("Corvanta");
-        l.subtitle1 = QStringLiteral("Amplifier network control and monitoring");
-        l.footer = QStringLiteral("R series \u00B7 V/W series \u00B7 TAVO   |   serial line and UDP");
-        l.titleTop = 0.09;
-        l.waveY = 0.36;
-        l.rackTop = 0.43;
-        l.rackHeight = 0.28;
-        break;
+    case CustomerVersion::Brevio: return kBrevioLook;
+    case CustomerVersion::Castrane: return kCastraneLook;
+    case CustomerVersion::Quorvel: break;
     }
-    return l;
+    return kMakerLook;
 }
 
 QFont titleFont(qreal pixels, bool bold)
@@ -500,17 +460,19 @@ QFont titleFont(qreal pixels, bool bold)
 
 QPixmap splash(CustomerVersion edition, const QSize &size, qreal devicePixelRatio)
 {
-    const SplashLook look = lookOf(edition);
+    const SplashLook &look = lookOf(edition);
     return draw(size, devicePixelRatio, [&](QPainter &p) {
         const qreal w = size.width();
         const qreal h = size.height();
         QLinearGradient bg(0, 0, 0, h);
-        bg.setColorAt(0, look.top);
-        bg.setColorAt(1, look.bottom);
+        bg.setColorAt(0, QColor(look.top));
+        bg.setColorAt(1, QColor(look.bottom));
         p.fillRect(QRectF(0, 0, w, h), bg);
 
         // Faint ruled lines, like the scale of a meter.
-        p.setPen(QPen(QColor(look.subtitle.red(), look.subtitle.green(), look.subtitle.blue(), 28), 1));
+        QColor rule(look.subtitle);
+        rule.setAlpha(28);
+        p.setPen(QPen(rule, 1));
         for (qreal y = h * 0.08; y < h; y += h / 22)
             p.drawLine(QPointF(0, y), QPointF(w, y));
 
@@ -523,25 +485,25 @@ QPixmap splash(CustomerVersion edition, const QSize &size, qreal devicePixelRati
         } else {
             p.save();
             p.translate(margin, titleTop);
-            logoMark(p, logoSide, look.logoRing, look.logoWave, look.logoFill);
+            logoMark(p, logoSide, QColor(look.logoRing), QColor(look.logoWave), QColor(look.logoFill));
             p.restore();
         }
         const qreal textLeft = margin + w * 0.2;
-        p.setPen(look.title);
+        p.setPen(QColor(look.title));
         p.setFont(titleFont(w * 0.085, true));
         p.drawText(QRectF(textLeft, titleTop - w * 0.005, w - textLeft - margin, w * 0.11),
-                   Qt::AlignLeft | Qt::AlignVCenter, look.title1);
+                   Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(look.title1));
         qreal y = titleTop + w * 0.11;
-        if (!look.title2.isEmpty()) {
+        if (*look.title2) {
             p.setFont(titleFont(w * 0.058, false));
             p.drawText(QRectF(textLeft, y - w * 0.01, w - textLeft - margin, w * 0.08), Qt::AlignLeft | Qt::AlignVCenter,
-                       look.title2);
+                       QString::fromUtf8(look.title2));
             y += w * 0.075;
         }
-        p.setPen(look.subtitle);
+        p.setPen(QColor(look.subtitle));
         p.setFont(titleFont(w * 0.032, false));
         p.drawText(QRectF(textLeft, y, w - textLeft - margin, w * 0.05), Qt::AlignLeft | Qt::AlignVCenter,
-                   look.subtitle1);
+                   QString::fromUtf8(look.subtitle1));
 
         // A signal crossing the picture, with a soft glow under it.
         const qreal waveY = h * look.waveY;
@@ -557,23 +519,23 @@ QPixmap splash(CustomerVersion edition, const QSize &size, qreal devicePixelRati
             else
                 wave.lineTo(x, yy);
         }
-        QColor glow = look.accent;
+        QColor glow(look.accent);
         glow.setAlpha(45);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(glow, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(wave);
-        p.setPen(QPen(look.accent, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(QColor(look.accent), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(wave);
 
         // The rack of amplifiers the program looks after.
-        rack(p, QRectF(margin, h * look.rackTop, w - 2 * margin, h * look.rackHeight), 3, look.rackFace,
-             look.rackEdge);
+        rack(p, QRectF(margin, h * look.rackTop, w - 2 * margin, h * look.rackHeight), 3, QColor(look.rackFace),
+             QColor(look.rackEdge));
 
-        if (!look.footer.isEmpty()) {
-            p.setPen(look.subtitle);
+        if (*look.footer) {
+            p.setPen(QColor(look.subtitle));
             p.setFont(titleFont(w * 0.024, false));
             p.drawText(QRectF(margin, h * 0.9, w - 2 * margin, h * 0.06), Qt::AlignRight | Qt::AlignVCenter,
-                       look.footer);
+                       QString::fromUtf8(look.footer));
         }
     });
 }
