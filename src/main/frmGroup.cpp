@@ -21,6 +21,7 @@
 #include <Wait.h>
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFile>
 #include <QMenuBar>
 #include <QPointer>
@@ -90,6 +91,7 @@ void frmGroup::createControls()
     GroupAdministrator1->move(0, 0);
     m_client->installEventFilter(this);
     holdNetworkSwitches();
+    connectGroupControl();
 
     tmrStatus = new platform::Timer(this);
     tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
@@ -125,6 +127,16 @@ void frmGroup::holdNetworkSwitches()
             control->setToolTip(QLatin1String(s.what) + QStringLiteral(" is not part of this version yet."));
         }
     }
+}
+
+void frmGroup::connectGroupControl()
+{
+    // A plant changed in the tree must not be lost at the next exit or load.
+    connect(GroupAdministrator1, &GroupAdministrator::StructureChanged, this, &frmGroup::SetAsToSave);
+    connect(GroupAdministrator1, &GroupAdministrator::MouseDown, this, [this](qint16 button) {
+        if (button == 2)
+            m_popup->popup(QCursor::pos());
+    });
 }
 
 void frmGroup::Form_Load()

@@ -187,6 +187,9 @@ private:
     // Until the handlers of going on line and of the network scan exist, the
     // group control's On-Line box and "Find amplifiers" stay disabled.
     void holdNetworkSwitches();
+    // The group control's events this window answers so far: a changed
+    // structure marks the system, the right button opens the pop-up menu.
+    void connectGroupControl();
 
     // Steps of the load and closing sequences that other parts of the program
     // provide; here they do nothing yet.

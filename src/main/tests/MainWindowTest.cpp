@@ -266,6 +266,15 @@ TEST_F(MainWindowTest, TheChangeMarkIsOneStarThatASaveTakesAway)
     w->SetAsSaved();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("plant.grp - ") + kApp);
     EXPECT_FALSE(w->m_blnDaSalvare);
+    // A change of the plant's structure in the group control marks it.
+    emit w->GroupAdministrator1->StructureChanged();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("plant.grp - ") + kApp + QLatin1Char('*'));
+    // The right button opens the pop-up menu, the others nothing.
+    emit w->GroupAdministrator1->MouseDown(1);
+    EXPECT_FALSE(w->mnuPopup()->isVisible());
+    emit w->GroupAdministrator1->MouseDown(2);
+    EXPECT_TRUE(w->mnuPopup()->isVisible());
+    w->mnuPopup()->hide();
 }
 
 TEST_F(MainWindowTest, TheGroupControlFillsTheWindowExceptWhenMinimised)
