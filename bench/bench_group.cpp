@@ -3,6 +3,11 @@
 // appends them. Measures the control's LoadGroup (read, check, rebuild the
 // tree and the list) and SaveGroup (write a new file and rename it over the
 // old one), and the parse and compose steps alone.
+//
+// The status list with 99 amplifier rows on line: the refresh pass that
+// follows a status update (goal: well under 2 ms), when nothing changed, when
+// one amplifier changed and when every one did, and with the repaint that the
+// changed cells cause.
 #include "GroupAdministrator.h"
 #include "GroupFile.h"
 
@@ -125,6 +130,101 @@ void BM_ComposeGroupFile(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ComposeGroupFile)->Unit(benchmark::kMicrosecond);
+
+// A plant of 99 amplifiers directly under the root, on line, each with a
+// status stored, so that the list shows 99 drawn rows.
+struct StatusPlant
+{
+    GroupAdministrator g;
+
+    StatusPlant()
+    {
+        for (qint16 id = 1; id <= 99; ++id)
+            g.NewAmp(id, QStringLiteral("Amplifier %1").arg(id), false, false, true, true, id % 3 ? 2 : 4,
+                     QStringLiteral("R2"));
+        g.setOnLine(true);
+        reportAll(0);
+        pass();
+    }
+
+    // A status that differs from the one of the step before in a few cells
+    // (temperature, a signal lamp, the load), as live replies do.
+    static ItemStatus status(qint16 id, int step)
+    {
+        ItemStatus st;
+        st.blnOnOff = st.blnReady = st.blnConnection = st.blnMains = true;
+        st.intNumCanali = id % 3 ? 2 : 4;
+        st.intTemperature = static_cast<qint16>(40 + (id + step) % 30);
+        st.blnChPres[0] = step % 2;
+        st.blnChPres[1] = (step + id) % 2;
+        st.sngLoadCh1 = 8.0f + static_cast<float>(step % 10) / 10.0f;
+        st.sngLoadCh2 = 7.5f;
+        st.sngAverageLoadCh1 = st.sngAverageLoadCh2 = 8;
+        st.sngPercentageLoad = 20;
+        st.strModelDesc = QStringLiteral("R2 DSP");
+        st.blnCanZ = st.blnIdle = st.blnShowMains = st.blnShowSolo = true;
+        return st;
+    }
+
+    // Every amplifier reports.
+    void reportAll(int step)
+    {
+        for (qint16 id = 1; id <= 99; ++id)
+            g.SetItemStatus(id, status(id, step));
+    }
+
+    // The tick of the refresh timer.
+    void pass() { emit g.tmrRefresh->timeout(); }
+};
+
+void BM_StatusRefreshUnchanged(benchmark::State &state)
+{
+    StatusPlant plant;
+    for (auto _ : state)
+        plant.pass();
+    state.counters["rows"] = plant.g.ListView1->itemCount();
+}
+BENCHMARK(BM_StatusRefreshUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_StatusUpdateOneAmplifier(benchmark::State &state)
+{
+    StatusPlant plant;
+    int step = 0;
+    for (auto _ : state) {
+        const qint16 id = static_cast<qint16>(step % 99 + 1);
+        plant.g.SetItemStatus(id, StatusPlant::status(id, ++step));
+        plant.g.RefreshList();
+        plant.pass();
+    }
+}
+BENCHMARK(BM_StatusUpdateOneAmplifier)->Unit(benchmark::kMicrosecond);
+
+void BM_StatusUpdateEveryAmplifier(benchmark::State &state)
+{
+    StatusPlant plant;
+    int step = 0;
+    for (auto _ : state) {
+        plant.reportAll(++step);
+        plant.pass();
+    }
+}
+BENCHMARK(BM_StatusUpdateEveryAmplifier)->Unit(benchmark::kMicrosecond);
+
+void BM_StatusUpdateEveryAmplifierAndRepaint(benchmark::State &state)
+{
+    StatusPlant plant;
+    plant.g.resize(1280, 700);
+    plant.g.show();
+    QCoreApplication::processEvents();
+    int step = 0;
+    for (auto _ : state) {
+        plant.reportAll(++step);
+        plant.pass();
+        // The changed cells repaint as the event loop gets to them.
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_StatusUpdateEveryAmplifierAndRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,6 +5,15 @@
 #include <QPainter>
 #include <algorithm>
 
+void setTextColour(QWidget *w, const QColor &colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    pal.setColor(QPalette::ButtonText, colour);
+    w->setPalette(pal);
+}
+
 Extender::Extender(QWidget *control, float left, float top, float width, float height)
     : m_control(control), m_left(left), m_top(top), m_width(width), m_height(height)
 {

@@ -35,6 +35,9 @@ private:
     float m_height = 0;
 };
 
+// Sets the colour a label, box or button writes its text in.
+void setTextColour(QWidget *w, const QColor &colour);
+
 // A rectangle outline of one pixel (a frame drawn over the background).
 class RectShape : public QWidget
 {

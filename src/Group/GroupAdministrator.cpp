@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,20 +29,9 @@ constexpr float DesignWidth = 15360;
 constexpr float DesignHeight = 5850;
 
 const QColor LabelColour(71, 70, 94);
-const QColor PanelEnabled(255, 255, 255);
-const QColor PanelDisabled(155, 155, 155);
 
 const QString Microgramma = QStringLiteral("MicrogrammaDMedExt");
 const QString Arial = QStringLiteral("Arial");
-
-void setTextColour(QWidget *w, const QColor &colour)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    pal.setColor(QPalette::Text, colour);
-    pal.setColor(QPalette::ButtonText, colour);
-    w->setPalette(pal);
-}
 
 QFont boldFont(const QString &family, double points)
 {
@@ -55,6 +46,7 @@ GroupAdministrator::GroupAdministrator(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("GroupAdministrator"));
     createControls();
+    connectControls();
     // Initialize: the structure reset to the root, then the list's columns set
     // from the list's width as created.
     Clear();
@@ -64,6 +56,7 @@ GroupAdministrator::GroupAdministrator(QWidget *parent) : QWidget(parent)
 
 GroupAdministrator::~GroupAdministrator()
 {
+    endDrag();
     // The children go after this destructor, and their focus moves with them:
     // no more of it reaches this object.
     disconnect(qApp, nullptr, this, nullptr);
@@ -143,6 +136,10 @@ void GroupAdministrator::createControls()
     m_places.insert(tv1, Extender(tv1, 240, 540, 2475, 3720));
     ListView1 = new StatusList(this);
     m_places.insert(ListView1, Extender(ListView1, 2985, 540, 11295, 4575));
+    // The views' small face, so that a header and its cells fit the widths
+    // the columns are given.
+    tv1->setFont(widgets::designFont(Arial, 8.25));
+    ListView1->setFont(widgets::designFont(Arial, 8.25));
     connect(qApp, &QApplication::focusChanged, this, &GroupAdministrator::followFocus);
 
     cmdSearch = makeButton(QStringLiteral("cmdSearch"), QStringLiteral("Find amplifiers"), 240, 4590, 2475, 285, true);
@@ -228,13 +225,80 @@ void GroupAdministrator::createControls()
     connect(tmrRefresh, &platform::Timer::timeout, this, &GroupAdministrator::refreshPass);
 }
 
+void GroupAdministrator::connectControls()
+{
+    for (DragSource view : {DragSource::Tree, DragSource::List}) {
+        GroupItemView *v = view == DragSource::Tree ? static_cast<GroupItemView *>(tv1) : ListView1;
+        connect(v, &GroupItemView::mouseMoved, this,
+                [this, view](Qt::MouseButtons buttons, const QPoint &pos, const QPoint &global) {
+                    viewMouseMoved(view, buttons, pos, global);
+                });
+        connect(v, &GroupItemView::escapePressed, this, &GroupAdministrator::cancelDrag);
+    }
+    connect(tv1, &GroupItemView::mouseDown, this, &GroupAdministrator::treeMouseDown);
+    connect(tv1, &GroupItemView::mouseUp, this, &GroupAdministrator::treeMouseUp);
+    connect(tv1, &GroupItemView::keyNavigated, this, &GroupAdministrator::treeKeyNavigated);
+    connect(tv1, &GroupItemView::keyActivated, this, &GroupAdministrator::treeDoubleClick);
+    connect(tv1, &GroupItemView::mouseDoubleClicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton)
+            treeDoubleClick();
+    });
+    connect(ListView1, &GroupItemView::mouseDown, this, &GroupAdministrator::listMouseDown);
+    connect(ListView1, &GroupItemView::mouseUp, this, &GroupAdministrator::listMouseUp);
+    connect(ListView1, &GroupItemView::keyNavigated, this, &GroupAdministrator::listKeyNavigated);
+    connect(ListView1, &GroupItemView::keyActivated, this, &GroupAdministrator::listDoubleClick);
+    connect(ListView1, &GroupItemView::mouseDoubleClicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton)
+            listDoubleClick();
+    });
+
+    connect(OptionButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            buildStructureView();
+    });
+    connect(optButtonAll, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            buildAllView();
+    });
+    // The box's toggle covers the operator's click and forceOffline; the
+    // host's own OnLine let is no news to the host.
+    connect(chkOnLine, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_blnOnLineByCode)
+            emit OnLineChanged(on);
+    });
+    connect(cmdSearch, &QPushButton::clicked, this, &GroupAdministrator::SearchRequested);
+
+    connect(CheckBoxVolumeEnable, &QCheckBox::toggled, this, &GroupAdministrator::volumeEnableClicked);
+    connect(cmbVolume, &QComboBox::activated, this, &GroupAdministrator::attenuationChosen);
+    cmbVolume->installEventFilter(this);
+    cmbVolume->lineEdit()->installEventFilter(this);
+    connect(VexaSlider1, &VexaSlider::SliderMove, this, &GroupAdministrator::updateVolumeReadout);
+    connect(VexaSlider1, &VexaSlider::SliderChange, this, &GroupAdministrator::faderSettled);
+    connect(cmdMuteOn, &QPushButton::clicked, this, [this] { groupMute(true); });
+    connect(cmdMuteOff, &QPushButton::clicked, this, [this] { groupMute(false); });
+    connect(cmdPowerOn, &QPushButton::clicked, this, [this] { groupPower(true); });
+    connect(cmdPowerOff, &QPushButton::clicked, this, [this] { groupPower(false); });
+}
+
 void GroupAdministrator::resizeEvent(QResizeEvent *)
 {
     ResizeControl();
 }
 
-void GroupAdministrator::followFocus(QWidget *, QWidget *now)
+void GroupAdministrator::mousePressEvent(QMouseEvent *event)
 {
+    emit MouseDown(static_cast<qint16>(event->button()));
+}
+
+void GroupAdministrator::followFocus(QWidget *before, QWidget *now)
+{
+    // A view that loses the focus drops what it was dragging.
+    const bool treeLost = before && (before == tv1 || tv1->isAncestorOf(before));
+    const bool listLost = before && (before == ListView1 || ListView1->isAncestorOf(before));
+    if (treeLost || listLost)
+        cancelDrag();
+    if (treeLost)
+        objDragNode.clear();
     // Focus that leaves the control keeps the view that last held it; focus
     // on another control inside it means neither view.
     if (!now || !isAncestorOf(now))
@@ -328,234 +392,4 @@ void GroupAdministrator::ResizeControl()
     attenuation.setTop(volume.Top() - attenuation.Height());
     enable.setTop(attenuation.Top() - enable.Height());
     enableLabel.setTop(enable.Top() - enableLabel.Height());
-}
-
-void GroupAdministrator::resetGroupPanel()
-{
-    cmbVolume->clear();
-    for (int db = 0; db >= -30; db -= 2)
-        cmbVolume->addItem(QString::number(db));
-    cmbVolume->setCurrentIndex(-1);
-    cmbVolume->setEditText(QStringLiteral("-30"));
-    VexaSlider1->setTimeRepeat(500);
-    VexaSlider1->setEnabled(false);
-    setTextColour(LabelVolumeEnable[0], PanelEnabled);
-    for (QLabel *l : {LabelVolumeEnable[1], lblVolume, lblPower, lblMute})
-        setTextColour(l, PanelDisabled);
-    for (QPushButton *b : {cmdPowerOn, cmdPowerOff, cmdMuteOn, cmdMuteOff})
-        b->setEnabled(false);
-}
-
-// ---------------------------------------------------------------------------
-// Views
-
-void GroupAdministrator::AddTreeNode(int start)
-{
-    // An explicit stack rather than recursion, and a record's children only
-    // when its own node could be added, so that no structure, however deep or
-    // broken, can run the walk without end.
-    QVector<int> pending{start};
-    while (!pending.isEmpty()) {
-        const int i = pending.takeLast();
-        if (!m_structure.isItem(i))
-            continue;
-        const Albero &a = m_structure.at(i);
-        GroupTree::Node *node = nullptr;
-        if (a.strReference == rootKey()) {
-            node = tv1->addNode(nullptr, a.strReference, a.strName, Pic::Root, Pic::Root);
-        } else if (GroupTree::Node *parent = tv1->nodeByKey(a.strParent)) {
-            if (a.strReference.contains(QLatin1Char('G'))) {
-                node = tv1->addNode(parent, a.strReference, a.strName, Pic::Group, Pic::GroupSelected);
-            } else {
-                const int pic = a.blnMismatch ? Pic::AmpMismatch : Pic::AmpOffline;
-                node = tv1->addNode(parent, a.strReference, a.strName, pic, pic);
-            }
-        }
-        if (!node)
-            continue;
-        const QString key = a.strReference;
-        // Pushed last to first so that they are added first to last.
-        for (int j = m_structure.upperBound(); j >= 1; --j)
-            if (m_structure.at(j).strParent == key)
-                pending.append(j);
-    }
-}
-
-void GroupAdministrator::buildStructureView()
-{
-    QPointer<GroupAdministrator> self(this);
-    optSubFolder->setEnabled(true);
-    ListView1->clear();
-    tv1->clearNodes();
-    AddTreeNode(1);
-    tv1->expandAllNodes(true);
-    emit StructureSelected();
-    if (!self)
-        return;
-    tv1->setSelectedNode(tv1->nodeByKey(rootKey()));
-    ShowNodeInList(tv1->selectedNode());
-}
-
-void GroupAdministrator::buildAllView()
-{
-    optSubFolder->setEnabled(false);
-    if (tv1->nodeCount() > 0) {
-        ListView1->clear();
-        tv1->clearNodes();
-        GroupTree::Node *root = tv1->addNode(nullptr, rootKey(), m_structure.at(1).strName, Pic::Root, Pic::Root);
-        ListView1->setTag(QStringLiteral("1"));
-        for (int j = 1; j <= m_structure.upperBound(); ++j) {
-            const Albero &a = m_structure.at(j);
-            if (!a.strReference.contains(QLatin1Char('A')))
-                continue;
-            const QString text = a.strName + QStringLiteral(" (") + m_structure.GetNameByReference(a.strParent) +
-                                 QLatin1Char(')');
-            const int pic = a.blnMismatch ? Pic::AmpMismatch : Pic::AmpOffline;
-            tv1->addNode(root, a.strReference, text, pic, pic);
-        }
-    }
-    tv1->expandAllNodes(true);
-    nodeClick(tv1->nodeAt(1));
-    ListView1->viewport()->update();
-    emit AllSelected();
-}
-
-void GroupAdministrator::nodeClick(GroupTree::Node *node)
-{
-    ShowNodeInList(node);
-}
-
-void GroupAdministrator::ShowNodeInList(GroupTree::Node *node)
-{
-    bool tagIsNumber = false;
-    const int tagIndex = ListView1->Tag().toInt(&tagIsNumber);
-    if (!node && tagIsNumber)
-        node = tv1->nodeAt(tagIndex);
-    if (!node || GroupTree::isAmpNode(node) || GroupTree::key(node).contains(QLatin1Char('A')))
-        return;
-    ListView1->clear();
-    ListView1->setTag(QString::number(tv1->indexOf(node)));
-    const int record = m_structure.FindIndex(GroupTree::key(node));
-    if (m_structure.isItem(record)) {
-        VexaSlider1->setValue(m_structure.at(record).intVolume);
-        updateVolumeReadout();
-    }
-    for (int c = 0; c < node->childCount(); ++c)
-        AddListItem(node->child(c));
-    ListView1->viewport()->update();
-}
-
-void GroupAdministrator::AddListItem(GroupTree::Node *node)
-{
-    StatusList::Item *item = ListView1->addItem(node->text(0), GroupTree::image(node), GroupTree::key(node));
-    if (GroupTree::isAmpNode(node))
-        UpdateListItem(m_structure.FindIndex(GroupTree::key(node)), item, false);
-}
-
-int GroupAdministrator::GetItemIcon(int index) const
-{
-    const Albero &a = m_structure.at(index);
-    if (a.blnOnAlert && !a.blnMismatch)
-        return Pic::AmpAlert;
-    if (!a.blnConnection)
-        return Pic::AmpOffline;
-    if (a.blnMismatch)
-        return Pic::AmpMismatch;
-    return OnLine() ? Pic::AmpOnline : Pic::AmpOffline;
-}
-
-void GroupAdministrator::UpdateListItem(int index, StatusList::Item *item, bool force)
-{
-    // The row's name, tooltip and picture; its node follows the picture. The
-    // cells of the live state are drawn beside these.
-    if (!item || !m_structure.isItem(index))
-        return;
-    const Albero &a = m_structure.at(index);
-    bool changed = false;
-    if (item->text(0) != a.strName) {
-        item->setText(0, a.strName);
-        changed = true;
-    }
-    const QString tip = a.strActivePreset.isEmpty() ? QStringLiteral("Model: ") + a.strModelDescription
-                                                    : a.strActivePreset;
-    if (item->toolTip(0) != tip) {
-        item->setToolTip(0, tip);
-        changed = true;
-    }
-    const int pic = GetItemIcon(index);
-    if (force || StatusList::smallPicture(item) != pic) {
-        StatusList::setSmallPicture(item, pic);
-        item->setForeground(0, pic == Pic::AmpAlert ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        changed = true;
-    }
-    if (changed) {
-        if (GroupTree::Node *node = tv1->nodeByKey(a.strReference))
-            tv1->setImages(node, pic, pic);
-    }
-}
-
-void GroupAdministrator::updateVolumeReadout()
-{
-    const int attenuation = 2 * (15 - VexaSlider1->Value());
-    lblVolume->setText((attenuation > 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(attenuation) +
-                       QStringLiteral("db"));
-}
-
-void GroupAdministrator::RefreshList()
-{
-    if (tmrRefresh->isActive())
-        return;
-    tmrRefresh->setInterval(1000);
-    tmrRefresh->setEnabled(true);
-}
-
-void GroupAdministrator::refreshPass()
-{
-    tmrRefresh->setEnabled(false);
-    for (int row = 0; row < ListView1->itemCount(); ++row) {
-        StatusList::Item *item = ListView1->itemAt(row);
-        const QString tag = StatusList::tag(item);
-        if (isAmpKey(tag))
-            UpdateListItem(m_structure.FindIndex(tag), item, false);
-    }
-    for (int n = 1; n <= tv1->nodeCount(); ++n) {
-        GroupTree::Node *node = tv1->nodeAt(n);
-        const int index = m_structure.FindIndex(GroupTree::key(node));
-        if (!GroupTree::isAmpNode(node) || !m_structure.isItem(index))
-            continue;
-        const int pic = GetItemIcon(index);
-        if (GroupTree::image(node) != pic || GroupTree::selectedImage(node) != pic)
-            tv1->setImages(node, pic, pic);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Switches
-
-bool GroupAdministrator::ViewingModeAll() const
-{
-    return optButtonAll->isChecked();
-}
-
-bool GroupAdministrator::OnLine() const
-{
-    return chkOnLine->isChecked();
-}
-
-void GroupAdministrator::setOnLine(bool value)
-{
-    m_blnOnLineByCode = true;
-    chkOnLine->setChecked(value);
-    m_blnOnLineByCode = false;
-}
-
-void GroupAdministrator::setSliderEnable(bool value)
-{
-    cmbVolume->setEnabled(value);
-}
-
-void GroupAdministrator::setMuteEnable(bool value)
-{
-    cmdMuteOn->setEnabled(value);
-    cmdMuteOff->setEnabled(value);
 }

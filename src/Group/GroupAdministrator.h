@@ -128,6 +128,9 @@ public:
 
     // --- switches and panel ---
     bool ViewingModeAll() const;
+    // Unticks the On-Line box as the operator would, so the host hears of it
+    // (OnLineChanged false); an unticked box stays as it is, and nothing is raised.
+    void forceOffline();
     QProgressBar *Progress() const { return prbAvanzamento; }
     bool OnLine() const;
     void setOnLine(bool value);
@@ -140,6 +143,8 @@ public:
     // armed leaves its countdown running, so a stream of requests cannot put
     // the redraw off for good.
     void RefreshList();
+    // Draws every amplifier row of the list at once, whatever the rows show.
+    void ForceRedraw();
 
     // --- layout ---
     void ResizeControl();
@@ -168,6 +173,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A press on the background or its picture.
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
@@ -189,18 +197,73 @@ private:
     // The selected item of the focused view: its key and tree node.
     bool focusedSelection(QString &key, GroupTree::Node *&node) const;
     void resetGroupPanel();
+    // "Align amplifier to group?": true for Yes.
+    static bool confirmAlignment();
 
-    // Views.
+    void connectControls();
+
+    // Tree and list fill.
     void AddTreeNode(int index);
     void buildStructureView();
     void buildAllView();
     void nodeClick(GroupTree::Node *node);
     void ShowNodeInList(GroupTree::Node *node);
+    void ShowSelectedInList();
     void AddListItem(GroupTree::Node *node);
+    static QString KeyToId(const QString &key);
+
+    // Status list drawing.
     void UpdateListItem(int index, StatusList::Item *item, bool force);
     int GetItemIcon(int index) const;
-    void updateVolumeReadout();
+    void UpdateNodeIcon(const QString &key, int index);
+    QString GetLoadText(float load, float maximum, float minimum, bool canMeasure) const;
+    QString GetLoadWindowText(float average, float maximum, float minimum, bool canMeasure) const;
+    void drawAmplifierRows(bool force);
     void refreshPass();
+    void RefreshTreeIcons();
+
+    // Mouse and keys on the two views.
+    void treeMouseDown(Qt::MouseButton button, const QPoint &pos);
+    void treeMouseUp(Qt::MouseButton button, const QPoint &pos, const QPoint &global, bool endsDoubleClick);
+    void treeClick();
+    void treeDoubleClick();
+    void treeKeyNavigated();
+    void listMouseDown(Qt::MouseButton button, const QPoint &pos);
+    void listMouseUp(Qt::MouseButton button, const QPoint &pos, const QPoint &global, bool endsDoubleClick);
+    void listClick();
+    void listDoubleClick();
+    void listKeyNavigated();
+
+    // Drag and drop.
+    enum class DragSource { None, Tree, List };
+    enum class MoveResult { Moved, Declined, NotMoved };
+    void viewMouseMoved(DragSource from, Qt::MouseButtons buttons, const QPoint &pos, const QPoint &global);
+    void beginDrag(DragSource from, const QString &text, int picture);
+    void endDrag();
+    // Ends a drag that no drop will finish (Escape, the view lost the focus).
+    void cancelDrag();
+    void dragOverTree(GroupTree::Node *node);
+    void RevealNodeAbove(GroupTree::Node *node);
+    // The release that ends a drag: a drop on the tree or the list, or nothing elsewhere.
+    void dropAt(const QPoint &global);
+    void dropOnTree(GroupTree::Node *target);
+    void dropOnList();
+    MoveResult moveToGroup(const QString &sourceKey, const QString &targetKey);
+
+    // Network switches and the group command panel.
+    void volumeEnableClicked();
+    void attenuationChosen();
+    void faderSettled();
+    void groupMute(bool blnMute);
+    void groupPower(bool blnOn);
+    void updateVolumeReadout();
+    // The group the panel's commands address (the list's shown node); -1 for none.
+    int targetGroup() const;
+    bool subGroupsRule() const;
+    IdArray commandIds(int g, bool withSubGroups) const;
+    void ApplyGroupAttenuation(int g, qint16 v, bool s);
+    void ApplyGroupMute(int g, bool m, bool s);
+    static void FilterAttenuationKey(int &keyAscii);
 
     PlantStructure m_structure;
     PlantInfo m_plantInfo;
@@ -211,6 +274,19 @@ private:
     QString m_idSelected;
     bool m_blnOnLineByCode = false;
     FocusedView m_focusedView = FocusedView::None;
+
+    // Drag sources, by key, so that a view rebuilt meanwhile leaves nothing
+    // dangling: the amplifier node last pressed in the tree, the list row last
+    // pressed (its tag). Empty for none.
+    QString objDragNode;
+    QString objDragItem;
+    // Where the button went down in the view it went down in, and the key of
+    // the item there (empty over empty space).
+    QPoint m_pressPos;
+    QString m_pressKey;
+    DragSource m_dragging = DragSource::None;
+    // A drag ended without a drop: the release that follows is no click either.
+    bool m_dragCancelled = false;
 
     QHash<const QWidget *, Extender> m_places;
 

@@ -16,16 +16,12 @@ using platform::MsgIcon;
 using platform::MsgResult;
 using platform::Ui;
 
-namespace {
-
-bool confirmAlignment()
+bool GroupAdministrator::confirmAlignment()
 {
     return Ui::msgBox(QStringLiteral("Original device settings will be aligned to the group settings. Continue? "),
                       MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Align amplifier to group?")) ==
            MsgResult::Yes;
 }
-
-} // namespace
 
 // --- queries ---
 

@@ -7,6 +7,7 @@
 #include <Ui.h>
 
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 using namespace group;
 
@@ -61,8 +62,12 @@ bool GroupAdministrator::LoadGroup(const QString &strFileName)
     ListView1->clear();
     tv1->clearNodes();
     ListView1->setTag(QStringLiteral("1"));
-    // The tree shows the structure now; the view option says so.
-    OptionButton1->setChecked(true);
+    // The tree shows the structure now; the view option says so (without
+    // building the view a second time).
+    {
+        const QSignalBlocker quiet(OptionButton1);
+        OptionButton1->setChecked(true);
+    }
     buildStructureView();
     return true;
 }

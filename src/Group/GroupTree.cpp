@@ -7,16 +7,13 @@ namespace {
 enum Role { KeyRole = Qt::UserRole + 1, ImageRole, SelectedImageRole };
 } // namespace
 
-GroupTree::GroupTree(QWidget *parent) : QTreeWidget(parent)
+GroupTree::GroupTree(QWidget *parent) : GroupItemView(parent)
 {
     setObjectName(QStringLiteral("tv1"));
     setColumnCount(1);
     header()->hide();
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setIconSize(QSize(16, 16));
     setIndentation(16);
     setRootIsDecorated(true);
-    setUniformRowHeights(true);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](Node *now, Node *before) {
         // Only nodes still in the collection: the one before may be on its way out.
         if (m_nodes.contains(before))
@@ -35,7 +32,7 @@ GroupTree::Node *GroupTree::addNode(Node *parent, const QString &key, const QStr
     node->setData(0, KeyRole, key);
     node->setData(0, ImageRole, image);
     node->setData(0, SelectedImageRole, selectedImage);
-    node->setIcon(0, group::listIcon(image));
+    node->setIcon(0, icon(image));
     if (parent)
         parent->addChild(node);
     else
@@ -56,6 +53,8 @@ void GroupTree::removeNode(Node *node)
     if (gone.contains(currentItem()))
         setSelectedNode(nullptr);
     for (Node *n : gone) {
+        if (key(n) == m_dropHighlightKey)
+            m_dropHighlightKey.clear();
         m_nodes.removeOne(n);
         m_byKey.remove(key(n));
     }
@@ -65,6 +64,7 @@ void GroupTree::removeNode(Node *node)
 void GroupTree::clearNodes()
 {
     setSelectedNode(nullptr);
+    m_dropHighlightKey.clear();
     m_nodes.clear();
     m_byKey.clear();
     clear();
@@ -151,9 +151,8 @@ bool GroupTree::moveNode(Node *node, Node *newParent)
 {
     if (!node || !newParent)
         return false;
-    for (Node *n = newParent; n; n = n->parent())
-        if (n == node)
-            return false;
+    if (isWithin(newParent, node))
+        return false;
     Node *oldParent = node->parent();
     const bool wasCurrent = node == currentItem();
     const bool expanded = node->isExpanded();
@@ -168,8 +167,32 @@ bool GroupTree::moveNode(Node *node, Node *newParent)
     return true;
 }
 
+bool GroupTree::isWithin(const Node *node, const Node *ancestor)
+{
+    for (const Node *n = node; n; n = n->parent())
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+void GroupTree::setDropHighlight(Node *node)
+{
+    const QString wanted = key(node);
+    if (wanted == m_dropHighlightKey)
+        return;
+    if (Node *old = nodeByKey(m_dropHighlightKey)) {
+        old->setData(0, Qt::BackgroundRole, QVariant());
+        old->setData(0, Qt::ForegroundRole, QVariant());
+    }
+    m_dropHighlightKey = wanted;
+    if (node) {
+        node->setBackground(0, palette().color(QPalette::Highlight).lighter(140));
+        node->setForeground(0, palette().color(QPalette::HighlightedText));
+    }
+}
+
 void GroupTree::showPictureOf(Node *node, bool selected)
 {
     if (node)
-        node->setIcon(0, group::listIcon(selected ? selectedImage(node) : image(node)));
+        node->setIcon(0, icon(selected ? selectedImage(node) : image(node)));
 }

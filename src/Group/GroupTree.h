@@ -4,11 +4,12 @@
 // node collection whose index is the order the nodes were added, from 1; a
 // removed node leaves the collection with its descendants and the later
 // indices move down.
+#include "GroupItemView.h"
+
 #include <QHash>
-#include <QTreeWidget>
 #include <QVector>
 
-class GroupTree : public QTreeWidget
+class GroupTree : public GroupItemView
 {
     Q_OBJECT
 public:
@@ -45,10 +46,17 @@ public:
     // Makes the node the last child of newParent. False, and nothing changed,
     // when newParent is the node itself or one of its descendants.
     bool moveNode(Node *node, Node *newParent);
+    // True when node is ancestor itself or lies below it.
+    static bool isWithin(const Node *node, const Node *ancestor);
+
+    // The node marked as the place a dragged item would drop on; none clears it.
+    void setDropHighlight(Node *node);
+    Node *dropHighlight() const { return nodeByKey(m_dropHighlightKey); }
 
 private:
     void showPictureOf(Node *node, bool selected);
 
     QVector<Node *> m_nodes;
     QHash<QString, Node *> m_byKey;
+    QString m_dropHighlightKey;
 };

@@ -91,6 +91,16 @@ bool PlantStructure::nameTakenByOther(const QString &strName, int exceptIndex) c
     return false;
 }
 
+QHash<QString, int> PlantStructure::indexByKey() const
+{
+    QHash<QString, int> index;
+    index.reserve(m_items.size());
+    // From the end, so that the first record of a key is the one kept.
+    for (int i = upperBound(); i >= 0; --i)
+        index.insert(m_items.at(i).strReference, i);
+    return index;
+}
+
 QString PlantStructure::GetNameByReference(const QString &key) const
 {
     for (int i = upperBound(); i >= 0; --i)

@@ -7,6 +7,7 @@
 // Lookups are linear scans: a plant holds at most a few hundred items.
 #include "Albero.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -68,6 +69,9 @@ public:
     // First record, from element 0, whose key is strKey; -1 when none. The empty
     // key finds element 0.
     int FindIndex(const QString &strKey) const;
+    // Every key with the index FindIndex gives for it, for passes that look
+    // up many keys at once. Valid until the structure next changes.
+    QHash<QString, int> indexByKey() const;
     // The amplifier item of the id, or -1.
     int ampIndex(int id) const;
     QString GetDeviceName(int intIdDevice) const;

@@ -3,14 +3,21 @@
 // 21 columns whose rows carry the key of the item they show (their tag) and a
 // picture number of the control's image list. The list's own tag holds the
 // tree index of the node whose children it shows.
-#include <QTreeWidget>
+//
+// The cells of a row are written through the write* helpers, which compare
+// with what the cell shows and write only a difference (or everything when
+// forced): a status that changes several times a second then touches only
+// the cells that really changed, and the view repaints only those.
+#include "GroupItemView.h"
 
-class StatusList : public QTreeWidget
+class StatusList : public GroupItemView
 {
     Q_OBJECT
 public:
     using Item = QTreeWidgetItem;
     static constexpr int ColumnCount = 21;
+    // A cell picture that shows nothing.
+    static constexpr int NoPicture = -1;
 
     explicit StatusList(QWidget *parent = nullptr);
 
@@ -26,13 +33,26 @@ public:
     Item *itemByTag(const QString &tag) const;
     int itemCount() const { return topLevelItemCount(); }
     Item *itemAt(int row) const { return topLevelItem(row); }
+    using GroupItemView::itemAt;
 
     static QString tag(const Item *item);
     static void setTag(Item *item, const QString &tag);
-    static int smallPicture(const Item *item);
-    static void setSmallPicture(Item *item, int picture);
+    static int smallPicture(const Item *item) { return picture(item, 0); }
+    void setSmallPicture(Item *item, int picture) { writePicture(item, 0, picture, true); }
     // An amplifier row: one of the amplifier pictures.
     static bool isAmpItem(const Item *item);
+
+    // The picture number of a cell (column 0 is the item itself); 0 before
+    // any was written.
+    static int picture(const Item *item, int column);
+    // Each writes when force is set or the cell shows something else, and
+    // tells whether it wrote.
+    bool writePicture(Item *item, int column, int picture, bool force) const;
+    static bool writeText(Item *item, int column, const QString &text, bool force);
+    static bool writeToolTip(Item *item, int column, const QString &tip, bool force);
+    // Text colour; a cell that was never coloured shows black.
+    static bool writeColour(Item *item, int column, const QColor &colour, bool force);
+    static QColor colour(const Item *item, int column);
 
     Item *selectedItem() const;
     void setSelectedItem(Item *item);

@@ -37,7 +37,10 @@ CDspProtocoll::CDspProtocoll(QObject *parent)
 {
 }
 
-CDspProtocoll::~CDspProtocoll() = default;
+CDspProtocoll::~CDspProtocoll()
+{
+    m_life.end();
+}
 
 void CDspProtocoll::SetProtocollClass(clsProtocol *objProtocoll)
 {
@@ -77,21 +80,17 @@ qint16 CDspProtocoll::Send(const QByteArray &strTarget, qint16 intIdDevice, cons
                            const QByteArray &strParameters, QByteArray &strReturn, bool blnControllaAck,
                            qint32 lngTimeOut, qint16 intQueriedChannel, qsizetype payloadFrom)
 {
+    WaitScope scope(m_life);
     qint16 result = 0;
     const QByteArray text = strTarget + strCommand + strParameters;
-    const QPointer<CDspProtocoll> self(this);
-    const std::shared_ptr<int> depth = m_callDepth;
     for (int attempt = 0; attempt < C_NUM_RETRAY; ++attempt) {
         // The protocol object may be gone after a wait.
         if (!m_objProtocoll)
             throw CommonError(CommonError::Kind::ObjectNotSet);
-        {
-            const NewChain chain(*depth);
-            result = m_objProtocoll->InviaStringaDiProtocollo('x', intIdDevice, text, lngTimeOut, strReturn,
-                                                              blnControllaAck, false, false, intQueriedChannel);
-        }
-        if (!self)
-            throw ObjectGone{};
+        result = scope.runForeign([&] {
+            return m_objProtocoll->InviaStringaDiProtocollo('x', intIdDevice, text, lngTimeOut, strReturn,
+                                                            blnControllaAck, false, false, intQueriedChannel);
+        });
         if (result == OK) {
             strReturn = strReturn.mid(payloadFrom - 1);
             break;
@@ -142,12 +141,7 @@ QByteArray CDspProtocoll::FormatHex(qint32 lngValue, qint16 intNDigit)
 
 QByteArray CDspProtocoll::ParameterFields(qint32 lngParamId, qint32 lngIndex, qint32 lngChannel)
 {
-    QByteArray fields = FormatHex(lngParamId, 2);
-    if (lngIndex != -1)
-        fields += FormatHex(lngIndex, 2);
-    if (lngChannel != -1)
-        fields += FormatHex(lngChannel, 2);
-    return fields;
+    return ParameterTable::Fields(lngParamId, lngIndex, lngChannel);
 }
 
 qint16 CDspProtocoll::SetDSPParameter(qint16 intIdDevice, qint32 lngParamId, qint32 lngIndex, qint32 lngChannel,
@@ -218,15 +212,6 @@ qint16 CDspProtocoll::GetDSPParameter(qint16 intIdDevice, qint32 lngParamId, qin
     });
 }
 
-double CDspProtocoll::Limit(double dblValue, double dblMin, double dblMax)
-{
-    if (dblValue < dblMin)
-        return dblMin;
-    if (dblValue > dblMax)
-        return dblMax;
-    return dblValue;
-}
-
 qint32 CDspProtocoll::RoundToLong(double dblValue)
 {
     const double rounded = std::nearbyint(dblValue);
@@ -246,7 +231,7 @@ float CDspProtocoll::ToSingle(double dblValue)
 // Read-back
 
 qint16 CDspProtocoll::ReadPayload(const char *strName, const QByteArray &strPayload, qint16 intResult,
-                                  qint32 &lngNumber)
+                                  std::optional<qint32> &lngNumber)
 {
     if (intResult != OK)
         return intResult;
@@ -267,12 +252,12 @@ qint16 CDspProtocoll::ReadPayload(const char *strName, const QByteArray &strPayl
         return UNKNOW_PARAMETER_FORMAT;
     }
     const quint32 raw = strPayload.toUInt(nullptr, 16);
-    lngNumber = strPayload.size() <= 4 ? static_cast<qint16>(static_cast<quint16>(raw)) : static_cast<qint32>(raw);
+    lngNumber = strPayload.size() <= 4 ? qint32(static_cast<qint16>(static_cast<quint16>(raw))) : static_cast<qint32>(raw);
     return OK;
 }
 
 qint16 CDspProtocoll::ReadNumber(const char *strName, qint16 intIdDevice, qint32 lngParamId, qint32 lngIndex,
-                                 qint32 lngChannel, qint32 &lngNumber)
+                                 qint32 lngChannel, std::optional<qint32> &lngNumber)
 {
     QByteArray payload;
     const qint16 result = GetDSPParameter(intIdDevice, lngParamId, lngIndex, lngChannel, payload);
@@ -280,73 +265,63 @@ qint16 CDspProtocoll::ReadNumber(const char *strName, qint16 intIdDevice, qint32
 }
 
 // ---------------------------------------------------------------------------
+// The generic members of the parameter rows
+
+qint16 CDspProtocoll::SetParameter(const ParameterRow &row, qint16 intDeviceId, qint16 intChannel, qint32 lngIndex,
+                                   double dblValue)
+{
+    return Trap(row.name, [&](qint16 &result) {
+        const qint32 index = ParameterTable::Index(row, lngIndex);
+        switch (row.builder) {
+        case ParamBuilder::SetDSPParameter:
+            result = SetDSPParameter(intDeviceId, row.id, index, intChannel, ParameterTable::Whole(row, dblValue));
+            break;
+        case ParamBuilder::SetTAVOParameter:
+            result = SetTAVOParameter(intDeviceId, row.id, index, intChannel, ParameterTable::Whole(row, dblValue));
+            break;
+        case ParamBuilder::SetTAVOLongParameter:
+            result = SetTAVOLongParameter(intDeviceId, row.id, index, intChannel, ParameterTable::Whole(row, dblValue));
+            break;
+        case ParamBuilder::SetTAVOFloatParameter:
+            result = SetTAVOFloatParameter(intDeviceId, row.id, index, intChannel, ParameterTable::Single(row, dblValue));
+            break;
+        case ParamBuilder::GetDSPParameter:
+            throw CommonError(CommonError::Kind::InvalidArgument); // a read row sets nothing
+        }
+    });
+}
+
+qint16 CDspProtocoll::SetParameterAsFloat(const ParameterRow &row, qint16 intDeviceId, qint16 intChannel,
+                                          qint32 lngIndex, float sngValue)
+{
+    if (row.builder != ParamBuilder::SetTAVOFloatParameter || row.limits.any())
+        return SetParameter(row, intDeviceId, intChannel, lngIndex, static_cast<double>(sngValue));
+    return Trap(row.name, [&](qint16 &result) {
+        result = SetTAVOFloatParameter(intDeviceId, row.id, ParameterTable::Index(row, lngIndex), intChannel, sngValue);
+    });
+}
+
+qint16 SendParameter(CDspProtocoll &dsp, const ParameterRow &row, qint16 intDeviceId, qint16 intChannel,
+                     qint32 lngIndex, double dblValue)
+{
+    return dsp.SetParameter(row, intDeviceId, intChannel, lngIndex, dblValue);
+}
+
+// ---------------------------------------------------------------------------
 // Amplifier-wide settings of the R-series DSP
 
-namespace {
-constexpr qint32 kMainDelay = 192;
-constexpr qint32 kSourceSelection = 194;
-constexpr qint32 kAES3Gain = 195;
-constexpr qint32 kAES3IfNoLink = 196;
-} // namespace
-
-qint16 CDspProtocoll::SetAES3Gain(qint16 intDeviceId, double dblValue)
-{
-    return Trap("SetAES3Gain", [&](qint16 &result) {
-        result = SetDSPParameter(intDeviceId, kAES3Gain, -1, -1, RoundToLong(Limit(dblValue, -20, 10) * 10));
-    });
-}
-
-qint16 CDspProtocoll::SetAES3IfNoLink(qint16 intDeviceId, qint32 lngValue)
-{
-    return Trap("SetAES3IfNoLink",
-                [&](qint16 &result) { result = SetDSPParameter(intDeviceId, kAES3IfNoLink, -1, -1, lngValue); });
-}
-
-qint16 CDspProtocoll::SetMainDelay(qint16 intDeviceId, qint32 lngValue)
-{
-    return Trap("SetMainDelay", [&](qint16 &result) {
-        result = SetDSPParameter(intDeviceId, kMainDelay, -1, -1, std::clamp(lngValue, 0, 2000));
-    });
-}
-
-qint16 CDspProtocoll::GetMainDelay(qint16 intDeviceId, qint32 &lngValue)
-{
-    return Trap("GetMainDelay",
-                [&](qint16 &result) { result = ReadNumber("GetMainDelay", intDeviceId, kMainDelay, -1, -1, lngValue); });
-}
-
-qint16 CDspProtocoll::GetAES3Gain(qint16 intDeviceId, double &dblValue)
-{
-    return Trap("GetAES3Gain", [&](qint16 &result) {
-        qint32 number = 0;
-        result = ReadNumber("GetAES3Gain", intDeviceId, kAES3Gain, -1, -1, number);
-        if (result == OK)
-            dblValue = number / 10.0;
-    });
-}
-
-qint16 CDspProtocoll::GetSourceSelection(qint16 intDeviceId, qint16 &intValue)
-{
-    return Trap("GetSourceSelection", [&](qint16 &result) {
-        qint32 number = 0;
-        result = ReadNumber("GetSourceSelection", intDeviceId, kSourceSelection, -1, -1, number);
-        if (result != OK)
-            return;
-        if (number < -32768 || number > 32767) {
-            LogError("GetSourceSelection", QString::fromLatin1(CommonError::descriptionOf(CommonError::Kind::Overflow)));
-            result = UNKNOW_PARAMETER_FORMAT;
-            return;
-        }
-        intValue = static_cast<qint16>(number);
-    });
-}
+qint16 CDspProtocoll::SetAES3Gain(qint16 d, double v) { return SetParameter(ParamRow::SetAES3Gain, d, -1, -1, v); }
+qint16 CDspProtocoll::SetAES3IfNoLink(qint16 d, qint32 v) { return SetParameter(ParamRow::SetAES3IfNoLink, d, -1, -1, v); }
+qint16 CDspProtocoll::SetMainDelay(qint16 d, qint32 v) { return SetParameter(ParamRow::SetMainDelay, d, -1, -1, v); }
+qint16 CDspProtocoll::GetMainDelay(qint16 d, qint32 &v) { return GetParameter(ParamRow::GetMainDelay, d, -1, -1, v); }
+qint16 CDspProtocoll::GetAES3Gain(qint16 d, double &v) { return GetParameter(ParamRow::GetAES3Gain, d, -1, -1, v); }
+qint16 CDspProtocoll::GetSourceSelection(qint16 d, qint16 &v) { return GetParameter(ParamRow::GetSourceSelection, d, -1, -1, v); }
 
 qint16 CDspProtocoll::SetSourceSelection(qint16 intDeviceId, qint32 lngValue)
 {
-    return Trap("SetSourceSelection", [&](qint16 &result) {
-        const qint32 value = lngValue >= 0 && lngValue <= 2 ? lngValue : 0;
-        result = SetDSPParameter(intDeviceId, kSourceSelection, -1, -1, value);
-    });
+    // A SourceType value; anything else selects the first source.
+    const qint32 value = lngValue >= 0 && lngValue <= 2 ? lngValue : 0;
+    return SetParameter(ParamRow::SetSourceSelection, intDeviceId, -1, -1, value);
 }
 
 qint16 CDspProtocoll::GetLocalEditingStatus(qint16 intDeviceId, bool &blnModifiedCh1, bool &blnModifiedCh2,
@@ -356,10 +331,11 @@ qint16 CDspProtocoll::GetLocalEditingStatus(qint16 intDeviceId, bool &blnModifie
         QByteArray payload;
         result = InviaStringaDiProtocollo(intDeviceId, QByteArrayLiteral("J"), QByteArray(), payload, false,
                                           C_DSP_TIMEOUT, -1);
-        qint32 flags = 0;
-        result = ReadPayload("GetLocalEditingStatus", payload, result, flags);
+        std::optional<qint32> read;
+        result = ReadPayload("GetLocalEditingStatus", payload, result, read);
         if (result != OK)
             return;
+        const qint32 flags = read.value_or(0);
         blnModifiedCh1 = (flags & 1) != 0;
         blnModifiedCh2 = (flags & 2) != 0;
         blnModifiedCommon = (flags & 4) != 0;

@@ -16,7 +16,13 @@
 // converted, or no protocol object bound); the failure is logged as
 // "Errore in <member>: <description>" when the protocol object has a log.
 // A read leaves its out-argument as the caller set it unless the result is OK.
+//
+// The one-parameter members are rows of ParameterTable.h over a few generic
+// helpers; waits follow the lifetime rule of WaitScope.h.
+#include "CommonError.h"
+#include "ParameterTable.h"
 #include "ProtocolConst.h"
+#include "WaitScope.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +33,8 @@
 #include <QtGlobal>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 class clsProtocol;
@@ -341,6 +349,19 @@ private:
 
     // ---- helpers -------------------------------------------------------------
 
+    // The generic members of the parameter rows: a set (the float form sends a
+    // float as given), and a read into a bool, a whole number or a double
+    // (a 16-bit result that does not fit is UNKNOW_PARAMETER_FORMAT).
+    qint16 SetParameter(const ParameterRow &row, qint16 intDeviceId, qint16 intChannel, qint32 lngIndex,
+                        double dblValue);
+    qint16 SetParameterAsFloat(const ParameterRow &row, qint16 intDeviceId, qint16 intChannel, qint32 lngIndex,
+                               float sngValue);
+    template <typename Out>
+    qint16 GetParameter(const ParameterRow &row, qint16 intDeviceId, qint16 intChannel, qint32 lngIndex,
+                        Out &value);
+    friend qint16 SendParameter(CDspProtocoll &dsp, const ParameterRow &row, qint16 intDeviceId, qint16 intChannel,
+                                qint32 lngIndex, double dblValue);
+
     // Parameter id, then index and channel unless -1.
     static QByteArray ParameterFields(qint32 lngParamId, qint32 lngIndex, qint32 lngChannel);
     qint16 Send(const QByteArray &strTarget, qint16 intIdDevice, const QByteArray &strCommand,
@@ -351,40 +372,23 @@ private:
     // of up to four digits a 16-bit two's-complement number). A payload that
     // is not a hexadecimal number is logged under strName and gives
     // UNKNOW_PARAMETER_FORMAT.
+    // An acknowledgement alone is a result with no number.
     qint16 ReadNumber(const char *strName, qint16 intIdDevice, qint32 lngParamId, qint32 lngIndex,
-                      qint32 lngChannel, qint32 &lngNumber);
-    qint16 ReadPayload(const char *strName, const QByteArray &strPayload, qint16 intResult, qint32 &lngNumber);
+                      qint32 lngChannel, std::optional<qint32> &lngNumber);
+    qint16 ReadPayload(const char *strName, const QByteArray &strPayload, qint16 intResult,
+                       std::optional<qint32> &lngNumber);
     void LogError(const char *strName, const QString &strDescription) const;
-    // Runs body(result) and traps its errors: logged under strName, and the
-    // result is what body had set by then (0 before any exchange). When a
-    // handler destroyed this object during a wait, the calls of this object
-    // on the stack down to that wait unwind, and the outermost of them
-    // returns CANCELLED_FROM_USER.
+    // Runs body(result) as one call of this object and traps its errors:
+    // logged under strName, and the result is what body had set by then (0
+    // before any exchange). When a handler destroyed this object during a
+    // wait, the outermost call of it on the stack returns CANCELLED_FROM_USER.
     template <typename Body>
     qint16 Trap(const char *strName, Body &&body);
-    // Thrown by Send when this object is gone after its wait; not an error
-    // to log (nothing of the object may be touched any more).
-    struct ObjectGone
-    {
-    };
-    // Calls that handlers make while it lives (during a wait, or from an
-    // event this object raises) count apart from the calls under way.
-    struct NewChain
-    {
-        explicit NewChain(int &depth) : m_depth(depth), m_saved(std::exchange(depth, 0)) {}
-        ~NewChain() { m_depth = m_saved; }
-        NewChain(const NewChain &) = delete;
-        NewChain &operator=(const NewChain &) = delete;
-        int &m_depth;
-        const int m_saved;
-    };
     void LogDebug(const QString &strText) const;
 
-    // Conversions of the values sent and read. Limits take a value below the
-    // range to its low end and above it to its high end; rounding is half to
-    // even. A value that does not fit (beyond a Long, or a float, or not a
-    // number) throws CommonError (Overflow): nothing is sent.
-    static double Limit(double dblValue, double dblMin, double dblMax);
+    // Conversions of the values sent (rounding half to even). A value that does
+    // not fit (beyond a Long, or a float, or not a number) throws CommonError
+    // (Overflow): nothing is sent.
     static qint32 RoundToLong(double dblValue);
     static float ToSingle(double dblValue);
     Tools &tools();
@@ -431,10 +435,6 @@ private:
     qint16 SendFront(qint16 intIdDevice, const QByteArray &strCommand, const QByteArray &strParameters,
                      QByteArray &strData, bool blnControllaAck, qint32 lngTimeOut);
 
-    // ---- TAVO setters ----------------------------------------------------------
-
-    static qint32 LimiterIndex(qint32 enmLimiterType);
-
 private slots:
     // Every 'x' reply to a request sent without acknowledgement check: the
     // settings blocks, memory cells and front-panel data become the signals
@@ -444,30 +444,44 @@ private slots:
 private:
     QPointer<clsProtocol> m_objProtocoll;
     std::unique_ptr<Tools> m_tools;
-    // How many calls of this object are under way since the last wait began
-    // (calls made by handlers during a wait count apart). Shared with the
-    // calls, so that they can still read it once the object is gone.
-    std::shared_ptr<int> m_callDepth = std::make_shared<int>(0);
+    Lifetime m_life;
 };
 
 template <typename Body>
 qint16 CDspProtocoll::Trap(const char *strName, Body &&body)
 {
-    qint16 result = 0;
-    const std::shared_ptr<int> depth = m_callDepth;
-    struct Leave
-    {
-        int &depth;
-        ~Leave() { --depth; }
-    } leave{++*depth};
-    try {
-        body(result);
-    } catch (const ObjectGone &) {
-        if (*depth > 1)
-            throw;
-        return ProtocolConst::CANCELLED_FROM_USER;
-    } catch (const std::exception &e) {
-        LogError(strName, QString::fromLocal8Bit(e.what()));
-    }
-    return result;
+    return m_life.guard(ProtocolConst::CANCELLED_FROM_USER, [&](WaitScope &) {
+        qint16 result = 0;
+        try {
+            body(result);
+        } catch (const std::exception &e) {
+            LogError(strName, QString::fromLocal8Bit(e.what()));
+        }
+        return result;
+    });
+}
+
+template <typename Out>
+qint16 CDspProtocoll::GetParameter(const ParameterRow &row, qint16 intDeviceId, qint16 intChannel, qint32 lngIndex,
+                                   Out &value)
+{
+    return Trap(row.name, [&](qint16 &result) {
+        std::optional<qint32> number;
+        result = ReadNumber(row.name, intDeviceId, row.id, ParameterTable::Index(row, lngIndex), intChannel, number);
+        if (result != ProtocolConst::OK || !number)
+            return;
+        const double read = ParameterTable::FromNumber(row, *number);
+        if constexpr (std::is_same_v<Out, bool>) {
+            value = read != 0;
+        } else if constexpr (std::is_same_v<Out, qint16>) {
+            if (read < -32768 || read > 32767) {
+                LogError(row.name, QString::fromLatin1(CommonError::descriptionOf(CommonError::Kind::Overflow)));
+                result = ProtocolConst::UNKNOW_PARAMETER_FORMAT;
+                return;
+            }
+            value = static_cast<qint16>(read);
+        } else {
+            value = static_cast<Out>(read);
+        }
+    });
 }

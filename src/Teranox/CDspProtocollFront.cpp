@@ -6,7 +6,6 @@
 #include "CommonError.h"
 #include "ProtocolConst.h"
 
-#include <stdexcept>
 
 using namespace ProtocolConst;
 
@@ -114,8 +113,8 @@ bool CDspProtocoll::ExtractPresetStatusFromString(const QByteArray &strData, QLi
                 int low = 0;
                 if (at + 1 >= strData.size() || !hexDigit(strData.at(at), high) || !hexDigit(strData.at(at + 1), low)) {
                     complete = false;
-                    throw std::runtime_error(at + 1 >= strData.size() ? "Invalid procedure call or argument"
-                                                                      : "Type mismatch");
+                    throw CommonError(at + 1 >= strData.size() ? CommonError::Kind::InvalidArgument
+                                                               : CommonError::Kind::TypeMismatch);
                 }
                 byte = high * 16 + low;
             }

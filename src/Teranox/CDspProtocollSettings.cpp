@@ -15,7 +15,6 @@
 #include "clsProtocol.h"
 
 #include <cmath>
-#include <stdexcept>
 
 using namespace ProtocolConst;
 
@@ -312,14 +311,17 @@ void CDspProtocoll::m_objProtocoll_DSPStatusArrival(qint16 intIdDevice, qint16 i
         const QByteArray prefix = strReturn.left(2);
         const char letter = strReturn.size() >= 5 ? strReturn.at(4) : '\0';
         const QByteArray data = strReturn.mid(5);
-        const std::shared_ptr<int> depth = m_callDepth;
-        const NewChain chain(*depth);
-        switch (letter) {
-        case 'C': ParseBlockReply(intIdDevice, intChannel, prefix, data); break;
-        case 'a': ParseFrontReply(intIdDevice, data); break;
-        case 'M': ParseMemoryReply(intIdDevice, data); break;
-        default: break;
-        }
+        // The parsers raise this object's events last: nothing of it is
+        // touched after a handler ran.
+        WaitScope scope(m_life);
+        scope.runForeign([&] {
+            switch (letter) {
+            case 'C': ParseBlockReply(intIdDevice, intChannel, prefix, data); break;
+            case 'a': ParseFrontReply(intIdDevice, data); break;
+            case 'M': ParseMemoryReply(intIdDevice, data); break;
+            default: break;
+            }
+        });
     });
 }
 
@@ -382,7 +384,7 @@ void CDspProtocoll::ParseFrontReply(qint16 intIdDevice, const QByteArray &strDat
         return;
     const auto digit = [&]() -> qint16 {
         if (strData.size() < 2 || strData.at(1) < '0' || strData.at(1) > '9')
-            throw std::runtime_error("Type mismatch");
+            throw CommonError(CommonError::Kind::TypeMismatch);
         return static_cast<qint16>(strData.at(1) - '0');
     };
     switch (strData.at(0)) {

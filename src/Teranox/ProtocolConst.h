@@ -31,6 +31,13 @@ inline constexpr qint16 C_DSP_VERY_LONG_TIMEOUT = 3000;
 inline constexpr qint16 C_BROADCAST_ID = 255;
 } // namespace ProtocolConst
 
+// The frame bytes as they stand on the wire.
+namespace WireByte {
+inline constexpr char STX = static_cast<char>(ProtocolConst::stx);
+inline constexpr char ETX = static_cast<char>(ProtocolConst::etx);
+inline constexpr char ESC = static_cast<char>(ProtocolConst::esc);
+} // namespace WireByte
+
 // Acknowledgement bytes inside reply parameters.
 namespace AckByte {
 inline constexpr char ENQ = 5;

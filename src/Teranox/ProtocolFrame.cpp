@@ -3,9 +3,9 @@
 
 namespace ProtocolFrame {
 namespace {
-constexpr char kStx = 2;
-constexpr char kEtx = 3;
-constexpr char kEsc = 27;
+using WireByte::ESC;
+using WireByte::ETX;
+using WireByte::STX;
 
 // VB's Hex() of a 16-bit Integer: two's complement for negatives ("FFFF").
 QByteArray hex16(qint16 v)
@@ -30,12 +30,12 @@ QByteArray EscapeProtocollString(const QByteArray &text)
     out.reserve(text.size() + 8);
     for (char c : text) {
         switch (static_cast<quint8>(c)) {
-        case 27:
-        case 3:
-        case 2:
-        case 123:
-        case 125:
-            out.append(kEsc);
+        case ProtocolConst::esc:
+        case ProtocolConst::etx:
+        case ProtocolConst::stx:
+        case ProtocolConst::StartDebugChr:
+        case ProtocolConst::EndDebugChr:
+            out.append(ESC);
             out.append(static_cast<char>(static_cast<quint8>(c) + 64));
             break;
         default:
@@ -51,7 +51,7 @@ QByteArray DeEscapeProtocollString(const QByteArray &text)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text.at(i);
-        if (c != kEsc) {
+        if (c != ESC) {
             out.append(c);
             continue;
         }
@@ -68,7 +68,7 @@ QByteArray DeEscapeProtocollString(const QByteArray &text)
 
 bool VerifyChecksum(const QByteArray &frame)
 {
-    if (frame.size() < 2 || frame.back() != kEtx)
+    if (frame.size() < 2 || frame.back() != ETX)
         return false;
     const auto received = static_cast<quint8>(frame.at(frame.size() - 2));
     return received == CalculateChecksum(frame.left(frame.size() - 2));
@@ -87,12 +87,12 @@ QByteArray FormatDeviceId(qint16 id)
 QByteArray BuildFrame(qint16 deviceId, char command, const QByteArray &parameters)
 {
     QByteArray header;
-    header.append(kStx);
+    header.append(STX);
     header.append(FormatDeviceId(deviceId));
     header.append(command);
     QByteArray body = parameters;
     body.append(static_cast<char>(CalculateChecksum(header + parameters)));
-    return header + EscapeProtocollString(body) + kEtx;
+    return header + EscapeProtocollString(body) + ETX;
 }
 
 QByteArray GetReplyParameters(const QByteArray &frame)
@@ -168,6 +168,51 @@ QByteArray FormatFixedHex(qint32 value, qint16 width)
     if (h.size() > width)
         h = h.right(width);
     return h.rightJustified(width, '0');
+}
+
+namespace {
+// The first ETX that ends a frame starting at 0: not escaped, or after ESC ESC.
+qsizetype frameEnd(const QByteArray &b)
+{
+    for (qsizetype i = 1; i < b.size(); ++i) {
+        if (b.at(i) == ETX && (b.at(i - 1) != ESC || (i >= 2 && b.at(i - 2) == ESC)))
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+std::optional<QByteArray> TakeFrame(QByteArray &buffer, qsizetype maxBuffer, bool *overflowed)
+{
+    if (overflowed)
+        *overflowed = false;
+    // Escaping never leaves a raw STX inside a frame, so every STX starts one,
+    // whatever stands before it, and nothing ahead of the first can belong to
+    // a frame.
+    const qsizetype first = buffer.indexOf(STX);
+    if (first < 0) {
+        buffer.clear();
+        return std::nullopt;
+    }
+    if (first > 0)
+        buffer.remove(0, first);
+    const qsizetype end = frameEnd(buffer);
+    if (end < 0) {
+        // A later STX restarts the frame: what stands before it is dropped.
+        const qsizetype last = buffer.lastIndexOf(STX);
+        if (last > 0)
+            buffer.remove(0, last);
+        if (buffer.size() > maxBuffer) {
+            buffer.clear();
+            if (overflowed)
+                *overflowed = true;
+        }
+        return std::nullopt;
+    }
+    const qsizetype start = buffer.lastIndexOf(STX, end);
+    QByteArray frame = buffer.mid(start, end - start + 1);
+    buffer.remove(0, end + 1);
+    return frame;
 }
 
 } // namespace ProtocolFrame

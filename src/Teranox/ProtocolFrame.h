@@ -3,6 +3,7 @@
 // parameters and checksum, ETX. Frames and parameters are bytes 0-255.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace ProtocolFrame {
 
@@ -40,5 +41,12 @@ qint16 CodificaACK(const QByteArray &buffer, qint16 ackPos, bool *outOfRange = n
 QByteArray Byte2StrHex(qint16 num);
 QByteArray Int2StrHex(qint16 num);
 QByteArray FormatFixedHex(qint32 value, qint16 width);
+
+// Receive assembly: cuts the next complete frame (STX to its ETX, still
+// escaped) out of a channel's buffer, or nullopt while none is complete.
+// Bytes that can belong to no frame are dropped from the buffer: everything
+// ahead of an STX, and everything when there is none. A frame that runs on
+// past maxBuffer bytes without its end is dropped (*overflowed tells).
+std::optional<QByteArray> TakeFrame(QByteArray &buffer, qsizetype maxBuffer, bool *overflowed = nullptr);
 
 } // namespace ProtocolFrame

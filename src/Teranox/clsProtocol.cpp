@@ -6,32 +6,19 @@
 
 #include "AnsiText.h"
 #include "Clock.h"
-#include "NetworkAlive.h"
 #include "SerialControl.h"
-#include "UdpSocketControl.h"
 #include "Wait.h"
 
-#include <QHostAddress>
+#include <QScopeGuard>
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
-constexpr char kStx = 2;
-constexpr char kEtx = 3;
-constexpr char kEsc = 27;
-const QString kComId = QStringLiteral("COM:");
+const QString &kComId = SerialLink::Identifier;
 
-// An error inside a procedure, logged by the procedure's own trap.
-class ProtocolFailure : public std::runtime_error
+QString describe(CommonError::Kind kind)
 {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-QString describe(const std::exception &e)
-{
-    return QString::fromLocal8Bit(e.what());
+    return QString::fromLatin1(CommonError::descriptionOf(kind));
 }
 
 // Frames and parameters go into log lines byte for byte.
@@ -52,41 +39,6 @@ quint16 envPort(const char *name, quint16 fallback)
     return ok && v >= 0 && v <= 65535 ? static_cast<quint16>(v) : fallback;
 }
 
-// An STX that starts a frame: at the very start, or not right after an ESC.
-bool isFrameStart(const QByteArray &b, qsizetype i)
-{
-    return b.at(i) == kStx && (i == 0 || b.at(i - 1) != kEsc);
-}
-
-// Position of the first ETX that ends a frame (from the second byte on, not
-// escaped, or after ESC ESC), or -1.
-qsizetype FindFrameEnd(const QByteArray &b)
-{
-    for (qsizetype i = 1; i < b.size(); ++i) {
-        if (b.at(i) != kEtx)
-            continue;
-        if (b.at(i - 1) != kEsc || (i >= 2 && b.at(i - 2) == kEsc))
-            return i;
-    }
-    return -1;
-}
-
-// Position of the last frame start before `end` (exclusive), or -1.
-qsizetype lastFrameStartBefore(const QByteArray &b, qsizetype end)
-{
-    for (qsizetype i = std::min(end, b.size()) - 1; i >= 0; --i) {
-        if (isFrameStart(b, i))
-            return i;
-    }
-    return -1;
-}
-
-// Whether the buffer holds a frame start at all.
-bool SkipToFrameStart(const QByteArray &b)
-{
-    return lastFrameStartBefore(b, b.size()) >= 0;
-}
-
 // The frame as the log shows it: the lock code of a front-panel lock request
 // ("00am", the level, six code characters) never reaches the log file.
 QByteArray LoggedFrame(qint16 id, quint8 command, const QByteArray &parameters, const QByteArray &frame)
@@ -99,93 +51,45 @@ QByteArray LoggedFrame(qint16 id, quint8 command, const QByteArray &parameters, 
     return ProtocolFrame::BuildFrame(id, static_cast<char>(command), masked);
 }
 
-// Marks a channel as waited for while a sender waits on it; nested sends on
-// other channels mark theirs in turn.
-class WaitingMark
+bool isDecimalId(const QByteArray &idText)
 {
-public:
-    WaitingMark(QObject *owner, std::vector<std::weak_ptr<CommChannel>> &list,
-                const std::shared_ptr<CommChannel> &channel)
-        : m_owner(owner), m_list(list), m_channel(channel.get())
-    {
-        m_list.push_back(channel);
-    }
-    ~WaitingMark()
-    {
-        if (!m_owner)
-            return; // the list went with its owner during the wait
-        // Remove one mark of this channel (the most recent) and any expired ones.
-        for (auto it = m_list.end(); it != m_list.begin();) {
-            --it;
-            if (it->lock().get() == m_channel) {
-                m_list.erase(it);
-                break;
-            }
-        }
-        std::erase_if(m_list, [](const std::weak_ptr<CommChannel> &w) { return w.expired(); });
-    }
-    WaitingMark(const WaitingMark &) = delete;
-    WaitingMark &operator=(const WaitingMark &) = delete;
-
-private:
-    QPointer<QObject> m_owner;
-    std::vector<std::weak_ptr<CommChannel>> &m_list;
-    const CommChannel *m_channel;
-};
+    return std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 } // namespace
 
 clsProtocol::clsProtocol(QObject *parent)
     : QObject(parent)
+    , m_serial(std::make_unique<SerialLink>(m_log, this))
+    , m_udp(std::make_unique<UdpLink>(m_log, this, [this](const QString &d) { onSocketError(d); }))
 {
     m_defaultLocalPort = envPort("CORVANTA_UDP_LOCAL_PORT", m_defaultLocalPort);
     m_defaultRemotePort = envPort("CORVANTA_UDP_REMOTE_PORT", m_defaultRemotePort);
     if (qEnvironmentVariableIsSet("CORVANTA_UDP_BROADCAST"))
         m_broadcastAddress = qEnvironmentVariable("CORVANTA_UDP_BROADCAST").trimmed();
-    m_netQuery = &platform::systemNetworkAlive();
 
+    const auto receive = [this](const QByteArray &bytes, const QString &channelId) {
+        ProcessReceivedData(bytes, channelId);
+    };
+    m_serial->setReceiver(receive);
+    m_udp->setReceiver(receive);
     m_ownCom = std::make_unique<platform::SerialControl>();
-    setNewCom(m_ownCom.get());
-    m_Sock = new platform::UdpSocketControl(this);
-    connect(m_Sock, &platform::UdpSocketControl::DataArrival, this, &clsProtocol::onSocketData);
-    connect(m_Sock, &platform::UdpSocketControl::Error, this, &clsProtocol::onSocketError);
+    m_serial->setControl(m_ownCom.get());
     m_blnRaiseEvents = true;
     Inizializza_Com(0); // fails quietly where there is no port 1
-    m_logFile = nullptr;
     m_objCommChannels = std::make_shared<CommChannels>();
 }
 
 clsProtocol::~clsProtocol()
 {
-    Terminate();
-}
-
-void clsProtocol::Terminate()
-{
-    if (m_terminated)
-        return;
-    m_terminated = true;
-    if (m_Sock)
-        m_Sock->close();
-    platform::waitMs(1000);
-    if (m_com && m_com->PortOpen())
-        m_com->setPortOpen(false);
-    if (m_Sock) {
-        m_Sock->disconnect(this);
-        delete m_Sock;
-        m_Sock = nullptr;
-    }
-    platform::waitMs(1000);
-    if (m_com)
-        m_com->disconnect(this);
-    m_com = nullptr;
-    m_ownCom.reset();
-}
-
-void clsProtocol::log(const QString &line, LogLevels level) const
-{
-    if (m_logFile)
-        m_logFile->AddLog(line, level);
+    // Calls of this object still on the stack (this may run inside one of
+    // its handlers) end without touching it from here on. Closing needs no
+    // pause: nothing is read from either transport any more.
+    m_life.end();
+    m_udp->close();
+    if (platform::SerialControl *c = m_serial->control(); c && c->PortOpen())
+        c->setPortOpen(false);
+    m_serial->setControl(nullptr);
 }
 
 CommChannels &clsProtocol::channels()
@@ -197,12 +101,12 @@ CommChannels &clsProtocol::channels()
 
 void clsProtocol::setNetworkAliveQuery(platform::NetworkAliveQuery *query)
 {
-    m_netQuery = query ? query : &platform::systemNetworkAlive();
+    m_udp->setNetworkAliveQuery(query);
 }
 
 quint16 clsProtocol::boundLocalPort() const
 {
-    return m_Sock ? m_Sock->localPort() : 0;
+    return m_udp->localPort();
 }
 
 // ---------------------------------------------------------------------------
@@ -210,7 +114,7 @@ quint16 clsProtocol::boundLocalPort() const
 
 bool clsProtocol::Inizializza_Com(qint16 NumComPort)
 {
-    platform::SerialControl *c = com();
+    platform::SerialControl *c = m_serial->control();
     if (!c)
         return false;
     if (c->PortOpen() && !c->setPortOpen(false))
@@ -233,21 +137,17 @@ bool clsProtocol::Inizializza_Com(qint16 NumComPort)
 bool clsProtocol::Inizializza_Sock(qint32 portNumber, qint32 remotePortNumber)
 {
     if (portNumber < 0 || portNumber > 65535 || remotePortNumber < 0 || remotePortNumber > 65535) {
-        log(QStringLiteral("Errore in Inizializza_Sock: invalid port %1 / %2").arg(portNumber).arg(remotePortNumber),
-            LogLevels::Errors);
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("Errore in Inizializza_Sock: invalid port %1 / %2")
+                .arg(portNumber)
+                .arg(remotePortNumber);
+        });
         return false;
     }
-    m_intLocalPort = static_cast<quint16>(portNumber);
-    m_intRemotePort = static_cast<quint16>(remotePortNumber);
-    if (!m_Sock) {
-        m_Sock = new platform::UdpSocketControl(this);
-        connect(m_Sock, &platform::UdpSocketControl::DataArrival, this, &clsProtocol::onSocketData);
-        connect(m_Sock, &platform::UdpSocketControl::Error, this, &clsProtocol::onSocketError);
-    }
-    m_Sock->close();
-    m_Sock->setRemotePort(m_intRemotePort);
-    if (!m_Sock->bind(m_intLocalPort)) {
-        log(QStringLiteral("Errore in Inizializza_Sock: ") + m_Sock->lastErrorString(), LogLevels::Errors);
+    if (!m_udp->open(static_cast<quint16>(portNumber), static_cast<quint16>(remotePortNumber))) {
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("Errore in Inizializza_Sock: ") + m_udp->lastError();
+        });
         return false;
     }
     return true;
@@ -262,60 +162,23 @@ void clsProtocol::setUseSocket(bool v)
 
 void clsProtocol::setNewCom(platform::SerialControl *c)
 {
-    if (m_com == c)
+    if (m_serial->control() == c)
         return;
-    if (m_com)
-        m_com->disconnect(this);
-    m_com = c;
-    if (m_com)
-        connect(m_com, &platform::SerialControl::OnComm, this, &clsProtocol::onSerialReceive);
+    m_serial->setControl(c);
     if (m_ownCom && m_ownCom.get() != c)
         m_ownCom.release()->deleteLater();
 }
 
 void clsProtocol::ComStatus(qint16 &intNumComInUse, bool &blnOpen) const
 {
-    if (!m_com) {
-        intNumComInUse = 0;
-        blnOpen = false;
-        return;
-    }
-    intNumComInUse = m_com->CommPort();
-    blnOpen = m_com->PortOpen();
-}
-
-void clsProtocol::onSerialReceive()
-{
-    platform::SerialControl *c = com();
-    if (!c)
-        return;
-    bool ok = false;
-    if (c->InBufferCount(&ok) <= 0 || !ok)
-        return;
-    const QByteArray data = c->Input();
-    if (data.isEmpty())
-        return;
-    log(QStringLiteral("DataArrival from COM: ") + text(data), LogLevels::Debugging);
-    try {
-        ProcessReceivedData(data, QString());
-    } catch (const std::exception &) {
-        // a receive error is cleared and ignored
-    }
-}
-
-void clsProtocol::onSocketData(const QByteArray &datagram, const QString &address, quint16 port)
-{
-    log(QStringLiteral("DataArrivalSocket from IP: ") + address + QStringLiteral(" DATA ") + text(datagram),
-        LogLevels::All);
-    try {
-        ProcessReceivedData(datagram, address + QLatin1Char(':') + QString::number(port));
-    } catch (const std::exception &) {
-    }
+    const platform::SerialControl *c = m_serial->control();
+    intNumComInUse = c ? c->CommPort() : 0;
+    blnOpen = c && c->PortOpen();
 }
 
 void clsProtocol::onSocketError(const QString &description)
 {
-    log(QStringLiteral("m_Sock_Error: ") + description, LogLevels::Errors);
+    m_log.write(LogLevels::Errors, [&] { return QStringLiteral("m_Sock_Error: ") + description; });
 }
 
 // ---------------------------------------------------------------------------
@@ -323,160 +186,148 @@ void clsProtocol::onSocketError(const QString &description)
 
 void clsProtocol::ProcessReceivedData(const QByteArray &data, const QString &identifier)
 {
-    const QString id = identifier.isEmpty() ? kComId : identifier;
-    std::shared_ptr<CommChannel> channel = channels().Item(id);
-    if (!channel) {
-        channel = std::make_shared<CommChannel>();
-        channel->setBuffer(QByteArray());
-        channel->setIdentifier(id);
-        channel->SetTimerListener(this);
-        channels().Append(channel);
-    }
-    channel->setBuffer(channel->Buffer() + data);
-
-    // Every complete frame is handled now: with bytes arriving in chunks, a
-    // frame left for the next receive notice might never see one.
-    for (;;) {
-        QByteArray buffer = channel->Buffer();
-        if (!SkipToFrameStart(buffer)) {
+    m_life.guard([&](WaitScope &) {
+        const QString id = identifier.isEmpty() ? kComId : identifier;
+        std::shared_ptr<CommChannel> channel = channels().Item(id);
+        if (!channel) {
+            channel = std::make_shared<CommChannel>();
             channel->setBuffer(QByteArray());
-            return;
+            channel->setIdentifier(id);
+            channel->SetTimerListener(this);
+            channels().Append(channel);
         }
-        const qsizetype end = FindFrameEnd(buffer);
-        if (end < 0) {
-            // Whatever stands ahead of the last frame start can never be part
-            // of a frame; a frame start that runs on without end is dropped
-            // once it passes any sensible frame size.
-            const qsizetype start = lastFrameStartBefore(buffer, buffer.size());
-            if (start > 0)
-                buffer.remove(0, start);
-            if (buffer.size() > MaxChannelBuffer) {
-                log(QStringLiteral("Receive buffer of ") + id + QStringLiteral(" overflowed: discarded"),
-                    LogLevels::Debugging);
-                buffer.clear();
-            }
+        channel->setBuffer(channel->Buffer() + data);
+
+        // Every complete frame is handled now: with bytes arriving in chunks, a
+        // frame left for the next receive notice might never see one. The
+        // reply's handlers may receive more on this channel meanwhile.
+        for (;;) {
+            QByteArray buffer = channel->Buffer();
+            bool overflowed = false;
+            const std::optional<QByteArray> frame = ProtocolFrame::TakeFrame(buffer, MaxChannelBuffer, &overflowed);
             channel->setBuffer(buffer);
-            return;
+            if (overflowed)
+                m_log.write(LogLevels::Debugging, [&] {
+                    return QStringLiteral("Receive buffer of ") + id + QStringLiteral(" overflowed: discarded");
+                });
+            if (!frame)
+                return;
+            ComandoArrivato(*frame, channel);
         }
-        // Line noise or padding ahead of the frame is dropped by starting the
-        // frame at the last frame start before its end.
-        const qsizetype start = std::max<qsizetype>(lastFrameStartBefore(buffer, end), 0);
-        const QByteArray frame = buffer.mid(start, end - start + 1);
-        channel->setBuffer(buffer.mid(end + 1));
-        const QPointer<clsProtocol> alive(this);
-        ComandoArrivato(frame, channel);
-        if (!alive)
-            return; // a handler destroyed this object
-        // The reply's handlers may have received more on this channel meanwhile.
-        if (channel->Buffer().isEmpty())
-            return;
-    }
+    });
 }
 
 void clsProtocol::ComandoArrivato(const QByteArray &strBuffer, const std::shared_ptr<CommChannel> &objCommChannel)
 {
-    QByteArray frame;
-    try {
-        if (!objCommChannel)
-            throw ProtocolFailure("Object variable or With block variable not set");
-        const std::shared_ptr<TrasmissionStatus> T = objCommChannel->TxStatus();
-        frame = ProtocolFrame::DeEscapeProtocollString(strBuffer);
-        if (!ProtocolFrame::VerifyChecksum(frame)) {
-            T->setUltimoEsito(ProtocolConst::CHECKSUM_ERROR);
-            T->setTrasmissionInProgress(false);
-            return;
+    m_life.guard([&](WaitScope &scope) {
+        const QByteArray frame = ProtocolFrame::DeEscapeProtocollString(strBuffer);
+        if (const std::optional<QString> error = HandleReply(frame, objCommChannel, scope)) {
+            m_log.write(LogLevels::Errors, [&] {
+                return QStringLiteral("Errore in ComandoArrivato: Buffer: ") + text(frame) + QStringLiteral(" Err:")
+                       + *error;
+            });
         }
-        log(QStringLiteral("Command  Arrival: ") + text(frame), LogLevels::All);
-        if (frame.size() < 6)
-            throw ProtocolFailure("Invalid procedure call or argument");
-        const auto replyLetter = static_cast<quint8>(frame.at(3));
-        const QByteArray idText = frame.mid(1, 2);
-        if (!std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            throw ProtocolFailure("Type mismatch");
-        const qint16 replyId = static_cast<qint16>(idText.toInt());
+    });
+}
 
-        const bool matchesRequest = T->TrasmissionInProgress() && T->Command() == replyLetter
-                                    && (T->IDDevice() == replyId || T->IDDevice() == ProtocolConst::C_BROADCAST_ID);
-        const bool unsolicited = (replyLetter == 'I' || replyLetter == 'S')
-                                 && (!T->TrasmissionInProgress() || T->Command() == 0);
-        if (!matchesRequest && !unsolicited) {
-            T->setUltimoEsito(ProtocolConst::UNKNOW_CODE);
-            T->setTrasmissionInProgress(false);
-            return;
-        }
+std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel,
+                                                WaitScope &scope)
+{
+    if (!channel)
+        return describe(CommonError::Kind::ObjectNotSet);
+    const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
+    if (!ProtocolFrame::VerifyChecksum(frame)) {
+        T->setUltimoEsito(ProtocolConst::CHECKSUM_ERROR);
         T->setTrasmissionInProgress(false);
-        const QByteArray params = ProtocolFrame::GetReplyParameters(frame);
-        T->setParametriRitorno(params);
-        if (T->DSPCommand() && T->ControllaAck()) {
+        return std::nullopt;
+    }
+    m_log.write(LogLevels::All, [&] { return QStringLiteral("Command  Arrival: ") + text(frame); });
+    if (frame.size() < 6)
+        return describe(CommonError::Kind::InvalidArgument);
+    const auto replyLetter = static_cast<quint8>(frame.at(3));
+    const QByteArray idText = frame.mid(1, 2);
+    if (!isDecimalId(idText))
+        return describe(CommonError::Kind::TypeMismatch);
+    const qint16 replyId = static_cast<qint16>(idText.toInt());
+
+    const bool inFlight = T->TrasmissionInProgress();
+    const bool matchesRequest = inFlight && T->Command() == replyLetter
+                                && (T->IDDevice() == replyId || T->IDDevice() == ProtocolConst::C_BROADCAST_ID);
+    const bool unsolicited = (replyLetter == 'I' || replyLetter == 'S') && (!inFlight || T->Command() == 0);
+    if (!matchesRequest && !unsolicited) {
+        T->setUltimoEsito(ProtocolConst::UNKNOW_CODE);
+        T->setTrasmissionInProgress(false);
+        return std::nullopt;
+    }
+    T->setTrasmissionInProgress(false);
+    const QByteArray params = ProtocolFrame::GetReplyParameters(frame);
+    T->setParametriRitorno(params);
+    // Only the request in flight is judged by its acknowledgement flags: an
+    // unsolicited status or information is data, never an acknowledgement.
+    if (matchesRequest && T->ControllaAck()) {
+        if (T->DSPCommand()) {
             const QByteArray tag = params.mid(2, 4);
             const qint16 pos = (tag == "00ar" || tag == "00am") ? 7 : 6;
             T->setUltimoEsito(CodificaACK(params, pos));
-        } else if (T->ControllaAck()) {
-            T->setUltimoEsito(CodificaACK(params, static_cast<qint16>(params.size())));
         } else {
-            DispatchReply(frame, objCommChannel);
+            T->setUltimoEsito(CodificaACK(params, static_cast<qint16>(params.size())));
         }
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in ComandoArrivato: Buffer: ") + text(frame) + QStringLiteral(" Err:") + describe(e),
-            LogLevels::Errors);
+        return std::nullopt;
     }
+    DispatchReply(frame, channel, scope);
+    return std::nullopt;
 }
 
-void clsProtocol::DispatchReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel)
+namespace {
+using ReplyEvent = void (clsProtocol::*)(qint16, const QByteArray &);
+// The event of each reply letter; the replies to set commands raise none.
+constexpr std::pair<quint8, ReplyEvent> kReplyEvents[] = {
+    {'L', &clsProtocol::LevmonArrival},       {'S', &clsProtocol::StatusArrival},
+    {'I', &clsProtocol::InformationArrival},  {'T', &clsProtocol::TechInformationArrival},
+    {'N', &clsProtocol::LifeTimeArrival},     {'A', &clsProtocol::NumTurnOnArrival},
+    {'P', &clsProtocol::NumProt},             {'B', &clsProtocol::TemperatureArrival},
+    {'U', &clsProtocol::LastEventArrival},    {'E', &clsProtocol::EventAddrArrival},
+    {'d', &clsProtocol::GetSamplesArrival},   {'D', &clsProtocol::GetVoltCurrArrival},
+    {'Y', &clsProtocol::FlashReadCharArrival},
+};
+} // namespace
+
+void clsProtocol::DispatchReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel,
+                                WaitScope &scope)
 {
     const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
-    try {
-        const auto replyLetter = static_cast<quint8>(frame.at(3));
-        const qint16 id = static_cast<qint16>(frame.mid(1, 2).toInt());
-        const QByteArray params = ProtocolFrame::GetReplyParameters(frame);
-        if ((replyLetter == 'I' || replyLetter == 'S') && !channel->Identifier().isEmpty()) {
-            try {
-                channels().AssociateDeviceToCommChannel(channel->Identifier(), id);
-            } catch (const std::exception &) {
-            }
+    const auto replyLetter = static_cast<quint8>(frame.at(3));
+    const qint16 id = static_cast<qint16>(frame.mid(1, 2).toInt());
+    const QByteArray params = ProtocolFrame::GetReplyParameters(frame);
+    if ((replyLetter == 'I' || replyLetter == 'S') && !channel->Identifier().isEmpty()) {
+        try {
+            channels().AssociateDeviceToCommChannel(channel->Identifier(), id);
+        } catch (const CommonError &) {
+            // A device that cannot be bound keeps its channel; its reply is still handed on.
         }
-        if (m_blnRaiseEvents && !syncStatusAwaited(replyLetter, id, channel->Identifier())) {
-            switch (replyLetter) {
-            case 'L': emit LevmonArrival(id, params); break;
-            case 'S': emit StatusArrival(id, params); break;
-            case 'I': emit InformationArrival(id, params); break;
-            case 'T': emit TechInformationArrival(id, params); break;
-            case 'N': emit LifeTimeArrival(id, params); break;
-            case 'A': emit NumTurnOnArrival(id, params); break;
-            case 'P': emit NumProt(id, params); break;
-            case 'B': emit TemperatureArrival(id, params); break;
-            case 'U': emit LastEventArrival(id, params); break;
-            case 'E': emit EventAddrArrival(id, params); break;
-            case 'd': emit GetSamplesArrival(id, params); break;
-            case 'D': emit GetVoltCurrArrival(id, params); break;
-            case 'Y': emit FlashReadCharArrival(id, params); break;
-            case 'x': emit DSPStatusArrival(id, T->LastQueriedChannel(), params); break;
-            default: break;
-            }
-        }
-        // A handler may have sent on this channel, over the record the
-        // waiting sender has yet to read: the reply is put back for it.
+    }
+    // The reply completes its request whatever the handlers do, also when
+    // one of them destroyed this object (the record is the channel's). A
+    // handler may have sent on this channel, over the record the waiting
+    // sender has yet to read: the reply is put back for it.
+    const auto complete = qScopeGuard([&] {
         T->setParametriRitorno(params);
         T->setUltimoEsito(ProtocolConst::OK);
-    } catch (const std::exception &) {
-        T->setUltimoEsito(ProtocolConst::UNKNOW_PARAMETER_FORMAT);
+    });
+    if (m_blnRaiseEvents && !syncStatusAwaited(replyLetter, id, channel->Identifier())) {
+        scope.runForeign([&] {
+            if (replyLetter == 'x') {
+                emit DSPStatusArrival(id, T->LastQueriedChannel(), params);
+                return;
+            }
+            for (const auto &[letter, event] : kReplyEvents) {
+                if (letter == replyLetter) {
+                    emit(this->*event)(id, params);
+                    return;
+                }
+            }
+        });
     }
-}
-
-bool clsProtocol::IsNetworkAvailable()
-{
-    const quint32 now = platform::GetTickCount();
-    if (platform::tickElapsed(lngLastNetCheck, now) > 2000 && platform::tickElapsed(now, lngLastNetCheck) > 2000) {
-        if (!m_netQuery->isNetworkAlive()) {
-            lngNetDownSince = now;
-            blnNetAvailable = false;
-        } else if (lngNetDownSince == 0 || platform::tickElapsed(lngNetDownSince, now) > 15000) {
-            blnNetAvailable = true;
-            lngNetDownSince = 0;
-        }
-        lngLastNetCheck = now;
-    }
-    return blnNetAvailable;
 }
 
 // ---------------------------------------------------------------------------
@@ -487,7 +338,9 @@ qint16 clsProtocol::CodificaACK(const QByteArray &strBuffer, qint16 intAckPos)
     bool outOfRange = false;
     const qint16 r = ProtocolFrame::CodificaACK(strBuffer, intAckPos, &outOfRange);
     if (outOfRange)
-        log(QStringLiteral("Errore in CodificaACK: Invalid procedure call or argument"), LogLevels::Errors);
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("Errore in CodificaACK: ") + describe(CommonError::Kind::InvalidArgument);
+        });
     return r;
 }
 
@@ -530,201 +383,181 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
                                              qint32 intTimeOut, QByteArray &strReturnParam, bool blnControllaAck,
                                              bool blnUseSocket, bool blnUseCom, qint16 intQueriedChannel)
 {
-    qint16 result = -1;
     // The id field holds two digits: an id outside 0-99 (other than the
     // broadcast id) would reach another amplifier, so it never leaves here.
     if ((intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
         && intIdDevice != ProtocolConst::C_BROADCAST_ID) {
-        log(QStringLiteral("Errore in InviaStringaDiProtocollo: invalid device id ") + QString::number(intIdDevice),
-            LogLevels::Errors);
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("Errore in InviaStringaDiProtocollo: invalid device id ")
+                   + QString::number(intIdDevice);
+        });
         return ProtocolConst::ID_NOT_CONNECTED;
     }
-    std::shared_ptr<CommChannel> channel;
-    try {
-        // 1. The frame.
-        const QByteArray frame = ProtocolFrame::BuildFrame(intIdDevice, static_cast<char>(bytCMD), strParameters);
-        const QByteArray logged = LoggedFrame(intIdDevice, bytCMD, strParameters, frame);
-        m_strLastSentPacket = frame;
+    return m_life.guard(ProtocolConst::CANCELLED_FROM_USER, [&](WaitScope &scope) -> qint16 {
+        OutgoingFrame out;
+        out.frame = ProtocolFrame::BuildFrame(intIdDevice, static_cast<char>(bytCMD), strParameters);
+        out.command = bytCMD;
+        out.timeOut = intTimeOut;
+        m_strLastSentPacket = out.frame;
+        if (!m_blnOnLine)
+            return ProtocolConst::OK; // nothing goes out while off line
 
-        // 2. Nothing goes out while off line.
-        if (!m_blnOnLine) {
-            result = ProtocolConst::OK;
-            return result;
+        const Route route = ChooseChannel(intIdDevice, blnUseSocket, blnUseCom);
+        if (const std::optional<qint16> refused =
+                HoldChannel(route, bytCMD, intIdDevice, blnControllaAck, intQueriedChannel, scope))
+            return *refused;
+
+        if (m_log.file())
+            out.logged = LoggedFrame(intIdDevice, bytCMD, strParameters, out.frame);
+        const bool serial = route.endpoint.isEmpty() || route.endpoint == kComId;
+        ProtocolLink &link = serial ? static_cast<ProtocolLink &>(*m_serial) : *m_udp;
+        if (!link.send(out, route.endpoint)) {
+            // The request stays in flight until an expiry check ends it.
+            m_log.write(LogLevels::Errors, [&] {
+                return QStringLiteral("Errore in InviaStringaDiProtocollo: ") + link.lastError();
+            });
+            return -1;
         }
+        CountRequest(intIdDevice);
 
-        // 3. Channel, host and port.
-        QString host;
-        QString port;
-        if ((intIdDevice >= 255 || blnUseSocket) && !blnUseCom) {
-            host = m_broadcastAddress;
-            port = QString::number(m_intRemotePort);
-            channel = std::make_shared<CommChannel>();
-        } else {
-            std::shared_ptr<CommChannel> bound =
-                blnUseCom ? nullptr : channels().FindCommChannelByConnectedDevice(intIdDevice);
-            if (bound) {
-                channel = bound;
-                host = bound->Identifier();
-            } else {
-                channel = channels().Item(kComId);
-                if (!channel)
-                    channel = std::make_shared<CommChannel>();
-            }
-        }
-        const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
-
-        // 4. Counter housekeeping.
-        if (intIdDevice != ProtocolConst::C_BROADCAST_ID) {
-            if (m_arrCounters[kTotalsRow].lngNumComandi <= 1)
-                m_arrCounters[kTotalsRow].lngNumTimeOut = 0;
-            if (intIdDevice >= 1 && m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumComandi == 0)
-                m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumTimeOut = 0;
-        }
-
-        // 5. One request in flight per channel.
-        if (T->TrasmissionInProgress()) {
-            result = ProtocolConst::TRASMISSION_IN_PROGRESS;
-            if (expired(*T)) {
-                const QPointer<clsProtocol> alive(this);
-                HandleTimeOut(channel);
-                if (!alive)
-                    return result;
-                log(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=TX_IN_PROGRESS Id:")
-                        + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + channel->Identifier(),
-                    LogLevels::Debugging);
-            }
-            return result;
-        }
-
-        // 6. The serial port must be open.
-        if (host.isEmpty() && !(m_com && m_com->PortOpen())) {
-            result = ProtocolConst::COM_NOT_READY;
-            Inizializza_Com(m_com ? m_com->CommPort() : 0);
-            return result;
-        }
-
-        // 7. In flight.
-        T->setTrasmissionInProgress(true);
-        T->setCommand(bytCMD);
-        T->setIDDevice(intIdDevice);
-        T->setControllaAck(blnControllaAck);
-        T->setParametriRitorno(QByteArray());
-        T->setTickOn(static_cast<qint32>(platform::GetTickCount()));
-        if (intQueriedChannel != -1)
-            T->setLastQueriedChannel(intQueriedChannel);
-        T->setDSPCommand(bytCMD == 'x');
-
-        // 8. Out it goes.
-        const QString timeoutText = QStringLiteral(" - Timeout ") + QString::number(intTimeOut);
-        if (!host.isEmpty() && host != kComId) {
-            const qsizetype colon = host.indexOf(QLatin1Char(':'));
-            if (colon >= 0) {
-                port = host.mid(colon + 1);
-                host = host.left(colon);
-            }
-            bool numeric = false;
-            const uint portNumber = port.trimmed().toUInt(&numeric);
-            const quint16 remotePort = numeric && portNumber <= 65535 ? static_cast<quint16>(portNumber) : m_intRemotePort;
-            log(QStringLiteral("Sending to IP") + host + QLatin1Char(':') + letter(bytCMD) + QStringLiteral(" : ")
-                    + text(logged) + timeoutText,
-                LogLevels::All);
-            if (!IsNetworkAvailable()) {
-                log(QStringLiteral("NETWORK UNAVAILABLE!!!"), LogLevels::All);
-            } else {
-                if (m_logFile) {
-                    log(QStringLiteral("Setting Socket"), LogLevels::Debugging);
-                    if (!m_Sock)
-                        log(QStringLiteral("Socket is nothing!!!!"), LogLevels::Debugging);
-                }
-                if (!m_Sock) {
-                    m_Sock = new platform::UdpSocketControl(this);
-                    connect(m_Sock, &platform::UdpSocketControl::DataArrival, this, &clsProtocol::onSocketData);
-                    connect(m_Sock, &platform::UdpSocketControl::Error, this, &clsProtocol::onSocketError);
-                }
-                m_Sock->setRemoteHost(host);
-                m_Sock->setRemotePort(remotePort);
-                log(QStringLiteral("Remote Host set"), LogLevels::All);
-                m_Sock->SendData(frame); // a failure is reported by the socket's error notice
-                log(QStringLiteral("SentCommand to IP") + host + QLatin1Char(':') + letter(bytCMD)
-                        + QStringLiteral(" : ") + text(logged) + timeoutText,
-                    LogLevels::All);
-            }
-        } else {
-            if (!m_com)
-                throw ProtocolFailure("Object variable or With block variable not set");
-            const quint32 before = platform::GetTickCount();
-            if (!m_com->Output(QByteArrayLiteral("xxx") + frame + QByteArrayLiteral("xx")))
-                throw ProtocolFailure(m_com->lastErrorString().toStdString());
-            if (platform::tickElapsed(before, platform::GetTickCount()) > 500)
-                log(QStringLiteral("Error on COM_SEND"), LogLevels::Errors);
-            log(QStringLiteral("SentCommand to COM:") + letter(bytCMD) + QStringLiteral(" : ") + text(logged),
-                LogLevels::Debugging);
-        }
-
-        // 9. Counters.
-        if (intIdDevice != ProtocolConst::C_BROADCAST_ID) {
-            const auto tick = static_cast<qint32>(platform::GetTickCount());
-            if (intIdDevice > 0)
-                m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumComandi += 1;
-            m_arrCounters[kTotalsRow].lngNumComandi += 1;
-            m_arrCounters[kTotalsRow].lngTickUltimoComando = tick;
-            if (intIdDevice > 0)
-                m_arrCounters[static_cast<size_t>(intIdDevice)].lngTickUltimoComando = tick;
-        }
-
-        // 10.
+        const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
         T->setLastTimeOut(intTimeOut != 0 ? intTimeOut : (T->DSPCommand() ? 1000 : 600));
         T->setUltimoEsito(ProtocolConst::UNKNOW_RESULT);
+        if (intTimeOut == 0)
+            return T->UltimoEsito(); // not waited for
+        return AwaitReply(route.channel, intIdDevice, strReturnParam, scope);
+    });
+}
 
-        // 11. Not waited for.
-        if (intTimeOut == 0) {
-            result = T->UltimoEsito();
-            return result;
-        }
+clsProtocol::Route clsProtocol::ChooseChannel(qint16 intIdDevice, bool blnUseSocket, bool blnUseCom)
+{
+    // A broadcast, and any request sent on a channel of no collection, can be
+    // completed by no reply: replies are matched on their sender's channel.
+    if ((intIdDevice >= 255 || blnUseSocket) && !blnUseCom)
+        return {std::make_shared<CommChannel>(), m_broadcastAddress};
+    if (!blnUseCom) {
+        if (std::shared_ptr<CommChannel> bound = channels().FindCommChannelByConnectedDevice(intIdDevice))
+            return {bound, bound->Identifier()};
+    }
+    std::shared_ptr<CommChannel> com = channels().Item(kComId);
+    return {com ? com : std::make_shared<CommChannel>(), QString()};
+}
 
-        // 12. Wait, running the event loop; replies end the wait as they come.
-        // A handler may destroy this object meanwhile: the wait then ends,
-        // and nothing of the object is touched any more.
-        const QPointer<clsProtocol> alive(this);
-        if (intIdDevice != ProtocolConst::C_BROADCAST_ID) {
-            WaitingMark mark(this, m_waiting, channel);
-            const quint32 start = platform::GetTickCount();
-            const auto waiting = [&] {
-                return alive && T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT
-                       && static_cast<qint64>(platform::tickElapsed(start, platform::GetTickCount()))
-                              < static_cast<qint64>(T->LastTimeOut());
-            };
-            while (waiting()) {
-                const qint64 left = static_cast<qint64>(T->LastTimeOut())
-                                    - platform::tickElapsed(start, platform::GetTickCount());
-                platform::waitUntil([&] { return !waiting(); }, std::max<qint64>(left, 1));
+std::optional<qint16> clsProtocol::HoldChannel(const Route &route, quint8 bytCMD, qint16 intIdDevice,
+                                               bool blnControllaAck, qint16 intQueriedChannel, WaitScope &scope)
+{
+    const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
+    if (intIdDevice != ProtocolConst::C_BROADCAST_ID) {
+        if (m_arrCounters[kTotalsRow].lngNumComandi <= 1)
+            m_arrCounters[kTotalsRow].lngNumTimeOut = 0;
+        if (intIdDevice >= 1 && m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumComandi == 0)
+            m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumTimeOut = 0;
+    }
+
+    // One request in flight per channel; one found expired is ended, and the
+    // channel is free for the next send.
+    if (T->TrasmissionInProgress()) {
+        if (expired(*T)) {
+            try {
+                HandleTimeOut(route.channel, scope);
+            } catch (const ObjectGone &) {
+                throw ObjectGone{ProtocolConst::TRASMISSION_IN_PROGRESS};
             }
+            m_log.write(LogLevels::Debugging, [&] {
+                return QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=TX_IN_PROGRESS Id:")
+                       + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + route.channel->Identifier();
+            });
         }
+        return ProtocolConst::TRASMISSION_IN_PROGRESS;
+    }
 
-        // 13. No answer.
-        if (alive && T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT) {
-            HandleTimeOut(channel);
-            if (alive) {
-                log(QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=Unknow Id:")
-                        + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + channel->Identifier(),
-                    LogLevels::Debugging);
-            }
-        }
+    if (route.endpoint.isEmpty() && !m_serial->isOpen()) {
+        platform::SerialControl *c = m_serial->control();
+        Inizializza_Com(c ? c->CommPort() : 0);
+        return ProtocolConst::COM_NOT_READY;
+    }
 
-        // 14.
-        result = T->UltimoEsito();
-        if (!alive && result == ProtocolConst::UNKNOW_RESULT)
+    T->setTrasmissionInProgress(true);
+    T->setCommand(bytCMD);
+    T->setIDDevice(intIdDevice);
+    T->setControllaAck(blnControllaAck);
+    T->setParametriRitorno(QByteArray());
+    T->setTickOn(static_cast<qint32>(platform::GetTickCount()));
+    if (intQueriedChannel != -1)
+        T->setLastQueriedChannel(intQueriedChannel);
+    T->setDSPCommand(bytCMD == 'x');
+    return std::nullopt;
+}
+
+void clsProtocol::CountRequest(qint16 intIdDevice)
+{
+    if (intIdDevice == ProtocolConst::C_BROADCAST_ID)
+        return;
+    const auto tick = static_cast<qint32>(platform::GetTickCount());
+    if (intIdDevice > 0)
+        m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumComandi += 1;
+    m_arrCounters[kTotalsRow].lngNumComandi += 1;
+    m_arrCounters[kTotalsRow].lngTickUltimoComando = tick;
+    if (intIdDevice > 0)
+        m_arrCounters[static_cast<size_t>(intIdDevice)].lngTickUltimoComando = tick;
+}
+
+qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint16 intIdDevice,
+                               QByteArray &strReturnParam, WaitScope &scope)
+{
+    const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
+    // The result goes to the caller even when a handler destroyed this object
+    // meanwhile: the record is the channel's, not the object's.
+    const auto handOver = [&] {
+        qint16 result = T->UltimoEsito();
+        if (scope.gone() && result == ProtocolConst::UNKNOW_RESULT)
             result = ProtocolConst::CANCELLED_FROM_USER; // gone before its request ended
         strReturnParam = T->ParametriRitorno();
         T->setUltimoEsito(ProtocolConst::UNKNOW_RESULT);
         return result;
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in InviaStringaDiProtocollo: ") + describe(e), LogLevels::Errors);
-        return result;
+    };
+    try {
+        if (intIdDevice != ProtocolConst::C_BROADCAST_ID) {
+            m_waiting.push_back(channel);
+            scope.onExit([this, marked = channel.get()] {
+                // One mark of this channel (the most recent) and any expired ones.
+                for (auto it = m_waiting.end(); it != m_waiting.begin();) {
+                    --it;
+                    if (it->lock().get() == marked) {
+                        m_waiting.erase(it);
+                        break;
+                    }
+                }
+                std::erase_if(m_waiting, [](const std::weak_ptr<CommChannel> &w) { return w.expired(); });
+            });
+            // Replies end the wait as they come; the record's time-out is read
+            // on every turn, so a change of it takes effect at once.
+            const quint32 start = platform::GetTickCount();
+            const auto left = [&] {
+                return static_cast<qint64>(T->LastTimeOut()) - platform::tickElapsed(start, platform::GetTickCount());
+            };
+            const auto waiting = [&] {
+                return !scope.gone() && T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT && left() > 0;
+            };
+            scope.runForeign([&] {
+                while (waiting())
+                    platform::waitUntil([&] { return !waiting(); }, std::max<qint64>(left(), 1));
+            });
+        }
+        if (T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT) {
+            HandleTimeOut(channel, scope);
+            m_log.write(LogLevels::Debugging, [&] {
+                return QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=Unknow Id:")
+                       + QString::number(T->IDDevice()) + QStringLiteral(" ON ") + channel->Identifier();
+            });
+        }
+    } catch (const ObjectGone &) {
+        throw ObjectGone{handOver()};
     }
+    return handOver();
 }
 
-void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, bool cancelled)
+void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, WaitScope &scope, bool cancelled)
 {
     if (!channel)
         return;
@@ -732,22 +565,19 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, boo
 
     // 1. Bytes waiting on the serial line may hold the reply.
     const QString id = channel->Identifier();
-    if ((id.isEmpty() || id == kComId) && m_com && m_com->PortOpen()) {
+    platform::SerialControl *c = m_serial->control();
+    if ((id.isEmpty() || id == kComId) && c && c->PortOpen()) {
         bool ok = false;
-        const qint32 waiting = m_com->InBufferCount(&ok);
+        const qint32 waiting = c->InBufferCount(&ok);
         if (ok && waiting > 0) {
-            const QPointer<clsProtocol> alive(this);
-            onSerialReceive();
-            if (!alive || !cancelled || !T->TrasmissionInProgress())
+            scope.runForeign([&] { m_serial->receive(); });
+            if (!cancelled || !T->TrasmissionInProgress())
                 return;
         } else if (!ok) {
-            const int number = static_cast<int>(m_com->lastError());
-            m_com->setPortOpen(false);
-            log(QStringLiteral("CommError: ") + QString::number(number), LogLevels::Errors);
-            const QPointer<clsProtocol> alive(this);
-            emit ComError();
-            if (!alive)
-                return;
+            const int number = static_cast<int>(c->lastError());
+            c->setPortOpen(false);
+            m_log.write(LogLevels::Errors, [&] { return QStringLiteral("CommError: ") + QString::number(number); });
+            scope.runForeign([&] { emit ComError(); });
         }
     }
 
@@ -760,7 +590,7 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, boo
     // 3-5.
     T->setUltimoEsito(cancelled ? ProtocolConst::CANCELLED_FROM_USER : ProtocolConst::TIME_OUT);
     T->setTrasmissionInProgress(false);
-    emit Timeout(dev, letter(static_cast<quint8>(T->Command())));
+    scope.runForeign([&] { emit Timeout(dev, letter(static_cast<quint8>(T->Command()))); });
 }
 
 // ---------------------------------------------------------------------------
@@ -768,7 +598,7 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, boo
 
 bool clsProtocol::StatusReady(qint16 intIdDevice)
 {
-    try {
+    return m_life.guard(true, [&](WaitScope &scope) {
         const std::shared_ptr<CommChannel> channel = deviceChannel(intIdDevice);
         if (!channel)
             return true;
@@ -777,18 +607,13 @@ bool clsProtocol::StatusReady(qint16 intIdDevice)
             return true;
         if (!expired(*T))
             return false;
-        const QPointer<clsProtocol> alive(this);
-        HandleTimeOut(channel);
-        if (!alive)
-            return true;
-        log(QStringLiteral("TimeOutOccurred on StatusReady Id:") + QString::number(intIdDevice) + QStringLiteral(" ON ")
-                + channel->Identifier(),
-            LogLevels::Debugging);
+        HandleTimeOut(channel, scope);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("TimeOutOccurred on StatusReady Id:") + QString::number(intIdDevice)
+                   + QStringLiteral(" ON ") + channel->Identifier();
+        });
         return true;
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in StatusReady: ") + describe(e), LogLevels::Errors);
-        return false;
-    }
+    });
 }
 
 void clsProtocol::setStatusReady(qint16 intIdDevice, bool value)
@@ -801,7 +626,7 @@ void clsProtocol::setStatusReady(qint16 intIdDevice, bool value)
 
 bool clsProtocol::ChannelStatusReady(const QString &strChannelId)
 {
-    try {
+    return m_life.guard(true, [&](WaitScope &scope) {
         const std::shared_ptr<CommChannel> channel = channels().Item(strChannelId);
         if (!channel)
             return false;
@@ -810,79 +635,74 @@ bool clsProtocol::ChannelStatusReady(const QString &strChannelId)
             return true;
         if (!expired(*T))
             return false;
-        log(QStringLiteral("TimeOutOccurred on Id:") + QString::number(T->IDDevice()) + QStringLiteral(" ON ")
-                + channel->Identifier() + QStringLiteral(" Last sent command:") + letter(static_cast<quint8>(T->Command())),
-            LogLevels::Debugging);
-        HandleTimeOut(channel);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("TimeOutOccurred on Id:") + QString::number(T->IDDevice()) + QStringLiteral(" ON ")
+                   + channel->Identifier() + QStringLiteral(" Last sent command:")
+                   + letter(static_cast<quint8>(T->Command()));
+        });
+        HandleTimeOut(channel, scope);
         return true;
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in ChannelStatusReady: ") + describe(e), LogLevels::Errors);
-        return false;
-    }
+    });
 }
 
-clsProtocol::Engagement clsProtocol::TakeChannel(const std::shared_ptr<CommChannel> &channel)
+bool clsProtocol::TakeChannel(const std::shared_ptr<CommChannel> &channel, bool &timedOut, WaitScope &scope)
 {
+    timedOut = false;
     const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
-    if (!T->TrasmissionInProgress()) {
-        channel->StopQueryTimer();
-        return Engagement::Free;
-    }
-    if (!expired(*T))
-        return Engagement::Busy;
+    if (T->TrasmissionInProgress() && !expired(*T))
+        return false;
     channel->StopQueryTimer();
-    // Ending the old request raises its events, whose handlers may destroy us.
-    const QPointer<clsProtocol> alive(this);
-    HandleTimeOut(channel);
-    return alive ? Engagement::TimedOut : Engagement::Gone;
+    if (T->TrasmissionInProgress()) {
+        HandleTimeOut(channel, scope);
+        timedOut = true;
+    }
+    return true;
 }
 
 bool clsProtocol::EngageDeviceChannel(qint16 intIdDevice)
 {
-    try {
-        log(QStringLiteral("Engaging channel for device ") + QString::number(intIdDevice), LogLevels::Debugging);
+    return m_life.guard(true, [&](WaitScope &scope) {
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("Engaging channel for device ") + QString::number(intIdDevice);
+        });
         const std::shared_ptr<CommChannel> channel = deviceChannel(intIdDevice);
         if (channel) {
-            const Engagement taken = TakeChannel(channel);
-            if (taken == Engagement::Busy)
+            bool timedOut = false;
+            if (!TakeChannel(channel, timedOut, scope))
                 return false;
-            if (taken == Engagement::Gone)
-                return true;
-            if (taken == Engagement::TimedOut)
-                log(QStringLiteral("TimeOutOccurred on EngageDeviceChannel Id:") + QString::number(intIdDevice)
-                        + QStringLiteral(" ON ") + channel->Identifier(),
-                    LogLevels::Debugging);
+            if (timedOut)
+                m_log.write(LogLevels::Debugging, [&] {
+                    return QStringLiteral("TimeOutOccurred on EngageDeviceChannel Id:") + QString::number(intIdDevice)
+                           + QStringLiteral(" ON ") + channel->Identifier();
+                });
         }
-        log(QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString()), LogLevels::All);
+        m_log.write(LogLevels::All, [&] {
+            return QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString());
+        });
         return true;
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in EngageDeviceChannel: ") + describe(e), LogLevels::Errors);
-        return false;
-    }
+    });
 }
 
 bool clsProtocol::EngageChannel(const QString &strChannelIdentifier)
 {
-    try {
+    return m_life.guard(true, [&](WaitScope &scope) {
         const std::shared_ptr<CommChannel> channel = channels().Item(strChannelIdentifier);
         if (channel) {
-            const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
-            const Engagement taken = TakeChannel(channel);
-            if (taken == Engagement::Busy)
+            bool timedOut = false;
+            if (!TakeChannel(channel, timedOut, scope))
                 return false;
-            if (taken == Engagement::Gone)
-                return true;
-            if (taken == Engagement::TimedOut)
-                log(QStringLiteral("TimeOutOccurred on EngageChannel Id:") + QString::number(T->IDDevice())
-                        + QStringLiteral(" ON ") + channel->Identifier(),
-                    LogLevels::Debugging);
+            if (timedOut)
+                m_log.write(LogLevels::Debugging, [&] {
+                    return QStringLiteral("TimeOutOccurred on EngageChannel Id:")
+                           + QString::number(channel->TxStatus()->IDDevice()) + QStringLiteral(" ON ")
+                           + channel->Identifier();
+                });
         }
-        log(QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString()), LogLevels::Debugging);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("CHANNEL ENGAGED ") + (channel ? channel->Identifier() : QString());
+        });
         return true;
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in EngageChannel: ") + describe(e), LogLevels::Errors);
-        return false;
-    }
+    });
 }
 
 bool clsProtocol::EngageCom()
@@ -894,7 +714,7 @@ void clsProtocol::ReleaseChannel(const QString &strChannelIdentifier)
 {
     if (const std::shared_ptr<CommChannel> channel = channels().Item(strChannelIdentifier)) {
         channel->StartQueryTimer();
-        log(QStringLiteral("CHANNEL RELEASED ") + channel->Identifier(), LogLevels::All);
+        m_log.write(LogLevels::All, [&] { return QStringLiteral("CHANNEL RELEASED ") + channel->Identifier(); });
     }
 }
 
@@ -909,7 +729,9 @@ void clsProtocol::ReleaseDeviceChannel(qint16 intIdDevice)
     log(QStringLiteral("Releasing channel "), LogLevels::Debugging);
     if (const std::shared_ptr<CommChannel> channel = deviceChannel(intIdDevice)) {
         channel->StartQueryTimer();
-        log(QStringLiteral("CHANNEL RELEASED ") + channel->Identifier(), LogLevels::Debugging);
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("CHANNEL RELEASED ") + channel->Identifier();
+        });
     }
 }
 
@@ -919,24 +741,29 @@ void clsProtocol::NewReq(qint16 intIdDevice)
         channel->NewReq();
 }
 
+namespace {
+void checkRow(qint16 row, int totals)
+{
+    if (row < 0 || row > totals)
+        throw CommonError(CommonError::Kind::SubscriptOutOfRange);
+}
+} // namespace
+
 qint32 clsProtocol::NumComandi(qint16 intIdDevice) const
 {
-    if (intIdDevice < 0 || intIdDevice > kTotalsRow)
-        throw CommonError(CommonError::Kind::SubscriptOutOfRange);
+    checkRow(intIdDevice, kTotalsRow);
     return m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumComandi;
 }
 
 qint32 clsProtocol::NumTimeOut(qint16 intIdDevice) const
 {
-    if (intIdDevice < 0 || intIdDevice > kTotalsRow)
-        throw CommonError(CommonError::Kind::SubscriptOutOfRange);
+    checkRow(intIdDevice, kTotalsRow);
     return m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumTimeOut;
 }
 
 qint32 clsProtocol::TickUltimoComando(qint16 intIdDevice) const
 {
-    if (intIdDevice < 0 || intIdDevice > kTotalsRow)
-        throw CommonError(CommonError::Kind::SubscriptOutOfRange);
+    checkRow(intIdDevice, kTotalsRow);
     return m_arrCounters[static_cast<size_t>(intIdDevice)].lngTickUltimoComando;
 }
 
@@ -960,26 +787,26 @@ void clsProtocol::StartQueryTimer()
 
 void clsProtocol::StopLastOperation()
 {
-    // Every request in flight ends as cancelled: those on the collection's
-    // channels, in collection order, then those a sender waits for on a
-    // channel of no collection. Nothing stays armed for a later request.
-    std::vector<std::shared_ptr<CommChannel>> targets;
-    for (const auto &channel : channels().NewEnum())
-        targets.push_back(channel);
-    for (const auto &w : m_waiting) {
-        if (auto channel = w.lock(); channel && std::find(targets.begin(), targets.end(), channel) == targets.end())
+    m_life.guard([&](WaitScope &scope) {
+        // Every request in flight ends as cancelled: those on the collection's
+        // channels, in collection order, then those a sender waits for on a
+        // channel of no collection. Nothing stays armed for a later request.
+        std::vector<std::shared_ptr<CommChannel>> targets;
+        for (const auto &channel : channels().NewEnum())
             targets.push_back(channel);
-    }
-    const QPointer<clsProtocol> alive(this);
-    for (const auto &channel : targets) {
-        const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
-        if (!T->TrasmissionInProgress())
-            continue;
-        HandleTimeOut(channel, true);
-        if (!alive)
-            return;
-        log(QStringLiteral("TimeOutOccurred on StopLastOperation Id:") + QString::number(T->IDDevice())
-                + QStringLiteral(" ON ") + channel->Identifier(),
-            LogLevels::Debugging);
-    }
+        for (const auto &w : m_waiting) {
+            if (auto channel = w.lock(); channel && std::find(targets.begin(), targets.end(), channel) == targets.end())
+                targets.push_back(channel);
+        }
+        for (const auto &channel : targets) {
+            const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
+            if (!T->TrasmissionInProgress())
+                continue;
+            HandleTimeOut(channel, scope, true);
+            m_log.write(LogLevels::Debugging, [&] {
+                return QStringLiteral("TimeOutOccurred on StopLastOperation Id:") + QString::number(T->IDDevice())
+                       + QStringLiteral(" ON ") + channel->Identifier();
+            });
+        }
+    });
 }

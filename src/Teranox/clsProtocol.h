@@ -7,14 +7,17 @@
 // wait runs the event loop, so replies, timers and user input are handled
 // inside it (and may call back into this object).
 //
-// Destruction closes the socket and the port with a pause of 1000 ms after
-// each, running the event loop (tests that create many objects destroy them
-// under a platform::FakeClock, which makes the pauses instant).
+// Every call that waits, or raises an event, runs under one lifetime rule
+// (WaitScope.h): a handler may destroy this object meanwhile, and the calls of
+// it on the stack then end without touching it. Destruction closes the socket
+// and the port without running the event loop.
 #include "CLogFile.h"
 #include "CommChannels.h"
 #include "CommonEnums.h"
 #include "ITimerListener.h"
+#include "ProtocolLink.h"
 #include "SerialControl.h"
+#include "WaitScope.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,6 +26,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,8 +48,8 @@ public:
     QByteArray LastSentPacket() const { return m_strLastSentPacket; }
 
     // Where every log line goes; nothing is logged while it is not set.
-    CLogFile *LogFile() const { return m_logFile; }
-    void setLogFile(CLogFile *log) { m_logFile = log; }
+    CLogFile *LogFile() const { return m_log.file(); }
+    void setLogFile(CLogFile *log) { m_log.setFile(log); }
 
     // (Re)opens the UDP socket on the local port; the remote port is the
     // default port of the amplifiers. False (and logged) when the port cannot
@@ -256,60 +260,71 @@ private:
     };
     static constexpr int kTotalsRow = 100;
 
-    void log(const QString &text, LogLevels level) const;
+    // Where a request goes: its channel (whose record it uses) and, for
+    // UDP, the endpoint; an empty endpoint is the serial line.
+    struct Route
+    {
+        std::shared_ptr<CommChannel> channel;
+        QString endpoint;
+    };
+
+    void log(const QString &text, LogLevels level) const { m_log.write(level, text); }
     CommChannels &channels();
     std::shared_ptr<CommChannel> deviceChannel(qint16 intIdDevice);
     bool expired(const TrasmissionStatus &t) const;
-    // Frees a channel for an engagement: Busy while its request is within its
-    // time-out; an expired request is timed out (TimedOut), and Gone tells that
-    // a handler run by that destroyed this object.
-    enum class Engagement { Free, Busy, TimedOut, Gone };
-    Engagement TakeChannel(const std::shared_ptr<CommChannel> &channel);
-    // Ends the channel's request by time-out, or as cancelled by the user.
-    void HandleTimeOut(const std::shared_ptr<CommChannel> &channel, bool cancelled = false);
 
-    void onSerialReceive();
-    void onSocketData(const QByteArray &datagram, const QString &address, quint16 port);
+    // ---- the send path: the steps of InviaStringaDiProtocollo ----
+    Route ChooseChannel(qint16 intIdDevice, bool blnUseSocket, bool blnUseCom);
+    // Marks the request in flight on its channel; a result code instead when
+    // the channel is busy or the serial port is closed.
+    std::optional<qint16> HoldChannel(const Route &route, quint8 bytCMD, qint16 intIdDevice, bool blnControllaAck,
+                                      qint16 intQueriedChannel, WaitScope &scope);
+    void CountRequest(qint16 intIdDevice);
+    // Waits for the end of the request, times it out when no reply came, and
+    // hands over its result and reply; the record is set back for the next.
+    qint16 AwaitReply(const std::shared_ptr<CommChannel> &channel, qint16 intIdDevice, QByteArray &strReturnParam,
+                      WaitScope &scope);
+
+    // Frees a channel for an engagement: false while its request is within
+    // its time-out; an expired request is timed out (*timedOut).
+    bool TakeChannel(const std::shared_ptr<CommChannel> &channel, bool &timedOut, WaitScope &scope);
+    // Ends the channel's request by time-out, or as cancelled by the user.
+    void HandleTimeOut(const std::shared_ptr<CommChannel> &channel, WaitScope &scope, bool cancelled = false);
+
     void onSocketError(const QString &description);
     void ProcessReceivedData(const QByteArray &text, const QString &identifier);
-    void DispatchReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel);
-    bool IsNetworkAvailable();
-    void Terminate();
+    // Judges one de-escaped frame; the description of an error in it, if any.
+    std::optional<QString> HandleReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel,
+                                       WaitScope &scope);
+    void DispatchReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel, WaitScope &scope);
 
-    // Sends a command until a try returns OK or `tries` were made; an error is
-    // logged as "Errore in <name>: ..." and gives the last try's code (0 if none).
-    qint16 sendTries(const char *name, char letter, qint16 intIdDevice, const QByteArray &params, qint32 timeOut,
-                     int tries, bool controllaAck = false, QByteArray *reply = nullptr);
+    // Sends a command until a try returns OK or `tries` were made, and gives
+    // the last try's code (0 if none).
+    qint16 sendTries(char letter, qint16 intIdDevice, const QByteArray &params, qint32 timeOut, int tries,
+                     bool controllaAck = false, QByteArray *reply = nullptr);
     // Whether a status reply of the device on the channel is the one a
     // GetAmpSyncStatus waits for (it raises no event).
     bool syncStatusAwaited(quint8 letter, qint16 intIdDevice, const QString &channel) const;
 
-    platform::SerialControl *com() const { return m_com; }
-
-    QPointer<platform::SerialControl> m_com;
+    ProtocolLog m_log;
     std::unique_ptr<platform::SerialControl> m_ownCom;
-    platform::UdpSocketControl *m_Sock = nullptr;
+    std::unique_ptr<SerialLink> m_serial;
+    std::unique_ptr<UdpLink> m_udp;
     std::shared_ptr<CommChannels> m_objCommChannels;
     bool m_blnOnLine = false;
     bool m_blnUseSocket = false;
     std::array<udtDeviceCounter, kTotalsRow + 1> m_arrCounters{};
     QByteArray m_strLastSentPacket;
-    QPointer<CLogFile> m_logFile;
-    quint16 m_intLocalPort = 0;
-    quint16 m_intRemotePort = 0;
-    quint32 lngLastNetCheck = 0;
-    bool blnNetAvailable = false;
-    quint32 lngNetDownSince = 0;
 
     quint16 m_defaultLocalPort = 8001;
     quint16 m_defaultRemotePort = 8002;
     QString m_broadcastAddress = QStringLiteral("255.255.255.255");
-    platform::NetworkAliveQuery *m_netQuery = nullptr;
 
     // Channels on which a sender is waiting right now (also those of no
     // collection), so that a cancellation reaches every request in flight.
     std::vector<std::weak_ptr<CommChannel>> m_waiting;
-    bool m_terminated = false;
     // Device and channel of every GetAmpSyncStatus running (they may nest).
     std::vector<std::pair<qint16, QString>> m_syncStatusWaits;
+    // Declared last: the first thing to go.
+    Lifetime m_life;
 };

@@ -10,11 +10,11 @@
 
 namespace {
 
-const QString kComId = QStringLiteral("COM:");
+const QString &kComId = SerialLink::Identifier;
 
-QString describe(const std::exception &e)
+QString describe(CommonError::Kind kind)
 {
-    return QString::fromLocal8Bit(e.what());
+    return QString::fromLatin1(CommonError::descriptionOf(kind));
 }
 
 // The channel number as the caller gives it, in decimal.
@@ -55,26 +55,22 @@ constexpr int kTries = ProtocolConst::C_NUM_RETRAY;
 
 } // namespace
 
-qint16 clsProtocol::sendTries(const char *name, char letter, qint16 intIdDevice, const QByteArray &params,
-                              qint32 timeOut, int tries, bool controllaAck, QByteArray *reply)
+qint16 clsProtocol::sendTries(char letter, qint16 intIdDevice, const QByteArray &params, qint32 timeOut, int tries,
+                              bool controllaAck, QByteArray *reply)
 {
-    qint16 result = 0;
-    // A handler run inside a try may destroy this object: no try follows then.
-    const QPointer<clsProtocol> alive(this);
-    try {
+    return m_life.guard(ProtocolConst::CANCELLED_FROM_USER, [&](WaitScope &) {
+        qint16 result = 0;
+        QByteArray returned;
+        QByteArray &target = reply ? *reply : returned;
         for (int i = 0; i < tries; ++i) {
-            QByteArray returned;
-            result = InviaStringaDiProtocollo(static_cast<quint8>(letter), intIdDevice, params, timeOut, returned,
+            target.clear();
+            result = InviaStringaDiProtocollo(static_cast<quint8>(letter), intIdDevice, params, timeOut, target,
                                               controllaAck);
-            if (reply)
-                *reply = returned;
-            if (result == ProtocolConst::OK || !alive)
+            if (result == ProtocolConst::OK)
                 break;
         }
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in ") + QLatin1String(name) + QStringLiteral(": ") + describe(e), LogLevels::Errors);
-    }
-    return result;
+        return result;
+    });
 }
 
 bool clsProtocol::syncStatusAwaited(quint8 letter, qint16 intIdDevice, const QString &channel) const
@@ -90,86 +86,76 @@ bool clsProtocol::syncStatusAwaited(quint8 letter, qint16 intIdDevice, const QSt
 
 qint16 clsProtocol::SetOnOff(qint16 intIdDevice, bool blnOn)
 {
-    return sendTries("SetOnOff", 'p', intIdDevice, flag(blnOn), kDefault, kTries);
+    return sendTries('p', intIdDevice, flag(blnOn), kDefault, kTries);
 }
 
 qint16 clsProtocol::SetTemperature(qint16 intIdDevice, qint16 intChannel, qint16 intStatus)
 {
-    return sendTries("SetTemperature", 't', intIdDevice, channelText(intChannel) + hex2(intStatus), kDefault, kTries);
+    return sendTries('t', intIdDevice, channelText(intChannel) + hex2(intStatus), kDefault, kTries);
 }
 
 qint16 clsProtocol::GetAmpSyncStatus(qint16 intIdDevice, QByteArray &strReturnedParams)
 {
-    // Only the reply this call waits for is kept from the event handlers:
-    // replies of other devices and channels arriving meanwhile still raise
-    // theirs, or their data would be lost while their requests report OK.
-    std::shared_ptr<CommChannel> channel = channels().FindCommChannelByConnectedDevice(intIdDevice);
-    if (!channel)
-        channel = channels().Item(kComId);
-    const bool haveChannel = channel != nullptr;
-    m_syncStatusWaits.emplace_back(intIdDevice, haveChannel ? channel->Identifier() : kComId);
-    channel.reset(); // the wait may change the collection; nothing is held across it
-    const QPointer<clsProtocol> alive(this);
-    struct Unmark
-    {
-        const QPointer<clsProtocol> &alive;
-        std::vector<std::pair<qint16, QString>> &waits;
-        ~Unmark()
-        {
-            if (alive)
-                waits.pop_back();
-        }
-    } unmark{alive, m_syncStatusWaits};
+    return m_life.guard(ProtocolConst::CANCELLED_FROM_USER, [&](WaitScope &scope) {
+        // Only the reply this call waits for is kept from the event handlers:
+        // replies of other devices and channels arriving meanwhile still raise
+        // theirs, or their data would be lost while their requests report OK.
+        std::shared_ptr<CommChannel> channel = channels().FindCommChannelByConnectedDevice(intIdDevice);
+        if (!channel)
+            channel = channels().Item(kComId);
+        const bool haveChannel = channel != nullptr;
+        m_syncStatusWaits.emplace_back(intIdDevice, haveChannel ? channel->Identifier() : kComId);
+        scope.onExit([this] { m_syncStatusWaits.pop_back(); });
+        channel.reset(); // the wait may change the collection; nothing is held across it
 
-    qint16 result = 0;
-    try {
+        qint16 result = 0;
         for (int i = 0; i < kTries; ++i) {
             QByteArray returned;
             result = InviaStringaDiProtocollo('S', intIdDevice, QByteArray(), kDefault, returned);
-            if (!alive)
-                break; // destroyed by a handler during the try
             if (result != ProtocolConst::OK)
                 continue;
-            if (!haveChannel)
-                throw CommonError(CommonError::Kind::ObjectNotSet);
+            if (!haveChannel) {
+                m_log.write(LogLevels::Errors, [&] {
+                    return QStringLiteral("Errore in GetAmpSyncStatus:") + describe(CommonError::Kind::ObjectNotSet);
+                });
+                break;
+            }
             strReturnedParams = returned;
             break;
         }
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in GetAmpSyncStatus:") + describe(e), LogLevels::Errors);
-    }
-    return result;
+        return result;
+    });
 }
 
 qint16 clsProtocol::SetLedTemperature(qint16 intIdDevice, qint16 intChannel, bool blnStatus)
 {
-    return sendTries("SetLedTemperature", 'l', intIdDevice, channelText(intChannel) + flag(blnStatus), kDefault,
+    return sendTries('l', intIdDevice, channelText(intChannel) + flag(blnStatus), kDefault,
                      kTries);
 }
 
 qint16 clsProtocol::GetTechInformation(qint16 intIdDevice, qint32 intTimeOut)
 {
-    return sendTries("GetTechInformation", 'T', intIdDevice, QByteArray(), intTimeOut, intTimeOut == 0 ? 1 : kTries);
+    return sendTries('T', intIdDevice, QByteArray(), intTimeOut, intTimeOut == 0 ? 1 : kTries);
 }
 
 qint16 clsProtocol::Reset(qint16 intIdDevice, qint16 intChannel)
 {
-    return sendTries("Reset", 'r', intIdDevice, channelText(intChannel), kDefault, kTries);
+    return sendTries('r', intIdDevice, channelText(intChannel), kDefault, kTries);
 }
 
 qint16 clsProtocol::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMute)
 {
-    return sendTries("SetMute", 'm', intIdDevice, channelText(intChannel) + flag(blnMute), kDefault, kTries);
+    return sendTries('m', intIdDevice, channelText(intChannel) + flag(blnMute), kDefault, kTries);
 }
 
 qint16 clsProtocol::SetChOnOff(qint16 intIdDevice, qint16 intChannel, bool blnOnOff)
 {
-    return sendTries("SetChOnOff", 'c', intIdDevice, channelText(intChannel) + flag(blnOnOff), kDefault, kTries);
+    return sendTries('c', intIdDevice, channelText(intChannel) + flag(blnOnOff), kDefault, kTries);
 }
 
 qint16 clsProtocol::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intVolume)
 {
-    return sendTries("SetVolume", 'v', intIdDevice, channelText(intChannel) + hex2(intVolume), kDefault, kTries);
+    return sendTries('v', intIdDevice, channelText(intChannel) + hex2(intVolume), kDefault, kTries);
 }
 
 qint16 clsProtocol::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intChannel2, qint16 intChannel3,
@@ -178,7 +164,7 @@ qint16 clsProtocol::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 in
     QByteArray params;
     for (qint16 v : {intChannel1, intChannel2, intChannel3, intChannel4, intChannel5, intChannel6})
         params += hex2(v);
-    return sendTries("SetVolumes", 'w', intIdDevice, params, kDefault, kTries);
+    return sendTries('w', intIdDevice, params, kDefault, kTries);
 }
 
 qint16 clsProtocol::SetRSettings(qint16 intIdDevice, qint16 intInGain1, qint16 intInGain2, qint16 intMaxOutVoltage1,
@@ -191,101 +177,98 @@ qint16 clsProtocol::SetRSettings(qint16 intIdDevice, qint16 intInGain1, qint16 i
     for (qint16 v : {intInGain1, intInGain2, intMaxOutVoltage1, intMaxOutVoltage2, intMaxMainsCurrent, switches,
                      highByte(intIdleTime), lowByte(intIdleTime)})
         params += hex2(v);
-    return sendTries("SetRSettings", 'R', intIdDevice, params, kDefault, kTries);
+    return sendTries('R', intIdDevice, params, kDefault, kTries);
 }
 
 qint16 clsProtocol::SearchId(qint16 intIdDevice)
 {
-    return sendTries("SearchId", '?', intIdDevice, QByteArray(), kDefault, 1);
+    return sendTries('?', intIdDevice, QByteArray(), kDefault, 1);
 }
 
 qint16 clsProtocol::GetAmpStatus(qint16 intIdDevice, qint32 intTimeOut, bool blnForceUseCom)
 {
-    try {
-        const QPointer<clsProtocol> alive(this);
+    // A time-out's handler that destroys this object ends the call with 0.
+    return m_life.guard(qint16(0), [&](WaitScope &) -> qint16 {
         if (!StatusReady(intIdDevice)) {
-            log(QStringLiteral("GetAmpStatus timeout - Device ") + QString::number(intIdDevice), LogLevels::Errors);
+            m_log.write(LogLevels::Errors, [&] {
+                return QStringLiteral("GetAmpStatus timeout - Device ") + QString::number(intIdDevice);
+            });
             return 0;
         }
-        if (!alive)
-            return 0; // the time-out's handler destroyed this object
         QByteArray returned;
         return InviaStringaDiProtocollo('S', intIdDevice, QByteArray(), intTimeOut, returned, false, false,
                                         blnForceUseCom);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in GetAmpStatus: ") + describe(e), LogLevels::Errors);
-        return 0;
-    }
+    });
 }
 
 qint16 clsProtocol::FlashReadChar(qint16 intIdDevice, qint16 intAddr)
 {
-    return sendTries("FlashReadChar", 'Y', intIdDevice, hex4(intAddr), 500, 1);
+    return sendTries('Y', intIdDevice, hex4(intAddr), 500, 1);
 }
 
 qint16 clsProtocol::FlashWriteChar(qint16 intIdDevice, qint16 intAddr, quint8 val)
 {
-    return sendTries("FlashWriteChar", 'y', intIdDevice, hex4(intAddr) + hex2(val), kDefault, 1);
+    return sendTries('y', intIdDevice, hex4(intAddr) + hex2(val), kDefault, 1);
 }
 
 qint16 clsProtocol::GetLevmon(qint16 intIdDevice)
 {
-    return sendTries("GetLevmon", 'L', intIdDevice, QByteArray(), 0, 1);
+    return sendTries('L', intIdDevice, QByteArray(), 0, 1);
 }
 
 qint16 clsProtocol::SetTime(qint16 intIdDevice, const QByteArray &strTime)
 {
-    return sendTries("SetTime", 'o', intIdDevice, strTime, kDefault, 1);
+    return sendTries('o', intIdDevice, strTime, kDefault, 1);
 }
 
 qint16 clsProtocol::SetInformations(qint16 intIdDevice, const QByteArray &strInformations)
 {
-    return sendTries("SetInformations", 'i', intIdDevice, strInformations, 25000, 1);
+    return sendTries('i', intIdDevice, strInformations, 25000, 1);
 }
 
 qint16 clsProtocol::ResetEEPROM(qint16 intIdDevice)
 {
-    return sendTries("ResetEEPROM", 'f', intIdDevice, QByteArray(), 350000, 1);
+    return sendTries('f', intIdDevice, QByteArray(), 350000, 1);
 }
 
 qint16 clsProtocol::GetInformations(qint16 intIdDevice)
 {
-    return sendTries("GetInformations", 'I', intIdDevice, QByteArray(), 2000, 1);
+    return sendTries('I', intIdDevice, QByteArray(), 2000, 1);
 }
 
 qint16 clsProtocol::GetInformationsSync(qint16 intIdDevice, QByteArray &strReturn)
 {
-    return sendTries("GetInformationsSync", 'I', intIdDevice, QByteArray(), 2000, 1, false, &strReturn);
+    return sendTries('I', intIdDevice, QByteArray(), 2000, 1, false, &strReturn);
 }
 
 qint16 clsProtocol::LifeTime(qint16 intIdDevice)
 {
-    return sendTries("LifeTime", 'N', intIdDevice, QByteArray(), 2000, 1);
+    return sendTries('N', intIdDevice, QByteArray(), 2000, 1);
 }
 
 qint16 clsProtocol::GetNumTurnOn(qint16 intIdDevice)
 {
-    return sendTries("GetNumTurnOn", 'A', intIdDevice, QByteArray(), 2000, 1);
+    return sendTries('A', intIdDevice, QByteArray(), 2000, 1);
 }
 
 qint16 clsProtocol::GetNumProt(qint16 intIdDevice)
 {
-    return sendTries("GetNumProt", 'P', intIdDevice, QByteArray(), 2000, 1);
+    return sendTries('P', intIdDevice, QByteArray(), 2000, 1);
 }
 
 qint16 clsProtocol::GetTemperature(qint16 intIdDevice)
 {
-    return sendTries("GetTemperature", 'B', intIdDevice, QByteArrayLiteral("00"), 20000, 1);
+    return sendTries('B', intIdDevice, QByteArrayLiteral("00"), 20000, 1);
 }
 
 qint16 clsProtocol::LastEvent(qint16 intIdDevice)
 {
-    return sendTries("LastEvent", 'U', intIdDevice, QByteArray(), 2000, 1);
+    return sendTries('U', intIdDevice, QByteArray(), 2000, 1);
 }
 
 qint16 clsProtocol::EventAddr(qint16 intIdDevice, qint16 Addr)
 {
-    return sendTries("EventAddr", 'E', intIdDevice, hex4(Addr), 2000, 1);
+    return sendTries('E', intIdDevice, hex4(Addr), 2000, 1);
 }
 
 qint16 clsProtocol::GetSamples(qint16 intIdDevice, qint16 NumChannel, qint16 WaveType, qint16 Inp)
@@ -295,14 +278,14 @@ qint16 clsProtocol::GetSamples(qint16 intIdDevice, qint16 NumChannel, qint16 Wav
         // Each argument travels as one character, "0" plus the value.
         const int code = 48 + v;
         if (code < 0 || code > 255) {
-            log(QStringLiteral("Errore in GetSamples: ")
-                    + QString::fromLatin1(CommonError::descriptionOf(CommonError::Kind::InvalidArgument)),
-                LogLevels::Errors);
+            m_log.write(LogLevels::Errors, [&] {
+                return QStringLiteral("Errore in GetSamples: ") + describe(CommonError::Kind::InvalidArgument);
+            });
             return 0;
         }
         params += static_cast<char>(code);
     }
-    return sendTries("GetSamples", 'd', intIdDevice, params, 5000, 1);
+    return sendTries('d', intIdDevice, params, 5000, 1);
 }
 
 qint16 clsProtocol::GetVoltCurrSamples(qint16 intIdDevice, qint16 NumChannel, qint16 Frequency, qint16 Inp,
@@ -319,7 +302,7 @@ qint16 clsProtocol::GetVoltCurrSamples(qint16 intIdDevice, qint16 NumChannel, qi
     }
     const QByteArray params = hex2(highByte(Frequency)) + hex2(lowByte(Frequency)) + hex2(input) + hex2(output)
                               + hex2(blnDiv4 ? 0 : 1);
-    return sendTries("GetVoltCurrSamples", 'D', intIdDevice, params, 5000, 1);
+    return sendTries('D', intIdDevice, params, 5000, 1);
 }
 
 qint16 clsProtocol::SetDefault(qint16 intIdDevice, qint16 V1, qint16 V2, qint16 V3, qint16 V4, qint16 V5, qint16 V6,
@@ -328,19 +311,10 @@ qint16 clsProtocol::SetDefault(qint16 intIdDevice, qint16 V1, qint16 V2, qint16 
     QByteArray params;
     for (qint16 v : {V1, V2, V3, V4, V5, V6, M, A})
         params += hex2(v);
-    return sendTries("SetDefault", 'e', intIdDevice, params, 1000, 1);
+    return sendTries('e', intIdDevice, params, 1000, 1);
 }
 
 qint16 clsProtocol::SetInputSelect(qint16 intIdDevice, InputType enInputType)
 {
-    const QByteArray params = ProtocolFrame::FormatFixedHex(toInt(enInputType), 2);
-    qint16 result = 0;
-    const QPointer<clsProtocol> alive(this);
-    for (int i = 0; i < kTries; ++i) {
-        QByteArray returned;
-        result = InviaStringaDiProtocollo('Z', intIdDevice, params, kDefault, returned, true);
-        if (result == ProtocolConst::OK || !alive)
-            break;
-    }
-    return result;
+    return sendTries('Z', intIdDevice, ProtocolFrame::FormatFixedHex(toInt(enInputType), 2), kDefault, kTries, true);
 }

@@ -7,12 +7,7 @@
 
 namespace {
 
-const QString kComId = QStringLiteral("COM:");
-
-QString describe(const std::exception &e)
-{
-    return QString::fromLocal8Bit(e.what());
-}
+const QString &kComId = SerialLink::Identifier;
 
 } // namespace
 
@@ -32,29 +27,23 @@ void clsProtocol::FindCOMAmplifier(qint16 intIdDevice)
 
 void clsProtocol::FindAmplifiers()
 {
-    try {
-        if (!m_blnUseSocket)
-            return;
-        QByteArray returned;
-        InviaStringaDiProtocollo('S', 255, QByteArray(), 0, returned, false, true, false, -1);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Errore in FindAmplifiers: ") + describe(e), LogLevels::Errors);
-    }
+    if (!m_blnUseSocket)
+        return;
+    QByteArray returned;
+    InviaStringaDiProtocollo('S', 255, QByteArray(), 0, returned, false, true, false, -1);
 }
 
 void clsProtocol::DiscoveryAmpCommChannel(qint16 intIdDevice)
 {
-    QByteArray returned;
-    // Handlers run inside each step may destroy this object.
-    const QPointer<clsProtocol> alive(this);
-    if (EngageCom() && alive) {
-        InviaStringaDiProtocollo('I', intIdDevice, QByteArray(), 200, returned, false, false, true, -1);
-        if (!alive)
-            return;
-        ReleaseCom();
-    }
-    if (alive && m_blnUseSocket)
-        InviaStringaDiProtocollo('I', intIdDevice, QByteArray(), 200, returned, false, true, false, -1);
+    m_life.guard([&](WaitScope &) {
+        QByteArray returned;
+        if (EngageCom()) {
+            InviaStringaDiProtocollo('I', intIdDevice, QByteArray(), 200, returned, false, false, true, -1);
+            ReleaseCom();
+        }
+        if (m_blnUseSocket)
+            InviaStringaDiProtocollo('I', intIdDevice, QByteArray(), 200, returned, false, true, false, -1);
+    });
 }
 
 QList<qint16> clsProtocol::GetDevicesForChannel(const QString &strChannelId)
@@ -96,27 +85,26 @@ std::shared_ptr<CommChannels> clsProtocol::GetAvailableCommChannels()
 
 void clsProtocol::RemoveDeviceFromChannel(qint16 intIdDevice)
 {
-    const QString channelId = GetChannelForDevice(intIdDevice);
+    m_life.guard([&](WaitScope &) {
+        const QString channelId = GetChannelForDevice(intIdDevice);
 
-    // Only a reservation made here is given back here: a channel that a
-    // command already holds stays held for it.
-    const std::shared_ptr<CommChannel> before = channels().Item(channelId);
-    const bool heldAlready = before && before->TimerStopped();
-    const QPointer<clsProtocol> alive(this);
-    const bool engaged = EngageChannel(channelId) && before && !heldAlready;
-    if (!alive)
-        return; // a handler of the engagement destroyed this object
+        // Only a reservation made here is given back here: a channel that a
+        // command already holds stays held for it.
+        const std::shared_ptr<CommChannel> before = channels().Item(channelId);
+        const bool heldAlready = before && before->TimerStopped();
+        const bool engaged = EngageChannel(channelId) && before && !heldAlready;
 
-    channels().RemoveDeviceFromCommChannel(channelId, intIdDevice);
+        channels().RemoveDeviceFromCommChannel(channelId, intIdDevice);
 
-    // Engaging may have run reply handlers; the channel is looked up afresh.
-    const std::shared_ptr<CommChannel> channel = channels().Item(channelId);
-    if (!channel)
-        throw CommonError(CommonError::Kind::ObjectNotSet);
-    if (channel->ConnectedDeviceCount() != 0) {
-        if (engaged)
-            ReleaseChannel(channelId);
-    } else {
-        channels().RemoveByIdentifier(channelId);
-    }
+        // Engaging may have run reply handlers; the channel is looked up afresh.
+        const std::shared_ptr<CommChannel> channel = channels().Item(channelId);
+        if (!channel)
+            throw CommonError(CommonError::Kind::ObjectNotSet);
+        if (channel->ConnectedDeviceCount() != 0) {
+            if (engaged)
+                ReleaseChannel(channelId);
+        } else {
+            channels().RemoveByIdentifier(channelId);
+        }
+    });
 }

@@ -37,12 +37,12 @@ qint16 clsProtocol::CopyFwBlock(qint16 intDeviceId, qint32 lngBlockAddress, qint
         QByteArrayLiteral("0") + littleEndian4(lngBlockAddress) + littleEndian4(lngBlockSize) + strBlock, strDevice);
     // The first block gives the amplifier time to prepare its flash.
     const qint32 timeOut = lngBlockAddress == 0 ? 20000 : 1000;
-    return sendTries("CopyFwBlock", r.letter, intDeviceId, r.params, timeOut, ProtocolConst::C_NUM_RETRAY, true);
+    return sendTries(r.letter, intDeviceId, r.params, timeOut, ProtocolConst::C_NUM_RETRAY, true);
 }
 
 qint16 clsProtocol::WriteFw(qint16 intDeviceId, qint32 lngTotalSize, qint32 lngCheckSum, const QByteArray &strDevice)
 {
     const FwRequest r =
         firmwareRequest(QByteArrayLiteral("1") + littleEndian4(lngTotalSize) + littleEndian4(lngCheckSum), strDevice);
-    return sendTries("WriteFw", r.letter, intDeviceId, r.params, 15000, ProtocolConst::C_NUM_RETRAY, true);
+    return sendTries(r.letter, intDeviceId, r.params, 15000, ProtocolConst::C_NUM_RETRAY, true);
 }

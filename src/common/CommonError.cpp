@@ -17,6 +17,8 @@ const char *CommonError::descriptionOf(Kind kind)
         return "Subscript out of range";
     case Kind::DivisionByZero:
         return "Division by zero";
+    case Kind::TypeMismatch:
+        return "Type mismatch";
     case Kind::ObjectNotSet:
         return "Object variable or With block variable not set";
     }

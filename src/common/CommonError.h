@@ -14,6 +14,7 @@ public:
         Overflow = 6,             // "Overflow"
         SubscriptOutOfRange = 9,  // "Subscript out of range"
         DivisionByZero = 11,      // "Division by zero"
+        TypeMismatch = 13,        // "Type mismatch"
         ObjectNotSet = 91,        // "Object variable or With block variable not set"
     };
 

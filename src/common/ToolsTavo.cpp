@@ -7,6 +7,7 @@
 #include "TAVOLimiters.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -277,7 +278,10 @@ bool Tools::ParseTAVOChannelParameters(const QByteArray &strToParse, TAVOChannel
     o.setMode(static_cast<qint16>(field(ChannelAt::Mode, 1)));
     o.setSafeMode(strToParse.at(ChannelAt::SafeMode) != '\0');
     o.setSafeModeThreshold(static_cast<float>(field(ChannelAt::SafeModeThreshold, 2)));
-    o.setRp(static_cast<float>(field(ChannelAt::Rp, 4)));
+    // The float nearest a Long near its top is 2^31, beyond a Long: such a
+    // value is kept at the largest float below it, so that it can be written.
+    constexpr qint32 kLargestLongFloat = 2147483520; // 2^31 - 128
+    o.setRp(static_cast<float>(std::min(field(ChannelAt::Rp, 4), kLargestLongFloat)));
 
     if (const auto pressure = o.PressureMode()) {
         if (const auto impedanceCtrl = pressure->ImpedanceCtrl()) {

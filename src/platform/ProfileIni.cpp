@@ -25,6 +25,11 @@ QByteArray trimmed(const QByteArray &text)
     return text.mid(b, e - b);
 }
 
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool isAscii(const char *p, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
@@ -39,8 +44,14 @@ bool sameName(const char *stored, qsizetype storedLen, const QByteArray &wanted)
 {
     if (storedLen != wanted.size())
         return false;
-    if (isAscii(stored, storedLen) && isAscii(wanted.constData(), wanted.size()))
-        return storedLen == 0 || qstrnicmp(stored, wanted.constData(), storedLen) == 0;
+    if (isAscii(stored, storedLen) && isAscii(wanted.constData(), wanted.size())) {
+        // Byte by byte over the whole name: a NUL inside a name is part of it.
+        for (qsizetype i = 0; i < storedLen; ++i) {
+            if (asciiLower(stored[i]) != asciiLower(wanted.at(i)))
+                return false;
+        }
+        return true;
+    }
     return fromAnsi(QByteArray(stored, storedLen)).compare(fromAnsi(wanted), Qt::CaseInsensitive) == 0;
 }
 
@@ -78,7 +89,9 @@ Line readLine(const QByteArray &data, qsizetype pos)
     const qsizetype end = nl < 0 ? size : nl;
     Line line;
     line.next = nl < 0 ? size : nl + 1;
-    line.lineEnd = (end > pos && d[end - 1] == '\r') ? end - 1 : end;
+    // A CR belongs to the line break only before an LF: on a last line without
+    // one it is part of the value, which a rewrite replaces whole.
+    line.lineEnd = (nl >= 0 && end > pos && d[end - 1] == '\r') ? end - 1 : end;
     qsizetype s = pos;
     while (s < end && isBlank(d[s]))
         ++s;

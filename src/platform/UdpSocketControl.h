@@ -6,14 +6,16 @@
 //
 // While CORVANTA_TEST is set (the test suite) a datagram to anything outside
 // 127.0.0.0/8 is refused and reported as an error: tests talk to loopback only.
+//
+// It sits on a plain non-blocking socket: a datagram costs one system call
+// each way, and its arrival is handed on from the read notice itself.
 #include <QByteArray>
 #include <QHostAddress>
-#include <QNetworkDatagram>
 #include <QObject>
 #include <QString>
-#include <deque>
+#include <vector>
 
-class QUdpSocket;
+class QSocketNotifier;
 
 namespace platform {
 
@@ -32,12 +34,14 @@ public:
     quint16 localPort() const;
 
     QString RemoteHost() const { return m_remoteHost; }
-    void setRemoteHost(const QString &host) { m_remoteHost = host; }
+    // The text is read as an address here, once, not at every send.
+    void setRemoteHost(const QString &host);
     quint16 RemotePort() const { return m_remotePort; }
     void setRemotePort(quint16 port) { m_remotePort = port; }
 
-    // Sends the bytes as one datagram to RemoteHost:RemotePort. On failure
-    // returns false, keeps the reason and raises Error.
+    // Sends the bytes as one datagram to RemoteHost:RemotePort (from a port
+    // the system picks when none is bound). On failure returns false, keeps
+    // the reason and raises Error.
     bool SendData(const QByteArray &datagram);
 
     QString lastErrorString() const { return m_errorText; }
@@ -53,15 +57,19 @@ signals:
     void Error(const QString &description);
 
 private:
-    void onReadyRead();
-    void deliverOne();
+    bool open(); // a socket, not yet bound
+    void onReadable();
     void fail(const QString &why);
 
-    QUdpSocket *m_socket;
+    int m_fd = -1;
+    QSocketNotifier *m_notifier = nullptr;
     QString m_remoteHost;
+    quint32 m_remoteAddress = 0; // IPv4, host order; valid when m_remoteValid
+    bool m_remoteValid = false;
     quint16 m_remotePort = 0;
+    const bool m_testRun;
     QString m_errorText;
-    std::deque<QNetworkDatagram> m_pending; // received, not yet handed on
+    std::vector<char> m_scratch; // one datagram as it is read
 };
 
 } // namespace platform

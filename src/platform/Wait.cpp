@@ -54,9 +54,13 @@ bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs)
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
+    // The first turn handles what is pending; after that each turn sleeps in
+    // the event loop until something happens (which it then handles) or the
+    // single-shot timer wakes it: one pass per turn, not two. done() is asked
+    // once per turn (it may take something, as a reply line).
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     for (;;) {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (done())
             return true;
         const qint64 now = clock().monotonicMs();
@@ -66,9 +70,7 @@ bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        // Sleep in the event loop until something happens or the deadline comes;
-        // the single-shot timer guarantees we wake up in time. Without a limit,
-        // wake up now and then to look at the condition again.
+        // Without a limit, wake up now and then to look at the condition again.
         const qint64 remaining = limited ? deadline - now : 50;
         wake.start(static_cast<int>(std::min<qint64>(remaining, 1000)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

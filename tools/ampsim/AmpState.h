@@ -25,6 +25,23 @@ struct RSettings
     bool operator==(const RSettings &) const = default;
 };
 
+// The readings of the technical information ('T'), as the reply's bytes carry
+// them. R series and TAVO: the auxiliary rails of channels 1-2 (+ and -, tenths
+// of a volt), the 5 V supply (tenths), mains voltage and current, the external
+// voltage (tenths), the power rails + and - of channel 1 and of channel 2, then
+// the flags (bit 0 clock 1-2, bit 1 auxiliary supply, bit 2 IGBT, bit 3 boost).
+// V/W series: the twelve rail bytes (auxiliary +, - of channels 1-2, 3-4, 5-6,
+// then power +, - of the same pairs) in its own scales, and the clock flags
+// (bit 0 channels 1-2, bit 1 3-4, bit 2 5-6).
+struct TechInfo
+{
+    std::array<quint8, 10> readings{150, 150, 50, 230, 20, 240, 120, 120, 120, 120};
+    quint8 flags = 0x03;
+    // +15 V / -15 V auxiliary and +80 V / -80 V power rails.
+    std::array<quint8, 12> vwRails{190, 2, 190, 2, 190, 2, 125, 124, 125, 124, 125, 124};
+    quint8 vwClocks = 0x07;
+};
+
 struct AmpState
 {
     int channels = 2;
@@ -48,6 +65,8 @@ struct AmpState
     QMap<quint16, quint8> flash;  // bytes written with 'y'; unwritten bytes read 0xFF
     QList<QByteArray> events;     // the event memory, oldest first
     std::array<quint8, kMaxChannels> temperature{30, 30, 30, 30, 30, 30};  // degrees
+
+    TechInfo tech;
 
     quint32 lifeTimeMinutes = 0;
     quint16 turnOns = 0;

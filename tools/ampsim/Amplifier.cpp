@@ -31,7 +31,7 @@ void Amplifier::dropNext(int n, char command)
 
 std::optional<Request> Amplifier::lastRequest() const
 {
-    if (m_requests.isEmpty())
+    if (m_requests.empty())
         return std::nullopt;
     return m_requests.back();
 }
@@ -40,6 +40,7 @@ void Amplifier::clearReceived()
 {
     m_requests.clear();
     m_counts.clear();
+    m_total = 0;
 }
 
 Fault Amplifier::takeFault(char command)
@@ -58,7 +59,10 @@ QList<Outgoing> Amplifier::handle(const Request &request)
 {
     if (!request.checksumOk || (request.id != m_id && request.id != 255))
         return {};
-    m_requests.append(request);
+    m_requests.push_back(request);
+    if (static_cast<qsizetype>(m_requests.size()) > RequestHistory)
+        m_requests.pop_front();
+    ++m_total;
     m_counts[request.command] += 1;
 
     const Fault fault = takeFault(request.command);

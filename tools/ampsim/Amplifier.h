@@ -85,17 +85,21 @@ public:
     void dropNext(int n, char command = 0);
 
     // What it received: addressed to it or to everyone, with a good checksum.
+    // The counts cover every request; the requests themselves only the most
+    // recent RequestHistory, so that a long run does not grow without end.
+    static constexpr qsizetype RequestHistory = 256;
     int received(char command) const { return m_counts.value(command); }
-    int receivedTotal() const { return static_cast<int>(m_requests.size()); }
-    QList<Request> requests() const { return m_requests; }
+    int receivedTotal() const { return m_total; }
+    QList<Request> requests() const { return QList<Request>(m_requests.begin(), m_requests.end()); }
     std::optional<Request> lastRequest() const;
     void clearReceived();
 
     // The settings and counters its commands change and report.
     AmpState &state() { return m_state; }
     const AmpState &state() const { return m_state; }
-    // The model prefix its status and information texts begin with.
-    QByteArray modelPrefix() const { return m_statusText.left(2); }
+    // The model prefix its status and information texts begin with; the V/W
+    // series puts none in front of its replies.
+    QByteArray modelPrefix() const { return m_family == Family::VW ? QByteArray() : m_statusText.left(2); }
     // The flash a firmware transfer fills: the amplifier's own ("") or a board's.
     FirmwareStore &firmware(const QByteArray &target = QByteArray()) { return m_firmware[target]; }
 
@@ -116,7 +120,8 @@ private:
     std::optional<Fault> m_fault;
     std::deque<std::pair<char, Fault>> m_queued;
     QMap<char, int> m_counts;
-    QList<Request> m_requests;
+    std::deque<Request> m_requests; // the most recent ones
+    int m_total = 0;
     AmpState m_state;
     std::map<QByteArray, FirmwareStore> m_firmware;
 };

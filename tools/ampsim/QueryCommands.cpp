@@ -2,6 +2,8 @@
 // letter: information, technical information, operating time, turn-ons,
 // protections, temperatures, level meters, the event memory, flash bytes and
 // waveform samples. A query whose parameters it cannot read goes unanswered.
+// The information, technical information, counter and event replies of the
+// R series and TAVO begin with the model prefix.
 #include "HandlerTools.h"
 
 namespace ampsim {
@@ -38,21 +40,28 @@ void registerQueryCommands(CommandRegistry &registry)
         return Reply{'I', amp.modelPrefix() + amp.state().information};
     });
     add('T', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
-        // Rails, mains and flags: twelve bytes after the model prefix.
+        const TechInfo &t = amp.state().tech;
         QByteArray text = amp.modelPrefix();
-        for (int v : {150, 150, 50, 230, 20, 24, 120, 120, 120, 120, 7, 1})
+        if (amp.family() == Family::VW) {
+            // Twelve rail bytes, one spare character, the clock flags as one
+            // digit, two spare characters.
+            for (quint8 v : t.vwRails)
+                text += hexByte(v);
+            return Reply{'T', text + '0' + hexByte(t.vwClocks).right(1) + "00"};
+        }
+        for (quint8 v : t.readings)
             text += hexByte(v);
-        return Reply{'T', text};
+        return Reply{'T', text + hexByte(t.flags)};
     });
     add('N', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
         const quint32 t = amp.state().lifeTimeMinutes;
-        return Reply{'N', hexWord(static_cast<int>(t >> 16)) + hexWord(static_cast<int>(t & 0xFFFF))};
+        return Reply{'N', amp.modelPrefix() + hexWord(static_cast<int>(t >> 16)) + hexWord(static_cast<int>(t & 0xFFFF))};
     });
     add('A', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
-        return Reply{'A', hexWord(amp.state().turnOns)};
+        return Reply{'A', amp.modelPrefix() + hexWord(amp.state().turnOns)};
     });
     add('P', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
-        return Reply{'P', hexWord(amp.state().protections)};
+        return Reply{'P', amp.modelPrefix() + hexWord(amp.state().protections)};
     });
     add('B', [](Amplifier &amp, const Request &r) -> std::optional<Reply> {
         if (r.params != "00")
@@ -70,7 +79,7 @@ void registerQueryCommands(CommandRegistry &registry)
     });
     add('U', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
         // The address of the newest event (0 with an empty memory).
-        return Reply{'U', hexWord(static_cast<int>(amp.state().events.size()))};
+        return Reply{'U', amp.modelPrefix() + hexWord(static_cast<int>(amp.state().events.size()))};
     });
     add('E', [](Amplifier &amp, const Request &r) -> std::optional<Reply> {
         const auto address = r.params.size() == 4 ? hexValue(r.params) : std::nullopt;
@@ -80,7 +89,7 @@ void registerQueryCommands(CommandRegistry &registry)
         // Events are stored from address 1; an address without one reads empty.
         const QByteArray event = *address >= 1 && *address <= events.size() ? events.at(*address - 1)
                                                                              : QByteArray(16, '0');
-        return Reply{'E', r.params + event};
+        return Reply{'E', amp.modelPrefix() + r.params + event};
     });
     add('Y', [](Amplifier &amp, const Request &r) -> std::optional<Reply> {
         const auto address = r.params.size() == 4 ? hexValue(r.params) : std::nullopt;

@@ -18,6 +18,8 @@
 //   ocxTeranoxCommands.cpp  power, mute, volume, solo, change counters
 //   ocxTeranoxSettings.cpp  R-series settings, input selection, other commands
 //   ocxTeranoxQueue.cpp     the per-channel request queue
+//   ocxTeranoxInfo.cpp      information, technical information, counters
+//   ocxTeranoxPresets.cpp   nickname, lock level, preset slots
 #include "Amplifiers.h"
 #include "CommonEnums.h"
 
@@ -200,6 +202,46 @@ public:
     bool AsyncCmd(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1);
     // The presence request '?', waiting up to 120 ms.
     bool SearchDevice(qint16 intIdDevice);
+
+    // ---- information, counters, nickname, lock, presets ---------------------
+    // (ocxTeranoxInfo.cpp, ocxTeranoxPresets.cpp)
+
+    // Writes the information text (38 characters) and the serial numbers of
+    // the amplifier and of its control card (6 each); after an accepted write
+    // the record's mutes and volumes are cleared.
+    bool SetInfomation(qint16 intIdDevice, const QString &strInformations, const QString &strSnAmp,
+                       const QString &strSnCard);
+    // Requests whose replies come back as InformtionArrival, LifeTimeArrival,
+    // LifeTurnOn, LifeNumProt, LastEvent and EventAddr; True when answered.
+    bool GetInfomation(qint16 intIdDevice);
+    bool GetLifeTime(qint16 intIdDevice);
+    bool GetNumTurnOn(qint16 intIdDevice);
+    bool GetNumProt(qint16 intIdDevice);
+    bool GetLastEvent(qint16 intIdDevice);
+    bool GetEventAddr(qint16 intIdDevice, qint16 intAddr);
+    // Sent without waiting on a channel the caller found free; the reply is
+    // decoded into the record and raises TechInfoArrival.
+    void GetTechInformation(qint16 intIdDevice);
+    // The reply's text as it came (model prefix included); empty after a time-out.
+    bool GetInfomationSync(qint16 intIdDevice, QByteArray &strInformation);
+
+    // Stored at once, then sent (also for a device the table lacks).
+    void SetAmpNickName(qint16 intIdDevice, const QString &strAmpName, bool blnShow);
+    // A device in the table only; its show flag goes with the new name.
+    void ChangeNick(qint16 intIdDevice, const QString &strName);
+    void SetAmpOriginalId(qint16 intIdDevice, qint16 intOriginalId);
+    // True when the amplifier accepted level and code; the code comes back
+    // fitted to six characters.
+    bool SetLockLevel(qint16 intIdDevice, qint16 intLockLevel, QString &strPassword);
+    // Slots 0..49 of the amplifier's memory (blnSC False) or 0..149 of its
+    // smart card: which hold a preset, and their names. Result codes of
+    // ProtocolConst; 0 after an error or a slot number outside the medium.
+    qint16 GetPresetList(qint16 intIdDevice, bool blnSC, QList<bool> &arrBlnPresetStatus,
+                         QStringList &arrStrPresetName);
+    // Marks the device's settings as not read, so that the status decoder
+    // reads back what the amplifier now holds.
+    qint16 LoadPresetFromList(qint16 intIdDevice, bool blnSC, qint16 intPresetNumber);
+    qint16 SavePresetInList(qint16 intIdDevice, bool blnSC, qint16 intPresetNumber, const QString &strPresetName);
 
 signals:
     void DeviceNotConnected(qint16 intIdDevice);
@@ -388,6 +430,34 @@ private:
     // a channel that an outer one still holds, and a device that got its own
     // channel during a command cannot leave the serial line held.
     QHash<QString, int> m_channelHolds;
+
+    // ---- information, counters, nickname, lock, presets ----
+    // (ocxTeranoxInfo.cpp, ocxTeranoxPresets.cpp)
+
+    void connectInfoEvents();
+    // trapped() for the reply handlers whose error line carries the reply:
+    // "Errore in <procedure>: <reply> <description>".
+    void trappedWithReply(const char *procedure, const QByteArray &strReturn, const std::function<void()> &body);
+    // Technical information: the dispatch by model prefix and the decoders of
+    // the R and the V/W layout. A reply of a device the table lacks is
+    // decoded only during a scan, which adds the device.
+    void clsamp_TechInformationArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void TechInformationArrival_R(qint16 intIdDevice, const QByteArray &strReturn);
+    void TechInformationArrival_Vw(qint16 intIdDevice, const QByteArray &strReturn);
+    // The record of a device that sent a technical-information reply, added
+    // during a scan; nullptr when it is to be ignored.
+    Amplifiers *techInfoRecord(qint16 intIdDevice);
+    void clsamp_InformationArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    // The counter and event replies, relayed as text without the model prefix.
+    void relayReply(const char *procedure, void (ocxTeranox::*event)(qint16, const QByteArray &),
+                    qint16 intIdDevice, const QByteArray &strReturn);
+    // A request that waits for its reply without holding the channel.
+    bool counterRequest(const char *procedure, const std::function<qint16()> &send);
+    void ClearDeviceReadings(qint16 intIdDevice);
+    void clsDsp_AmpNickNameArrival(qint16 intIdDevice, const QString &strAmpName, bool blnShow);
+    void clsDsp_AmpLockLevelArrival(qint16 intIdDevice, qint16 intLevel);
+    // The preset methods' frame: the channel held, the device found or added.
+    qint16 presetRequest(const char *procedure, qint16 intIdDevice, const std::function<qint16()> &send);
 };
 
 template <typename F>

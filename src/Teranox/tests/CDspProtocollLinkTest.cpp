@@ -7,7 +7,7 @@
 #include "Tools.h"
 #include "Crc16.h"
 #include "ProtocolConst.h"
-#include "ProtocolTestSupport.h"
+#include "ProtocolFixture.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
 #include "Wait.h"
@@ -22,25 +22,12 @@ namespace {
 constexpr qint16 R = 21;
 constexpr qint16 TAVO = 22;
 
-class DspLinkTest : public ::testing::Test
+class DspLinkTest : public UdpLineTest
 {
 protected:
     void SetUp() override
     {
-        const quint16 port = testenv::freeUdpPort();
-        ASSERT_NE(bus.addAmplifier(R, QHostAddress(QStringLiteral("127.0.0.21")), port), nullptr);
-        ASSERT_NE(bus.addAmplifier(TAVO, QHostAddress(QStringLiteral("127.0.0.22")), port, ampsim::Family::TAVO),
-                  nullptr);
-        ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
-        proto = std::make_unique<clsProtocol>();
-        proto->setNetworkAliveQuery(&net);
-        proto->setBroadcastAddress(QStringLiteral("127.0.0.250"));
-        proto->setDefaultLocalPort(testenv::freeUdpPort());
-        proto->setDefaultRemotePort(port);
-        proto->setUseSocket(true);
-        ASSERT_NE(proto->boundLocalPort(), 0);
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
+        ASSERT_NO_FATAL_FAILURE(openLine({{R, 21, ampsim::Family::RSeries}, {TAVO, 22, ampsim::Family::TAVO}}));
         dsp.SetProtocollClass(proto.get());
 
         // Each amplifier answers a broadcast status query from its own address,
@@ -55,12 +42,6 @@ protected:
             },
             2000));
     }
-    void TearDown() override { destroyQuickly(proto); }
-
-    ampsim::UdpBus bus;
-    FakeNetworkAlive net;
-    TestLog log;
-    std::unique_ptr<clsProtocol> proto;
     CDspProtocoll dsp;
 };
 

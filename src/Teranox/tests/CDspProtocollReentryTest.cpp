@@ -3,7 +3,7 @@
 #include "DSPConfig.h"
 #include "DspTestSupport.h"
 #include "ProtocolConst.h"
-#include "ProtocolTestSupport.h"
+#include "ProtocolFixture.h"
 #include "TestEnv.h"
 #include "Timer.h"
 #include "Wait.h"
@@ -16,19 +16,12 @@ using namespace ProtocolConst;
 
 namespace {
 
-class DspReentryTest : public ::testing::Test
+class DspReentryTest : public FakeLineTest
 {
 protected:
     void SetUp() override
     {
-        clock = std::make_unique<platform::FakeClock>();
-        proto = std::make_unique<clsProtocol>();
-        serial = std::make_unique<FakeSerialControl>();
-        proto->setNewCom(serial.get());
-        ASSERT_TRUE(proto->Inizializza_Com(1));
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
-        serial->inject("xxx");
+        FakeLineTest::SetUp();
         dsp = std::make_unique<CDspProtocoll>();
         dsp->SetProtocollClass(proto.get());
         timer.setSingleShot(true);
@@ -36,17 +29,11 @@ protected:
     void TearDown() override
     {
         dsp.reset();
-        destroyQuickly(proto);
-        serial.reset();
-        clock.reset();
+        FakeLineTest::TearDown();
     }
 
-    std::unique_ptr<platform::FakeClock> clock;
-    std::unique_ptr<clsProtocol> proto;
-    std::unique_ptr<FakeSerialControl> serial;
     std::unique_ptr<CDspProtocoll> dsp;
     platform::Timer timer;
-    TestLog log;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "DspTestSupport.h"
 #include "ModelType.h"
 #include "ProtocolConst.h"
-#include "ProtocolTestSupport.h"
+#include "ProtocolFixture.h"
 #include "TAVOLimiter.h"
 #include "TestEnv.h"
 #include "Tools.h"
@@ -63,40 +63,9 @@ std::shared_ptr<TAVOChannelSetting> sampleTavo()
     return setting;
 }
 
-class DspSettingsTest : public ::testing::Test
+class DspSettingsTest : public DspLineTest
 {
 protected:
-    void SetUp() override
-    {
-        clock = std::make_unique<platform::FakeClock>();
-        proto = std::make_unique<clsProtocol>();
-        serial = std::make_unique<FakeSerialControl>();
-        proto->setNewCom(serial.get());
-        ASSERT_TRUE(proto->Inizializza_Com(1));
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
-        serial->inject("xxx");
-        dsp.SetProtocollClass(proto.get());
-        events.attach(dsp);
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        serial.reset();
-        clock.reset();
-    }
-    ampsim::Amplifier &amp(qint16 id = 7, ampsim::Family f = ampsim::Family::RSeries)
-    {
-        serial->amps.clear();
-        return serial->addAmplifier(id, f);
-    }
-    static void answerWith(ampsim::Amplifier &a, const QByteArray &params)
-    {
-        ampsim::Fault f;
-        f.replaceParams = true;
-        f.params = params;
-        a.queueFault(f, 'x');
-    }
     // The 'x' parameters of every request the amplifier received.
     static QList<QByteArray> requests(const ampsim::Amplifier &a)
     {
@@ -106,12 +75,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<platform::FakeClock> clock;
-    std::unique_ptr<clsProtocol> proto;
-    std::unique_ptr<FakeSerialControl> serial;
-    TestLog log;
-    CDspProtocoll dsp;
-    DspEvents events;
     Tools tools;
 };
 
@@ -378,12 +341,12 @@ TEST_F(DspSettingsTest, ReplyEvents)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        events.lines.clear();
+        dspEvents.lines.clear();
         emit proto->DSPStatusArrival(7, c.queried, c.reply);
         if (c.event) {
-            EXPECT_EQ(events.lines, QStringList{QLatin1String(c.event)});
+            EXPECT_EQ(dspEvents.lines, QStringList{QLatin1String(c.event)});
         } else {
-            EXPECT_TRUE(events.lines.isEmpty()) << events.lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(dspEvents.lines.isEmpty()) << dspEvents.lines.join(QLatin1Char('|')).toStdString();
         }
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Errore in m_objProtocoll_DSPStatusArrival: Type mismatch")));
@@ -394,25 +357,25 @@ TEST_F(DspSettingsTest, EventsCarryTheBlocksDecoded)
 {
     const auto config = sampleConfig();
     emit proto->DSPStatusArrival(7, 0, "R003C" + tools.GetGlobalProtocolString(*config));
-    ASSERT_TRUE(events.common);
-    EXPECT_EQ(events.common->MainDelay(), 321);
-    EXPECT_EQ(tools.GetGlobalProtocolString(*events.common), tools.GetGlobalProtocolString(*config));
+    ASSERT_TRUE(dspEvents.common);
+    EXPECT_EQ(dspEvents.common->MainDelay(), 321);
+    EXPECT_EQ(tools.GetGlobalProtocolString(*dspEvents.common), tools.GetGlobalProtocolString(*config));
 
     const QByteArray channel1 = tools.GetChannelProtocolString(*config->ChannelsSettings()->Item(1));
     emit proto->DSPStatusArrival(7, 1, "R003C" + channel1);
-    ASSERT_TRUE(events.channel);
-    EXPECT_EQ(events.channel->Delay(), 111);
-    EXPECT_EQ(tools.GetChannelProtocolString(*events.channel), channel1);
+    ASSERT_TRUE(dspEvents.channel);
+    EXPECT_EQ(dspEvents.channel->Delay(), 111);
+    EXPECT_EQ(tools.GetChannelProtocolString(*dspEvents.channel), channel1);
 
     const auto tavo = sampleTavo();
     emit proto->DSPStatusArrival(7, 1, "T004C" + tools.GetTAVOChannelProtocolString(*tavo));
-    ASSERT_TRUE(events.tavo);
-    EXPECT_EQ(events.tavo->Delay(), 4800);
-    EXPECT_FLOAT_EQ(events.tavo->Rp(), 12.0f);
+    ASSERT_TRUE(dspEvents.tavo);
+    EXPECT_EQ(dspEvents.tavo->Delay(), 4800);
+    EXPECT_FLOAT_EQ(dspEvents.tavo->Rp(), 12.0f);
     emit proto->DSPStatusArrival(7, 3, "T004C" + tools.GetTAVOChannelLimProtocolString(*tavo->TAVOLimiter()));
-    EXPECT_FLOAT_EQ(events.tavo->TAVOLimiter()->ThermalLimiter()->Threshold(), 77.0f);
+    EXPECT_FLOAT_EQ(dspEvents.tavo->TAVOLimiter()->ThermalLimiter()->Threshold(), 77.0f);
     emit proto->DSPStatusArrival(7, 4, "T004C" + tools.GetTAVOChannelEqProtocolString(*tavo->Equalizer()));
-    EXPECT_EQ(tools.GetTAVOChannelEqProtocolString(*events.tavo->Equalizer()),
+    EXPECT_EQ(tools.GetTAVOChannelEqProtocolString(*dspEvents.tavo->Equalizer()),
               tools.GetTAVOChannelEqProtocolString(*tavo->Equalizer()));
 
     QByteArray bands;
@@ -420,10 +383,10 @@ TEST_F(DspSettingsTest, EventsCarryTheBlocksDecoded)
         bands += le16(raw);
     bands += QByteArray(2 * 30, '\0');
     emit proto->DSPStatusArrival(7, -1, "R003M" + cell(480) + "42" + bands);
-    ASSERT_EQ(events.gains.size(), 32);
-    EXPECT_DOUBLE_EQ(events.gains[0], -15.0);
-    EXPECT_DOUBLE_EQ(events.gains[1], 0.0);
-    EXPECT_DOUBLE_EQ(events.gains[2], 15.0) << "14.99954 rounded to one decimal";
+    ASSERT_EQ(dspEvents.gains.size(), 32);
+    EXPECT_DOUBLE_EQ(dspEvents.gains[0], -15.0);
+    EXPECT_DOUBLE_EQ(dspEvents.gains[1], 0.0);
+    EXPECT_DOUBLE_EQ(dspEvents.gains[2], 15.0) << "14.99954 rounded to one decimal";
 }
 
 TEST_F(DspSettingsTest, ProgressBarOfAWindowClosedDuringABulkWrite)
@@ -502,7 +465,7 @@ TEST_F(DspSettingsTest, SynchronousReads)
     EXPECT_EQ(target.ChannelsSettings()->Item(2)->Delay(), 222);
     EXPECT_EQ(dsp.ReadDspSettings(7, 0, target), OK);
     EXPECT_EQ(target.MainDelay(), 321);
-    EXPECT_TRUE(events.lines.isEmpty()) << "the replies of synchronous reads stay with their caller";
+    EXPECT_TRUE(dspEvents.lines.isEmpty()) << "the replies of synchronous reads stay with their caller";
 
     std::shared_ptr<DSPConfig> whole;
     EXPECT_EQ(dsp.ReadAllDSPSettings(7, whole), OK);
@@ -549,7 +512,7 @@ TEST_F(DspSettingsTest, MemoryReads)
     EXPECT_EQ(dsp.GetGainreduction(7, ch, d), OK);
     EXPECT_EQ(ch, 2);
     EXPECT_DOUBLE_EQ(d, -3.5);
-    EXPECT_EQ(events.lines, QStringList{QStringLiteral("DspGainReductionArrival 7 2 -3.5")})
+    EXPECT_EQ(dspEvents.lines, QStringList{QStringLiteral("DspGainReductionArrival 7 2 -3.5")})
         << "the parser sees the reply too";
 
     a.dsp().setCell(256 + 223 + 5, 65535);
@@ -689,11 +652,11 @@ TEST_F(DspSettingsTest, PresetsNicknameAndLockLevelThroughTheEmulator)
     EXPECT_EQ(dsp.SetAmpProtectionLevel(7, 1, code), OK);
     EXPECT_EQ(a.front().lockCode(), "004711");
     EXPECT_EQ(a.front().lockLevel(), 1);
-    events.lines.clear();
+    dspEvents.lines.clear();
     EXPECT_EQ(dsp.ReadAmpProtectionLevelAsync(7), 0);
     EXPECT_EQ(dsp.ReadAmpNickNameAsynk(7), 0) << "sent once the line is free";
-    platform::waitUntil([&] { return !events.lines.isEmpty(); }, 100);
-    EXPECT_EQ(events.lines, QStringList{QStringLiteral("AmpLockLevelArrival 7 1")});
+    platform::waitUntil([&] { return !dspEvents.lines.isEmpty(); }, 100);
+    EXPECT_EQ(dspEvents.lines, QStringList{QStringLiteral("AmpLockLevelArrival 7 1")});
 }
 
 TEST_F(DspSettingsTest, TheLockCodeNeverReachesTheLog)

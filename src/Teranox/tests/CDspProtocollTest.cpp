@@ -4,7 +4,7 @@
 #include "CDspProtocoll.h"
 #include "DspTestSupport.h"
 #include "ProtocolConst.h"
-#include "ProtocolTestSupport.h"
+#include "ProtocolFixture.h"
 #include "TestEnv.h"
 #include "Timer.h"
 
@@ -18,50 +18,10 @@ using namespace ProtocolConst;
 
 namespace {
 
-const QString COM = QStringLiteral("COM:");
 constexpr char ACK = 6, NAK = 21, ENQ = 5;
 
-class DspProtocollTest : public ::testing::Test
+class DspProtocollTest : public DspLineTest
 {
-protected:
-    void SetUp() override
-    {
-        clock = std::make_unique<platform::FakeClock>();
-        proto = std::make_unique<clsProtocol>();
-        serial = std::make_unique<FakeSerialControl>();
-        proto->setNewCom(serial.get());
-        ASSERT_TRUE(proto->Inizializza_Com(1));
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
-        serial->inject("xxx"); // the serial channel exists once a byte came in
-        dsp.SetProtocollClass(proto.get());
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        serial.reset();
-        clock.reset();
-    }
-
-    ampsim::Amplifier &amp(qint16 id = 7, ampsim::Family f = ampsim::Family::RSeries)
-    {
-        serial->amps.clear();
-        return serial->addAmplifier(id, f);
-    }
-    // An answer of the amplifier with these parameters, for the next request.
-    static void answerWith(ampsim::Amplifier &a, const QByteArray &params)
-    {
-        ampsim::Fault f;
-        f.replaceParams = true;
-        f.params = params;
-        a.queueFault(f, 'x');
-    }
-
-    std::unique_ptr<platform::FakeClock> clock;
-    std::unique_ptr<clsProtocol> proto;
-    std::unique_ptr<FakeSerialControl> serial;
-    TestLog log;
-    CDspProtocoll dsp;
 };
 
 using Call = std::function<qint16(CDspProtocoll &)>;
@@ -520,4 +480,41 @@ TEST_F(DspProtocollTest, ABusyChannelFailsEveryTryAtOnce)
     EXPECT_EQ(dsp.SetMainDelay(7, 1), TRASMISSION_IN_PROGRESS);
     EXPECT_EQ(clock->monotonicMs(), start);
     EXPECT_EQ(a.received('x'), 0);
+}
+
+TEST_F(DspProtocollTest, RowsPickedAtRunTimeSendWhatTheirMembersSend)
+{
+    // The TAVO settings procedures write a row they choose while running:
+    // SendParameter must build the very request of the row's own member.
+    proto->setOnLine(false);
+    const struct
+    {
+        const ParameterRow &row;
+        qint16 channel;
+        qint32 index;
+        double value;
+        std::function<qint16()> member;
+        const char *text;
+    } cases[] = {
+        {ParamRow::SetTavoChLimiterThreshold, 1, 4, 1000, [this] { return dsp.SetTavoChLimiterThreshold(1, 1, 4, 1000); },
+         "04HC10401000003E8"},
+        {ParamRow::SetTavoChLimiterEnable, 0, 9, 1, [this] { return dsp.SetTavoChLimiterEnable(1, 0, 9, 1); },
+         "04HC0000000000001"},
+        {ParamRow::SetTavoChRP, 1, -1, 2300, [this] { return dsp.SetTavoChRP(1, 1, 2300); }, "04H8901000008FC"},
+        {ParamRow::SetTAVOChGain, 0, -1, 25, [this] { return dsp.SetTAVOChGain(1, 0, 25); }, "04H8500000000C8"},
+        {ParamRow::SetChEqGain, 0, 2, -3.5, [this] { return dsp.SetChEqGain(1, 0, 2, -3.5); }, "03H040200FFDD"},
+        {ParamRow::SetTavoChSpeakerModeEMCms, 1, -1, 0.5, [this] { return dsp.SetTavoChSpeakerModeEMCms(1, 1, 0.5f); },
+         nullptr},
+        {ParamRow::SetChEqFloatSlope, 1, 40, 2, [this] { return dsp.SetChEqFloatSlope(1, 1, 40, 2); }, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row.name);
+        EXPECT_EQ(c.member(), OK);
+        const QByteArray byMember = lastRequestText(*proto);
+        if (c.text) {
+            EXPECT_EQ(byMember, c.text);
+        }
+        EXPECT_EQ(SendParameter(dsp, c.row, 1, c.channel, c.index, c.value), OK);
+        EXPECT_EQ(lastRequestText(*proto), byMember);
+    }
 }

@@ -46,26 +46,14 @@ qint16 transfer(clsProtocol &p, qint16 id, const QByteArray &img, const QByteArr
     return p.WriteFw(id, static_cast<qint32>(img.size()), Tools().CalculateCrc16(img), target);
 }
 
-class SerialCommandsTest : public ::testing::Test
+class SerialCommandsTest : public SerialLineTest
 {
 protected:
     void SetUp() override
     {
-        bus = std::make_unique<ampsim::SerialBus>();
-        ASSERT_TRUE(bus->isOpen());
-        bus->addAmplifier(3, ampsim::Family::RSeries);
-        bus->addAmplifier(7, ampsim::Family::VW);
-        bus->addAmplifier(42, ampsim::Family::TAVO);
-        qputenv("CORVANTA_COM1", bus->devicePath().toLocal8Bit());
-        proto = std::make_unique<clsProtocol>();
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
+        ASSERT_NO_FATAL_FAILURE(openLine({{3, ampsim::Family::RSeries}, {7, ampsim::Family::VW},
+                                          {42, ampsim::Family::TAVO}}));
         events.attach(*proto);
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        qunsetenv("CORVANTA_COM1");
     }
     // Asks each id until it is bound, three rounds at most, as the periodic
     // discovery does: a reply that comes late on a busy machine is not lost.
@@ -79,9 +67,6 @@ protected:
         }
     }
 
-    std::unique_ptr<ampsim::SerialBus> bus;
-    std::unique_ptr<clsProtocol> proto;
-    TestLog log;
     RaisedEvents events;
 };
 
@@ -152,30 +137,15 @@ TEST_F(SerialCommandsTest, FirmwareGoesOverTheLine)
 
 namespace {
 
-class UdpCommandsTest : public ::testing::Test
+class UdpCommandsTest : public UdpLineTest
 {
 protected:
     void SetUp() override
     {
-        port = testenv::freeUdpPort();
-        for (auto [id, family] : {std::pair{21, ampsim::Family::RSeries}, std::pair{22, ampsim::Family::TAVO},
-                                  std::pair{23, ampsim::Family::VW}}) {
-            const QHostAddress address(QStringLiteral("127.0.0.%1").arg(id));
-            ASSERT_NE(bus.addAmplifier(static_cast<qint16>(id), address, port, family), nullptr) << id;
-        }
-        ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
-        proto = std::make_unique<clsProtocol>();
-        proto->setNetworkAliveQuery(&net);
-        proto->setBroadcastAddress(QStringLiteral("127.0.0.250"));
-        proto->setDefaultLocalPort(testenv::freeUdpPort());
-        proto->setDefaultRemotePort(port);
-        proto->setUseSocket(true);
-        ASSERT_NE(proto->boundLocalPort(), 0);
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
+        ASSERT_NO_FATAL_FAILURE(openLine({{21, 21, ampsim::Family::RSeries}, {22, 22, ampsim::Family::TAVO},
+                                          {23, 23, ampsim::Family::VW}}));
         events.attach(*proto);
     }
-    void TearDown() override { destroyQuickly(proto); }
 
     void discoverAll()
     {
@@ -183,11 +153,6 @@ protected:
         ASSERT_TRUE(platform::waitUntil([&] { return boundAmplifiers(*proto).size() >= 3; }, 2000));
     }
 
-    quint16 port = 0;
-    ampsim::UdpBus bus;
-    FakeNetworkAlive net;
-    std::unique_ptr<clsProtocol> proto;
-    TestLog log;
     RaisedEvents events;
 };
 

@@ -4,6 +4,8 @@
 #include "CommonError.h"
 #include "ProtocolFixture.h"
 
+#include <QMap>
+
 using namespace ProtocolConst;
 
 namespace {
@@ -96,48 +98,68 @@ TEST_F(CommandsTest, EachCommandSendsItsTextWithItsTimeOutAndTries)
 
 TEST_F(CommandsTest, AnsweredCommandsReturnOkAfterOneTryAndChangeTheAmplifier)
 {
-    auto &amp = serial->addAmplifier(12);
-    amp.setReplyDelayMs(20);
+    // What each command leaves in an amplifier fresh from the factory.
+    using State = ampsim::AmpState;
+    const QMap<QByteArray, std::function<void(const State &)>> effects = {
+        {"SetOnOff true", [](const State &s) { EXPECT_TRUE(s.power); EXPECT_EQ(s.turnOns, 1); }},
+        {"SetOnOff false", [](const State &s) { EXPECT_FALSE(s.power); }},
+        {"SetTemperature", [](const State &s) { EXPECT_EQ(s.temperatureStatus[1], 5); }},
+        {"SetMute 1 true", [](const State &s) { EXPECT_TRUE(s.mute[0]); EXPECT_FALSE(s.mute[1]); }},
+        {"SetVolume 2 10", [](const State &s) { EXPECT_EQ(s.volume[1], 10); }},
+        {"SetVolume 1 255", [](const State &s) { EXPECT_EQ(s.volume[0], 255); }},
+        {"SetVolumes",
+         [](const State &s) {
+             EXPECT_EQ(s.volume[0], 0);
+             EXPECT_EQ(s.volume[1], 255);
+             EXPECT_EQ(s.volume[2], 16);
+         }},
+        {"SetRSettings",
+         [](const State &s) {
+             EXPECT_EQ(s.r.inputGain, (std::array<quint8, 2>{10, 12}));
+             EXPECT_EQ(s.r.maxOutVoltage, (std::array<quint8, 2>{100, 200}));
+             EXPECT_EQ(s.r.clipLimiter, (std::array<bool, 2>{true, false}));
+             EXPECT_EQ(s.r.gate, (std::array<bool, 2>{false, true}));
+             EXPECT_EQ(s.r.maxMainsCurrent, 16);
+             EXPECT_EQ(s.r.idleTime, 300);
+         }},
+        {"FlashWriteChar 10 255", [](const State &s) { EXPECT_EQ(s.flash.value(10), 255); }},
+        {"SetTime", [](const State &s) { EXPECT_EQ(s.clock, "12:30:00 08/03/24"); }},
+        {"SetInformations", [](const State &s) { EXPECT_EQ(s.information, "1.0,HALL \xC8,SN00123456"); }},
+        {"SetDefault", [](const State &s) { EXPECT_EQ(s.defaults, (std::array<quint8, 8>{1, 2, 3, 4, 5, 6, 1, 255})); }},
+        {"SetInputSelect AES3Out", [](const State &s) { EXPECT_EQ(s.inputSelect, 2); }},
+        {"SearchId", [](const State &s) { EXPECT_EQ(s.identifyRequests, 1); }},
+        {"ResetEEPROM", [](const State &s) { EXPECT_EQ(s.eepromResets, 1); }},
+    };
     for (const CommandCase &c : commandCases()) {
         if (c.timeOut == 0)
             continue; // not waited for: see GetLevmonAndTechInformationWithoutWaiting
-        if (QByteArray(c.name) == "ResetEEPROM")
-            continue; // it would undo the others; it comes last
         SCOPED_TRACE(c.name);
+        auto &fresh = amp(12);
+        fresh.setReplyDelayMs(20);
         settle();
         const qint64 before = clock->monotonicMs();
         EXPECT_EQ(c.call(*proto, 12), OK);
         EXPECT_EQ(clock->monotonicMs() - before, 20) << "the reply ends the wait";
         EXPECT_EQ(requestsWritten().size(), 1);
         EXPECT_TRUE(events.timeouts.isEmpty());
+        if (const auto effect = effects.value(c.name))
+            effect(fresh.state());
     }
-    const ampsim::AmpState &s = amp.state();
-    EXPECT_FALSE(s.power) << "on, then off";
-    EXPECT_EQ(s.turnOns, 1);
-    EXPECT_EQ(s.temperatureStatus[1], 5);
-    EXPECT_TRUE(s.mute[0]);
-    EXPECT_FALSE(s.mute[1]);
-    EXPECT_EQ(s.volume[0], 0) << "SetVolumes came last";
-    EXPECT_EQ(s.volume[1], 255);
-    EXPECT_EQ(s.volume[2], 16);
-    EXPECT_EQ(s.r.inputGain, (std::array<quint8, 2>{10, 12}));
-    EXPECT_EQ(s.r.maxOutVoltage, (std::array<quint8, 2>{100, 200}));
-    EXPECT_EQ(s.r.clipLimiter, (std::array<bool, 2>{true, false}));
-    EXPECT_EQ(s.r.gate, (std::array<bool, 2>{false, true}));
-    EXPECT_EQ(s.r.maxMainsCurrent, 16);
-    EXPECT_EQ(s.r.idleTime, 300);
-    EXPECT_EQ(s.flash.value(10), 255);
-    EXPECT_EQ(s.clock, "12:30:00 08/03/24");
-    EXPECT_EQ(s.information, "1.0,HALL \xC8,SN00123456");
-    EXPECT_EQ(s.defaults, (std::array<quint8, 8>{1, 2, 3, 4, 5, 6, 1, 255}));
-    EXPECT_EQ(s.inputSelect, 2);
-    EXPECT_EQ(s.identifyRequests, 1);
+}
 
+TEST_F(CommandsTest, ResetEEPROMRestoresTheFactorySettingsOnly)
+{
+    auto &a = amp(12);
+    a.setReplyDelayMs(20);
+    ASSERT_EQ(proto->SetRSettings(12, 10, 12, 100, 200, true, false, false, true, 16, 300), OK);
+    ASSERT_EQ(proto->SetMute(12, 1, true), OK);
+    ASSERT_EQ(proto->SetInformations(12, "1.0,HALL"), OK);
     EXPECT_EQ(proto->ResetEEPROM(12), OK);
+    const ampsim::AmpState &s = a.state();
     EXPECT_EQ(s.eepromResets, 1);
     EXPECT_EQ(s.r, ampsim::RSettings{}) << "the settings are the factory's again";
     EXPECT_FALSE(s.mute[0]);
-    EXPECT_EQ(s.information, "1.0,HALL \xC8,SN00123456") << "texts and counters stay";
+    EXPECT_EQ(s.information, "1.0,HALL") << "texts and counters stay";
 }
 
 TEST_F(CommandsTest, QueryRepliesArriveAsTheirEvents)
@@ -153,7 +175,7 @@ TEST_F(CommandsTest, QueryRepliesArriveAsTheirEvents)
     };
     const Case cases[] = {
         {"InformationArrival", [&] { return proto->GetInformations(12); }, "R0" + amp.state().information},
-        {"NumTurnOnArrival", [&] { return proto->GetNumTurnOn(12); }, "1234"},
+        {"NumTurnOnArrival", [&] { return proto->GetNumTurnOn(12); }, "R01234"},
         {"FlashReadCharArrival", [&] { return proto->FlashReadChar(12, 300); }, "012C5A"},
         {"TemperatureArrival", [&] { return proto->GetTemperature(12); }, "1E1E"},
         {"TechInformationArrival", [&] { return proto->GetTechInformation(12, 120); }, {}},

@@ -1,7 +1,7 @@
 // clsProtocol end to end against the amplifier emulator: over a
 // pseudo-terminal and over UDP on loopback, on the real clock.
 #include "ProtocolConst.h"
-#include "ProtocolTestSupport.h"
+#include "ProtocolFixture.h"
 #include "SerialBus.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
@@ -43,27 +43,17 @@ double threadCpuMs()
     return u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3 + u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
 }
 
-class SerialLinkTest : public ::testing::Test
+class SerialLinkTest : public SerialLineTest
 {
 protected:
     void SetUp() override
     {
-        bus = std::make_unique<ampsim::SerialBus>();
-        ASSERT_TRUE(bus->isOpen());
-        qputenv("CORVANTA_COM1", bus->devicePath().toLocal8Bit());
-        proto = std::make_unique<clsProtocol>();
+        ASSERT_NO_FATAL_FAILURE(openLine());
         qint16 port = 0;
         bool open = false;
         proto->ComStatus(port, open);
         ASSERT_TRUE(open) << "COM1 opened at creation";
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
         arrivals.attach(*proto);
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        qunsetenv("CORVANTA_COM1");
     }
     // Makes the serial channel exist (it is born with the first byte received).
     void wakeLine()
@@ -72,9 +62,6 @@ protected:
         ASSERT_TRUE(platform::waitUntil([&] { return clsProtocolProbe(*proto).channel(QStringLiteral("COM:")) != nullptr; }, 2000));
     }
 
-    std::unique_ptr<ampsim::SerialBus> bus;
-    std::unique_ptr<clsProtocol> proto;
-    TestLog log;
     Arrivals arrivals;
 };
 
@@ -204,27 +191,14 @@ TEST_F(SerialLinkTest, WaitingForASilentAmplifierSleeps)
 
 namespace {
 
-class UdpLinkTest : public ::testing::Test
+class UdpLinkTest : public UdpLineTest
 {
 protected:
     void SetUp() override
     {
-        port = testenv::freeUdpPort();
-        ASSERT_NE(bus.addAmplifier(4, QHostAddress(QStringLiteral("127.0.0.14")), port), nullptr);
-        ASSERT_NE(bus.addAmplifier(5, QHostAddress(QStringLiteral("127.0.0.15")), port, ampsim::Family::TAVO), nullptr);
-        ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
-        proto = std::make_unique<clsProtocol>();
-        proto->setNetworkAliveQuery(&net);
-        proto->setBroadcastAddress(QStringLiteral("127.0.0.250"));
-        proto->setDefaultLocalPort(testenv::freeUdpPort());
-        proto->setDefaultRemotePort(port);
-        proto->setUseSocket(true);
-        ASSERT_NE(proto->boundLocalPort(), 0);
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
+        ASSERT_NO_FATAL_FAILURE(openLine({{4, 14, ampsim::Family::RSeries}, {5, 15, ampsim::Family::TAVO}}));
         arrivals.attach(*proto);
     }
-    void TearDown() override { destroyQuickly(proto); }
 
     void discover()
     {
@@ -232,11 +206,6 @@ protected:
         ASSERT_TRUE(platform::waitUntil([&] { return arrivals.status.size() >= 2; }, 2000));
     }
 
-    quint16 port = 0;
-    ampsim::UdpBus bus;
-    FakeNetworkAlive net;
-    std::unique_ptr<clsProtocol> proto;
-    TestLog log;
     Arrivals arrivals;
 };
 

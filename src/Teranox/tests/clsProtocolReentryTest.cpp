@@ -104,12 +104,7 @@ TEST_F(ReentryTest, TheProtocolObjectDestroyedByAHandlerEndsTheWaitOnIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        proto = std::make_unique<clsProtocol>();
-        proto->setNewCom(serial.get());
-        ASSERT_TRUE(proto->Inizializza_Com(1));
-        proto->setLogFile(&log.log);
-        proto->setOnLine(true);
-        serial->inject("xxx");
+        ASSERT_NO_FATAL_FAILURE(newProtocol());
         settle();
         c.arm();
         EXPECT_EQ(c.call(), c.expected);
@@ -133,11 +128,7 @@ TEST_F(ReentryTest, TheProtocolObjectDestroyedWhileEngagingForDiscoveryOrRemoval
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        proto = std::make_unique<clsProtocol>();
-        proto->setNewCom(serial.get());
-        ASSERT_TRUE(proto->Inizializza_Com(1));
-        proto->setOnLine(true);
-        serial->inject("xxx");
+        ASSERT_NO_FATAL_FAILURE(newProtocol());
         QByteArray info;
         ASSERT_EQ(proto->GetInformationsSync(12, info), OK); // binds 12 to the serial line
         ampsim::Fault silent;

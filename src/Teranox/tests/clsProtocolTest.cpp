@@ -4,7 +4,7 @@
 #include "CommonError.h"
 #include "ProtocolConst.h"
 #include "ProtocolFrame.h"
-#include "ProtocolTestSupport.h"
+#include "ProtocolFixture.h"
 #include "TestEnv.h"
 #include "UdpSocketControl.h"
 #include "Wait.h"
@@ -16,72 +16,8 @@ using ampsim::wire::encode;
 
 namespace {
 
-const QString COM = QStringLiteral("COM:");
-
-struct Events
+class ProtocolTest : public FakeLineTest
 {
-    QList<std::pair<qint16, QByteArray>> status, info, levmon;
-    QList<std::pair<qint16, QString>> timeouts;
-    QList<std::tuple<qint16, qint16, QByteArray>> dsp;
-    int comErrors = 0;
-
-    void attach(clsProtocol &p)
-    {
-        QObject::connect(&p, &clsProtocol::StatusArrival, [this](qint16 id, const QByteArray &s) { status.append({id, s}); });
-        QObject::connect(&p, &clsProtocol::InformationArrival, [this](qint16 id, const QByteArray &s) { info.append({id, s}); });
-        QObject::connect(&p, &clsProtocol::LevmonArrival, [this](qint16 id, const QByteArray &s) { levmon.append({id, s}); });
-        QObject::connect(&p, &clsProtocol::Timeout, [this](qint16 id, const QString &c) { timeouts.append({id, c}); });
-        QObject::connect(&p, &clsProtocol::DSPStatusArrival,
-                         [this](qint16 id, qint16 ch, const QByteArray &s) { dsp.append({id, ch, s}); });
-        QObject::connect(&p, &clsProtocol::ComError, [this] { ++comErrors; });
-    }
-};
-
-class ProtocolTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        clock = std::make_unique<platform::FakeClock>();
-        proto = std::make_unique<clsProtocol>();
-        serial = std::make_unique<FakeSerialControl>();
-        proto->setNewCom(serial.get());
-        ASSERT_TRUE(proto->Inizializza_Com(1));
-        proto->setLogFile(&log.log);
-        proto->setNetworkAliveQuery(&net);
-        proto->setOnLine(true);
-        events.attach(*proto);
-        // The serial channel exists once the first byte came in.
-        serial->inject("xxx");
-        ASSERT_TRUE(probe().channel(COM));
-    }
-    void TearDown() override
-    {
-        destroyQuickly(proto);
-        serial.reset();
-        clock.reset();
-    }
-
-    clsProtocolProbe probe() { return clsProtocolProbe(*proto); }
-    std::shared_ptr<TrasmissionStatus> com() { return probe().record(COM); }
-
-    qint16 send(char cmd, qint16 id, const QByteArray &params, qint32 timeout, QByteArray *ret = nullptr,
-                bool ack = false, bool useSocket = false, bool useCom = false, qint16 queried = -1)
-    {
-        QByteArray r;
-        const qint16 result = proto->InviaStringaDiProtocollo(static_cast<quint8>(cmd), id, params, timeout, r, ack,
-                                                              useSocket, useCom, queried);
-        if (ret)
-            *ret = r;
-        return result;
-    }
-
-    std::unique_ptr<platform::FakeClock> clock;
-    std::unique_ptr<clsProtocol> proto;
-    std::unique_ptr<FakeSerialControl> serial;
-    FakeNetworkAlive net;
-    TestLog log;
-    Events events;
 };
 
 } // namespace
@@ -323,6 +259,64 @@ TEST_F(ProtocolTest, ReceiveAssembly)
     serial->inject(encode(8, 'S', "R0D"));
     ASSERT_EQ(events.status.size(), 2) << "the line recovers";
     EXPECT_EQ(events.status[1].first, 8);
+}
+
+TEST_F(ProtocolTest, NoiseAroundAReplyInOneReadLosesNothing)
+{
+    // Escaping never puts a raw STX or ETX inside a frame: noise ending in
+    // ETX ahead of a reply, or an ESC just before its STX, is dropped, and
+    // the reply completes its request whether the bytes come in one read or
+    // cut into two.
+    const QByteArray reply = QByteArray::fromHex("0230344c52304c4556454c532d03");
+    ASSERT_EQ(reply, encode(4, 'L', "R0LEVELS"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a fragment without start, ending in ETX", QByteArray::fromHex("616203") + reply},
+        {"ESC just before the STX", QByteArray::fromHex("1b") + reply},
+        {"ESC ESC before the STX", QByteArray::fromHex("1b1b") + reply},
+        {"a stray ETX and ESC", QByteArray::fromHex("031b") + reply},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype cut = 0; cut < c.bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << c.name << ", cut at " << cut);
+            events.levmon.clear();
+            ASSERT_EQ(send('L', 4, "", 0), UNKNOW_RESULT);
+            serial->inject(c.bytes.left(cut));
+            serial->inject(c.bytes.mid(cut));
+            EXPECT_EQ(com()->UltimoEsito(), OK);
+            EXPECT_FALSE(com()->TrasmissionInProgress());
+            ASSERT_EQ(events.levmon.size(), 1);
+            EXPECT_EQ(events.levmon[0], (std::pair<qint16, QByteArray>{4, "R0LEVELS"}));
+            EXPECT_TRUE(probe().channel(COM)->Buffer().isEmpty());
+            com()->setUltimoEsito(UNKNOW_RESULT);
+        }
+    }
+}
+
+TEST_F(ProtocolTest, AnUnsolicitedStatusIsDataNeverAnAcknowledgement)
+{
+    // The channel's last request was an acknowledged 'x' request; a status
+    // or information arriving later, with nothing in flight, is still
+    // raised and binds its device.
+    for (const char letter : {'S', 'I'}) {
+        SCOPED_TRACE(letter);
+        events.status.clear();
+        events.info.clear();
+        EXPECT_EQ(send('x', 9, "03H01", 0, nullptr, true, false, false, 1), UNKNOW_RESULT);
+        serial->inject(encode(9, 'x', QByteArray("03H01\x06", 6)));
+        ASSERT_EQ(com()->UltimoEsito(), OK);
+        ASSERT_FALSE(com()->TrasmissionInProgress());
+
+        const qint16 id = letter == 'S' ? 21 : 22;
+        serial->inject(encode(id, letter, "R0DATA"));
+        const auto &raised = letter == 'S' ? events.status : events.info;
+        ASSERT_EQ(raised.size(), 1);
+        EXPECT_EQ(raised[0], (std::pair<qint16, QByteArray>{id, "R0DATA"}));
+        EXPECT_EQ(probe().channels().FindCommChannelByConnectedDevice(id), probe().channel(COM));
+    }
 }
 
 TEST_F(ProtocolTest, ReplyMatching)

@@ -436,6 +436,25 @@ TEST(TavoChannelBlock, AnyNonZeroFlagByteReadsAsSet)
     EXPECT_TRUE(c.SafeMode());
 }
 
+TEST(TavoChannelBlock, AnRpReadFromAnAmplifierCanBeWrittenBack)
+{
+    // Near the top of a Long the float of Rp rounds up to 2^31, which is no
+    // Long any more: what was read is kept below it, so it can be written.
+    Tools t;
+    for (const char *rp : {"C0 FF FF 7F", "FF FF FF 7F", "80 FF FF 7F", "00 00 00 80"}) {
+        SCOPED_TRACE(rp);
+        QByteArray block = kDefaultChannelBlock;
+        block.replace(21, 4, fromHex(rp));
+        TAVOChannelSetting c;
+        ASSERT_TRUE(t.ParseTAVOChannelParameters(block, c));
+        QByteArray written;
+        ASSERT_NO_THROW(written = t.GetTAVOChannelProtocolString(c));
+        TAVOChannelSetting again;
+        ASSERT_TRUE(t.ParseTAVOChannelParameters(written, again));
+        EXPECT_EQ(again.Rp(), c.Rp());
+    }
+}
+
 TEST(TavoChannelBlock, ShortTextIsRefusedAndLongerTextIsReadWithItsWholeChecksum)
 {
     Tools t;

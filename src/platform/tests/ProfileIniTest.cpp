@@ -154,6 +154,34 @@ TEST(ProfileIni, WritingChangesOnlyTheKeyAndKeepsEverythingElse)
         EXPECT_EQ(ProfileIni::withValue(before, r.section, r.key, r.value), r.after) << r.section << " / " << r.key;
 }
 
+TEST(ProfileIni, NamesCompareWholeAndRewritesDoNotGrow)
+{
+    // A NUL inside a name is part of it, in sections as in keys.
+    const QByteArray key1("a\0x", 3), key2("a\0y", 3);
+    QByteArray ini = ProfileIni::withValue(QByteArray(), "S", key1, "1");
+    ini = ProfileIni::withValue(ini, "S", key2, "2");
+    QByteArray v;
+    ASSERT_TRUE(ProfileIni::findValue(ini, "S", key1, &v));
+    EXPECT_EQ(v, "1");
+    ASSERT_TRUE(ProfileIni::findValue(ini, "S", key2, &v));
+    EXPECT_EQ(v, "2");
+    const QByteArray section1("s\0a", 3), section2("s\0b", 3);
+    ini = ProfileIni::withValue(ini, section1, "k", "3");
+    ini = ProfileIni::withValue(ini, section2, "k", "4");
+    ASSERT_TRUE(ProfileIni::findValue(ini, section1, "k", &v));
+    EXPECT_EQ(v, "3");
+
+    // A value ending in CR on a last line without LF: writing it again, or
+    // writing another key, leaves it as it was.
+    const QByteArray last = "[S]\r\nk=v\r";
+    EXPECT_EQ(ProfileIni::withValue(last, "S", "k", "v\r"), last);
+    QByteArray again = last;
+    for (int i = 0; i < 3; ++i)
+        again = ProfileIni::withValue(again, "S", "k", "v\r");
+    EXPECT_EQ(again, last);
+    EXPECT_EQ(ProfileIni::withValue(last, "S", "j", "1"), last + "\r\nj=1\r\n");
+}
+
 TEST(ProfileIni, WritesFilesAndReportsFailures)
 {
     QTemporaryDir dir;

@@ -127,14 +127,14 @@ TEST(AmpCommands, QueriesReportTheState)
     amp.state().flash[0x1234] = 0xAB;
     struct Case { char command; QByteArray params; std::optional<QByteArray> reply; };
     const Case cases[] = {
-        {'A', "", "0102"},
-        {'P', "", "0007"},
-        {'N', "", "00012345"},
+        {'A', "", "R00102"},
+        {'P', "", "R00007"},
+        {'N', "", "R000012345"},
         {'B', "00", "1E2D"},
         {'B', "01", std::nullopt},
-        {'U', "", "0002"},
-        {'E', "0002", "00021112131415161718"},
-        {'E', "0009", "0009" + QByteArray(16, '0')},
+        {'U', "", "R00002"},
+        {'E', "0002", "R000021112131415161718"},
+        {'E', "0009", "R00009" + QByteArray(16, '0')},
         {'E', "XYZW", std::nullopt},
         {'Y', "1234", "1234AB"},
         {'Y', "0000", "0000FF"},

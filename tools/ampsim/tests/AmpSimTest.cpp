@@ -72,6 +72,24 @@ TEST(Amplifier, AnswersWhatIsAddressedToIt)
     EXPECT_EQ(amp.receivedTotal(), 3);
 }
 
+TEST(Amplifier, KeepsABoundedRecentHistory)
+{
+    Amplifier amp(5, Family::RSeries);
+    const int total = static_cast<int>(Amplifier::RequestHistory) + 40;
+    for (int i = 0; i < total; ++i)
+        amp.handle(wire::decode(wire::encode(5, 'v', QByteArray::number(i))));
+    EXPECT_EQ(amp.receivedTotal(), total);
+    EXPECT_EQ(amp.received('v'), total);
+    const QList<Request> kept = amp.requests();
+    ASSERT_EQ(kept.size(), Amplifier::RequestHistory);
+    EXPECT_EQ(kept.back().params, QByteArray::number(total - 1));
+    EXPECT_EQ(amp.lastRequest()->params, QByteArray::number(total - 1));
+    EXPECT_EQ(kept.front().params, QByteArray::number(total - Amplifier::RequestHistory));
+    amp.clearReceived();
+    EXPECT_EQ(amp.receivedTotal(), 0);
+    EXPECT_TRUE(amp.requests().isEmpty());
+}
+
 TEST(Amplifier, FaultsShapeTheReply)
 {
     Amplifier amp(3, Family::RSeries);

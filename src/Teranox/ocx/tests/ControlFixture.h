@@ -30,6 +30,8 @@ public:
     DevicesCommands *queues() const { return m_c.m_objDevicesCommands.get(); }
     void incrementDspChangeCounter(qint16 id) { m_c.IncrementDspChangeCounter(id); }
     void appendEvent(qint16 id, ChannelConst ch, EventConst e) { m_c.AppendEvent(id, ch, e); }
+    // The parameter sub-protocol object, for the reads the request queue starts.
+    CDspProtocoll &dsp() { return *m_c.m_clsDsp; }
 
 private:
     ocxTeranox &m_c;

@@ -1,0 +1,102 @@
+// Writes the starting corpus of every fuzz target, from the vectors the
+// tests use: frames and the noisy reads of the receive tests, the blocks of
+// default settings objects, an ini sample, 'x' replies and numbers.
+//   fuzz_seeds <folder>   (one sub-folder per target)
+#include "CommonError.h"
+#include "DSPChannelSetting.h"
+#include "DSPConfig.h"
+#include "DspSettings.h"
+#include "ProtocolFrame.h"
+#include "TAVOChannelSetting.h"
+#include "TAVOLimiters.h"
+#include "Tools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString g_root;
+
+void seed(const char *target, const QByteArray &bytes)
+{
+    static int n = 0;
+    QDir().mkpath(g_root + '/' + target);
+    QFile f(g_root + '/' + target + "/seed" + QString::number(++n));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// A block of a default object; nothing when the object cannot make one.
+template <typename Write>
+void seedBlock(char kind, Write write)
+{
+    try {
+        seed("fuzz_blocks", kind + write());
+    } catch (const CommonError &) {
+        // a default object without the children its block needs: no seed
+    }
+}
+
+QByteArray piece(const QByteArray &b)
+{
+    return char(b.size()) + b;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    g_root = QString::fromLocal8Bit(argv[1]);
+
+    const QByteArray reply = ProtocolFrame::BuildFrame(4, 'L', "R0LEVELS");
+    const QByteArray noisy[] = {
+        "xxx" + ProtocolFrame::BuildFrame(12, 'S', "R0STATUS") + "xx",
+        QByteArray::fromHex("616203") + reply,
+        QByteArray::fromHex("1b") + reply,
+        ProtocolFrame::BuildFrame(9, 'x', QByteArray("03H01\x06", 6)) + ProtocolFrame::BuildFrame(21, 'S', "R0DATA"),
+        ProtocolFrame::BuildFrame(5, 'I', "INFO").left(6),
+    };
+    for (const QByteArray &bytes : noisy) {
+        seed("fuzz_receive", QByteArray("\x03\x04\x00\x01\x05\x00", 6) + bytes);
+        seed("fuzz_frame", bytes);
+    }
+    seed("fuzz_frame", QByteArray("\x0cS", 2));
+    seed("fuzz_frame", QByteArray("\x09x", 2) + QByteArray("03H01\x02\x03\x1b{}", 10));
+
+    const Tools t;
+    DSPConfig config;
+    DSPChannelSetting channel;
+    TAVOChannelSetting tavo;
+    seedBlock('\0', [&] { return t.GetGlobalProtocolString(config); });
+    seedBlock('\1', [&] { return t.GetChannelProtocolString(channel); });
+    seedBlock('\2', [&] { return t.GetTAVOChannelProtocolString(tavo); });
+    if (tavo.TAVOLimiter())
+        seedBlock('\3', [&] { return t.GetTAVOChannelLimProtocolString(*tavo.TAVOLimiter()); });
+    if (tavo.Equalizer())
+        seedBlock('\4', [&] { return t.GetTAVOChannelEqProtocolString(*tavo.Equalizer()); });
+    QByteArray tavoBlock;
+    try {
+        tavoBlock = t.GetTAVOChannelProtocolString(tavo);
+    } catch (const CommonError &) {
+        // no TAVO block to seed the replies with
+    }
+
+    const QByteArray ini = "; settings\r\n[SERIAL PORT]\r\nPORT NUMBER = 3 \r\nQuoted=\"  spaced  \"\r\n"
+                           "Empty=\r\n\r\n  [ e-mail ]\r\nServer=mail\r\n[GR\xDCN]\r\nK\xC9Y=\xE8\xFF\r\nk=v\r";
+    seed("fuzz_ini", piece("SERIAL PORT") + piece("port number") + piece("Quoted") + piece("4") + ini);
+    seed("fuzz_ini", piece("S") + piece(QByteArray("a\0y", 3)) + piece(QByteArray("a\0x", 3)) + piece("2") + ini);
+
+    for (const QByteArray &x : {QByteArray("R003G00C8"), QByteArray("R003GFFFFFFFE"), QByteArray("R000ab1STAGE LEFT"),
+                                QByteArray("R000al2"), QByteArray("R003M") + QByteArray("\xa0\x36\x10\x00", 4),
+                                QByteArray("T004C") + tavoBlock})
+        seed("fuzz_xreply", '\1' + x);
+
+    for (const QByteArray &n : {QByteArray("1.234,5"), QByteArray(" -12 "), QByteArray(".5"), QByteArray("2147483647,5")})
+        seed("fuzz_numbers", QByteArray(9, '\1') + n);
+    return 0;
+}
