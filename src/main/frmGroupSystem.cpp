@@ -49,11 +49,9 @@ void frmGroup::ResetStores()
 
 void frmGroup::forceGroupOffline()
 {
-    // The group control's own forced switch-off raises its on-line change to
-    // this window; until it has one, the box is unticked here and the
-    // network control taken off line directly.
-    if (GroupAdministrator1->OnLine())
-        GroupAdministrator1->setOnLine(false);
+    GroupAdministrator1->forceOffline();
+    // The box's change reaches the handler of going on and off line; until
+    // that exists the network control is taken off line here.
     ocxTeranox1->setOnLine(false);
 }
 
