@@ -87,6 +87,7 @@ void ocxTeranox::connectProtocolEvents()
     // The reply handlers (status, meters, temperatures, samples, information,
     // counters) and those of the parameter sub-protocol's events connect here
     // as they come.
+    connectTavoEvents();
 }
 
 // ---- shared steps ----------------------------------------------------------
