@@ -400,3 +400,23 @@ bool ocxTeranox::SetTAVOChEqParams(qint16 intIdDevice, qint16 intChannel, qint32
            })
         .value_or(false);
 }
+
+// ---- a record's copy of its TAVO configuration -------------------------------------------
+
+std::shared_ptr<TAVOChannelSettings> recordCopy(const TAVOChannelSettings &object)
+{
+    auto copy = object.Clone();
+    for (qint32 i = 1; i <= object.Count(); ++i) {
+        const auto from = object.Item(i);
+        const auto to = copy->Item(i);
+        if (!from || !to)
+            continue;
+        to->setSettingsCRC(from->SettingsCRC());
+        if (from->TAVOLimiter() && to->TAVOLimiter()) {
+            to->TAVOLimiter()->setSettingsCRC(from->TAVOLimiter()->SettingsCRC());
+            to->TAVOLimiter()->setChangedFromLocale(from->TAVOLimiter()->ChangedFromLocale());
+            to->TAVOLimiter()->setInitialized(from->TAVOLimiter()->Initialized());
+        }
+    }
+    return copy;
+}

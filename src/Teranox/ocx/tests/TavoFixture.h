@@ -2,6 +2,7 @@
 // A network control with one emulated TAVO amplifier (id 7) on its line, and
 // what the TAVO tests need besides: the parameters the amplifier was sent,
 // the control's TAVO events, and a probe to the replies and realignments.
+#include "CDspProtocoll.h"
 #include "ControlFixture.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOLimiters.h"
