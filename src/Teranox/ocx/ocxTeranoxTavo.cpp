@@ -98,7 +98,10 @@ std::optional<bool> ocxTeranox::tavoCommand(const tavo::SetterRow &how, qint16 i
         if (underWay)
             m_intTrasmissionState = 4;
         logTavoError(how, e);
-        result = how.special == tavo::Special::Delay ? std::optional<bool>(false) : std::nullopt;
+        // An error before the result: the delay setter says False, the
+        // others give no value, as when nothing was sent.
+        if (!result && how.special == tavo::Special::Delay)
+            result = false;
     }
     // Whatever happened, a channel muted for the mode change is unmuted again.
     if (muted) {

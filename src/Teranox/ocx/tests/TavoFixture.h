@@ -46,6 +46,14 @@ inline float floatOfText(const QByteArray &text)
     return std::bit_cast<float>(static_cast<quint32>(text.toUInt(nullptr, 16)));
 }
 
+// No answer at all.
+inline ampsim::Fault silence()
+{
+    ampsim::Fault f;
+    f.silent = true;
+    return f;
+}
+
 inline QByteArray hex8(qint64 value)
 {
     return QByteArray::number(static_cast<quint32>(value), 16).toUpper().rightJustified(8, '0');

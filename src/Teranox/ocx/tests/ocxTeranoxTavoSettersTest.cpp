@@ -337,9 +337,9 @@ TEST_F(TavoTest, TheModeChangesBetweenAMuteAndAnUnmute)
 TEST_F(TavoTest, TheModeSetterNeverLeavesTheChannelMuted)
 {
     // The mode command refused: unmuted all the same.
-    amp->queueFault(ampsim::Fault{.silent = true}, 'x');
-    amp->queueFault(ampsim::Fault{.silent = true}, 'x');
-    amp->queueFault(ampsim::Fault{.silent = true}, 'x');
+    amp->queueFault(silence(), 'x');
+    amp->queueFault(silence(), 'x');
+    amp->queueFault(silence(), 'x');
     EXPECT_FALSE(control->SetTAVOChDSPMode(kId, 1, 1));
     EXPECT_EQ(stored().Mode(), 1) << "stored whatever the answer";
     EXPECT_FALSE(amp->state().mute[0]);
@@ -395,4 +395,33 @@ TEST_F(TavoTest, BandCoefficientsGoAsFloatsAndLandInTheBandsFilter)
     EXPECT_TRUE(control->SetTAVOChEqParams(kId, 1, 16, 1, 2, 3, 4, 5));
     EXPECT_TRUE(sent()[0].params.startsWith("03H060F00"));
     EXPECT_EQ(stored().Equalizer()->Item(18)->Filters()->Item(1)->GetArray(), (QList<float>{1, 2, 3, 4, 5, 0}));
+}
+
+TEST_F(TavoTest, ASetterMarksWhenTheChannelWasLastSet)
+{
+    clock->advance(5000);
+    EXPECT_TRUE(control->SetTAVOChRP(kId, 1, 2000));
+    EXPECT_EQ(static_cast<quint32>(stored().TickLastSetting()), platform::GetTickCount());
+}
+
+// A record's copy of its TAVO configuration, made when the host still holds
+// an earlier copy, keeps the checksums and marks the read-backs go by.
+TEST_F(TavoTest, TheRecordsOwnCopyKeepsTheTavoBookkeeping)
+{
+    storedForEdit().setSettingsCRC(0x1111);
+    storedForEdit().TAVOLimiter()->setSettingsCRC(0x2222);
+    storedForEdit().TAVOLimiter()->setChangedFromLocale(1);
+    storedForEdit().TAVOLimiter()->setInitialized(true);
+    storedForEdit().Equalizer()->setSettingsCRC(0x3333);
+    storedForEdit().Equalizer()->setInitialized(true);
+    Amplifiers hostCopy = record(kId);
+    storedForEdit().setDelay(5); // the record gets a copy of its own
+    ASSERT_FALSE(record(kId).objTAVOConfig.sharesWith(hostCopy.objTAVOConfig));
+    EXPECT_EQ(hostCopy.objTAVOConfig->Item(1)->Delay(), 0);
+    EXPECT_EQ(stored().SettingsCRC(), 0x1111);
+    EXPECT_EQ(stored().TAVOLimiter()->SettingsCRC(), 0x2222);
+    EXPECT_EQ(stored().TAVOLimiter()->ChangedFromLocale(), 1);
+    EXPECT_TRUE(stored().TAVOLimiter()->Initialized());
+    EXPECT_EQ(stored().Equalizer()->SettingsCRC(), 0x3333);
+    EXPECT_TRUE(stored().Equalizer()->Initialized());
 }
