@@ -451,7 +451,6 @@ QWidget *frmPreferences::createAlertPage()
         kinds->addWidget(this->*a.box, n / 3, n % 3);
         ++n;
     }
-    kinds->setRowStretch(2, 1);
 
     fraParallelSettings = frame(box, "fraParallelSettings", QStringLiteral("Amplifier parallel port settings"));
     auto *panel = new QGridLayout(fraParallelSettings);
@@ -462,6 +461,8 @@ QWidget *frmPreferences::createAlertPage()
     lvwParallelPort->setResizeMode(QListView::Adjust);
     lvwParallelPort->setUniformItemSizes(true);
     lvwParallelPort->setSpacing(1);
+    // The 99 devices run on in columns to the right.
+    lvwParallelPort->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cmdOkParallelPort = button(fraParallelSettings, "cmdOkParallelPort", QStringLiteral("OK"));
     cmdCancelParallelPort = button(fraParallelSettings, "cmdCancelParallelPort", QStringLiteral("Cancel"));
     connect(cmdOkParallelPort, &QPushButton::clicked, this, &frmPreferences::cmdOkParallelPort_Click);
@@ -471,7 +472,7 @@ QWidget *frmPreferences::createAlertPage()
     panel->addWidget(cmdOkParallelPort, 1, 1);
     panel->addWidget(cmdCancelParallelPort, 1, 2);
     // The panel lies over the fault kinds, in the same place.
-    grid->addWidget(fraAlertType, 2, 0, 1, 3);
+    grid->addWidget(fraAlertType, 2, 0, 1, 3, Qt::AlignTop);
     grid->addWidget(fraParallelSettings, 2, 0, 1, 3);
     grid->setRowStretch(2, 1);
 
