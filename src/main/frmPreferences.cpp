@@ -133,6 +133,30 @@ QWidget *page(const char *name)
     return w;
 }
 
+// A page holding one captioned frame, its controls on a grid. The frame
+// keeps its own height unless the page gives it the rest (stretch).
+struct FramedPage
+{
+    QWidget *page;
+    QGroupBox *box;
+    QGridLayout *grid;
+};
+
+FramedPage framedPage(const char *pageName, const char *frameName, const QString &caption, int rowSpacing,
+                      bool stretch)
+{
+    QWidget *w = page(pageName);
+    auto *outer = new QVBoxLayout(w);
+    outer->setContentsMargins(14, 14, 14, 14);
+    QGroupBox *box = frame(w, frameName, caption);
+    auto *grid = new QGridLayout(box);
+    grid->setVerticalSpacing(rowSpacing);
+    outer->addWidget(box);
+    if (!stretch)
+        outer->addStretch();
+    return {w, box, grid};
+}
+
 // A port list: it shows a text that need not be one of its items ("COM1: "
 // for the port in use), and the operator only picks from it.
 QComboBox *portList(QWidget *parent, const char *name)
@@ -392,12 +416,8 @@ QWidget *frmPreferences::createSmsPage()
 
 QWidget *frmPreferences::createHubPage()
 {
-    QWidget *hub = page("tabHubConn");
-    auto *outer = new QVBoxLayout(hub);
-    outer->setContentsMargins(14, 14, 14, 14);
-    QGroupBox *box = frame(hub, "fraHubConnection", QStringLiteral("Hub Connection"));
-    auto *grid = new QGridLayout(box);
-    grid->setVerticalSpacing(10);
+    const auto [hub, box, grid] =
+        framedPage("tabHubConn", "fraHubConnection", QStringLiteral("Hub Connection"), 10, false);
     chkUseSocket = checkBox(box, "chkUseSocket", QStringLiteral("Use socket communication"));
     cmbSeriali = portList(box, "cmbSeriali");
     // Every key is discarded: the port changes only when one is picked.
@@ -408,19 +428,14 @@ QWidget *frmPreferences::createHubPage()
     grid->addWidget(label(box, QStringLiteral("Serial port"), cmbSeriali), 1, 0);
     grid->addWidget(cmbSeriali, 1, 1);
     grid->setColumnStretch(2, 1);
-    outer->addWidget(box);
-    outer->addStretch();
     return hub;
 }
 
 QWidget *frmPreferences::createAlertPage()
 {
-    QWidget *alert = page("tabAlert");
-    auto *outer = new QVBoxLayout(alert);
-    outer->setContentsMargins(14, 14, 14, 14);
-    QGroupBox *box = frame(alert, "fraAlertSettings", QStringLiteral("Alert settings"));
-    auto *grid = new QGridLayout(box);
-    grid->setVerticalSpacing(8);
+    // The parallel-port panel takes the page's height.
+    const auto [alert, box, grid] =
+        framedPage("tabAlert", "fraAlertSettings", QStringLiteral("Alert settings"), 8, true);
     chkEnableAlert = checkBox(box, "chkEnableAlert", QStringLiteral("Enable alert on fault"));
     connect(chkEnableAlert, &QCheckBox::toggled, this, &frmPreferences::chkEnableAlert_Click);
     grid->addWidget(chkEnableAlert, 0, 0, 1, 3);
@@ -483,18 +498,13 @@ QWidget *frmPreferences::createAlertPage()
     grid->addWidget(chkAlertEnableParallel, 3, 0, 1, 2);
     grid->addWidget(cmdSetParallel, 3, 2, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
-    outer->addWidget(box);
     return alert;
 }
 
 QWidget *frmPreferences::createImpedancePage()
 {
-    QWidget *impedance = page("tabImpedance");
-    auto *outer = new QVBoxLayout(impedance);
-    outer->setContentsMargins(14, 14, 14, 14);
-    QGroupBox *box = frame(impedance, "fraImpedanceSettings", QStringLiteral("Impedance settings"));
-    auto *grid = new QGridLayout(box);
-    grid->setVerticalSpacing(10);
+    const auto [impedance, box, grid] =
+        framedPage("tabImpedance", "fraImpedanceSettings", QStringLiteral("Impedance settings"), 10, false);
     txtPercentage = textBox(box, "txtPercentage");
     txtLoadLearningTime = textBox(box, "txtLoadLearningTime");
     for (QLineEdit *field : {txtPercentage, txtLoadLearningTime}) {
@@ -509,8 +519,6 @@ QWidget *frmPreferences::createImpedancePage()
     grid->addWidget(txtLoadLearningTime, 1, 1);
     grid->addWidget(cmdRestartLearningTime, 1, 2);
     grid->setColumnStretch(3, 1);
-    outer->addWidget(box);
-    outer->addStretch();
     return impedance;
 }
 

@@ -86,6 +86,17 @@ protected:
             window->dtExpireDate->setDate(expiry);
     }
 
+    // Edits the account into a plain user, keeping its password, and confirms.
+    void demote(const QString &name, const QString &lastName, const QString &password)
+    {
+        select(name, lastName);
+        window->cmdEdit_Click();
+        window->txtPassword->setText(password);
+        window->txtConfirmPassword->setText(password);
+        window->optUser->setChecked(true);
+        window->cmdOk_Click();
+    }
+
     QStringList prompts() const { return ui.prompts(); }
 
     bool logsIn(const QString &display, const QString &password) const
@@ -288,12 +299,7 @@ TEST_F(UsersDialogTest, TheLastAdministratorStays)
     add("Anna", "Rossi", "a", true);
     ui.clear();
     // The only account: it cannot become a plain user.
-    select("Anna", "Rossi");
-    window->cmdEdit_Click();
-    window->txtPassword->setText("a");
-    window->txtConfirmPassword->setText("a");
-    window->optUser->setChecked(true);
-    window->cmdOk_Click();
+    demote("Anna", "Rossi", "a");
     EXPECT_EQ(prompts(), QStringList{"Warning: only one administrator is present. \r\nThe administrator 'Anna Rossi' "
                                      "can not be changed to user."});
     EXPECT_TRUE(window->optAdministrator->isChecked());
@@ -312,12 +318,7 @@ TEST_F(UsersDialogTest, TheLastAdministratorStays)
     // With a second administrator the change is stored.
     add("Carla", "Neri", "c", true);
     ui.clear();
-    select("Anna", "Rossi");
-    window->cmdEdit_Click();
-    window->txtPassword->setText("a");
-    window->txtConfirmPassword->setText("a");
-    window->optUser->setChecked(true);
-    window->cmdOk_Click();
+    demote("Anna", "Rossi", "a");
     EXPECT_TRUE(prompts().isEmpty()) << prompts().join('\n').toStdString();
     EXPECT_FALSE(store.IsAdministrator("Anna", "Rossi"));
 
