@@ -48,24 +48,28 @@ QImage coefficientsPicture(const QSize &px)
     p.setFont(f);
     const QColor text(214, 219, 226);
     const QColor accent(150, 190, 225);
-    const double w = img.width(), h = img.height();
-    const double mid = h * 0.42;
+    const double w = img.width();
+    // The transfer function as a fraction in the upper part.
+    const double mid = 30.0;
     p.setPen(accent);
-    p.drawText(QRectF(6, mid - 10, 42, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("H(z) ="));
+    p.drawText(QRectF(8, mid - 10, 44, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("H(z) ="));
     p.setPen(text);
-    const QRectF num(50, mid - 24, w - 56, 20);
-    const QRectF den(50, mid + 4, w - 56, 20);
-    p.drawText(num, Qt::AlignCenter, QStringLiteral("B0 + B1 z\u207B\u00B9 + B2 z\u207B\u00B2"));
-    p.drawText(den, Qt::AlignCenter, QStringLiteral("1 \u2212 A1 z\u207B\u00B9 \u2212 A2 z\u207B\u00B2"));
+    p.drawText(QRectF(52, mid - 21, w - 58, 18), Qt::AlignCenter, QStringLiteral("B0 + B1 z\u207B\u00B9 + B2 z\u207B\u00B2"));
+    p.drawText(QRectF(52, mid + 3, w - 58, 18), Qt::AlignCenter,
+               QStringLiteral("1 \u2212 A1 z\u207B\u00B9 \u2212 A2 z\u207B\u00B2"));
     p.setPen(QPen(text, 1.0));
-    p.drawLine(QPointF(54, mid + 2), QPointF(w - 8, mid + 2));
+    p.drawLine(QPointF(56, mid + 0.5), QPointF(w - 8, mid + 0.5));
 
-    f.setPointSizeF(f.pointSizeF() - 0.5);
+    // The difference equation it stands for, below.
+    p.setPen(QColor(78, 84, 94));
+    p.drawLine(QPointF(8, 60.5), QPointF(w - 8, 60.5));
+    f.setPointSizeF(6.5);
     p.setFont(f);
     p.setPen(QColor(141, 150, 163));
-    p.drawText(QRectF(6, h - 44, w - 12, 40), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-               QStringLiteral("y[n] = B0\u00B7x[n] + B1\u00B7x[n\u22121] + B2\u00B7x[n\u22122]\n"
-                              "         + A1\u00B7y[n\u22121] + A2\u00B7y[n\u22122]"));
+    const char16_t *const lines[3] = {u"y[n] = B0\u00B7x[n] + B1\u00B7x[n\u22121]", u"          + B2\u00B7x[n\u22122]",
+                                      u"          + A1\u00B7y[n\u22121] + A2\u00B7y[n\u22122]"};
+    for (int i = 0; i < 3; ++i)
+        p.drawText(QRectF(8, 63 + i * 14, w - 16, 14), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf16(lines[i]));
     return img;
 }
 
@@ -94,7 +98,7 @@ frmBiQuadParameters::frmBiQuadParameters(QWidget *owner) : QDialog(owner)
     }
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgCoefficients"));
-    monitor::place(picture, QRectF(2580, 480, 2670, 1470));
+    monitor::place(picture, QRectF(2580, 480, 2670, 1620));
     picture->setPixmap(QPixmap::fromImage(coefficientsPicture(picture->size())));
 
     auto *confirm = new QPushButton(QStringLiteral("Confirm"), this);

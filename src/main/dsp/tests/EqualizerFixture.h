@@ -8,7 +8,9 @@
 #include "DspSlider.h"
 #include "EqGraph.h"
 #include "OpenWindows.h"
+#include "ProgramFolder.h"
 #include "Public.h"
+#include "Twips.h"
 #include "Screenshot.h"
 #include "StandardFilterList.h"
 #include "UiScript.h"
@@ -63,6 +65,8 @@ protected:
         DspControlTest::SetUp();
         dspeditors::host().control = control.get();
         dspeditors::ClearDspChShowGain();
+        QFile::remove(platform::programFilePath(QStringLiteral("layout.lyt")));
+        LayoutIni.setFileName(platform::programFilePath(QStringLiteral("layout.lyt")));
     }
     void TearDown() override
     {
@@ -71,6 +75,7 @@ protected:
                 delete w;
         }
         dspeditors::host() = dspeditors::Host{};
+        LayoutIni.setFileName(QString());
         DspControlTest::TearDown();
     }
 
@@ -90,9 +95,15 @@ protected:
         store(l, ch);
         return open(ch);
     }
+    // With the model's admitted ranges and the descriptions of a stored list
+    // ("LP", "HP", "Eq1", ...).
     void store(const std::shared_ptr<DspSettings> &l, qint16 ch = 1)
     {
         StandardFilterList::applyLimits(*l, *record(kId).deviceModel);
+        for (qint32 i = 1; i <= l->Count(); ++i)
+            l->Item(i)->setDescription(i == 1 ? QStringLiteral("LP")
+                                       : i == 2 ? QStringLiteral("HP")
+                                                : QStringLiteral("Eq%1").arg(i - 2));
         storedChannel(ch).setDspFilterSettings(l->Clone());
     }
 
