@@ -1,20 +1,24 @@
-#include "ProgramFolder.h"
-#include "ProtocolFrame.h"
+// Corvanta: the splash, the login when accounts exist, then the main window.
+#include "Artwork.h"
+#include "ProgramVersion.h"
+#include "StartUp.h"
 
-#include <QCoreApplication>
-#include <cstdio>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Corvanta"));
-    std::printf("Corvanta - amplifier network control (development build)\n");
-    std::printf("The main window is not built yet. This build provides:\n");
-    std::printf("  - the protocol log with zip archiving\n");
-    std::printf("  - the amplifier wire frame (build, escape, check)\n");
-    std::printf("  - ini files (settings, window layout store) with safe saving\n");
-    std::printf("Program folder: %s\n", qPrintable(platform::programFolder()));
-    const QByteArray frame = ProtocolFrame::BuildFrame(1, 'S', QByteArray());
-    std::printf("Status request to amplifier 1 on the wire: %s\n", frame.toHex(' ').toUpper().constData());
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvanta"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(ProgramVersion::Major())
+                                            .arg(ProgramVersion::Minor())
+                                            .arg(ProgramVersion::Revision()));
+    QApplication::setWindowIcon(Artwork::programIcon());
+    // The windows hand over to one another (the splash closes before the login
+    // opens); the program ends only where it says so.
+    QApplication::setQuitOnLastWindowClosed(false);
+    StartUp::Run();
+    const int code = QApplication::exec();
+    StartUp::UnloadAll();
+    return code;
 }

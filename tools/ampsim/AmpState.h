@@ -45,6 +45,8 @@ struct TechInfo
 struct AmpState
 {
     int channels = 2;
+    // An R-series amplifier with a DSP processor (its status reports the flag).
+    bool hasDsp = false;
 
     bool power = false;
     std::array<bool, kMaxChannels> mute{};

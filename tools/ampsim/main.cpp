@@ -1,5 +1,7 @@
 // ampsim: emulated amplifiers for trying the program by hand.
-//   ampsim serial [--ids 1,2,3] [--family r|vw|tavo] [--delay ms]
+//   ampsim serial [--ids 1,2,3] [--family r|vw|tavo] [--models 1=vw,2=r-dsp] [--delay ms]
+//       --models gives single ids their own model (vw, r, r-dsp, tavo); the
+//       others take --family. Without --ids the ids of --models are the plant.
 //       prints the pseudo-terminal to give the program, e.g. CORVANTA_COM1=<path>
 //   ampsim udp --address 127.0.0.11 [--port 8002] [--ids 1,2]
 //              [--broadcast 127.0.0.250 [--broadcast-port 8002]]
@@ -9,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QMap>
 #include <QTextStream>
 #include <cstdio>
 
@@ -38,6 +41,32 @@ Family parseFamily(const QString &text)
     return Family::RSeries;
 }
 
+struct Model
+{
+    Family family = Family::RSeries;
+    bool dsp = false;
+};
+
+// "1=vw,2=r,3=r-dsp,4=tavo"; false on a pair it cannot read.
+bool parseModels(const QString &text, QMap<qint16, Model> &models)
+{
+    for (const QString &pair : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = pair.split(QLatin1Char('='));
+        bool ok = false;
+        const int id = parts.value(0).trimmed().toInt(&ok);
+        const QString name = parts.value(1).trimmed().toLower();
+        if (parts.size() != 2 || !ok || id < 1 || id > 99)
+            return false;
+        if (name == QLatin1String("r-dsp"))
+            models[static_cast<qint16>(id)] = Model{Family::RSeries, true};
+        else if (name == QLatin1String("r") || name == QLatin1String("vw") || name == QLatin1String("tavo"))
+            models[static_cast<qint16>(id)] = Model{parseFamily(name), false};
+        else
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -50,6 +79,7 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serial or udp"));
     parser.addOption({QStringLiteral("ids"), QStringLiteral("Amplifier ids (1-99), comma separated."), QStringLiteral("ids"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("family"), QStringLiteral("r, vw or tavo."), QStringLiteral("family"), QStringLiteral("r")});
+    parser.addOption({QStringLiteral("models"), QStringLiteral("Models of single ids: 1=vw,2=r,3=r-dsp,4=tavo."), QStringLiteral("list")});
     parser.addOption({QStringLiteral("delay"), QStringLiteral("Reply delay in ms."), QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("address"), QStringLiteral("First amplifier address (udp)."), QStringLiteral("ip"), QStringLiteral("127.0.0.11")});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Amplifier port (udp)."), QStringLiteral("port"), QStringLiteral("8002")});
@@ -60,8 +90,16 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const QStringList args = parser.positionalArguments();
     const QString mode = args.isEmpty() ? QStringLiteral("serial") : args.first();
-    const QList<qint16> ids = parseIds(parser.value(QStringLiteral("ids")));
+    QMap<qint16, Model> models;
+    if (!parseModels(parser.value(QStringLiteral("models")), models)) {
+        std::fprintf(stderr, "ampsim: --models wants id=vw|r|r-dsp|tavo pairs\n");
+        return 2;
+    }
+    const QList<qint16> ids = parser.isSet(QStringLiteral("ids")) || models.isEmpty()
+                                  ? parseIds(parser.value(QStringLiteral("ids")))
+                                  : models.keys();
     const Family family = parseFamily(parser.value(QStringLiteral("family")));
+    const auto modelOf = [&](qint16 id) { return models.value(id, Model{family, false}); };
     const int delay = parser.value(QStringLiteral("delay")).toInt();
     if (ids.isEmpty()) {
         std::fprintf(stderr, "ampsim: no valid id in --ids\n");
@@ -74,8 +112,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "ampsim: cannot open a pseudo-terminal\n");
             return 1;
         }
-        for (qint16 id : ids)
-            bus->addAmplifier(id, family).setReplyDelayMs(delay);
+        for (qint16 id : ids) {
+            Amplifier &amp = bus->addAmplifier(id, modelOf(id).family);
+            amp.setReplyDelayMs(delay);
+            amp.state().hasDsp = modelOf(id).dsp;
+        }
         out << "serial line: " << bus->devicePath() << Qt::endl;
         out << "start the program with CORVANTA_COM1=" << bus->devicePath() << Qt::endl;
     } else if (mode == QLatin1String("udp")) {
@@ -88,12 +129,13 @@ int main(int argc, char **argv)
         }
         quint32 next = base.toIPv4Address();
         for (qint16 id : ids) {
-            Amplifier *amp = bus->addAmplifier(id, QHostAddress(next++), port, family);
+            Amplifier *amp = bus->addAmplifier(id, QHostAddress(next++), port, modelOf(id).family);
             if (!amp) {
                 std::fprintf(stderr, "ampsim: cannot bind amplifier %d\n", id);
                 return 1;
             }
             amp->setReplyDelayMs(delay);
+            amp->state().hasDsp = modelOf(id).dsp;
             out << "amplifier " << id << ": " << bus->endpointOf(id) << Qt::endl;
         }
         if (parser.isSet(QStringLiteral("broadcast"))) {

@@ -78,6 +78,17 @@ private:
     std::array<T, Hi - Lo + 1> m_v{};
 };
 
+// A record's own copy of an object it shares: its Clone, except that a TAVO
+// configuration also keeps the bookkeeping its Clone starts afresh (each
+// channel's checksum and its limiter set's checksum and marks), which the
+// status decoder and the TAVO replies go by.
+template <typename T>
+std::shared_ptr<T> recordCopy(const T &object)
+{
+    return object.Clone();
+}
+std::shared_ptr<TAVOChannelSettings> recordCopy(const TAVOChannelSettings &object);
+
 // An object field of a record. Copies of a record share the object until one
 // of them changes it: edit() clones it first when another record still holds
 // it, so a change never shows in another record. Read through -> (never
@@ -107,7 +118,7 @@ public:
         if (!m_p)
             throw CommonError(CommonError::Kind::ObjectNotSet);
         if (m_p.use_count() > 1)
-            m_p = m_p->Clone();
+            m_p = recordCopy(*m_p);
         return *m_p;
     }
     // A clone the caller owns (a settings window's own copy, say).

@@ -89,6 +89,7 @@ void ocxTeranox::connectProtocolEvents()
     // as they come.
     connectInfoEvents();
     connectDspEvents();
+    connectTavoEvents();
 }
 
 // ---- shared steps ----------------------------------------------------------

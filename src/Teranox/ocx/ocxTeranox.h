@@ -21,6 +21,7 @@
 //   ocxTeranoxInfo.cpp      information, technical information, counters
 //   ocxTeranoxPresets.cpp   nickname, lock level, preset slots
 //   ocxTeranoxDsp*.cpp      R-series DSP settings: setters, getters, replies, realignment
+//   ocxTeranoxTavo*.cpp     TAVO settings: setters, replies, realignments, whole-channel write
 #include "Amplifiers.h"
 #include "CommonEnums.h"
 
@@ -46,6 +47,13 @@ class IProgressBar;
 class DevicesCommands;
 class Tools;
 class clsProtocol;
+class IProgressBar;
+
+namespace tavo {
+struct SetterRow;
+struct Steps;
+enum class EqSetter : quint8;
+} // namespace tavo
 
 namespace platform {
 class Timer;
@@ -323,6 +331,90 @@ public:
     // when one is given.
     void RealignDspSettings(qint16 intIdDevice, const DSPConfig &objDspConfig,
                             std::shared_ptr<IProgressBar> prbAvanzamento = {}, qint16 intCh = 0);
+    // ---- TAVO settings (ocxTeranoxTavo*.cpp) ---------------------------------
+    //
+    // One setter per value of a TAVO amplifier's one channel (channel 1). Each
+    // holds the device's channel, counts the change, sends one parameter and
+    // stores the value in the device's TAVO configuration whatever the answer,
+    // so the configuration holds the last value asked for. Arguments the
+    // amplifier or the configuration cannot take (another channel, a limiter
+    // type outside 0-7, a spare index outside 0-9, a value its type cannot
+    // hold) are refused before anything is sent, with an error line on the log.
+    // A setter that returns an optional gives no value when nothing was sent.
+
+    bool SetTAVOChDSPMode(qint16 intIdDevice, qint16 intChannel, qint16 intMode);
+    bool SetTAVOChSafeMode(qint16 intIdDevice, qint16 intChannel, bool blnEnabled);
+    bool SetTAVOChSafeModeThreshold(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    bool SetTAVOChRP(qint16 intIdDevice, qint16 intChannel, qint32 lngValue);
+    // Sent rounded, stored as given.
+    bool SetTAVOChEnergySaveThreshold(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChEnergySaveSleepingTimes(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChOverCurrentProtection(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPressModeImpBw(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPressModeImpAddedRe(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPressModePressBw(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPressModePressSlope(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    // dB; the amplifier receives the linear factor (0 at -100 dB and below).
+    bool SetTAVOChPressModePressGain(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    std::optional<bool> SetTAVOChPolarity(qint16 intIdDevice, qint16 intChannel, bool blnPositive);
+    // Limited to 0..5,000,000 (written back into dblValue); a limited value is
+    // announced with TAVOStatusChanged.
+    std::optional<bool> SetTAVOChDelay(qint16 intIdDevice, qint16 intChannel, double &dblValue);
+    std::optional<bool> SetTAVOChGain(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    std::optional<bool> SetTAVOChGateHoldTime(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    std::optional<bool> SetTAVOChGateThreshold(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    std::optional<bool> SetTAVOChGateAttenuation(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOSpareParam(qint16 intIdDevice, qint16 intChannel, qint16 intSpareParam, double dblValue);
+
+    // The loudspeaker model the channel imitates (SpeakerMode) and the one
+    // connected (PhysicalSpeakerMode); every value a float.
+    bool SetTAVOChSpeakModeEMCMS(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeEMMMS(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeEMRms(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeEMBl(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeECMES(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeELCES(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeERe(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeSoundSpeed(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeRoMedium(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeSD(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeSPL(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeRe(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChSpeakModeReEff(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeEMCMS(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeEMMMS(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeEMRms(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeEMBl(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeECMES(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeELCES(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeERe(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeSoundSpeed(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeRoMedium(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeSD(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeSPL(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeRe(qint16 intIdDevice, qint16 intChannel, double dblValue);
+    bool SetTAVOChPhysicalSpeakModeReEff(qint16 intIdDevice, qint16 intChannel, double dblValue);
+
+    // One setting of one of the eight limiters.
+    bool SetTavoChLimiterEnable(qint16 intIdDevice, qint16 intChannel, TAVOLimitersType enmLimiterType, bool blnEnable);
+    bool SetTavoChLimiterAttackTime(qint16 intIdDevice, qint16 intChannel, TAVOLimitersType enmLimiterType, qint32 lngValue);
+    bool SetTavoChLimiterDecayTime(qint16 intIdDevice, qint16 intChannel, TAVOLimitersType enmLimiterType, qint32 lngValue);
+    bool SetTavoChLimiterThreshold(qint16 intIdDevice, qint16 intChannel, TAVOLimitersType enmLimiterType, qint32 lngValue);
+    bool SetTavoChLimiterGainFactor(qint16 intIdDevice, qint16 intChannel, TAVOLimitersType enmLimiterType, qint32 lngValue);
+    bool SetTavoChLimiterDetectorFilterCutoff(qint16 intIdDevice, qint16 intChannel, TAVOLimitersType enmLimiterType,
+                                              qint32 lngValue);
+
+    // The biquad coefficients of band 1-16, stored as floats a1 a2 b0 b1 b2 0.
+    bool SetTAVOChEqParams(qint16 intIdDevice, qint16 intChannel, qint32 lngEqNumber, double dblA1, double dblA2,
+                           double dblB0, double dblB1, double dblB2);
+
+    // Applies a whole channel configuration: it becomes the device's stored
+    // configuration and goes out as three blocks, or value by value when the
+    // blocks are not all answered; the progress bar (may be null) follows.
+    // A write that finds the amplifier silent stops, with a line on the log
+    // and TrasmissionStatus reporting the failure.
+    void RealignTAVOSettings(qint16 intIdDevice, const TAVOChannelSetting &objTAVOConfig,
+                             std::shared_ptr<IProgressBar> prbAvanzamento);
 
 signals:
     void DeviceNotConnected(qint16 intIdDevice);
@@ -584,6 +676,44 @@ private:
     // Realignments under way, by device and channel (0 the common block): a
     // reply for one of them waits for the next read instead of nesting.
     QSet<QPair<qint16, qint16>> m_dspRealignments;
+    // ---- TAVO settings (ocxTeranoxTavo*.cpp) ----
+
+    friend class ocxTeranoxTavoProbe; // the TAVO tests reach the replies and realignments through it
+
+    // The common command sequence of the TAVO setters: find the device, model
+    // and argument checks (prepare() builds what to send and store, throwing
+    // for what cannot be sent), hold the channel, count, send, store, result.
+    std::optional<bool> tavoCommand(const tavo::SetterRow &how, qint16 intIdDevice, qint16 intChannel,
+                                    const std::function<tavo::Steps()> &prepare);
+    // A setter of the tables (index: the spare index or limiter type). The
+    // delay's limited value is written back through limited.
+    std::optional<bool> tavoSet(const tavo::SetterRow &row, qint16 intIdDevice, qint16 intChannel, double value,
+                                qint32 index = -1, double *limited = nullptr);
+    // The stored channel setting the setters write (Item(1)); the channel must be 1.
+    const TAVOChannelSetting &tavoChannel(qint16 intIdDevice, qint16 intChannel) const;
+    void tavoStore(qint16 intIdDevice, const std::function<void(TAVOChannelSetting &)> &store);
+    void logTavoError(const tavo::SetterRow &how, const std::exception &e) const;
+
+    // The crossover and band setters the TAVO line shares with the R series,
+    // by kind: lngSelector is 0 / 1 (low- / high-pass) or the band 1-16.
+    bool tavoEqualizerSetter(tavo::EqSetter setter, qint16 intIdDevice, qint16 intChannel, qint32 lngSelector,
+                             double dblValue);
+
+    // Replies to the read-backs of the three TAVO blocks, and the
+    // realignments that send the stored block back.
+    void connectTavoEvents();
+    enum class TavoBlock { Channel, Limiters, Equalizer };
+    void tavoSettingsArrival(TavoBlock block, const char *procedure, qint16 intIdDevice, qint16 intChannel,
+                             const std::shared_ptr<TAVOChannelSetting> &objTAVOChSettings);
+    void clsDsp_TAVODspChannelSettingsArrival(qint16 intIdDevice, qint16 intChannel,
+                                              std::shared_ptr<TAVOChannelSetting> objTAVOChSettings);
+    void clsDsp_TAVODspChannelLimiterSettingsArrival(qint16 intIdDevice, qint16 intChannel,
+                                                     std::shared_ptr<TAVOChannelSetting> objTAVOChSettings);
+    void clsDsp_TAVODspChannelEqSettingsArrival(qint16 intIdDevice, qint16 intChannel,
+                                                std::shared_ptr<TAVOChannelSetting> objTAVOChSettings);
+    void RealignTAVOChannelSettings(const TAVOChannelSetting &objReceived, qint16 intIdDevice, qint16 intChannel);
+    void RealignTAVOChannelLimiterSettings(const TAVOLimiters &objReceived, qint16 intIdDevice, qint16 intChannel);
+    void RealignTAVOChannelEqualizerSettings(const DspSettings &objReceived, qint16 intIdDevice, qint16 intChannel);
 };
 
 template <typename F>

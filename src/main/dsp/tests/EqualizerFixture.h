@@ -57,7 +57,76 @@ private:
     QLocale m_before;
 };
 
-class EqualizerTest : public DspControlTest
+// Driving an open equalizer window through its controls' names, by mouse and keys.
+struct WindowDriver
+{
+    template <typename T = QWidget>
+    T *find(const QString &name, int index = -1) const
+    {
+        for (T *c : w->findChildren<T *>(name)) {
+            const QVariant v = c->property("Index");
+            if ((v.isValid() ? v.toInt() : -1) == index)
+                return c;
+        }
+        ADD_FAILURE() << "no control " << name.toStdString() << " " << index;
+        return nullptr;
+    }
+    QLineEdit *box(const char *name) const { return find<QLineEdit>(QString::fromLatin1(name)); }
+    DspSlider *slider(const char *name) const { return find<DspSlider>(QString::fromLatin1(name)); }
+    QComboBox *combo(const char *name) const { return find<QComboBox>(QString::fromLatin1(name)); }
+    QTreeWidget *list() const { return find<QTreeWidget>(QStringLiteral("lvwSettings")); }
+    QString rowText(int row) const { return list()->topLevelItem(row - 1)->text(0); }
+    QString rowTip(int row) const { return list()->topLevelItem(row - 1)->toolTip(0); }
+    int rowCount() const { return list()->topLevelItemCount(); }
+    DspSetting &edited(int row) const { return *w->editedSettings()->Item(row); }
+
+    void clickRow(int row)
+    {
+        QTreeWidget *l = list();
+        QTreeWidgetItem *item = l->topLevelItem(row - 1);
+        l->scrollToItem(item);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
+    }
+    void doubleClickRow(int row)
+    {
+        QTreeWidget *l = list();
+        QTreeWidgetItem *item = l->topLevelItem(row - 1);
+        l->scrollToItem(item);
+        // The second press of a double click comes as the double click itself.
+        const QPoint at = l->visualItemRect(item).center();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
+    }
+    void click(QWidget *c) { QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center()); }
+
+    // Types into a box as the operator does: the old text selected and
+    // replaced, then Enter.
+    void type(QLineEdit *b, const QString &text, bool enter = true)
+    {
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClick(b, Qt::Key_Backspace);
+        QTest::keyClicks(b, text);
+        if (enter)
+            QTest::keyClick(b, Qt::Key_Return);
+    }
+    void key(QWidget *c, Qt::Key k, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(c, k);
+    }
+    // Chooses a combo entry with the keyboard, as an operator does.
+    void choose(QComboBox *c, int index)
+    {
+        c->setFocus();
+        key(c, Qt::Key_Home);
+        key(c, Qt::Key_Down, index);
+    }
+
+    QPointer<frmDspEqualizer> w;
+};
+
+class EqualizerTest : public DspControlTest, public WindowDriver
 {
 protected:
     void SetUp() override
@@ -133,69 +202,6 @@ protected:
         return eq;
     }
 
-    template <typename T = QWidget>
-    T *find(const QString &name, int index = -1) const
-    {
-        for (T *c : w->findChildren<T *>(name)) {
-            const QVariant v = c->property("Index");
-            if ((v.isValid() ? v.toInt() : -1) == index)
-                return c;
-        }
-        ADD_FAILURE() << "no control " << name.toStdString() << " " << index;
-        return nullptr;
-    }
-    QLineEdit *box(const char *name) const { return find<QLineEdit>(QString::fromLatin1(name)); }
-    DspSlider *slider(const char *name) const { return find<DspSlider>(QString::fromLatin1(name)); }
-    QComboBox *combo(const char *name) const { return find<QComboBox>(QString::fromLatin1(name)); }
-    QTreeWidget *list() const { return find<QTreeWidget>(QStringLiteral("lvwSettings")); }
-    QString rowText(int row) const { return list()->topLevelItem(row - 1)->text(0); }
-    QString rowTip(int row) const { return list()->topLevelItem(row - 1)->toolTip(0); }
-    int rowCount() const { return list()->topLevelItemCount(); }
-    DspSetting &edited(int row) const { return *w->editedSettings()->Item(row); }
-
-    void clickRow(int row)
-    {
-        QTreeWidget *l = list();
-        QTreeWidgetItem *item = l->topLevelItem(row - 1);
-        l->scrollToItem(item);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
-    }
-    void doubleClickRow(int row)
-    {
-        QTreeWidget *l = list();
-        QTreeWidgetItem *item = l->topLevelItem(row - 1);
-        l->scrollToItem(item);
-        // The second press of a double click comes as the double click itself.
-        const QPoint at = l->visualItemRect(item).center();
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
-    }
-    void click(QWidget *c) { QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center()); }
-
-    // Types into a box as the operator does: the old text selected and
-    // replaced, then Enter.
-    void type(QLineEdit *b, const QString &text, bool enter = true)
-    {
-        b->setFocus();
-        b->selectAll();
-        QTest::keyClick(b, Qt::Key_Backspace);
-        QTest::keyClicks(b, text);
-        if (enter)
-            QTest::keyClick(b, Qt::Key_Return);
-    }
-    void key(QWidget *c, Qt::Key k, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(c, k);
-    }
-    // Chooses a combo entry with the keyboard, as an operator does.
-    void choose(QComboBox *c, int index)
-    {
-        c->setFocus();
-        key(c, Qt::Key_Home);
-        key(c, Qt::Key_Down, index);
-    }
-
     // Parameter codes of the 'x' requests sent since the last settle
     // ("04" band gain, "43" crossover frequency, ...).
     QStringList paramCodes() const
@@ -205,8 +211,6 @@ protected:
             out.append(QString::fromLatin1(p.mid(3, 2)));
         return out;
     }
-
-    QPointer<frmDspEqualizer> w;
 };
 
 } // namespace eqtest

@@ -1,0 +1,35 @@
+#pragma once
+// How the program's windows follow one another: the splash, then the login
+// when the user store holds accounts, else the main window at once; and how
+// the program ends.
+#include <functional>
+
+class frmGroup;
+
+namespace StartUp {
+
+// Shows the splash; the rest follows from its timer.
+void Run();
+
+// The splash's hand-over: the login window when accounts exist, the main
+// window when there is none. A user store that exists but cannot be read
+// opens nothing: the operator is told and the program ends.
+void AfterSplash();
+
+// The main window, loaded (its load sequence runs) and shown on first use.
+frmGroup *ShowMainWindow();
+// The main window when it is loaded, else nullptr.
+frmGroup *MainWindow();
+
+// Ends the program: leaves the event loop with the code. Tests replace it.
+void EndProgram(int code = 0);
+void setEndProgramHook(std::function<void(int)> hook);
+// Whether EndProgram was called (since the last reset()).
+bool Ended();
+
+// Destroys every window still open, the main window last, and forgets the
+// main window (the end of the program, or of a test).
+void UnloadAll();
+void reset();
+
+} // namespace StartUp

@@ -1,0 +1,238 @@
+#pragma once
+// The main window: it hosts the network control and the group control, turns
+// the operator's menu and toolbar commands into actions, keeps the caption and
+// its change mark, passes the transmission state to the group control every
+// 100 ms, and ends the program through its closing sequence (a request to
+// close is always cancelled, asked about and, on Yes, carried out 2 s later).
+//
+// The members live in one file per concern:
+//   frmGroup.cpp          creation, load sequence, caption, resizing, status
+//                         tick, closing sequence
+//   frmGroupMenus.cpp     menus, pop-up menu, toolbar and their handlers
+//   frmGroupSettings.cpp  monitoring settings of settings.ini, log level
+//   frmGroupSystem.cpp    the system file commands and the working stores
+#include "clsIni.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class GroupAdministrator;
+class QAction;
+class QMenu;
+class QToolBar;
+class QUrl;
+class ctlGSM;
+class ocxTeranox;
+
+namespace platform {
+class Timer;
+}
+
+class frmGroup : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int StatusTickMs = 100;
+    static constexpr int ShutDownMs = 2000;
+
+    // Creates the hosted controls and runs the load sequence.
+    explicit frmGroup(QWidget *parent = nullptr);
+    ~frmGroup() override;
+
+    // ---- lifecycle (frmGroup.cpp) -------------------------------------------
+
+    // The edition's product name and release ("Corvanta rel. 0.1.0").
+    QString AppName() const { return m_appName; }
+    // Closes the current system's work: asks (when showMsg) whether to close,
+    // offers to save a changed system, takes the network off line. False when
+    // the operator said No to closing.
+    bool ClearGroup(bool showMsg);
+    void SetAsToSave();
+    void SetAsSaved();
+    // Unloads the small dialogs that may be open before an alarm is shown.
+    void CloseModalForm();
+    // The DSP equalizer's show-gain choice per amplifier id (1 to 99) and
+    // channel (greater than 1: the second); other ids store nothing and read False.
+    void SetDspChShowGain(qint16 intAmplifierId, qint16 intChannel, bool blnValue);
+    bool GetDspChShowGain(qint16 intAmplifierId, qint16 intChannel) const;
+
+    // The system has unsaved changes; switched by SetAsToSave / SetAsSaved.
+    bool m_blnDaSalvare = false;
+    // The scheduler store.
+    clsIni m_objIni;
+
+    // Where the closing sequence stands.
+    enum class Closing { Running, Asked, ShuttingDown, Ended };
+    Closing closingState() const { return m_closing; }
+
+    // The hosted controls and timers.
+    ocxTeranox *ocxTeranox1 = nullptr;
+    GroupAdministrator *GroupAdministrator1 = nullptr;
+    ctlGSM *ctlGSM1 = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    platform::Timer *tmrStatus = nullptr;
+    platform::Timer *tmrShutDown = nullptr;
+    platform::Timer *AlertTimer = nullptr;
+    platform::Timer *Timer1 = nullptr;
+
+    // The status tick and the shutdown (run by their timers; tests call them).
+    void tmrStatus_Timer();
+    void tmrShutDown_Timer();
+
+    // ---- menus and toolbar (frmGroupMenus.cpp) ------------------------------
+
+    // A menu item or top-level menu by its name ("mnuGroupSave", "mnuItem").
+    QAction *menuItem(const QString &name) const;
+    QMenu *mnuPopup() const { return m_popup; }
+    // Toolbar button by index 1 to 12 (4 and 9 are separators).
+    QAction *toolbarButton(int index) const;
+    static constexpr int ToolbarButtons = 12;
+
+    // Whether the enabling rules want the item or button enabled. An item whose
+    // window is not part of this build stays disabled whatever they say.
+    bool ruleEnabled(const QAction *action) const;
+    // The items whose window this build lacks, with what the operator is told.
+    static bool availableInThisBuild(const QString &itemName);
+
+    // "User Manager": on for an administrator and when no account exists.
+    void setUserManagerEnabled(bool enabled);
+
+    void Toolbar1_ButtonClick(const QString &key);
+
+    // Opens a local document (revision history, help) in the desktop's viewer;
+    // tests replace it.
+    static std::function<bool(const QUrl &)> &documentOpener();
+
+    void mnuNewGroup_Click();
+    void mnuGroupLoad_Click();
+    void mnuGroupSave_Click();
+    void mnuGroupSaveAs_Click();
+    void mnuLoadPresets_Click();
+    void mnuSavePresets_Click();
+    void mnuPreferences_Click();
+    void mnuLogNone_Click();
+    void mnuLogErrors_Click();
+    void mnuLogAll_Click();
+    void mnuLogDebug_Click();
+    void mnuExit_Click();
+    void mnuAddGroup_Click();
+    void mnuAddDevice_Click();
+    void mnuEdit_Click();
+    void mnuDelete_Click();
+    void mnuSearch_Click();
+    void mnuAmpProperties_Click();
+    void mnuAmplifierTest_Click();
+    void mnuAssistant_Click();
+    void mnuStat_Click();
+    void mnuEqualizer_Click();
+    void mnuUpdateFw_Click();
+    void mnuUserManager_Click();
+    void mnuAbout_Click();
+    void mnuRevision_Click();
+    void mnuHelp_Click();
+    void mnuPopupTestGroup_Click();
+    // Items without an action.
+    void noAction() {}
+
+    // ---- monitoring settings (frmGroupSettings.cpp) -------------------------
+
+    // Reads the alarm, socket, load, parallel-port and log settings (defaults
+    // where missing), applies socket use and log level, writes the settings
+    // back and opens a fresh layout store.
+    void ReadSettings();
+    // Writes the monitoring settings; a failed write is reported. True when written.
+    bool WriteSettings();
+    // Ticks the log item of the level, hands the level to the network control
+    // and writes the settings.
+    void SetLogLevel(qint16 level);
+    // Writes the present measured load of each channel of every amplifier the
+    // network control holds. True when written (or nothing to write).
+    bool SaveLoadSettings();
+
+    // ---- system file commands and stores (frmGroupSystem.cpp) ---------------
+
+    bool GroupSave();
+    bool SaveSystemAs();
+    void ResetStores();
+    bool IsSystemEmpty() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // ---- lifecycle ----
+    void createControls();
+    void Form_Load();
+    void Form_QueryUnload();
+    void Form_Resize();
+    void OpenSerialPortOfSettings();
+    void OpenScheduleStore();
+    void OpenLayoutStore();
+    // The six menus that load enables and shutdown disables, with toolbar
+    // buttons 3 to 12.
+    void enableSystemCommands(bool enabled);
+    // Unloads a window: out of the open windows, hidden and deleted once the
+    // event loop is back.
+    static void unloadWindow(QWidget *window);
+    void parallelPortCheck();
+    // Until the handlers of going on line and of the network scan exist, the
+    // group control's On-Line box and "Find amplifiers" stay disabled.
+    void holdNetworkSwitches();
+    // The group control's events this window answers so far: a changed
+    // structure marks the system, the right button opens the pop-up menu.
+    void connectGroupControl();
+
+    // Steps of the load and closing sequences that other parts of the program
+    // provide; here they do nothing yet.
+    void GetSchedule() {}
+    QDateTime GetNextPeriodicEMail() const;
+    void GetFaultEMailSettings() {}
+    void GetFaultSMSSettings() {}
+    bool IsParallelDriverInstalled() const { return true; }
+    void ResetGroupSettings() {}
+    void GetPageKeys(bool &pageUp, bool &pageDown) const
+    {
+        pageUp = false;
+        pageDown = false;
+    }
+
+    // ---- menus ----
+    void createMenus();
+    void createToolbar();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, void (frmGroup::*handler)());
+    void setRuleEnabled(QAction *action, bool enabled);
+    void setRuleEnabled(const QString &name, bool enabled);
+    void SetLogChecks(qint16 level);
+
+    // ---- system file ----
+    void AppendSystemPresets() {}
+    void LoadSystemPreset() {}
+    void RenameCompanionFiles() {}
+    void CopyCompanionFiles() {}
+    void PointStoresAtSystemFile() {}
+    void CloseAllGroupForms() {}
+    void CloseAllAmpForms();
+    void ShowPlantInfo() {}
+    void forceGroupOffline();
+    QString captionWithFile(const QString &fileName) const;
+    void showFileError(const QString &prompt);
+
+    QString m_appName;
+    Closing m_closing = Closing::Running;
+    bool m_inStatusTick = false;
+    QWidget *m_client = nullptr;
+    QMenu *m_popup = nullptr;
+    QHash<QString, QAction *> m_items;
+    QList<QAction *> m_buttons;    // index 0 unused
+    // Two flags per amplifier id 1 to 99: channel 1, channel 2.
+    std::array<std::array<bool, 2>, 100> m_dspShowGain{};
+};
