@@ -253,6 +253,39 @@ TEST_F(PreferencesTest, OkSavesEveryPageAndTheMainWindowAppliesThem)
     }
 }
 
+TEST_F(PreferencesTest, WithNothingStoredOkWritesTheDesignValuesAndEmptyTexts)
+{
+    // A send time that is no time leaves the picker at midnight.
+    writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n[E-MAIL]\r\nTIME=half past eight\r\n");
+    frmPreferences *p = open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->DTPicker1->time(), QTime(0, 0, 0));
+    EXPECT_EQ(p->cmbSMSSerial->currentText(), "");
+    p->cmdOk_Click();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(preferences(), nullptr);
+
+    struct Key
+    {
+        const char *section;
+        const char *key;
+        const char *value;
+    };
+    // Nothing is required with both notify boxes and fault SMS off: the
+    // addresses and the GSM port are written empty, not left out.
+    const Key stored[] = {
+        {"E-MAIL", "SENDER_ADDRESS", ""},     {"E-MAIL", "SMTP", ""},          {"E-MAIL", "RECEIVER_ADDRESS3", ""},
+        {"E-MAIL", "TIME", "00:00:00"},       {"E-MAIL", "PERIODICALLY", "0"}, {"E-MAIL", "TIME_MAINS_LOST", "5"},
+        {"E-MAIL", "TIME_CLOCK_FAULT", "1"},  {"Communication", "Port", ""},   {"SMS", "TIME_MAINS_LOST", "5"},
+        {"SMS", "SEND_ON_LOAD_FAULT", "0"},   {"Fault", "UseAlert", "0"},      {"Fault", "MinuteAttivation", "2"},
+        {"Load", "LimitPercentage", "20"},    {"Load", "LearningTime", "2"},   {"Log", "Level", "1"},
+        {"ParallelPort", "Amp99", "1"},
+    };
+    for (const Key &k : stored)
+        EXPECT_EQ(ini(k.section, k.key), QLatin1String(k.value)) << k.section << " " << k.key;
+    EXPECT_FALSE(NextPeriodicEMailTime > QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+}
+
 TEST_F(PreferencesTest, OkChecksEachPageAndStopsAtTheFirstThatFails)
 {
     writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
