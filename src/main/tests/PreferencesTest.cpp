@@ -669,6 +669,23 @@ TEST_F(PreferencesTest, ATestSmsAskedForDuringASignalQueryWaitsForItAndThenGoesO
         EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("frmGeneralText"));
 }
 
+TEST_F(PreferencesTest, ClosingWhileTheModemStartsEndsTheStartAndReleasesThePort)
+{
+    writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n" + kModemSections);
+    frmPreferences *p = open();
+    ASSERT_NE(p, nullptr);
+    const QPointer<frmPreferences> guard(p);
+    // The operator closes the window while the modem's start dialogue waits.
+    ASSERT_TRUE(platform::waitUntil([this] { return modem.received().size() > 0; }, 10000));
+    p->close();
+    ASSERT_TRUE(platform::waitUntil([&] { return guard.isNull() && !main->ctlGSM1->exchangeInProgress(); }, 60000));
+    EXPECT_FALSE(main->ctlGSM1->comState());
+    EXPECT_EQ(preferences(), nullptr);
+    // The main window goes on working: the dialog opens again.
+    main->mnuPreferences_Click();
+    EXPECT_NE(preferences(), nullptr);
+}
+
 TEST_F(PreferencesTest, AModemThatDoesNotStartIsReportedAndShowsNoLevel)
 {
     // No modem settings: the GSM control cannot start.
