@@ -5,6 +5,7 @@
 
 #include "Globals.h"
 #include "GroupAdministrator.h"
+#include "Public.h"
 #include "SettingsFile.h"
 #include "UserStore.h"
 #include "ctlGSM.h"
@@ -13,7 +14,6 @@
 #include "frmUsers.h"
 #include "ocxTeranox.h"
 
-#include <OpenWindows.h>
 #include <Wait.h>
 
 #include <QPlainTextEdit>
@@ -27,11 +27,9 @@ constexpr qint64 kSecondSmsDelayMs = 5000;
 template <typename Window>
 Window *openWindow(const QString &name)
 {
-    for (QWidget *w : platform::OpenWindows::list())
-        if (w->objectName() == name)
-            if (auto *window = qobject_cast<Window *>(w))
-                return window;
-    return nullptr;
+    QWidget *form = nullptr;
+    IsFormLoaded(name, form);
+    return qobject_cast<Window *>(form);
 }
 
 void bringUp(QWidget *window)
