@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,18 +21,28 @@ void FilterNumericKey(qint16 &keyAscii)
     }
 }
 
-bool ValidateRange(QLineEdit *box, qint32 maximum, qint32 minimum)
+namespace {
+// A limit as the user writes numbers: the locale's decimal separator, no grouping.
+QString limitText(double limit)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(limit, 'g', 15);
+}
+} // namespace
+
+bool ValidateRange(QLineEdit *box, double maximum, double minimum)
 {
     if (!box)
         return false;
     bool clamped = false;
     if (platform::isNumeric(box->text())) {
         if (ParseLocaleNumber(box->text()) > maximum) {
-            box->setText(QString::number(maximum));
+            box->setText(limitText(maximum));
             clamped = true;
         }
         if (ParseLocaleNumber(box->text()) < minimum) {
-            box->setText(QString::number(minimum));
+            box->setText(limitText(minimum));
             clamped = true;
         }
     }

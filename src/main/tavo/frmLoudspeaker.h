@@ -1,0 +1,75 @@
+#pragma once
+// The modal dialog that edits the virtual loudspeaker model of a TAVO
+// amplifier channel. It shows the model as the Thiele-Small set, the
+// electro-mechanical set, the electrical equivalent and the efficiency, and
+// converts between them as the operator types. Apply checks the electrical
+// model and the efficiency, asks the channel into safe mode, sends thirteen
+// values and shows the Thiele-Small set in the open TAVO window; Ok applies
+// and closes; Cancel closes.
+//
+// The program has one instance (instance()); closing hides it and keeps its
+// values for the next opening.
+#include "LoudspeakerEngine.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class TAVOChannelSetting;
+class ctlStatusButton;
+
+class frmLoudspeaker : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(qint16 AmplifierId READ AmplifierId WRITE setAmplifierId)
+    Q_PROPERTY(qint16 Channel READ Channel WRITE setChannel)
+public:
+    static frmLoudspeaker *instance();
+    ~frmLoudspeaker() override;
+
+    // Stores the model values of the setting, loads the window when it is not
+    // loaded, converts to the Thiele-Small set and shows the safe mode.
+    void SetParameters(const TAVOChannelSetting &setting);
+
+    qint16 AmplifierId() const { return m_amplifierId; }
+    void setAmplifierId(qint16 v) { m_amplifierId = v; }
+    qint16 Channel() const { return m_channel; }
+    void setChannel(qint16 v) { m_channel = v; }
+    bool Confirmed() const { return m_confirmed; }
+    void setConfirmed(bool v) { m_confirmed = v; }
+
+    // The Thiele-Small values that Apply took from the boxes.
+    double Re = 0, Sd = 0, Qes = 0, Qts = 0, Qms = 0, Vas = 0, Fs = 0;
+    // The model values of the last SetParameters, shown when the window loads.
+    double Cmes = 0, LCes = 0, Res = 0, Mms = 0, Cms = 0, Rms = 0, Bl = 0, SoundSpeed = 0, RoMedium = 0;
+
+    Q_INVOKABLE void ShowTavoSafeMode(bool value);
+
+    void cmdConfirm_Click();
+    void cmdOk_Click();
+    void cmdCancel_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void done(int r) override;
+
+private:
+    frmLoudspeaker();
+    void build();
+    void load();
+    void unload();
+    void hookBoxes();
+
+    tavoeditors::SpeakerBoxes m_b;
+    std::unique_ptr<tavoeditors::LoudspeakerEngine> m_engine;
+    ctlStatusButton *m_btSafe = nullptr;
+    QLabel *m_lblError = nullptr;
+    qint16 m_amplifierId = 0;
+    qint16 m_channel = 0;
+    bool m_confirmed = false;
+    bool m_loaded = false;
+};

@@ -1,0 +1,280 @@
+#include "frmPressureMode.h"
+
+#include "ImpedanceControl.h"
+#include "LocaleNumber.h"
+#include "Modulo1.h"
+#include "MonitorLook.h"
+#include "OpenWindows.h"
+#include "PressureControl.h"
+#include "PressureModel.h"
+#include "Public.h"
+#include "TAVOChannelSetting.h"
+#include "TavoCommon.h"
+#include "Ui.h"
+#include "ctlStatusButton.h"
+#include "ocxTeranox.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include <Twips.h>
+
+using namespace tavoeditors;
+
+namespace {
+QRectF px(double x, double y, double w, double h)
+{
+    return QRectF(x * 15.0, y * 15.0, w * 15.0, h * 15.0);
+}
+
+// The slope is chosen from its list: typed characters pass the edit-key filter only.
+class SlopeKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.isEmpty())
+            return false;
+        qint16 code = static_cast<qint16>(text.at(0).unicode() & 0x7FFF);
+        FilterEditKey(code);
+        return code == 0;
+    }
+};
+
+void paintBox(QLineEdit *box, bool invalid)
+{
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, invalid ? QColor(255, 0, 0) : QColor(255, 255, 255));
+    box->setPalette(pal);
+}
+} // namespace
+
+frmPressureMode *frmPressureMode::instance()
+{
+    static QPointer<frmPressureMode> one;
+    if (!one)
+        one = new frmPressureMode();
+    return one;
+}
+
+frmPressureMode::frmPressureMode() : QDialog(nullptr)
+{
+    setObjectName(QStringLiteral("frmPressureMode"));
+    setWindowTitle(QStringLiteral("Pressure model parameters"));
+    build();
+}
+
+frmPressureMode::~frmPressureMode()
+{
+    platform::OpenWindows::remove(this);
+}
+
+void frmPressureMode::build()
+{
+    applyDialogLook(this);
+    auto row = [this](const char *name, const QString &caption, const QString &unit, const QString &design, double y) {
+        monitor::caption(this, QStringLiteral("lbl") + QString::fromLatin1(name).mid(3), caption, px(20, y, 90, 20));
+        auto *e = new QLineEdit(design, this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        monitor::place(e, px(112, y, 90, 20));
+        monitor::caption(this, QStringLiteral("lblUnit"), unit, px(208, y, 44, 20));
+        return e;
+    };
+    new monitor::PanelFrame(this, QStringLiteral("fraImpedance"), QStringLiteral("Impedance control"), px(8, 8, 252, 82));
+    m_txtICBandwidth = row("txtICBandwidth", QStringLiteral("Bandwidth"), QStringLiteral("Hz"), QStringLiteral("1000"), 30);
+    m_txtICAddedRE = row("txtICAddedRE", QStringLiteral("Added Re"), QStringLiteral("ohm"), QStringLiteral("6.5"), 58);
+    new monitor::PanelFrame(this, QStringLiteral("fraPressure"), QStringLiteral("Pressure control"), px(8, 98, 252, 110));
+    m_txtPCBandwidth = row("txtPCBandwidth", QStringLiteral("Bandwidth"), QStringLiteral("Hz"), QStringLiteral("300"), 120);
+    monitor::caption(this, QStringLiteral("lblPCSlope"), QStringLiteral("Slope"), px(20, 148, 90, 20));
+    m_cmbPCSlope = new QComboBox(this);
+    m_cmbPCSlope->setObjectName(QStringLiteral("cmbPCSlope"));
+    m_cmbPCSlope->setEditable(true);
+    m_cmbPCSlope->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbPCSlope->addItem(QStringLiteral("6"));
+    m_cmbPCSlope->lineEdit()->installEventFilter(new SlopeKeys(m_cmbPCSlope));
+    monitor::place(m_cmbPCSlope, px(112, 148, 90, 20));
+    monitor::caption(this, QStringLiteral("lblUnit"), QStringLiteral("Fc"), px(208, 148, 44, 20));
+    m_txtPCGain = row("txtPCGain", QStringLiteral("Gain"), QStringLiteral("dB"), QStringLiteral("+8"), 176);
+    m_fields = {{m_txtICAddedRE, 10, -10}, {m_txtICBandwidth, 2000, 10}, {m_txtPCBandwidth, 2000, 10}, {m_txtPCGain, 20, -100}};
+    for (const Field &f : m_fields) {
+        QLineEdit *box = f.box;
+        hookBox(box, {&FilterNumericKey, [this, box] { checkBox(box); }, [this, box] { checkBox(box); }, {}});
+    }
+
+    m_btSafe = new ctlStatusButton(this);
+    m_btSafe->setObjectName(QStringLiteral("btSafe"));
+    m_btSafe->setActivationString(QStringLiteral("On"));
+    monitor::moveTo(m_btSafe, 8 * 15.0, 216 * 15.0);
+    connect(m_btSafe, &ctlStatusButton::click, this,
+            [this] { requestSafeMode(m_amplifierId, m_channel, !m_btSafe->Status()); });
+
+    const QList<std::pair<const char *, QString>> buttons = {
+        {"cmdConferma", QStringLiteral("Ok")}, {"cmdApply", QStringLiteral("Apply")}, {"cmdAnnulla", QStringLiteral("Cancel")}};
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto *b = new QPushButton(buttons[i].second, this);
+        b->setObjectName(QString::fromLatin1(buttons[i].first));
+        b->setAutoDefault(false);
+        monitor::place(b, px(268, 16 + i * 34, 80, 26));
+    }
+    m_lblError = monitor::caption(this, QStringLiteral("lblError"), InvalidParameters, px(8, 274, 340, 18),
+                                  Qt::AlignCenter);
+    m_lblError->hide();
+    connect(findChild<QPushButton *>(QStringLiteral("cmdConferma")), &QPushButton::clicked, this,
+            &frmPressureMode::cmdConferma_Click);
+    connect(findChild<QPushButton *>(QStringLiteral("cmdApply")), &QPushButton::clicked, this,
+            &frmPressureMode::cmdApply_Click);
+    connect(findChild<QPushButton *>(QStringLiteral("cmdAnnulla")), &QPushButton::clicked, this,
+            &frmPressureMode::cmdAnnulla_Click);
+    setFixedSize(twips::toPixels(px(0, 0, 356, 298).size()));
+}
+
+void frmPressureMode::checkBox(QLineEdit *box)
+{
+    for (const Field &f : m_fields) {
+        if (f.box != box)
+            continue;
+        if (platform::isNumeric(box->text()))
+            box->setText(plainText(ParseLocaleNumber(box->text())));
+        ValidateRange(box, f.max, f.min);
+    }
+}
+
+void frmPressureMode::SetParameters(const TAVOChannelSetting &setting)
+{
+    if (!m_loaded)
+        load();
+    const PressureModel &m = *setting.PressureMode();
+    m_txtPCBandwidth->setText(plainSingle(m.PressureCtrl()->Bandwidth()));
+    m_txtPCGain->setText(plainSingle(m.PressureCtrl()->FeedBackGain()));
+    m_txtICAddedRE->setText(plainSingle(m.ImpedanceCtrl()->AddedRE()));
+    m_txtICBandwidth->setText(plainSingle(m.ImpedanceCtrl()->Bandwidth()));
+    m_cmbPCSlope->setEditText(plainSingle(m.PressureCtrl()->Slope()));
+    m_icAddedRe = m.ImpedanceCtrl()->AddedRE();
+    m_icBandwidth = m.ImpedanceCtrl()->Bandwidth();
+    m_pcBandwidth = m.PressureCtrl()->Bandwidth();
+    m_pcSlope = m.PressureCtrl()->Slope();
+    m_pcGain = m.PressureCtrl()->FeedBackGain();
+    m_btSafe->setStatus(setting.SafeMode());
+}
+
+void frmPressureMode::load()
+{
+    m_loaded = true;
+    platform::OpenWindows::add(this);
+    m_cmbPCSlope->setEnabled(true);
+    m_txtPCGain->setEnabled(true);
+    m_lblError->hide();
+    PlaceForm(this, m_amplifierId, m_channel);
+}
+
+void frmPressureMode::unload()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    SaveFormPosition(objectName(), m_amplifierId, m_channel, qRound(twips::fromPixelsX(x())),
+                     qRound(twips::fromPixelsY(y())));
+    platform::OpenWindows::remove(this);
+}
+
+void frmPressureMode::showEvent(QShowEvent *event)
+{
+    if (!m_loaded)
+        load();
+    QDialog::showEvent(event);
+}
+
+void frmPressureMode::done(int r)
+{
+    QDialog::done(r);
+    unload();
+}
+
+void frmPressureMode::ShowTavoSafeMode(bool value)
+{
+    m_btSafe->setStatus(value);
+}
+
+void frmPressureMode::cmdApply_Click()
+{
+    QPointer<frmPressureMode> self(this);
+    BusyWindow busy(this);
+    try {
+        for (const Field &f : m_fields)
+            checkBox(f.box);
+        // A box without a number would go out as 0: it is marked and nothing is sent.
+        bool numeric = true;
+        for (const Field &f : m_fields) {
+            if (!platform::isNumeric(f.box->text())) {
+                paintBox(f.box, true);
+                numeric = false;
+            }
+        }
+        if (!platform::isNumeric(m_cmbPCSlope->currentText()))
+            numeric = false;
+        m_lblError->setVisible(!numeric);
+        if (!numeric) {
+            m_confirmed = false;
+            return;
+        }
+        m_icAddedRe = static_cast<float>(ParseLocaleNumber(m_txtICAddedRE->text()));
+        m_icBandwidth = static_cast<float>(ParseLocaleNumber(m_txtICBandwidth->text()));
+        m_pcBandwidth = static_cast<float>(ParseLocaleNumber(m_txtPCBandwidth->text()));
+        m_pcSlope = static_cast<float>(ParseLocaleNumber(m_cmbPCSlope->currentText()));
+        m_pcGain = static_cast<float>(ParseLocaleNumber(m_txtPCGain->text()));
+        const qint16 id = m_amplifierId, ch = m_channel;
+        const bool safe = requestSafeMode(id, ch, true);
+        if (!self)
+            return;
+        if (!safe) {
+            // A refusal leaves nothing confirmed: Ok must not close as if applied.
+            m_confirmed = false;
+            platform::Ui::msgBox(SafeModeRefused);
+            return;
+        }
+        const float values[] = {m_icAddedRe, m_icBandwidth, m_pcBandwidth, m_pcGain, m_pcSlope};
+        using Setter = bool (ocxTeranox::*)(qint16, qint16, double);
+        static const Setter setters[] = {&ocxTeranox::SetTAVOChPressModeImpAddedRe, &ocxTeranox::SetTAVOChPressModeImpBw,
+                                         &ocxTeranox::SetTAVOChPressModePressBw, &ocxTeranox::SetTAVOChPressModePressGain,
+                                         &ocxTeranox::SetTAVOChPressModePressSlope};
+        for (size_t i = 0; i < std::size(setters); ++i) {
+            QPointer<ocxTeranox> control = host().control;
+            if (control)
+                (control->*setters[i])(id, ch, values[i]);
+        }
+        QWidget *tavo = nullptr;
+        if (FindOpenForm(QStringLiteral("frmAmpTAVO"), id, ch, tavo) && tavo)
+            QMetaObject::invokeMethod(tavo, "UpdatePressureMode", Q_ARG(double, values[0]), Q_ARG(double, values[1]),
+                                      Q_ARG(double, values[2]), Q_ARG(double, values[3]), Q_ARG(double, values[4]));
+        m_confirmed = true;
+    } catch (const std::exception &e) {
+        platform::Ui::msgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+    }
+}
+
+void frmPressureMode::cmdConferma_Click()
+{
+    QPointer<frmPressureMode> self(this);
+    cmdApply_Click();
+    if (self && m_confirmed)
+        accept();
+}
+
+void frmPressureMode::cmdAnnulla_Click()
+{
+    m_confirmed = false;
+    reject();
+}
