@@ -1,1 +1,128 @@
 #pragma once
+// The TAVO editors on the network control of TavoFixture.h (an emulated TAVO
+// amplifier, id 7, fake clock): the host filled as the main window fills it,
+// the control's TAVO events forwarded, a known loudspeaker model stored, and
+// ways to type into boxes and click controls as an operator would.
+#include "ElettricalLSParams.h"
+#include "ElettroMechanicalLSParams.h"
+#include "ImpedanceControl.h"
+#include "MonitorLook.h"
+#include "OpenWindows.h"
+#include "PressureControl.h"
+#include "PressureModel.h"
+#include "Screenshot.h"
+#include "SpeakerModel.h"
+#include "TavoCommon.h"
+#include "TavoFixture.h"
+#include "TavoWindows.h"
+#include "UiScript.h"
+#include "frmAmpTAVO.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace tavotest {
+
+// A loudspeaker model that converts cleanly (the design values' result).
+inline void storeModel(SpeakerModel &m)
+{
+    m.ElettroMechanical()->setMms(0.4467f);
+    m.ElettroMechanical()->setCms(0.00007786f);
+    m.ElettroMechanical()->setRms(9.3279f);
+    m.ElettroMechanical()->setBl(11.4276f);
+    m.Elettrical()->setCmes(0.00342063f);
+    m.Elettrical()->setRes(13.99994f);
+    m.Elettrical()->setLces(0.01016774f);
+    m.setSd(0.1684f);
+    m.setRe(0.5f);
+    m.setSoundSpeed(345);
+    m.setRoMediumDensity(1.18f);
+}
+
+class TavoWindowTest : public TavoTest
+{
+protected:
+    void SetUp() override
+    {
+        TavoTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        tavoeditors::Host &h = tavoeditors::host();
+        h = {};
+        h.control = control.get();
+        h.userIsAdministrator = [this] { return administrator; };
+        h.debugEnabled = [this] { return debug; };
+        ForwardTavoEvents(*control, control.get());
+        TAVOChannelSetting &s = storedForEdit();
+        storeModel(*s.SpeakerMode());
+        storeModel(*s.PhysicalSpeakerMode());
+        script = std::make_unique<platform::UiScript>();
+        settle();
+    }
+    void TearDown() override
+    {
+        tavoeditors::modalRunner() = [](QDialog *) {};
+        for (QWidget *w : platform::OpenWindows::list())
+            w->close();
+        script.reset();
+        tavoeditors::host() = {};
+        TavoTest::TearDown();
+    }
+
+    frmAmpTAVO *open()
+    {
+        frmAmpTAVO *w = ShowAmpTAVO(kId);
+        settle();
+        return w;
+    }
+
+    template <typename T = QWidget>
+    static T *child(QWidget *w, const char *name, int index = -1)
+    {
+        T *c = monitor::findIndexed<T>(w, QString::fromLatin1(name), index);
+        EXPECT_NE(c, nullptr) << name << " " << index;
+        return c;
+    }
+    static QString text(QWidget *w, const char *box) { return child<QLineEdit>(w, box)->text(); }
+    static bool red(QWidget *w, const char *box)
+    {
+        return child<QLineEdit>(w, box)->palette().color(QPalette::Base) == QColor(255, 0, 0);
+    }
+    // Types the text into a box (through its key filter) and presses Enter.
+    static void enter(QWidget *w, const char *box, const QString &typed)
+    {
+        type(w, box, typed);
+        QTest::keyClick(child<QLineEdit>(w, box), Qt::Key_Return);
+    }
+    static void type(QWidget *w, const char *box, const QString &typed)
+    {
+        QLineEdit *e = child<QLineEdit>(w, box);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, typed);
+    }
+    static void click(QWidget *w, const char *button, int index = -1)
+    {
+        QWidget *b = child(w, button, index);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    // The TAVO parameter addresses set since the last settle(), in order.
+    QList<QByteArray> addresses() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &s : tavoSets())
+            out.append(s.left(6));
+        return out;
+    }
+
+    bool administrator = true;
+    bool debug = false;
+    std::unique_ptr<platform::UiScript> script;
+};
+
+} // namespace tavotest
