@@ -1,1 +1,466 @@
-#include <gtest/gtest.h>
+// The TAVO dialogs against the emulated TAVO amplifier: the access codes (a
+// setting, checked exactly), the spare limiters, the virtual loudspeaker and
+// pressure model dialogs (their checks, the values that reach the amplifier,
+// what a refused safe mode and an error leave behind) and the advanced
+// parameters' forty sends.
+#include "TavoWindowFixture.h"
+
+#include "Public.h"
+#include "ServicePassword.h"
+#include "TAVOLimiter.h"
+#include "TAVOLimiters.h"
+#include "TavoAccessCode.h"
+#include "ThieleSmallLSParams.h"
+#include "Ui.h"
+#include "ctlStatusButton.h"
+#include "frmAdvancedTavoParameters.h"
+#include "frmLoudspeaker.h"
+#include "frmPressureMode.h"
+#include "frmTavoDebug.h"
+#include "frmTavoPassword.h"
+
+#include <ProgramFolder.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+
+#include <cmath>
+
+using namespace tavotest;
+using namespace tavoeditors;
+
+namespace {
+
+class TavoDialogTest : public TavoWindowTest
+{
+protected:
+    bool errorShown(QWidget *d) const { return !child<QLabel>(d, "lblError")->isHidden(); }
+    // Opens the one loudspeaker dialog as the TAVO window does; returns it shown.
+    frmLoudspeaker *openLoudspeaker()
+    {
+        frmAmpTAVO *w = open();
+        QPointer<frmLoudspeaker> shown;
+        modalRunner() = [&](QDialog *d) {
+            shown = qobject_cast<frmLoudspeaker *>(d);
+            d->show();
+        };
+        click(w, "imgLoudSpeaker");
+        // The modal run ended with the click; the dialog stays up for the test.
+        if (shown)
+            shown->show();
+        settle();
+        return shown;
+    }
+    frmPressureMode *openPressure()
+    {
+        frmAmpTAVO *w = open();
+        QPointer<frmPressureMode> shown;
+        modalRunner() = [&](QDialog *d) {
+            shown = qobject_cast<frmPressureMode *>(d);
+            d->show();
+        };
+        w->setEnabled(true);
+        w->imgPressureMode_Click();
+        settle();
+        return shown;
+    }
+    frmAdvancedTavoParameters *openAdvanced()
+    {
+        frmAdvancedTavoParameters *d = frmAdvancedTavoParameters::instance();
+        d->setChannel(1);
+        d->setAmplifierId(kId);
+        d->SetParameters(stored(), QStringLiteral("TAVO 1.04"));
+        d->show();
+        settle();
+        return d;
+    }
+};
+
+} // namespace
+
+TEST_F(TavoDialogTest, AccessCodesAreCheckedExactlyAndMayBeChangedInTheSettings)
+{
+    struct Case
+    {
+        AccessCodeKind kind;
+        const char *typed;
+        bool accepted;
+    };
+    const QList<Case> cases = {
+        {AccessCodeKind::Advanced, "tembrak", true},    {AccessCodeKind::Advanced, "Tembrak", false},
+        {AccessCodeKind::Advanced, "", false},          {AccessCodeKind::Advanced, " tembrak", false},
+        {AccessCodeKind::Advanced, "tembrak ", false},  {AccessCodeKind::Advanced, "KOwre", false},
+        {AccessCodeKind::Equalizer, "KOwre", true},     {AccessCodeKind::Equalizer, "kowre", false},
+        {AccessCodeKind::Equalizer, "tembrak", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        script->clear();
+        frmTavoPassword d;
+        if (c.kind == AccessCodeKind::Equalizer)
+            d.setCode(accessCode(c.kind));
+        type(&d, "txtPassword", QString::fromLatin1(c.typed));
+        click(&d, "cmdConferma");
+        EXPECT_EQ(d.Confirmed(), c.accepted);
+        EXPECT_EQ(script->prompts().size(), c.accepted ? 0 : 1);
+        if (!c.accepted)
+            EXPECT_EQ(script->shown().at(0).icon, platform::MsgIcon::Critical);
+    }
+    // Cancel after wrong tries leaves nothing confirmed.
+    frmTavoPassword d;
+    enter(&d, "txtPassword", QStringLiteral("x"));
+    click(&d, "cmdAnnulla");
+    EXPECT_FALSE(d.Confirmed());
+
+    // Another code from settings.ini; the factory code then no longer opens.
+    QFile ini(platform::programFilePath(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[TAVO]\r\nAdvancedCodeSHA256=" + tech::ServicePassword::digestHex(QStringLiteral("4711")).toLatin1()
+              + "\r\nEqualizerCodeSHA256=not a digest\r\n");
+    ini.close();
+    EXPECT_TRUE(accessCode(AccessCodeKind::Advanced).matches(QStringLiteral("4711")));
+    EXPECT_FALSE(accessCode(AccessCodeKind::Advanced).matches(QStringLiteral("tembrak")));
+    EXPECT_TRUE(accessCode(AccessCodeKind::Equalizer).matches(QStringLiteral("KOwre"))) << "unusable entry: factory code";
+}
+
+TEST_F(TavoDialogTest, NoAccessCodeIsCompiledInAsText)
+{
+    QFile lib(QStringLiteral(CORVANTA_TAVO_LIBRARY));
+    ASSERT_TRUE(lib.open(QIODevice::ReadOnly));
+    const QByteArray bytes = lib.readAll();
+    EXPECT_FALSE(bytes.contains("tembrak"));
+    EXPECT_FALSE(bytes.contains("KOwre"));
+}
+
+TEST_F(TavoDialogTest, SpareLimitersSendTheirCodesRoundedAndTheNineSpareParameters)
+{
+    TAVOChannelSetting &s = storedForEdit();
+    s.TAVOLimiter()->SpareLimiter2()->setEnable(true);
+    s.TAVOLimiter()->SpareLimiter3()->setEnable(false);
+    settle();
+    QPointer<frmTavoDebug> d = new frmTavoDebug();
+    d->setAmplifierId(kId);
+    d->setChannel(1);
+    d->show();
+    d->SetParameters(stored());
+    EXPECT_TRUE(child<QCheckBox>(d, "chkSpareLimiter1")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(d, "chkSpareLimiter2")->isChecked());
+    testenv::saveScreenshot(d, QStringLiteral("frmTavoDebug"));
+
+    for (const char *b : {"txtSpare1Thresh", "txtSpare2Thresh"})
+        type(d, b, QStringLiteral("70,6"));
+    for (const char *b : {"txtSpare1Gain", "txtSpare2Gain"})
+        type(d, b, QStringLiteral("10000"));
+    for (const char *b : {"txtSpare1Attack", "txtSpare1Release", "txtSpare2Attack", "txtSpare2Release"})
+        type(d, b, QStringLiteral("0.734"));
+    for (int n = 0; n < 9; ++n) {
+        auto *e = child<QLineEdit>(d, "txtSpare", n);
+        e->setText(n == 4 ? QString() : QStringLiteral("-11"));
+    }
+    settle();
+    click(d, "cmdConferma");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull()) << "closed (and gone) after Confirm";
+    EXPECT_EQ(addresses().size(), 2 * 5 + 9) << "no safe-mode request";
+    const TAVOLimiters &l = *stored().TAVOLimiter();
+    for (const auto &limiter : {l.SpareLimiter2(), l.SpareLimiter3()}) {
+        EXPECT_EQ(limiter->Threshold(), 71);
+        EXPECT_EQ(limiter->AttackTime(), 1);
+        EXPECT_EQ(limiter->DecayTime(), 1);
+        EXPECT_EQ(limiter->GainFactor(), 10000);
+    }
+    EXPECT_TRUE(l.SpareLimiter2()->Enable());
+    EXPECT_FALSE(l.SpareLimiter3()->Enable());
+    for (qint16 n = 0; n < 9; ++n)
+        EXPECT_EQ(stored().SpareParam(n), n == 4 ? 0.0f : -11.0f) << n;
+
+    // Cancel sends nothing.
+    d = new frmTavoDebug();
+    d->SetParameters(stored());
+    settle();
+    click(d, "cmdAnnulla");
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+TEST_F(TavoDialogTest, LoudspeakerApplySendsThirteenValuesAndShowsTheModelInTheWindow)
+{
+    frmLoudspeaker *d = openLoudspeaker();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(text(d, "txtTSFS"), QStringLiteral("27.00"));
+    EXPECT_EQ(text(d, "txtTSQEs"), QStringLiteral("0.2900"));
+    testenv::saveScreenshot(d, QStringLiteral("frmLoudspeaker"));
+
+    enter(d, "txtEMRe", QStringLiteral("0.1"));
+    EXPECT_EQ(text(d, "txtEMRe"), QStringLiteral("0.2000"));
+    EXPECT_TRUE(red(d, "txtEMRe"));
+    EXPECT_EQ(text(d, "txtERe"), text(d, "txtTSRe"));
+    enter(d, "txtEMRe", QStringLiteral("0.5"));
+    EXPECT_FALSE(red(d, "txtEMRe"));
+    enter(d, "txtLSSoundSpeed", QStringLiteral("1000"));
+    EXPECT_EQ(text(d, "txtLSSoundSpeed"), QStringLiteral("500"));
+    EXPECT_TRUE(red(d, "txtLSSoundSpeed"));
+    enter(d, "txtLSSoundSpeed", QStringLiteral("345"));
+
+    settle();
+    click(d, "cmdConfirm");
+    EXPECT_TRUE(d->Confirmed());
+    EXPECT_FALSE(errorShown(d));
+    const QList<QByteArray> sets = addresses();
+    ASSERT_EQ(sets.size(), 14);
+    EXPECT_TRUE(sets[0].startsWith("87"));
+    const SpeakerModel &m = *stored().SpeakerMode();
+    EXPECT_NEAR(m.ElettroMechanical()->Bl(), ParseLocaleNumber(text(d, "txtEMBl")), 1e-4);
+    EXPECT_NEAR(m.Elettrical()->Cmes(), ParseLocaleNumber(text(d, "txtECMES")), 1e-9);
+    EXPECT_NEAR(m.Elettrical()->Res(), ParseLocaleNumber(text(d, "txtERes")), 1e-4);
+    EXPECT_NEAR(m.RefSpl(), ParseLocaleNumber(text(d, "txtLSSPL")), 1e-4);
+    EXPECT_NEAR(m.RefEffNo(), ParseLocaleNumber(text(d, "txtLSEff")), 1e-4);
+    EXPECT_NEAR(m.Sd(), ParseLocaleNumber(text(d, "txtEMSd")), 1e-6);
+    QWidget *w = nullptr;
+    ASSERT_TRUE(FindOpenForm(QStringLiteral("frmAmpTAVO"), kId, 1, w));
+    EXPECT_EQ(child<QLabel>(w, "lblFs")->text(), QStringLiteral("27"));
+    EXPECT_EQ(child<QLabel>(w, "lblQes")->text(), QStringLiteral("0.29"));
+
+    ASSERT_TRUE(d->isVisible());
+    click(d, "cmdOk");
+    EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(TavoDialogTest, LoudspeakerChecksBlockTheSendAndARefusedSafeModeLeavesNothingConfirmed)
+{
+    frmLoudspeaker *d = openLoudspeaker();
+    ASSERT_TRUE(d);
+    click(d, "cmdConfirm");
+    ASSERT_TRUE(d->Confirmed());
+
+    // A refused safe mode: the message, nothing sent, and Ok no longer closes.
+    amp->setFault(silence());
+    settle();
+    click(d, "cmdOk");
+    amp->clearFault();
+    EXPECT_FALSE(d->Confirmed());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(script->prompts(), QStringList{SafeModeRefused});
+    EXPECT_TRUE(d->isEnabled());
+
+    // An electrical model out of its window, and an efficiency without a value.
+    struct Case
+    {
+        const char *what;
+        const char *box;
+        QString typed;
+    };
+    const QList<Case> cases = {{"Cmes 1 or more: Bl small", "txtEMBl", QStringLiteral("0.5")},
+                               {"Bl 0: no level, no efficiency", "txtEMBl", QStringLiteral("0")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        enter(d, c.box, c.typed);
+        settle();
+        click(d, "cmdConfirm");
+        EXPECT_TRUE(errorShown(d));
+        EXPECT_FALSE(d->Confirmed());
+        EXPECT_TRUE(tavoSets().isEmpty());
+    }
+    testenv::saveScreenshot(d, QStringLiteral("frmLoudspeaker_invalid"));
+    click(d, "cmdCancel");
+    EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(TavoDialogTest, AnErrorDuringApplyLeavesTheDialogsEnabledWithTheNormalPointer)
+{
+    host().safeMode = [](qint16, qint16, bool) -> bool { throw std::runtime_error("line closed"); };
+    frmLoudspeaker *speaker = openLoudspeaker();
+    ASSERT_TRUE(speaker);
+    click(speaker, "cmdConfirm");
+    EXPECT_TRUE(speaker->isEnabled());
+    EXPECT_FALSE(platform::Ui::busyCursor());
+    EXPECT_EQ(script->prompts(), QStringList{QStringLiteral("line closed")});
+    click(speaker, "cmdCancel");
+
+    frmPressureMode *pressure = openPressure();
+    ASSERT_TRUE(pressure);
+    click(pressure, "cmdApply");
+    EXPECT_TRUE(pressure->isEnabled());
+    EXPECT_FALSE(platform::Ui::busyCursor());
+
+    frmAdvancedTavoParameters *adv = openAdvanced();
+    click(adv, "cmdConferma");
+    EXPECT_TRUE(adv->isEnabled());
+    EXPECT_TRUE(adv->isVisible());
+    EXPECT_TRUE(child(adv, "cmdConferma")->isEnabled());
+    EXPECT_FALSE(platform::Ui::busyCursor());
+    EXPECT_TRUE(tavoSets().isEmpty());
+}
+
+TEST_F(TavoDialogTest, PressureBoxesAreBroughtIntoRangeAndAnEmptyBoxBlocksApply)
+{
+    frmPressureMode *d = openPressure();
+    ASSERT_TRUE(d);
+    testenv::saveScreenshot(d, QStringLiteral("frmPressureMode"));
+    struct Case
+    {
+        const char *box;
+        const char *typed, *shown;
+        bool red;
+    };
+    const QList<Case> cases = {{"txtICBandwidth", "5000", "2000", true}, {"txtICBandwidth", "5", "10", true},
+                               {"txtPCGain", "-150", "-100", true},      {"txtPCGain", "30", "20", true},
+                               {"txtICAddedRE", "12", "10", true},       {"txtICAddedRE", "-12", "-10", true},
+                               {"txtICAddedRE", "0,5", "0.5", false},    {"txtPCBandwidth", "300", "300", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        enter(d, c.box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(text(d, c.box), QString::fromLatin1(c.shown));
+        EXPECT_EQ(red(d, c.box), c.red);
+    }
+    // Digits typed into the slope box are dropped.
+    QTest::keyClicks(child<QComboBox>(d, "cmbPCSlope")->lineEdit(), QStringLiteral("12"));
+    EXPECT_EQ(child<QComboBox>(d, "cmbPCSlope")->currentText(), QStringLiteral("6"));
+
+    // Never confirmed with Enter: Apply brings it into range first.
+    type(d, "txtICBandwidth", QStringLiteral("5000"));
+    settle();
+    click(d, "cmdApply");
+    EXPECT_TRUE(d->Confirmed());
+    EXPECT_EQ(text(d, "txtICBandwidth"), QStringLiteral("2000"));
+    const QList<QByteArray> sets = addresses();
+    ASSERT_EQ(sets.size(), 6);
+    EXPECT_TRUE(sets[0].startsWith("87"));
+    EXPECT_EQ(QList<QByteArray>({sets[1].left(2), sets[2].left(2), sets[3].left(2), sets[4].left(2), sets[5].left(2)}),
+              QList<QByteArray>({"91", "90", "92", "94", "93"}));
+    const PressureModel &m = *stored().PressureMode();
+    EXPECT_EQ(m.ImpedanceCtrl()->Bandwidth(), 2000);
+    EXPECT_EQ(m.ImpedanceCtrl()->AddedRE(), 0.5f);
+    EXPECT_NEAR(m.PressureCtrl()->FeedBackGain(), 20, 1e-3);
+    EXPECT_EQ(m.PressureCtrl()->Slope(), 6);
+    QWidget *w = nullptr;
+    ASSERT_TRUE(FindOpenForm(QStringLiteral("frmAmpTAVO"), kId, 1, w));
+    EXPECT_EQ(child<QLabel>(w, "lblICBandwidth")->text(), QStringLiteral("2000"));
+
+    // An empty box would go out as 0: Apply refuses it, and Ok stays open.
+    child<QLineEdit>(d, "txtPCBandwidth")->clear();
+    settle();
+    click(d, "cmdConferma");
+    EXPECT_TRUE(tavoSets().isEmpty());
+    EXPECT_TRUE(errorShown(d));
+    EXPECT_TRUE(red(d, "txtPCBandwidth"));
+    EXPECT_FALSE(d->Confirmed());
+    EXPECT_TRUE(d->isVisible());
+    testenv::saveScreenshot(d, QStringLiteral("frmPressureMode_empty"));
+
+    // A refused safe mode leaves nothing confirmed.
+    enter(d, "txtPCBandwidth", QStringLiteral("300"));
+    click(d, "cmdApply");
+    ASSERT_TRUE(d->Confirmed());
+    host().safeMode = [](qint16, qint16, bool) { return false; };
+    settle();
+    click(d, "cmdConferma");
+    EXPECT_FALSE(d->Confirmed());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(tavoSets().isEmpty());
+}
+
+TEST_F(TavoDialogTest, AdvancedFieldsAreFilledAndRangeCheckedWithoutMessages)
+{
+    TAVOChannelSetting &s = storedForEdit();
+    s.TAVOLimiter()->SpareLimiter1()->setGainFactor(10000);
+    settle();
+    debug = false;
+    frmAdvancedTavoParameters *d = openAdvanced();
+    EXPECT_EQ(text(d, "txtExcursionGain"), QStringLiteral("10"));
+    EXPECT_EQ(child<QLabel>(d, "lblFwVer")->text(), QStringLiteral("TAVO 1.04"));
+    EXPECT_FALSE(child(d, "lblFwVer")->isHidden());
+    EXPECT_TRUE(child(d, "cmdDebug")->isHidden());
+    testenv::saveScreenshot(d, QStringLiteral("frmAdvancedTavoParameters"));
+
+    enter(d, "txtPowerLimiterThreshold", QStringLiteral("800"));
+    EXPECT_EQ(text(d, "txtPowerLimiterThreshold"), QStringLiteral("700"));
+    EXPECT_TRUE(red(d, "txtPowerLimiterThreshold"));
+    enter(d, "txtPowerLimiterThreshold", QStringLiteral("50"));
+    EXPECT_FALSE(red(d, "txtPowerLimiterThreshold"));
+    enter(d, "txtCurrentClampAttack", QStringLiteral("0.01"));
+    EXPECT_EQ(text(d, "txtCurrentClampAttack"), QStringLiteral("0.1"));
+    type(d, "txtLSROMedium", QStringLiteral("0.3"));
+    child<QLineEdit>(d, "txtRP")->setFocus();
+    EXPECT_EQ(text(d, "txtLSROMedium"), QStringLiteral("0.5"));
+    enter(d, "txtRP", QStringLiteral("+"));
+    EXPECT_EQ(text(d, "txtRP"), QStringLiteral("+"));
+    EXPECT_FALSE(red(d, "txtRP"));
+    type(d, "txtOverCurrentThreshold", QStringLiteral("7x"));
+    EXPECT_EQ(text(d, "txtOverCurrentThreshold"), QStringLiteral("7"));
+    type(d, "txtGateHoldTime", QStringLiteral("7x"));
+    EXPECT_EQ(text(d, "txtGateHoldTime"), QStringLiteral("7x")) << "the gate boxes take any character";
+    enter(d, "txtTSQms", QStringLiteral("8.12"));
+    EXPECT_EQ(text(d, "txtTSQts"), QStringLiteral("0.2800"));
+    EXPECT_TRUE(script->shown().isEmpty());
+}
+
+TEST_F(TavoDialogTest, AdvancedConfirmValidatesEveryFieldThenSendsFortyValuesAndCloses)
+{
+    debug = true;
+    TAVOChannelSetting &s = storedForEdit();
+    // Within every range, so only what the test types decides.
+    const TAVOLimiters &l = *s.TAVOLimiter();
+    for (const auto &limiter : {l.CurrentLimiter(), l.PowerLimiter(), l.CurrentClamp(), l.ClipLimiter()}) {
+        limiter->setThreshold(20);
+        limiter->setAttackTime(10);
+        limiter->setDecayTime(10);
+    }
+    l.ThermalLimiter()->setThreshold(70);
+    l.ThermalLimiter()->setGainFactor(1000);
+    l.SpareLimiter1()->setThreshold(10);
+    l.SpareLimiter1()->setDecayTime(50);
+    l.SpareLimiter1()->setGainFactor(10000);
+    s.setOverCurrentProtection(50);
+    s.setEnergySaveThreshold(50);
+    s.setEnergySaveSleepingTimes(30);
+    s.setRp(200);
+    s.setSafeModeThreshold(50);
+    s.setGateAttenuation(10);
+    s.setGateHoldTime(100);
+    s.setGateThreshold(10);
+    l.PowerLimiter()->setDecayTime(40000); // a hidden release out of range
+    settle();
+    frmAdvancedTavoParameters *d = openAdvanced();
+    EXPECT_FALSE(child(d, "cmdDebug")->isHidden());
+
+    // Off line: the safe-mode message, nothing sent, the window stays.
+    amp->setFault(silence());
+    click(d, "cmdConferma");
+    amp->clearFault();
+    EXPECT_EQ(script->prompts(), QStringList{SafeModeRefused});
+    EXPECT_TRUE(d->isVisible());
+    settle();
+
+    enter(d, "txtPowerLimiterThreshold", QStringLiteral("800"));
+    type(d, "txtCurrentClampAttack", QStringLiteral("0.734"));
+    type(d, "txtExcursionGain", QStringLiteral("12,5"));
+    settle();
+    click(d, "cmdConferma");
+    EXPECT_TRUE(errorShown(d)) << "the hidden release was out of range";
+    EXPECT_EQ(addresses().size(), 1) << "only the safe-mode request";
+    settle();
+    click(d, "cmdConferma");
+    EXPECT_FALSE(d->isVisible());
+    const QList<QByteArray> sets = addresses();
+    ASSERT_EQ(sets.size(), 41);
+    EXPECT_TRUE(sets[0].startsWith("87"));
+    const TAVOChannelSetting &after = stored();
+    const TAVOLimiters &sentL = *after.TAVOLimiter();
+    EXPECT_EQ(sentL.PowerLimiter()->Threshold(), 700);
+    EXPECT_EQ(sentL.CurrentClamp()->AttackTime(), 1);
+    EXPECT_EQ(sentL.SpareLimiter1()->GainFactor(), 12500);
+    EXPECT_TRUE(after.SafeMode()) << "safe mode stays on";
+    EXPECT_NEAR(after.PhysicalSpeakerMode()->ElettroMechanical()->Bl(), 11.4276, 1e-3);
+}
+
+TEST_F(TavoDialogTest, AdvancedRefusesAnEfficiencyWithoutAValue)
+{
+    frmAdvancedTavoParameters *d = openAdvanced();
+    enter(d, "txtTSVAS", QStringLiteral("0"));
+    settle();
+    click(d, "cmdConferma");
+    EXPECT_TRUE(errorShown(d));
+    EXPECT_EQ(addresses().size(), 1) << "only the safe-mode request";
+    EXPECT_TRUE(d->isVisible());
+}
