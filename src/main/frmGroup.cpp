@@ -2,6 +2,10 @@
 // and the closing sequence of the main window.
 #include "frmGroup.h"
 
+// --- TAVO channel editors ---
+#include "TavoCommon.h"
+#include "TavoWindows.h"
+
 #include "Artwork.h"
 #include "GroupAdministrator.h"
 #include "Modulo1.h"
@@ -92,6 +96,12 @@ void frmGroup::createControls()
     m_client->installEventFilter(this);
     holdNetworkSwitches();
     connectGroupControl();
+    // --- TAVO channel editors: their host and the network control's TAVO events ---
+    tavoeditors::Host &tavo = tavoeditors::host();
+    tavo.control = ocxTeranox1;
+    tavo.mainWindow = this;
+    tavo.userIsAdministrator = [] { return UserIsAdministrator; };
+    ForwardTavoEvents(*ocxTeranox1, this);
 
     tmrStatus = new platform::Timer(this);
     tmrStatus->setObjectName(QStringLiteral("tmrStatus"));

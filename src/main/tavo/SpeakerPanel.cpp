@@ -84,6 +84,8 @@ SpeakerBoxes buildSpeakerPanel(QWidget *parent, const QPointF &origin, const Spe
            {&b.txtLSROMedium, "txtLSROMedium", QStringLiteral("Ro medium density (Kg/m3)"), QStringLiteral("1.18"), false},
            {&b.txtLSSPL, "txtLSSPL", QStringLiteral("Ref SPL (dB)"), QStringLiteral("96.00"), true},
            {&b.txtLSEff, "txtLSEff", QStringLiteral("Ref eff. no%"), QStringLiteral("2.00"), true}});
+    // The level's unrounded text is longer than its box: its first digits show.
+    b.txtLSSPL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QLineEdit *eRe = b.txtERe, *tsRe = b.txtTSRe, *emRe = b.txtEMRe;
     QObject::connect(eRe, &QLineEdit::textChanged, parent, [eRe, tsRe, emRe] {
         tsRe->setText(eRe->text());

@@ -181,6 +181,7 @@ void frmAdvancedTavoParameters::build()
     connect(m_cmdConferma, &QPushButton::clicked, this, &frmAdvancedTavoParameters::cmdConferma_Click);
     connect(m_cmdAnnulla, &QPushButton::clicked, this, &frmAdvancedTavoParameters::cmdAnnulla_Click);
     setFixedSize(twips::toPixels(px(0, 0, w, y + 60).size()));
+    monitor::settleFonts(this);
 }
 
 void frmAdvancedTavoParameters::buildDspGroups()

@@ -129,6 +129,7 @@ void frmAmpTAVO::build()
 
     buildMeters();
     buildSettings();
+    monitor::settleFonts(this);
 }
 
 void frmAmpTAVO::buildMeters()
@@ -751,12 +752,10 @@ void frmAmpTAVO::cmdAdvanced_Click()
     if (!password)
         password = new frmTavoPassword();
     QPointer<frmAmpTAVO> self(this);
-    password->setParent(this, Qt::Dialog);
     password->setConfirmed(false);
     modalRunner()(password);
     if (!self || !password || !password->Confirmed())
         return;
-    password->setParent(nullptr, Qt::Dialog);
     frmAdvancedTavoParameters *dialog = frmAdvancedTavoParameters::instance();
     dialog->setChannel(m_channel);
     dialog->setAmplifierId(m_amplifierId);
@@ -766,7 +765,10 @@ void frmAmpTAVO::cmdAdvanced_Click()
         return;
     if (setting)
         dialog->SetParameters(*setting, information);
-    dialog->setParent(this, Qt::Window);
+    if (dialog->parentWidget() != this) {
+        dialog->setParent(this, Qt::Window);
+        monitor::settleFonts(dialog);
+    }
     dialog->show();
     dialog->raise();
 }
@@ -774,7 +776,7 @@ void frmAmpTAVO::cmdAdvanced_Click()
 void frmAmpTAVO::imgDspCh1Eq1_Click()
 {
     QPointer<frmAmpTAVO> self(this);
-    QPointer<frmTavoPassword> password = new frmTavoPassword(this);
+    QPointer<frmTavoPassword> password = new frmTavoPassword();
     password->setConfirmed(false);
     password->setCode(accessCode(AccessCodeKind::Equalizer, host().settingsFile));
     modalRunner()(password);
@@ -795,11 +797,7 @@ void frmAmpTAVO::imgLoudSpeaker_Click()
     dialog->setChannel(m_channel);
     if (setting)
         dialog->SetParameters(*setting);
-    dialog->setParent(this, Qt::Dialog);
     modalRunner()(dialog);
-    // The dialog may outlive this window: it is nobody's child between openings.
-    if (dialog)
-        dialog->setParent(nullptr, Qt::Dialog);
 }
 
 void frmAmpTAVO::imgPressureMode_Click()

@@ -85,6 +85,7 @@ void frmLoudspeaker::build()
     connect(findChild<QPushButton *>(QStringLiteral("cmdCancel")), &QPushButton::clicked, this,
             &frmLoudspeaker::cmdCancel_Click);
     setFixedSize(twips::toPixels(px(0, 0, w, y + 84).size()));
+    monitor::settleFonts(this);
     hookBoxes();
 }
 

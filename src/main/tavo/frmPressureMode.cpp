@@ -139,6 +139,7 @@ void frmPressureMode::build()
     connect(findChild<QPushButton *>(QStringLiteral("cmdAnnulla")), &QPushButton::clicked, this,
             &frmPressureMode::cmdAnnulla_Click);
     setFixedSize(twips::toPixels(px(0, 0, 356, 298).size()));
+    monitor::settleFonts(this);
 }
 
 void frmPressureMode::checkBox(QLineEdit *box)

@@ -60,11 +60,11 @@ frmTavoDebug::frmTavoDebug(QWidget *owner) : QDialog(owner)
         monitor::caption(this, QStringLiteral("lblThreshold"), QStringLiteral("Threshold(C°)"), px(x + 10, 50, 80, 16));
         monitor::caption(this, QStringLiteral("lblGain"), QStringLiteral("Gain"), px(x + 94, 50, 60, 16));
         monitor::caption(this, QStringLiteral("lblTimeConstants"), QStringLiteral("Time costants (us)"),
-                         px(x + 10, 88, 100, 16));
+                         px(x + 10, 100, 100, 16));
         s.thresh = box(this, QStringLiteral("txtSpare%1Thresh").arg(n), QStringLiteral("70"), px(x + 10, 66, 76, 20));
         s.gain = box(this, QStringLiteral("txtSpare%1Gain").arg(n), QStringLiteral("10000"), px(x + 94, 66, 76, 20));
-        monitor::caption(this, QStringLiteral("lblAttack"), QStringLiteral("Attack"), px(x + 112, 82, 60, 14));
-        monitor::caption(this, QStringLiteral("lblRelease"), QStringLiteral("Release"), px(x + 178, 82, 60, 14));
+        monitor::caption(this, QStringLiteral("lblAttack"), QStringLiteral("Attack"), px(x + 112, 84, 60, 14));
+        monitor::caption(this, QStringLiteral("lblRelease"), QStringLiteral("Release"), px(x + 178, 84, 60, 14));
         s.attack = box(this, QStringLiteral("txtSpare%1Attack").arg(n), QStringLiteral("0.734"), px(x + 112, 98, 60, 20));
         s.release = box(this, QStringLiteral("txtSpare%1Release").arg(n), QStringLiteral("0.734"), px(x + 178, 98, 60, 20));
     }
@@ -84,6 +84,7 @@ frmTavoDebug::frmTavoDebug(QWidget *owner) : QDialog(owner)
     connect(confirm, &QPushButton::clicked, this, &frmTavoDebug::cmdConferma_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     setFixedSize(twips::toPixels(px(0, 0, 536, 244).size()));
+    monitor::settleFonts(this);
     platform::OpenWindows::add(this);
 }
 

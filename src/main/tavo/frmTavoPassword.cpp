@@ -46,6 +46,7 @@ frmTavoPassword::frmTavoPassword(QWidget *owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Form1"));
     tavoeditors::applyDialogLook(this);
     setFixedSize(twips::toPixels(px(0, 0, 300, 120).size()));
+    monitor::settleFonts(this);
 
     auto *pic = new QLabel(this);
     pic->setObjectName(QStringLiteral("picSfondo"));
