@@ -423,6 +423,12 @@ TEST_F(TavoDialogTest, AdvancedConfirmValidatesEveryFieldThenSendsFortyValuesAnd
     settle();
     frmAdvancedTavoParameters *d = openAdvanced();
     EXPECT_FALSE(child(d, "cmdDebug")->isHidden());
+    click(d, "cmdDebug");
+    QWidget *spare = nullptr;
+    ASSERT_TRUE(IsFormLoaded(QStringLiteral("frmTavoDebug"), spare));
+    EXPECT_EQ(spare->property("AmplifierId").toInt(), kId);
+    EXPECT_EQ(text(spare, "txtSpare1Thresh"), plainSingle(stored().TAVOLimiter()->SpareLimiter2()->Threshold()));
+    spare->close();
 
     // Off line: the safe-mode message, nothing sent, the window stays.
     amp->setFault(silence());
