@@ -78,6 +78,15 @@ std::shared_ptr<TAVOChannelSetting> readChannelSetting(qint16 amplifierId, QStri
     return item ? item->Clone() : nullptr;
 }
 
+void sendValues(qint16 amplifierId, qint16 channel, const QList<std::pair<ValueSetter, double>> &sends)
+{
+    for (const auto &[setter, value] : sends) {
+        QPointer<ocxTeranox> control = host().control;
+        if (control)
+            (control->*setter)(amplifierId, channel, value);
+    }
+}
+
 std::function<void(QDialog *)> &modalRunner()
 {
     static std::function<void(QDialog *)> run = [](QDialog *d) {

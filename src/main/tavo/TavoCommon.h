@@ -7,7 +7,9 @@
 // Every TAVO editor works on channel 1 of its amplifier and sends through the
 // main window's network control only after asking the channel into safe mode.
 #include <QLabel>
+#include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <QtGlobal>
@@ -123,6 +125,17 @@ private:
 inline const QString SafeModeRefused =
     QStringLiteral("Unable to set the amplifier in safe mode. Settings not applied. Please retry");
 inline const QString InvalidParameters = QStringLiteral("Invalid parameters set. Please verify and retry");
+
+// A twips rectangle from a design laid out in pixels at 96 dpi.
+inline QRectF px(double x, double y, double w, double h)
+{
+    return QRectF(x * 15.0, y * 15.0, w * 15.0, h * 15.0);
+}
+
+// Sends each value through its setter of the network control, in order and
+// whatever the answers; the control is looked up again before every send.
+using ValueSetter = bool (ocxTeranox::*)(qint16, qint16, double);
+void sendValues(qint16 amplifierId, qint16 channel, const QList<std::pair<ValueSetter, double>> &sends);
 
 // The dialogs' shared look: the window's colours and the framed groups.
 void applyDialogLook(QWidget *dialog);

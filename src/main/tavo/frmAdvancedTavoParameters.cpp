@@ -4,7 +4,6 @@
 #include "ElettroMechanicalLSParams.h"
 #include "Modulo1.h"
 #include "MonitorLook.h"
-#include "OpenWindows.h"
 #include "Public.h"
 #include "SpeakerModel.h"
 #include "SpeakerPanel.h"
@@ -30,10 +29,6 @@
 using namespace tavoeditors;
 
 namespace {
-QRectF px(double x, double y, double w, double h)
-{
-    return QRectF(x * 15.0, y * 15.0, w * 15.0, h * 15.0);
-}
 
 struct FieldDef
 {
@@ -112,34 +107,9 @@ qint32 whole(double v)
 }
 } // namespace
 
-frmAdvancedTavoParameters *frmAdvancedTavoParameters::instance()
+frmAdvancedTavoParameters::frmAdvancedTavoParameters()
+    : TavoDialog(QStringLiteral("frmAdvancedTavoParameters"), QStringLiteral("Advanced Tavo parameters"))
 {
-    static QPointer<frmAdvancedTavoParameters> one;
-    if (!one)
-        one = new frmAdvancedTavoParameters();
-    return one;
-}
-
-frmAdvancedTavoParameters::frmAdvancedTavoParameters() : QDialog(nullptr)
-{
-    setObjectName(QStringLiteral("frmAdvancedTavoParameters"));
-    setWindowTitle(QStringLiteral("Advanced Tavo parameters"));
-    build();
-}
-
-frmAdvancedTavoParameters::~frmAdvancedTavoParameters()
-{
-    platform::OpenWindows::remove(this);
-}
-
-QLineEdit *frmAdvancedTavoParameters::box(const char *name) const
-{
-    return findChild<QLineEdit *>(QString::fromLatin1(name));
-}
-
-void frmAdvancedTavoParameters::build()
-{
-    applyDialogLook(this);
     monitor::caption(this, QStringLiteral("lblDspHeader"), QStringLiteral("DSP Settings Parameters"),
                      px(8, 6, 2 * kGroupW + 8, 18), Qt::AlignCenter)
         ->setProperty("role", QStringLiteral("title"));
@@ -156,32 +126,24 @@ void frmAdvancedTavoParameters::build()
 
     const double w = kSpeakerX + speakerPanelSize().width() / 15.0 + 8;
     const double y = kTop + 5 * (kGroupH + 6) + 4;
-    m_btSafe = new ctlStatusButton(this);
-    m_btSafe->setObjectName(QStringLiteral("btSafe"));
-    m_btSafe->setActivationString(QStringLiteral("On"));
+    addSafeButton(px(8, y, 0, 0));
     m_btSafe->setBackColor(widgets::oleRgb(64, 68, 76));
-    monitor::moveTo(m_btSafe, 8 * 15.0, y * 15.0);
-    connect(m_btSafe, &ctlStatusButton::click, this,
-            [this] { requestSafeMode(m_amplifierId, m_channel, !m_btSafe->Status()); });
     m_lblFwVer = monitor::caption(this, QStringLiteral("lblFwVer"), QStringLiteral("FwVersion"), px(110, y + 4, 300, 18));
     m_lblFwVer->hide();
-    m_lblError = monitor::caption(this, QStringLiteral("lblError"), InvalidParameters, px(110, y + 30, 400, 18));
-    m_lblError->hide();
-    auto button = [this](const char *name, const QString &text, const QRectF &tw) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        monitor::place(b, tw);
-        return b;
-    };
-    m_cmdDebug = button("cmdDebug", QStringLiteral("..."), px(w - 8 - 2 * 88 - 36, y + 18, 28, 26));
-    m_cmdConferma = button("cmdConferma", QStringLiteral("Confirm"), px(w - 8 - 2 * 88 + 8, y + 18, 80, 26));
-    m_cmdAnnulla = button("cmdAnnulla", QStringLiteral("Cancel"), px(w - 8 - 80, y + 18, 80, 26));
-    connect(m_cmdDebug, &QPushButton::clicked, this, &frmAdvancedTavoParameters::cmdDebug_Click);
-    connect(m_cmdConferma, &QPushButton::clicked, this, &frmAdvancedTavoParameters::cmdConferma_Click);
-    connect(m_cmdAnnulla, &QPushButton::clicked, this, &frmAdvancedTavoParameters::cmdAnnulla_Click);
+    addErrorLabel(px(110, y + 30, 400, 18), Qt::AlignLeft | Qt::AlignVCenter);
+    m_cmdDebug = addButton("cmdDebug", QStringLiteral("..."), px(w - 8 - 2 * 88 - 36, y + 18, 28, 26),
+                           [this] { cmdDebug_Click(); });
+    m_cmdConferma = addButton("cmdConferma", QStringLiteral("Confirm"), px(w - 8 - 2 * 88 + 8, y + 18, 80, 26),
+                              [this] { cmdConferma_Click(); });
+    m_cmdAnnulla = addButton("cmdAnnulla", QStringLiteral("Cancel"), px(w - 8 - 80, y + 18, 80, 26),
+                             [this] { cmdAnnulla_Click(); });
     setFixedSize(twips::toPixels(px(0, 0, w, y + 60).size()));
     monitor::settleFonts(this);
+}
+
+QLineEdit *frmAdvancedTavoParameters::box(const char *name) const
+{
+    return findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
 void frmAdvancedTavoParameters::buildDspGroups()
@@ -278,49 +240,18 @@ bool frmAdvancedTavoParameters::check(const char *name)
     return true;
 }
 
-void frmAdvancedTavoParameters::load()
+void frmAdvancedTavoParameters::onLoad()
 {
-    m_loaded = true;
-    platform::OpenWindows::add(this);
     for (QLineEdit *e : findChildren<QLineEdit *>())
         paintWhite(e);
     m_lblError->hide();
     m_lblFwVer->hide();
     m_cmdDebug->setVisible(debugEnabled());
-    PlaceForm(this, m_amplifierId, m_channel);
-}
-
-void frmAdvancedTavoParameters::unload()
-{
-    if (!m_loaded)
-        return;
-    m_loaded = false;
-    SaveFormPosition(objectName(), m_amplifierId, m_channel, qRound(twips::fromPixelsX(x())),
-                     qRound(twips::fromPixelsY(y())));
-    platform::OpenWindows::remove(this);
-}
-
-void frmAdvancedTavoParameters::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    unload();
-}
-
-void frmAdvancedTavoParameters::done(int r)
-{
-    QDialog::done(r);
-    unload();
-}
-
-void frmAdvancedTavoParameters::ShowTavoSafeMode(bool enabled)
-{
-    m_btSafe->setStatus(enabled);
 }
 
 void frmAdvancedTavoParameters::SetParameters(const TAVOChannelSetting &s, const QString &firmware)
 {
-    if (!m_loaded)
-        load();
+    ensureLoaded();
     auto set = [this](const char *name, const QString &text) { box(name)->setText(text); };
     auto tick = [this](const char *name, bool on) { findChild<QCheckBox *>(QString::fromLatin1(name))->setChecked(on); };
     set("txtEnergySaveThreshold", plainText(s.EnergySaveThreshold()));
@@ -383,11 +314,11 @@ void frmAdvancedTavoParameters::SetParameters(const TAVOChannelSetting &s, const
 
 void frmAdvancedTavoParameters::cmdDebug_Click()
 {
-    const std::shared_ptr<TAVOChannelSetting> setting = readChannelSetting(m_amplifierId);
+    const std::shared_ptr<TAVOChannelSetting> setting = readChannelSetting(AmplifierId());
     QPointer<frmTavoDebug> d = new frmTavoDebug(host().mainWindow);
     d->setWindowFlag(Qt::Window);
-    d->setAmplifierId(m_amplifierId);
-    d->setChannel(m_channel);
+    d->setAmplifierId(AmplifierId());
+    d->setChannel(Channel());
     d->show();
     if (d && setting)
         d->SetParameters(*setting);
@@ -405,7 +336,7 @@ void frmAdvancedTavoParameters::cmdConferma_Click()
     {
         BusyWindow busy(this);
         try {
-            const qint16 id = m_amplifierId, ch = m_channel;
+            const qint16 id = AmplifierId(), ch = Channel();
             const bool safe = requestSafeMode(id, ch, true);
             if (!self)
                 return;

@@ -40,10 +40,6 @@
 using namespace tavoeditors;
 
 namespace {
-QRectF px(double x, double y, double w, double h)
-{
-    return QRectF(x * 15.0, y * 15.0, w * 15.0, h * 15.0);
-}
 
 constexpr double kMaxDelay = 1300000;
 constexpr double kDelayStep = 1000000.0 / 8000.0;

@@ -2,7 +2,6 @@
 
 #include "Modulo1.h"
 #include "MonitorLook.h"
-#include "OpenWindows.h"
 #include "Public.h"
 #include "SpeakerPanel.h"
 #include "TAVOChannelSetting.h"
@@ -23,67 +22,20 @@
 
 using namespace tavoeditors;
 
-namespace {
-QRectF px(double x, double y, double w, double h)
+frmLoudspeaker::frmLoudspeaker()
+    : TavoDialog(QStringLiteral("frmLoudspeaker"), QStringLiteral("Virtual Speaker Parameters"))
 {
-    return QRectF(x * 15.0, y * 15.0, w * 15.0, h * 15.0);
-}
-} // namespace
-
-frmLoudspeaker *frmLoudspeaker::instance()
-{
-    static QPointer<frmLoudspeaker> one;
-    if (!one)
-        one = new frmLoudspeaker();
-    return one;
-}
-
-frmLoudspeaker::frmLoudspeaker() : QDialog(nullptr)
-{
-    setObjectName(QStringLiteral("frmLoudspeaker"));
-    setWindowTitle(QStringLiteral("Virtual Speaker Parameters"));
-    build();
-}
-
-frmLoudspeaker::~frmLoudspeaker()
-{
-    platform::OpenWindows::remove(this);
-}
-
-void frmLoudspeaker::build()
-{
-    applyDialogLook(this);
     const QSizeF panel = speakerPanelSize();
     m_b = buildSpeakerPanel(this, QPointF(8 * 15.0, 8 * 15.0), {});
     m_engine = std::make_unique<LoudspeakerEngine>(m_b);
     const double y = 8 + panel.height() / 15.0 + 8;
     const double w = 16 + panel.width() / 15.0;
-
-    m_btSafe = new ctlStatusButton(this);
-    m_btSafe->setObjectName(QStringLiteral("btSafe"));
-    m_btSafe->setActivationString(QStringLiteral("On"));
-    monitor::moveTo(m_btSafe, 8 * 15.0, y * 15.0);
-    connect(m_btSafe, &ctlStatusButton::click, this,
-            [this] { requestSafeMode(m_amplifierId, m_channel, !m_btSafe->Status()); });
-
-    m_lblError = monitor::caption(this, QStringLiteral("lblError"), InvalidParameters,
-                                  px(8, y + 58, w - 16, 18), Qt::AlignCenter);
-    m_lblError->hide();
-
+    addSafeButton(px(8, y, 0, 0));
+    addErrorLabel(px(8, y + 58, w - 16, 18), Qt::AlignCenter);
     const double bx = w - 8 - 3 * 80 - 16;
-    const QList<std::pair<const char *, QString>> buttons = {
-        {"cmdConfirm", QStringLiteral("Apply")}, {"cmdOk", QStringLiteral("Ok")}, {"cmdCancel", QStringLiteral("Cancel")}};
-    for (int i = 0; i < buttons.size(); ++i) {
-        auto *b = new QPushButton(buttons[i].second, this);
-        b->setObjectName(QString::fromLatin1(buttons[i].first));
-        b->setAutoDefault(false);
-        monitor::place(b, px(bx + i * 88, y + 16, 80, 26));
-    }
-    connect(findChild<QPushButton *>(QStringLiteral("cmdConfirm")), &QPushButton::clicked, this,
-            &frmLoudspeaker::cmdConfirm_Click);
-    connect(findChild<QPushButton *>(QStringLiteral("cmdOk")), &QPushButton::clicked, this, &frmLoudspeaker::cmdOk_Click);
-    connect(findChild<QPushButton *>(QStringLiteral("cmdCancel")), &QPushButton::clicked, this,
-            &frmLoudspeaker::cmdCancel_Click);
+    addButton("cmdConfirm", QStringLiteral("Apply"), px(bx, y + 16, 80, 26), [this] { cmdConfirm_Click(); });
+    addButton("cmdOk", QStringLiteral("Ok"), px(bx + 88, y + 16, 80, 26), [this] { cmdOk_Click(); });
+    addButton("cmdCancel", QStringLiteral("Cancel"), px(bx + 176, y + 16, 80, 26), [this] { cmdCancel_Click(); });
     setFixedSize(twips::toPixels(px(0, 0, w, y + 84).size()));
     monitor::settleFonts(this);
     hookBoxes();
@@ -145,17 +97,13 @@ void frmLoudspeaker::SetParameters(const TAVOChannelSetting &setting)
     Cms = value(m.ElettroMechanical()->Cms());
     SoundSpeed = value(m.SoundSpeed());
     RoMedium = value(m.RoMediumDensity());
-    if (!m_loaded)
-        load();
+    ensureLoaded();
     m_engine->ElectroMechanicalToThieleSmall();
     m_btSafe->setStatus(setting.SafeMode());
 }
 
-void frmLoudspeaker::load()
+void frmLoudspeaker::onLoad()
 {
-    m_loaded = true;
-    platform::OpenWindows::add(this);
-    PlaceForm(this, m_amplifierId, m_channel);
     SpeakerBoxes &b = m_b;
     b.txtTSSd->setText(plainText(Sd));
     b.txtTSRe->setText(plainText(Re));
@@ -180,40 +128,6 @@ void frmLoudspeaker::load()
     m_lblError->hide();
 }
 
-void frmLoudspeaker::unload()
-{
-    if (!m_loaded)
-        return;
-    m_loaded = false;
-    SaveFormPosition(objectName(), m_amplifierId, m_channel, qRound(twips::fromPixelsX(x())),
-                     qRound(twips::fromPixelsY(y())));
-    platform::OpenWindows::remove(this);
-}
-
-void frmLoudspeaker::showEvent(QShowEvent *event)
-{
-    if (!m_loaded)
-        load();
-    QDialog::showEvent(event);
-}
-
-void frmLoudspeaker::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    unload();
-}
-
-void frmLoudspeaker::done(int r)
-{
-    QDialog::done(r);
-    unload();
-}
-
-void frmLoudspeaker::ShowTavoSafeMode(bool value)
-{
-    m_btSafe->setStatus(value);
-}
-
 void frmLoudspeaker::cmdConfirm_Click()
 {
     QPointer<frmLoudspeaker> self(this);
@@ -234,7 +148,7 @@ void frmLoudspeaker::cmdConfirm_Click()
             return;
         }
         m_lblError->hide();
-        const qint16 id = m_amplifierId, ch = m_channel;
+        const qint16 id = AmplifierId(), ch = Channel();
         const bool safe = requestSafeMode(id, ch, true);
         if (!self)
             return;
@@ -245,28 +159,21 @@ void frmLoudspeaker::cmdConfirm_Click()
             return;
         }
         m_confirmed = true;
-        const double values[] = {
-            ParseLocaleNumber(b.txtECMES->text()),        ParseLocaleNumber(b.txtELCes->text()),
-            ParseLocaleNumber(b.txtERes->text()),         ParseLocaleNumber(b.txtEMBl->text()),
-            ParseLocaleNumber(b.txtEMCms->text()),        ParseLocaleNumber(b.txtEMMms->text()),
-            ParseLocaleNumber(b.txtEMRms->text()),        ParseLocaleNumber(b.txtLSSoundSpeed->text()),
-            ParseLocaleNumber(b.txtLSROMedium->text()),   ParseLocaleNumber(b.txtLSSPL->text()),
-            ParseLocaleNumber(b.txtERe->text()),          ParseLocaleNumber(b.txtEMSd->text()),
-            ParseLocaleNumber(b.txtLSEff->text())};
-        using Setter = bool (ocxTeranox::*)(qint16, qint16, double);
-        static const Setter setters[] = {
-            &ocxTeranox::SetTAVOChSpeakModeECMES,      &ocxTeranox::SetTAVOChSpeakModeELCES,
-            &ocxTeranox::SetTAVOChSpeakModeERe,        &ocxTeranox::SetTAVOChSpeakModeEMBl,
-            &ocxTeranox::SetTAVOChSpeakModeEMCMS,      &ocxTeranox::SetTAVOChSpeakModeEMMMS,
-            &ocxTeranox::SetTAVOChSpeakModeEMRms,      &ocxTeranox::SetTAVOChSpeakModeSoundSpeed,
-            &ocxTeranox::SetTAVOChSpeakModeRoMedium,   &ocxTeranox::SetTAVOChSpeakModeSPL,
-            &ocxTeranox::SetTAVOChSpeakModeRe,         &ocxTeranox::SetTAVOChSpeakModeSD,
-            &ocxTeranox::SetTAVOChSpeakModeReEff};
-        for (size_t i = 0; i < std::size(setters); ++i) {
-            QPointer<ocxTeranox> control = host().control;
-            if (control)
-                (control->*setters[i])(id, ch, values[i]);
-        }
+        auto value = [](QLineEdit *box) { return ParseLocaleNumber(box->text()); };
+        sendValues(id, ch,
+                   {{&ocxTeranox::SetTAVOChSpeakModeECMES, value(b.txtECMES)},
+                    {&ocxTeranox::SetTAVOChSpeakModeELCES, value(b.txtELCes)},
+                    {&ocxTeranox::SetTAVOChSpeakModeERe, value(b.txtERes)},
+                    {&ocxTeranox::SetTAVOChSpeakModeEMBl, value(b.txtEMBl)},
+                    {&ocxTeranox::SetTAVOChSpeakModeEMCMS, value(b.txtEMCms)},
+                    {&ocxTeranox::SetTAVOChSpeakModeEMMMS, value(b.txtEMMms)},
+                    {&ocxTeranox::SetTAVOChSpeakModeEMRms, value(b.txtEMRms)},
+                    {&ocxTeranox::SetTAVOChSpeakModeSoundSpeed, value(b.txtLSSoundSpeed)},
+                    {&ocxTeranox::SetTAVOChSpeakModeRoMedium, value(b.txtLSROMedium)},
+                    {&ocxTeranox::SetTAVOChSpeakModeSPL, value(b.txtLSSPL)},
+                    {&ocxTeranox::SetTAVOChSpeakModeRe, value(b.txtERe)},
+                    {&ocxTeranox::SetTAVOChSpeakModeSD, value(b.txtEMSd)},
+                    {&ocxTeranox::SetTAVOChSpeakModeReEff, value(b.txtLSEff)}});
         QWidget *tavo = nullptr;
         if (FindOpenForm(QStringLiteral("frmAmpTAVO"), id, ch, tavo) && tavo)
             QMetaObject::invokeMethod(tavo, "UpdateLoudSpeakerParameters", Q_ARG(double, Re), Q_ARG(double, Sd),

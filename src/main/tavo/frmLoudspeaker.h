@@ -10,34 +10,24 @@
 // The program has one instance (instance()); closing hides it and keeps its
 // values for the next opening.
 #include "LoudspeakerEngine.h"
-
-#include <QDialog>
-#include <QPointer>
+#include "TavoDialog.h"
 
 #include <memory>
 
-class QLabel;
-class QLineEdit;
 class TAVOChannelSetting;
-class ctlStatusButton;
 
-class frmLoudspeaker : public QDialog
+class frmLoudspeaker : public tavoeditors::TavoDialog
 {
     Q_OBJECT
-    Q_PROPERTY(qint16 AmplifierId READ AmplifierId WRITE setAmplifierId)
-    Q_PROPERTY(qint16 Channel READ Channel WRITE setChannel)
 public:
-    static frmLoudspeaker *instance();
-    ~frmLoudspeaker() override;
+    static frmLoudspeaker *instance() { return tavoeditors::oneInstance<frmLoudspeaker>(); }
+    // Use instance(): the program has one.
+    frmLoudspeaker();
 
     // Stores the model values of the setting, loads the window when it is not
     // loaded, converts to the Thiele-Small set and shows the safe mode.
     void SetParameters(const TAVOChannelSetting &setting);
 
-    qint16 AmplifierId() const { return m_amplifierId; }
-    void setAmplifierId(qint16 v) { m_amplifierId = v; }
-    qint16 Channel() const { return m_channel; }
-    void setChannel(qint16 v) { m_channel = v; }
     bool Confirmed() const { return m_confirmed; }
     void setConfirmed(bool v) { m_confirmed = v; }
 
@@ -46,30 +36,17 @@ public:
     // The model values of the last SetParameters, shown when the window loads.
     double Cmes = 0, LCes = 0, Res = 0, Mms = 0, Cms = 0, Rms = 0, Bl = 0, SoundSpeed = 0, RoMedium = 0;
 
-    Q_INVOKABLE void ShowTavoSafeMode(bool value);
-
     void cmdConfirm_Click();
     void cmdOk_Click();
     void cmdCancel_Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void done(int r) override;
+    void onLoad() override;
 
 private:
-    frmLoudspeaker();
-    void build();
-    void load();
-    void unload();
     void hookBoxes();
 
     tavoeditors::SpeakerBoxes m_b;
     std::unique_ptr<tavoeditors::LoudspeakerEngine> m_engine;
-    ctlStatusButton *m_btSafe = nullptr;
-    QLabel *m_lblError = nullptr;
-    qint16 m_amplifierId = 0;
-    qint16 m_channel = 0;
     bool m_confirmed = false;
-    bool m_loaded = false;
 };

@@ -4,7 +4,6 @@
 #include "LocaleNumber.h"
 #include "Modulo1.h"
 #include "MonitorLook.h"
-#include "OpenWindows.h"
 #include "PressureControl.h"
 #include "PressureModel.h"
 #include "Public.h"
@@ -27,10 +26,6 @@
 using namespace tavoeditors;
 
 namespace {
-QRectF px(double x, double y, double w, double h)
-{
-    return QRectF(x * 15.0, y * 15.0, w * 15.0, h * 15.0);
-}
 
 // The slope is chosen from its list: typed characters pass the edit-key filter only.
 class SlopeKeys : public QObject
@@ -61,29 +56,9 @@ void paintBox(QLineEdit *box, bool invalid)
 }
 } // namespace
 
-frmPressureMode *frmPressureMode::instance()
+frmPressureMode::frmPressureMode()
+    : TavoDialog(QStringLiteral("frmPressureMode"), QStringLiteral("Pressure model parameters"))
 {
-    static QPointer<frmPressureMode> one;
-    if (!one)
-        one = new frmPressureMode();
-    return one;
-}
-
-frmPressureMode::frmPressureMode() : QDialog(nullptr)
-{
-    setObjectName(QStringLiteral("frmPressureMode"));
-    setWindowTitle(QStringLiteral("Pressure model parameters"));
-    build();
-}
-
-frmPressureMode::~frmPressureMode()
-{
-    platform::OpenWindows::remove(this);
-}
-
-void frmPressureMode::build()
-{
-    applyDialogLook(this);
     auto row = [this](const char *name, const QString &caption, const QString &unit, const QString &design, double y) {
         monitor::caption(this, QStringLiteral("lbl") + QString::fromLatin1(name).mid(3), caption, px(20, y, 90, 20));
         auto *e = new QLineEdit(design, this);
@@ -114,30 +89,11 @@ void frmPressureMode::build()
         hookBox(box, {&FilterNumericKey, [this, box] { checkBox(box); }, [this, box] { checkBox(box); }, {}});
     }
 
-    m_btSafe = new ctlStatusButton(this);
-    m_btSafe->setObjectName(QStringLiteral("btSafe"));
-    m_btSafe->setActivationString(QStringLiteral("On"));
-    monitor::moveTo(m_btSafe, 8 * 15.0, 216 * 15.0);
-    connect(m_btSafe, &ctlStatusButton::click, this,
-            [this] { requestSafeMode(m_amplifierId, m_channel, !m_btSafe->Status()); });
-
-    const QList<std::pair<const char *, QString>> buttons = {
-        {"cmdConferma", QStringLiteral("Ok")}, {"cmdApply", QStringLiteral("Apply")}, {"cmdAnnulla", QStringLiteral("Cancel")}};
-    for (int i = 0; i < buttons.size(); ++i) {
-        auto *b = new QPushButton(buttons[i].second, this);
-        b->setObjectName(QString::fromLatin1(buttons[i].first));
-        b->setAutoDefault(false);
-        monitor::place(b, px(268, 16 + i * 34, 80, 26));
-    }
-    m_lblError = monitor::caption(this, QStringLiteral("lblError"), InvalidParameters, px(8, 274, 340, 18),
-                                  Qt::AlignCenter);
-    m_lblError->hide();
-    connect(findChild<QPushButton *>(QStringLiteral("cmdConferma")), &QPushButton::clicked, this,
-            &frmPressureMode::cmdConferma_Click);
-    connect(findChild<QPushButton *>(QStringLiteral("cmdApply")), &QPushButton::clicked, this,
-            &frmPressureMode::cmdApply_Click);
-    connect(findChild<QPushButton *>(QStringLiteral("cmdAnnulla")), &QPushButton::clicked, this,
-            &frmPressureMode::cmdAnnulla_Click);
+    addSafeButton(px(8, 216, 0, 0));
+    addButton("cmdConferma", QStringLiteral("Ok"), px(268, 16, 80, 26), [this] { cmdConferma_Click(); });
+    addButton("cmdApply", QStringLiteral("Apply"), px(268, 50, 80, 26), [this] { cmdApply_Click(); });
+    addButton("cmdAnnulla", QStringLiteral("Cancel"), px(268, 84, 80, 26), [this] { cmdAnnulla_Click(); });
+    addErrorLabel(px(8, 274, 340, 18), Qt::AlignCenter);
     setFixedSize(twips::toPixels(px(0, 0, 356, 298).size()));
     monitor::settleFonts(this);
 }
@@ -155,8 +111,7 @@ void frmPressureMode::checkBox(QLineEdit *box)
 
 void frmPressureMode::SetParameters(const TAVOChannelSetting &setting)
 {
-    if (!m_loaded)
-        load();
+    ensureLoaded();
     const PressureModel &m = *setting.PressureMode();
     m_txtPCBandwidth->setText(plainSingle(m.PressureCtrl()->Bandwidth()));
     m_txtPCGain->setText(plainSingle(m.PressureCtrl()->FeedBackGain()));
@@ -171,42 +126,11 @@ void frmPressureMode::SetParameters(const TAVOChannelSetting &setting)
     m_btSafe->setStatus(setting.SafeMode());
 }
 
-void frmPressureMode::load()
+void frmPressureMode::onLoad()
 {
-    m_loaded = true;
-    platform::OpenWindows::add(this);
     m_cmbPCSlope->setEnabled(true);
     m_txtPCGain->setEnabled(true);
     m_lblError->hide();
-    PlaceForm(this, m_amplifierId, m_channel);
-}
-
-void frmPressureMode::unload()
-{
-    if (!m_loaded)
-        return;
-    m_loaded = false;
-    SaveFormPosition(objectName(), m_amplifierId, m_channel, qRound(twips::fromPixelsX(x())),
-                     qRound(twips::fromPixelsY(y())));
-    platform::OpenWindows::remove(this);
-}
-
-void frmPressureMode::showEvent(QShowEvent *event)
-{
-    if (!m_loaded)
-        load();
-    QDialog::showEvent(event);
-}
-
-void frmPressureMode::done(int r)
-{
-    QDialog::done(r);
-    unload();
-}
-
-void frmPressureMode::ShowTavoSafeMode(bool value)
-{
-    m_btSafe->setStatus(value);
 }
 
 void frmPressureMode::cmdApply_Click()
@@ -236,7 +160,7 @@ void frmPressureMode::cmdApply_Click()
         m_pcBandwidth = static_cast<float>(ParseLocaleNumber(m_txtPCBandwidth->text()));
         m_pcSlope = static_cast<float>(ParseLocaleNumber(m_cmbPCSlope->currentText()));
         m_pcGain = static_cast<float>(ParseLocaleNumber(m_txtPCGain->text()));
-        const qint16 id = m_amplifierId, ch = m_channel;
+        const qint16 id = AmplifierId(), ch = Channel();
         const bool safe = requestSafeMode(id, ch, true);
         if (!self)
             return;
@@ -246,20 +170,16 @@ void frmPressureMode::cmdApply_Click()
             platform::Ui::msgBox(SafeModeRefused);
             return;
         }
-        const float values[] = {m_icAddedRe, m_icBandwidth, m_pcBandwidth, m_pcGain, m_pcSlope};
-        using Setter = bool (ocxTeranox::*)(qint16, qint16, double);
-        static const Setter setters[] = {&ocxTeranox::SetTAVOChPressModeImpAddedRe, &ocxTeranox::SetTAVOChPressModeImpBw,
-                                         &ocxTeranox::SetTAVOChPressModePressBw, &ocxTeranox::SetTAVOChPressModePressGain,
-                                         &ocxTeranox::SetTAVOChPressModePressSlope};
-        for (size_t i = 0; i < std::size(setters); ++i) {
-            QPointer<ocxTeranox> control = host().control;
-            if (control)
-                (control->*setters[i])(id, ch, values[i]);
-        }
+        sendValues(id, ch,
+                   {{&ocxTeranox::SetTAVOChPressModeImpAddedRe, m_icAddedRe},
+                    {&ocxTeranox::SetTAVOChPressModeImpBw, m_icBandwidth},
+                    {&ocxTeranox::SetTAVOChPressModePressBw, m_pcBandwidth},
+                    {&ocxTeranox::SetTAVOChPressModePressGain, m_pcGain},
+                    {&ocxTeranox::SetTAVOChPressModePressSlope, m_pcSlope}});
         QWidget *tavo = nullptr;
         if (FindOpenForm(QStringLiteral("frmAmpTAVO"), id, ch, tavo) && tavo)
-            QMetaObject::invokeMethod(tavo, "UpdatePressureMode", Q_ARG(double, values[0]), Q_ARG(double, values[1]),
-                                      Q_ARG(double, values[2]), Q_ARG(double, values[3]), Q_ARG(double, values[4]));
+            QMetaObject::invokeMethod(tavo, "UpdatePressureMode", Q_ARG(double, m_icAddedRe), Q_ARG(double, m_icBandwidth),
+                                      Q_ARG(double, m_pcBandwidth), Q_ARG(double, m_pcGain), Q_ARG(double, m_pcSlope));
         m_confirmed = true;
     } catch (const std::exception &e) {
         platform::Ui::msgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical);

@@ -8,30 +8,22 @@
 //
 // The program has one instance (instance()); closing hides it and keeps its
 // values for the next opening.
-#include <QDialog>
-#include <QPointer>
+#include "TavoDialog.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class TAVOChannelSetting;
-class ctlStatusButton;
 
-class frmPressureMode : public QDialog
+class frmPressureMode : public tavoeditors::TavoDialog
 {
     Q_OBJECT
-    Q_PROPERTY(qint16 AmplifierId READ AmplifierId WRITE setAmplifierId)
-    Q_PROPERTY(qint16 Channel READ Channel WRITE setChannel)
 public:
-    static frmPressureMode *instance();
-    ~frmPressureMode() override;
+    static frmPressureMode *instance() { return tavoeditors::oneInstance<frmPressureMode>(); }
+    // Use instance(): the program has one.
+    frmPressureMode();
 
     bool Confirmed() const { return m_confirmed; }
     void setConfirmed(bool v) { m_confirmed = v; }
-    qint16 AmplifierId() const { return m_amplifierId; }
-    void setAmplifierId(qint16 v) { m_amplifierId = v; }
-    qint16 Channel() const { return m_channel; }
-    void setChannel(qint16 v) { m_channel = v; }
 
     void SetParameters(const TAVOChannelSetting &setting);
 
@@ -41,21 +33,14 @@ public:
     float PcSlope() const { return m_pcSlope; }
     float PcGain() const { return m_pcGain; }
 
-    Q_INVOKABLE void ShowTavoSafeMode(bool value);
-
     void cmdApply_Click();
     void cmdConferma_Click();
     void cmdAnnulla_Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int r) override;
+    void onLoad() override;
 
 private:
-    frmPressureMode();
-    void build();
-    void load();
-    void unload();
     // The Enter and leave handling of a range-checked box.
     void checkBox(QLineEdit *box);
 
@@ -68,11 +53,6 @@ private:
     QLineEdit *m_txtICBandwidth = nullptr, *m_txtICAddedRE = nullptr, *m_txtPCBandwidth = nullptr,
               *m_txtPCGain = nullptr;
     QComboBox *m_cmbPCSlope = nullptr;
-    ctlStatusButton *m_btSafe = nullptr;
-    QLabel *m_lblError = nullptr;
-    qint16 m_amplifierId = 0;
-    qint16 m_channel = 0;
     bool m_confirmed = false;
-    bool m_loaded = false;
     float m_icBandwidth = 0, m_icAddedRe = 0, m_pcBandwidth = 0, m_pcSlope = 0, m_pcGain = 0;
 };

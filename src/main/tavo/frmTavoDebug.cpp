@@ -21,10 +21,6 @@
 using namespace tavoeditors;
 
 namespace {
-QRectF px(double x, double y, double w, double h)
-{
-    return QRectF(x * 15.0, y * 15.0, w * 15.0, h * 15.0);
-}
 
 QLineEdit *box(QWidget *parent, const QString &name, const QString &text, const QRectF &tw, int index = -1)
 {

@@ -13,11 +13,9 @@
 #include <QPainter>
 #include <QPushButton>
 
+using tavoeditors::px;
+
 namespace {
-QRectF px(double x, double y, double w, double h)
-{
-    return QRectF(x * 15.0, y * 15.0, w * 15.0, h * 15.0);
-}
 
 // The background picture: a padlock beside the prompt.
 QImage padlock(const QSize &size)
