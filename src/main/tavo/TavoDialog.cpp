@@ -4,6 +4,7 @@
 #include "OpenWindows.h"
 #include "Public.h"
 #include "TavoCommon.h"
+#include "Ui.h"
 #include "ctlStatusButton.h"
 
 #include <QLabel>
@@ -54,6 +55,43 @@ QPushButton *TavoDialog::addButton(const char *name, const QString &text, const 
     monitor::place(b, tw);
     connect(b, &QPushButton::clicked, this, std::move(onClick));
     return b;
+}
+
+void TavoDialog::guardedApply(const std::function<void()> &body)
+{
+    BusyWindow busy(this);
+    try {
+        body();
+    } catch (const std::exception &e) {
+        platform::Ui::msgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+    }
+}
+
+void TavoDialog::applyAndClose(const std::function<void()> &apply)
+{
+    QPointer<TavoDialog> self(this);
+    apply();
+    if (self && m_confirmed)
+        accept();
+}
+
+void TavoDialog::cancel()
+{
+    m_confirmed = false;
+    reject();
+}
+
+bool TavoDialog::safeModeForSend()
+{
+    QPointer<TavoDialog> self(this);
+    const bool safe = requestSafeMode(m_amplifierId, m_channel, true);
+    if (!self)
+        return false;
+    if (!safe) {
+        m_confirmed = false;
+        platform::Ui::msgBox(SafeModeRefused);
+    }
+    return safe;
 }
 
 void TavoDialog::ensureLoaded()

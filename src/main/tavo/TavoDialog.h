@@ -31,6 +31,9 @@ public:
     qint16 Channel() const { return m_channel; }
     void setChannel(qint16 v) { m_channel = v; }
 
+    bool Confirmed() const { return m_confirmed; }
+    void setConfirmed(bool v) { m_confirmed = v; }
+
     // Called by the main window once the amplifier accepted a safe-mode change.
     Q_INVOKABLE void ShowTavoSafeMode(bool value);
 
@@ -47,12 +50,27 @@ protected:
     void addErrorLabel(const QRectF &tw, Qt::Alignment align);
     QPushButton *addButton(const char *name, const QString &text, const QRectF &tw, std::function<void()> onClick);
 
+    // Runs an Apply with the window disabled and the hourglass pointer; an
+    // error is reported, and the window ends enabled with the normal pointer
+    // however the Apply ends.
+    void guardedApply(const std::function<void()> &body);
+    // Ok: the Apply, then the dialog closes when it confirmed. Cancel: nothing
+    // confirmed, the dialog closes.
+    void applyAndClose(const std::function<void()> &apply);
+    void cancel();
+    // Asks the channel into safe mode before the dialog sends. A refusal is
+    // reported and leaves nothing confirmed, so Ok does not close as if the
+    // values had been applied. False when refused, or when the dialog was
+    // closed and deleted during the wait (nothing of it may be touched then).
+    bool safeModeForSend();
+
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void done(int r) override;
 
     ctlStatusButton *m_btSafe = nullptr;
     QLabel *m_lblError = nullptr;
+    bool m_confirmed = false;
 
 private:
     void unload();

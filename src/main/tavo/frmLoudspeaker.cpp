@@ -130,9 +130,7 @@ void frmLoudspeaker::onLoad()
 
 void frmLoudspeaker::cmdConfirm_Click()
 {
-    QPointer<frmLoudspeaker> self(this);
-    BusyWindow busy(this);
-    try {
+    guardedApply([&] {
         const SpeakerBoxes &b = m_b;
         Re = ParseLocaleNumber(b.txtTSRe->text());
         Sd = ParseLocaleNumber(b.txtTSSd->text());
@@ -149,15 +147,8 @@ void frmLoudspeaker::cmdConfirm_Click()
         }
         m_lblError->hide();
         const qint16 id = AmplifierId(), ch = Channel();
-        const bool safe = requestSafeMode(id, ch, true);
-        if (!self)
+        if (!safeModeForSend())
             return;
-        if (!safe) {
-            // A refusal leaves nothing confirmed: Ok must not close as if applied.
-            m_confirmed = false;
-            platform::Ui::msgBox(SafeModeRefused);
-            return;
-        }
         m_confirmed = true;
         auto value = [](QLineEdit *box) { return ParseLocaleNumber(box->text()); };
         sendValues(id, ch,
@@ -179,21 +170,15 @@ void frmLoudspeaker::cmdConfirm_Click()
             QMetaObject::invokeMethod(tavo, "UpdateLoudSpeakerParameters", Q_ARG(double, Re), Q_ARG(double, Sd),
                                       Q_ARG(double, Qes), Q_ARG(double, Qms), Q_ARG(double, Vas), Q_ARG(double, Qts),
                                       Q_ARG(double, Fs));
-    } catch (const std::exception &e) {
-        platform::Ui::msgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical);
-    }
+    });
 }
 
 void frmLoudspeaker::cmdOk_Click()
 {
-    QPointer<frmLoudspeaker> self(this);
-    cmdConfirm_Click();
-    if (self && m_confirmed)
-        accept();
+    applyAndClose([this] { cmdConfirm_Click(); });
 }
 
 void frmLoudspeaker::cmdCancel_Click()
 {
-    m_confirmed = false;
-    reject();
+    cancel();
 }

@@ -28,8 +28,6 @@ public:
     // loaded, converts to the Thiele-Small set and shows the safe mode.
     void SetParameters(const TAVOChannelSetting &setting);
 
-    bool Confirmed() const { return m_confirmed; }
-    void setConfirmed(bool v) { m_confirmed = v; }
 
     // The Thiele-Small values that Apply took from the boxes.
     double Re = 0, Sd = 0, Qes = 0, Qts = 0, Qms = 0, Vas = 0, Fs = 0;
@@ -48,5 +46,4 @@ private:
 
     tavoeditors::SpeakerBoxes m_b;
     std::unique_ptr<tavoeditors::LoudspeakerEngine> m_engine;
-    bool m_confirmed = false;
 };

@@ -135,9 +135,7 @@ void frmPressureMode::onLoad()
 
 void frmPressureMode::cmdApply_Click()
 {
-    QPointer<frmPressureMode> self(this);
-    BusyWindow busy(this);
-    try {
+    guardedApply([&] {
         for (const Field &f : m_fields)
             checkBox(f.box);
         // A box without a number would go out as 0: it is marked and nothing is sent.
@@ -161,15 +159,8 @@ void frmPressureMode::cmdApply_Click()
         m_pcSlope = static_cast<float>(ParseLocaleNumber(m_cmbPCSlope->currentText()));
         m_pcGain = static_cast<float>(ParseLocaleNumber(m_txtPCGain->text()));
         const qint16 id = AmplifierId(), ch = Channel();
-        const bool safe = requestSafeMode(id, ch, true);
-        if (!self)
+        if (!safeModeForSend())
             return;
-        if (!safe) {
-            // A refusal leaves nothing confirmed: Ok must not close as if applied.
-            m_confirmed = false;
-            platform::Ui::msgBox(SafeModeRefused);
-            return;
-        }
         sendValues(id, ch,
                    {{&ocxTeranox::SetTAVOChPressModeImpAddedRe, m_icAddedRe},
                     {&ocxTeranox::SetTAVOChPressModeImpBw, m_icBandwidth},
@@ -181,21 +172,15 @@ void frmPressureMode::cmdApply_Click()
             QMetaObject::invokeMethod(tavo, "UpdatePressureMode", Q_ARG(double, m_icAddedRe), Q_ARG(double, m_icBandwidth),
                                       Q_ARG(double, m_pcBandwidth), Q_ARG(double, m_pcGain), Q_ARG(double, m_pcSlope));
         m_confirmed = true;
-    } catch (const std::exception &e) {
-        platform::Ui::msgBox(QString::fromUtf8(e.what()), platform::MsgButtons::Ok, platform::MsgIcon::Critical);
-    }
+    });
 }
 
 void frmPressureMode::cmdConferma_Click()
 {
-    QPointer<frmPressureMode> self(this);
-    cmdApply_Click();
-    if (self && m_confirmed)
-        accept();
+    applyAndClose([this] { cmdApply_Click(); });
 }
 
 void frmPressureMode::cmdAnnulla_Click()
 {
-    m_confirmed = false;
-    reject();
+    cancel();
 }

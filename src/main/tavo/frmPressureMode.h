@@ -22,8 +22,6 @@ public:
     // Use instance(): the program has one.
     frmPressureMode();
 
-    bool Confirmed() const { return m_confirmed; }
-    void setConfirmed(bool v) { m_confirmed = v; }
 
     void SetParameters(const TAVOChannelSetting &setting);
 
@@ -53,6 +51,5 @@ private:
     QLineEdit *m_txtICBandwidth = nullptr, *m_txtICAddedRE = nullptr, *m_txtPCBandwidth = nullptr,
               *m_txtPCGain = nullptr;
     QComboBox *m_cmbPCSlope = nullptr;
-    bool m_confirmed = false;
     float m_icBandwidth = 0, m_icAddedRe = 0, m_pcBandwidth = 0, m_pcSlope = 0, m_pcGain = 0;
 };

@@ -104,8 +104,9 @@ TEST_F(TavoDialogTest, AccessCodesAreCheckedExactlyAndMayBeChangedInTheSettings)
         click(&d, "cmdConferma");
         EXPECT_EQ(d.Confirmed(), c.accepted);
         EXPECT_EQ(script->prompts().size(), c.accepted ? 0 : 1);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(script->shown().at(0).icon, platform::MsgIcon::Critical);
+        }
     }
     // Cancel after wrong tries leaves nothing confirmed.
     frmTavoPassword d;
