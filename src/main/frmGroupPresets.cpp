@@ -127,10 +127,13 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
     const auto usable = [&](const char *tag) { return preset::wholeNumber(value(tag), -32768, 32767); };
     // A command that may wait; what the amplifier did not take is noted and
     // the application goes on, so that it ends with the preset's mutes.
+    // A placeholder id (a negative one) reaches no amplifier: its commands
+    // only fill the record, and what the wire would answer does not count.
+    const bool reachable = id >= 0 && id <= 99;
     const auto check = [&](bool taken, const QString &what) {
         if (!self)
             throw WindowGone{};
-        if (!taken)
+        if (!taken && reachable)
             refused << what;
     };
     const auto stillHere = [&] {
