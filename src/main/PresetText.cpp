@@ -266,6 +266,39 @@ struct Checker
     }
 };
 
+// Every byte of the text belongs to a whole element ("<Tag>" to the first
+// "</Tag>" after it), elements joined by CR LF, one line end at most after
+// the last: a file cut short or with something appended is caught here even
+// where the elements the applier reads are all still there.
+bool wholeElements(const QByteArray &text, QString *why)
+{
+    const qsizetype end = text.endsWith(kLineEnd) ? text.size() - kLineEnd.size() : text.size();
+    qsizetype at = 0;
+    while (at < end) {
+        const qsizetype nameEnd = text.indexOf('>', at);
+        const QByteArray tag = nameEnd < 0 ? QByteArray() : text.mid(at + 1, nameEnd - at - 1);
+        if (text.at(at) != '<' || tag.isEmpty() || tag.size() > 40 || tag.contains('/') || tag.contains('<')) {
+            *why = QStringLiteral("at byte %1 no element begins").arg(at);
+            return false;
+        }
+        const QByteArray close = "</" + tag + '>';
+        const qsizetype closeAt = text.indexOf(close, nameEnd + 1);
+        if (closeAt < 0 || closeAt + close.size() > end) {
+            *why = QStringLiteral("the element %1 has no end").arg(QString::fromLatin1(tag));
+            return false;
+        }
+        at = closeAt + close.size();
+        if (at < end) {
+            if (text.mid(at, kLineEnd.size()) != kLineEnd) {
+                *why = QStringLiteral("after the element %1 comes something else").arg(QString::fromLatin1(tag));
+                return false;
+            }
+            at += kLineEnd.size();
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool CheckPresetText(const QByteArray &text, QString *why)
@@ -279,6 +312,8 @@ bool CheckPresetText(const QByteArray &text, QString *why)
     };
     if (text.trimmed().isEmpty())
         return done(c.fail(QStringLiteral("it is empty")));
+    if (QString structure; !wholeElements(text, &structure))
+        return done(c.fail(structure));
     if (!c.required("Model", 0, 8) || !c.required("Channels", 0, 6))
         return done(false);
     if (!c.value("OriginalID").isEmpty() && !wholeNumber(c.value("OriginalID"), -32768, 32767))

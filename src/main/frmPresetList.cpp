@@ -21,8 +21,8 @@ namespace {
 constexpr double kWidth = 5400;
 constexpr double kMargin = 120;
 const QRectF kList(kMargin, kMargin, kWidth - 2 * kMargin, 3600);
-const QRectF kNameLabel(kMargin, 3840, 1140, 315);
-const QRectF kNameBox(1320, 3840, kWidth - kMargin - 1320, 315);
+const QRectF kNameLabel(kMargin, 3840, 1320, 315);
+const QRectF kNameBox(1500, 3840, kWidth - kMargin - 1500, 315);
 const QRectF kConfirm(kWidth - kMargin - 2 * 1200 - 120, 4320, 1200, 375);
 const QRectF kCancel(kWidth - kMargin - 1200, 4320, 1200, 375);
 constexpr double kHeight = 4320 + 375 + kMargin;

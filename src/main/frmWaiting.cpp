@@ -110,12 +110,9 @@ void frmWaiting::showEvent(QShowEvent *event)
 void frmWaiting::Form_Load()
 {
     cmdAnnulla->setVisible(m_showDiscard);
-    if (!m_showDiscard) {
-        // The bar takes the place of the button's lower edge.
-        QRectF bar = kBar;
-        bar.moveBottom(kCancel.bottom());
-        prbAvanzamento->setGeometry(twips::toPixels(bar));
-    }
+    // Without its Cancel button the window ends below the bar.
+    if (!m_showDiscard)
+        setFixedSize(twips::toPixels(QSizeF(kWidth, kBar.bottom() + kMargin + 60)));
     CenterForm(this);
     SetTopMost(this, true);
 }
