@@ -20,6 +20,7 @@
 #include "TAVOChannelSetting.h"
 #include "TAVOLimiters.h"
 #include "Tools.h"
+#include "frmDspEqualizerHost.h"
 #include "frmPresetList.h"
 #include "frmWaiting.h"
 #include "ocxTeranox.h"
@@ -358,12 +359,20 @@ void frmGroup::refreshViewsAfterPreset(qint16 intIdDevice)
     emit ocxTeranox1->StatusChanged(intIdDevice, record);
     if (!self)
         return;
-    if (ModelType::IsRSeries(record.deviceModel->InnerModel()) && record.objDspConfig)
+    if (ModelType::IsRSeries(record.deviceModel->InnerModel()) && record.objDspConfig) {
         emit ocxTeranox1->DspStatusChanged(intIdDevice, record);
+        if (!self)
+            return;
+        dspeditors::UpdateDspEq(intIdDevice, 1);
+        dspeditors::UpdateDspEq(intIdDevice, 2);
+    }
     if (!self)
         return;
-    if (record.deviceModel->InnerModel() == Device_Model::MODEL_TAVO)
+    if (record.deviceModel->InnerModel() == Device_Model::MODEL_TAVO) {
         emit ocxTeranox1->TAVOStatusChanged(intIdDevice, record);
+        if (self)
+            dspeditors::UpdateDspEq(intIdDevice, 1);
+    }
 }
 
 void frmGroup::pushToVwWindows(qint16 intIdDevice, const std::array<qint16, 6> &volumes,

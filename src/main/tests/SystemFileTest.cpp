@@ -117,6 +117,42 @@ TEST_F(SystemFileTest, ASystemIsSavedOpenedAndSavedAgainByteForByte)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+TEST_F(SystemFileTest, LargeSystemsAreReadWhole)
+{
+    for (qint16 id = 20; id < 60; ++id)
+        addToPlant(id, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, QStringLiteral("Line %1").arg(id));
+    stored(59).intV0 = 77;
+    stored(20).intV1 = 66;
+    saveAs(QStringLiteral("big.grp"));
+    ASSERT_GT(readFile(QStringLiteral("big.grp")).size(), 32767);
+    startAfresh();
+    load(QStringLiteral("big.grp"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(status(59).intV0, 77);
+    EXPECT_EQ(status(20).intV1, 66);
+}
+
+TEST_F(SystemFileTest, TheDemoPlantGetsItsPresetBlocksAndOpensAgain)
+{
+    w->SetAsSaved();
+    startAfresh();
+    // A copy: nothing here may write into the source tree.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANTA_SOURCE_DIR "/scripts/demo/Demo.grp"), path(QStringLiteral("Demo.grp"))));
+    load(QStringLiteral("Demo.grp"));
+    ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    stored(2).intV1 = 5;
+    saveAs(QStringLiteral("demo-saved.grp"));
+    const QByteArray saved = readFile(QStringLiteral("demo-saved.grp"));
+    for (const char *block : {"<Preset1><Model>", "<Preset2><Model>", "<Preset3><Model>", "<Preset4><Model>"})
+        EXPECT_EQ(saved.count(block), 1) << block;
+    startAfresh();
+    load(QStringLiteral("demo-saved.grp"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(status(2).intV1, 5);
+    saveAs(QStringLiteral("demo2.grp"));
+    EXPECT_EQ(readFile(QStringLiteral("demo2.grp")), saved);
+}
+
 TEST_F(SystemFileTest, CompanionFilesFollowTheSystemFile)
 {
     writeFile(QStringLiteral("Scheduled.schd"), "[Amp4]\r\nDays=1\r\n");
