@@ -386,6 +386,13 @@ bool CheckPresetText(const QByteArray &text, QString *why)
     return done(true);
 }
 
+QString errorText(const std::exception &e)
+{
+    if (const auto *common = dynamic_cast<const CommonError *>(&e))
+        return common->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
 // ---- system file blocks -----------------------------------------------------------
 
 QByteArray SystemPresetBlock(qint16 id, const QByteArray &text)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -57,6 +58,9 @@ QByteArray formatDecimal(double value);
 // numbers of the optional elements and the parameter blocks (decoded into
 // scratch objects). False with the reason otherwise. An empty text is no preset.
 bool CheckPresetText(const QByteArray &text, QString *why);
+
+// The description of an error caught around the preset procedures.
+QString errorText(const std::exception &e);
 
 // One block of a system file: "<Preset" id ">" text "</Preset" id ">".
 QByteArray SystemPresetBlock(qint16 id, const QByteArray &text);

@@ -283,8 +283,14 @@ private:
     // Disables or enables the window's own commands (menus, toolbar, plant)
     // while a slot is read, saved or recalled.
     void enableMainWindow(bool enabled);
-    // Reads and lists an amplifier's slots behind a wait window; the result code.
-    qint16 readPresetList(qint16 intIdDevice, bool smartCard, QList<bool> &used, QStringList &names);
+    // Runs a slot request behind a wait window with the window's commands
+    // disabled; its result code, 0 when the window went meanwhile.
+    qint16 slotRequest(const QString &caption, bool cancellable, const std::function<qint16()> &request);
+    // Reads the amplifier's slots and lets the operator choose one; False,
+    // with nothing changed, when the list could not be read (reported with
+    // listFailure) or the operator did not confirm.
+    bool pickPresetSlot(qint16 intIdDevice, bool smartCard, bool save, const QString &listFailure, qint16 &slot,
+                        QString &name);
     // The slot chooser, modal; False when the operator did not confirm.
     bool choosePresetSlot(qint16 intIdDevice, bool save, const QList<bool> &used, const QStringList &names,
                           qint16 &slot, QString &name);

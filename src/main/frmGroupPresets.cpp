@@ -58,13 +58,6 @@ struct WindowGone
 {
 };
 
-QString describe(const std::exception &e)
-{
-    if (const auto *common = dynamic_cast<const CommonError *>(&e))
-        return common->description();
-    return QString::fromStdString(e.what());
-}
-
 template <typename T>
 T &need(const std::shared_ptr<T> &object)
 {
@@ -336,7 +329,7 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
     } catch (const std::exception &e) {
         if (!self)
             return false;
-        const QString why = describe(e);
+        const QString why = preset::errorText(e);
         log(QStringLiteral("Errore in LoadPresetFromString:") + why);
         ocxTeranox1->setLoadingPreset(false);
         if (waiting)
@@ -425,15 +418,15 @@ void frmGroup::enableMainWindow(bool enabled)
     Toolbar1->setEnabled(enabled);
 }
 
-qint16 frmGroup::readPresetList(qint16 intIdDevice, bool smartCard, QList<bool> &used, QStringList &names)
+qint16 frmGroup::slotRequest(const QString &caption, bool cancellable, const std::function<qint16()> &request)
 {
     const QPointer<frmGroup> self(this);
     enableMainWindow(false);
     const QPointer<frmWaiting> waiting = new frmWaiting(this, ocxTeranox1);
-    waiting->setShowDiscard(true);
-    waiting->start(QStringLiteral("Loading preset list. Please wait ..."));
+    waiting->setShowDiscard(cancellable);
+    waiting->start(caption);
     Ui::setBusyCursor(true);
-    const qint16 result = ocxTeranox1->GetPresetList(intIdDevice, smartCard, used, names);
+    const qint16 result = request();
     if (!self)
         return 0;
     Ui::setBusyCursor(false);
@@ -441,6 +434,31 @@ qint16 frmGroup::readPresetList(qint16 intIdDevice, bool smartCard, QList<bool> 
         waiting->unload();
     enableMainWindow(true);
     return result;
+}
+
+bool frmGroup::pickPresetSlot(qint16 intIdDevice, bool smartCard, bool save, const QString &listFailure, qint16 &slot,
+                              QString &name)
+{
+    const QPointer<frmGroup> self(this);
+    QList<bool> used;
+    QStringList names;
+    const qint16 listed = slotRequest(QStringLiteral("Loading preset list. Please wait ..."), true, [&] {
+        return ocxTeranox1->GetPresetList(intIdDevice, smartCard, used, names);
+    });
+    if (!self)
+        return false;
+    if (listed != 1) {
+        Ui::msgBox(listFailure, MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error!"));
+        if (self)
+            ocxTeranox1->setLoadingPreset(false);
+        return false;
+    }
+    if (!choosePresetSlot(intIdDevice, save, used, names, slot, name) || !self) {
+        if (self)
+            closeAllWaitingWindows();
+        return false;
+    }
+    return true;
 }
 
 bool frmGroup::choosePresetSlot(qint16 intIdDevice, bool save, const QList<bool> &used, const QStringList &names,
@@ -504,7 +522,7 @@ bool frmGroup::SavePreset(qint16 intIdDevice, QString &strPresetName, qint16 int
             if (text.isEmpty())
                 why = QStringLiteral("The network control holds no amplifier %1.").arg(id);
         } catch (const std::exception &e) {
-            why = describe(e);
+            why = preset::errorText(e);
         }
         if (why.isEmpty() && !platform::saveFileAtomically(platform::ProfileIni(path).resolvedPath(), text + kLineEnd, &why))
             why = QStringLiteral("Could not write %1: %2").arg(path, why);
@@ -515,31 +533,14 @@ bool frmGroup::SavePreset(qint16 intIdDevice, QString &strPresetName, qint16 int
         name = GetFileName(path, false);
     } else if (intMode == 1 || intMode == 2) {
         const bool smartCard = intMode == 2;
-        QList<bool> used;
-        QStringList names;
-        const qint16 listed = readPresetList(id, smartCard, used, names);
-        if (!self)
-            return false;
-        if (listed != 1) {
-            Ui::msgBox(QStringLiteral("Unable to load preset list!\r\nPreset could not be saved."), MsgButtons::Ok,
-                       MsgIcon::Critical, QStringLiteral("Error!"));
-            return false;
-        }
         qint16 slot = 0;
-        if (!choosePresetSlot(id, true, used, names, slot, name) || !self) {
-            if (self)
-                closeAllWaitingWindows();
+        if (!pickPresetSlot(id, smartCard, true,
+                            QStringLiteral("Unable to load preset list!\r\nPreset could not be saved."), slot, name))
             return false;
-        }
-        enableMainWindow(false);
-        const QPointer<frmWaiting> waiting = new frmWaiting(this, ocxTeranox1);
-        waiting->start(QStringLiteral("Saving selected preset. Please wait ..."));
-        const qint16 saved = ocxTeranox1->SavePresetInList(id, smartCard, slot, name);
+        const qint16 saved = slotRequest(QStringLiteral("Saving selected preset. Please wait ..."), false,
+                                         [&] { return ocxTeranox1->SavePresetInList(id, smartCard, slot, name); });
         if (!self)
             return false;
-        enableMainWindow(true);
-        if (waiting)
-            waiting->unload();
         if (saved != 1) {
             closeAllWaitingWindows();
             Ui::msgBox(QStringLiteral("Unable to save preset!"), MsgButtons::Ok, MsgIcon::Critical,
@@ -617,36 +618,19 @@ bool frmGroup::LoadPreset(qint16 intIdDevice, QString &strPresetName, qint16 int
             Ui::setBusyCursor(false);
             return false;
         }
-        QList<bool> used;
-        QStringList names;
-        const qint16 listed = readPresetList(id, smartCard, used, names);
-        if (!self)
-            return false;
-        if (listed != 1) {
-            Ui::msgBox(QStringLiteral("Unable to load preset list!"), MsgButtons::Ok, MsgIcon::Critical,
-                       QStringLiteral("Error!"));
-            Ui::setBusyCursor(false);
-            ocxTeranox1->setLoadingPreset(false);
-            return false;
-        }
         qint16 slot = 0;
-        if (!choosePresetSlot(id, false, used, names, slot, name) || !self) {
-            if (self)
-                closeAllWaitingWindows();
+        if (!pickPresetSlot(id, smartCard, false, QStringLiteral("Unable to load preset list!"), slot, name))
             return false;
-        }
-        enableMainWindow(false);
-        const QPointer<frmWaiting> waiting = new frmWaiting(this, ocxTeranox1);
-        waiting->setShowDiscard(true);
-        waiting->start(QStringLiteral("Recalling selected preset. Please wait ..."));
-        ocxTeranox1->setLoadingPreset(true);
-        const qint16 recalled = ocxTeranox1->LoadPresetFromList(id, smartCard, slot);
+        const qint16 recalled =
+            slotRequest(QStringLiteral("Recalling selected preset. Please wait ..."), true, [&]() -> qint16 {
+                ocxTeranox1->setLoadingPreset(true);
+                const qint16 r = ocxTeranox1->LoadPresetFromList(id, smartCard, slot);
+                if (self)
+                    ocxTeranox1->setLoadingPreset(false);
+                return r;
+            });
         if (!self)
             return false;
-        enableMainWindow(true);
-        ocxTeranox1->setLoadingPreset(false);
-        if (waiting)
-            waiting->unload();
         if (recalled != 1) {
             closeAllWaitingWindows();
             Ui::msgBox(QStringLiteral("Unable to load preset!"), MsgButtons::Ok, MsgIcon::Critical,

@@ -45,13 +45,6 @@ bool sameFile(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *common = dynamic_cast<const CommonError *>(&e))
-        return common->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // Moves a file over another (replacing it in one step, as rename does).
 bool moveOver(const QString &from, const QString &to, QString *why)
 {
@@ -261,7 +254,7 @@ bool frmGroup::AppendSystemPresets(const QString &fileName, QString *why)
         try {
             blocks += preset::SystemPresetBlock(id, BuildPresetText(id));
         } catch (const std::exception &e) {
-            *why = QStringLiteral("The settings of amplifier %1 cannot be read: %2").arg(id).arg(errorText(e));
+            *why = QStringLiteral("The settings of amplifier %1 cannot be read: %2").arg(id).arg(preset::errorText(e));
             return false;
         }
     }
@@ -438,7 +431,7 @@ void frmGroup::LoadSystemPresetFromRam()
                 return;
         }
     } catch (const std::exception &e) {
-        failures << errorText(e);
+        failures << preset::errorText(e);
     }
     Ui::setBusyCursor(false);
     if (!failures.isEmpty())
