@@ -371,14 +371,15 @@ void frmGroup::refreshViewsAfterPreset(qint16 intIdDevice)
 void frmGroup::pushToVwWindows(qint16 intIdDevice, const std::array<qint16, 6> &volumes,
                                const std::array<bool, 6> &mutes, bool power)
 {
-    // The V/W amplifier window takes these through its interface members,
-    // called by name as every amplifier window's are.
+    // The V/W amplifier window (its AmplifierId the device id) takes these
+    // through its interface members AmpInterf_Volume, AmpInterf_Mute and
+    // AmpInterf_PowerOn, called by name.
     QList<QPointer<QWidget>> windows;
     for (QWidget *w : platform::OpenWindows::list())
         windows.append(w);
     for (const QPointer<QWidget> &w : std::as_const(windows)) {
-        if (!w || w->objectName() != QLatin1String("frmAmplifier")
-            || w->property("AmpInterf_IdDevice").toInt() != intIdDevice)
+        if (!w || w->objectName() != QLatin1String("frmAmplifier") || !w->property("AmplifierId").isValid()
+            || w->property("AmplifierId").toInt() != intIdDevice)
             continue;
         for (qint16 c = 0; c < 4 && w; ++c)
             QMetaObject::invokeMethod(w, "AmpInterf_Volume", Q_ARG(qint16, c), Q_ARG(qint16, volumes[c]));

@@ -21,6 +21,27 @@ namespace {
 
 using namespace presettest;
 
+// An open V/W amplifier window as the preset procedures see it.
+class VwWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit VwWindow(qint16 id)
+    {
+        setObjectName(QStringLiteral("frmAmplifier"));
+        setProperty("AmplifierId", id);
+        platform::OpenWindows::add(this);
+    }
+    ~VwWindow() override { platform::OpenWindows::remove(this); }
+    Q_INVOKABLE void AmpInterf_Volume(qint16 channel, qint16 value) { volumes[channel] = value; }
+    Q_INVOKABLE void AmpInterf_Mute(qint16 channel, bool value) { mutes[channel] = value; }
+    Q_INVOKABLE void AmpInterf_PowerOn(bool value) { power = value; }
+
+    std::array<qint16, 4> volumes{-1, -1, -1, -1};
+    std::array<bool, 4> mutes{};
+    bool power = false;
+};
+
 class PresetFileTest : public PresetWindowTest
 {
 protected:
@@ -230,6 +251,28 @@ TEST_F(VolumePresetTest, OneLinePerTwoOrFourChannelAmplifierAndBackInChannelOrde
     EXPECT_FALSE(platform::Ui::busyCursor());
 }
 
+TEST_F(VolumePresetTest, OpenVwWindowsOfTheAmplifierShowTheValuesAtOnce)
+{
+    VwWindow mine(1);
+    VwWindow other(5);
+    writeFile(QStringLiteral("vw.prs"), "1,5,6,7,8,0,0,1,0,0,1,0,0,1\r\n");
+    load(QStringLiteral("vw.prs"));
+    EXPECT_EQ(mine.volumes, (std::array<qint16, 4>{7, 8, 5, 6})); // the line's channels 3, 4, 1, 2
+    EXPECT_EQ(mine.mutes, (std::array<bool, 4>{false, true, true, false}));
+    EXPECT_TRUE(mine.power);
+    EXPECT_EQ(other.volumes, (std::array<qint16, 4>{-1, -1, -1, -1}));
+
+    // A preset recall shows them too.
+    stored(1).intV0 = 11;
+    stored(1).blnMute2 = true;
+    QString name;
+    ASSERT_TRUE(savePreset(1, QStringLiteral("vw.pow"), name));
+    mine.volumes = {-1, -1, -1, -1};
+    ASSERT_TRUE(loadPreset(1, QStringLiteral("vw.pow"), name));
+    EXPECT_EQ(mine.volumes[0], 11);
+    EXPECT_TRUE(mine.mutes[2]);
+}
+
 TEST_F(VolumePresetTest, WrittenLinesLoadAsTheirFieldsSay)
 {
     struct Row
@@ -391,3 +434,5 @@ TEST_F(PresetFileTest, TheWaitWindowRunsItsBarAndOffersCancelWhenAsked)
 }
 
 } // namespace
+
+#include "PresetFilesTest.moc"
