@@ -215,6 +215,10 @@ TEST_F(PresetLinkTest, PresetSlotsAreListedSavedAndRecalled)
     // An amplifier that refuses the save: reported, and nothing changes.
     markRead(4);
     ui.clear();
+    // A save goes unanswered (its answer is not examined, so only a silent
+    // amplifier makes it fail): its minute-long waits run on the fake clock,
+    // with the status tick off to keep the steps few.
+    w->tmrStatus->setEnabled(false);
     chooseSlot(5, QStringLiteral("Lost"), false, [&amp] {
         ampsim::Fault f;
         f.silent = true;
