@@ -42,9 +42,7 @@ constexpr NotYet kNotYet[] = {
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
-    {"mnuStat", "The network statistics window"},
     {"mnuEqualizer", "The 32-band equalizer"},
-    {"mnuUpdateFw", "The firmware update"},
     {"mnuUserManager", "The user manager"},
 };
 
@@ -369,9 +367,7 @@ void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}
-void frmGroup::mnuStat_Click() {}
 void frmGroup::mnuEqualizer_Click() {}
-void frmGroup::mnuUpdateFw_Click() {}
 void frmGroup::mnuUserManager_Click() {}
 
 // ---- ? ------------------------------------------------------------------------
