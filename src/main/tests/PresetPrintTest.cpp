@@ -13,6 +13,8 @@
 #include "Screenshot.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -280,6 +282,13 @@ TEST_F(PresetSheet, TheSheetInThePreviewAndInAPdf)
 
     ASSERT_EQ(RenderToPrinter(1, 1), PrintResult::Done);
     ASSERT_EQ(pdfPages(pdfPath()), 1);
+    // The printed sheet beside the screenshots, as a file and as a picture.
+    const QString pdfCopy = testenv::screenshotDir() + QStringLiteral("/preset_sheet.pdf");
+    QFile::remove(pdfCopy);
+    EXPECT_TRUE(QFile::copy(pdfPath(), pdfCopy));
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                                   QStringLiteral("-singlefile"), pdfCopy,
+                                                   testenv::screenshotDir() + QStringLiteral("/preset_sheet_pdf")});
     const QString page = pdfText(pdfPath(), 1);
     EXPECT_TRUE(page.contains(ReportHeaderIdentification)) << "the engine's header";
     const QString text = page.simplified();
