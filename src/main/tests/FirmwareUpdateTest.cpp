@@ -468,14 +468,8 @@ TEST(FirmwareUpdateLink, OverUdp)
     ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
     auto control = std::make_unique<ocxTeranox>();
     FakeNetworkAlive net;
+    useUdpLoopback(*control, net, port);
     clsProtocol &p = *control->ProtocollClass();
-    p.setNetworkAliveQuery(&net);
-    p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
-    p.setDefaultLocalPort(testenv::freeUdpPort());
-    p.setDefaultRemotePort(port);
-    control->setUseSocket(true);
-    ASSERT_NE(p.boundLocalPort(), 0);
-    control->setOnLine(true);
     p.FindEthAmplifier(21);
     ASSERT_TRUE(platform::waitUntil([&] { return !p.GetChannelForDevice(21).isEmpty(); }, 2000));
 

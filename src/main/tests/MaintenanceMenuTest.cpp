@@ -3,6 +3,8 @@
 // object, and the settings sheet of an amplifier in the print preview.
 #include "FaceFixture.h"
 
+#include "ControlFixture.h"
+
 #include "GroupAdministrator.h"
 #include "PrintFixture.h"
 #include "PrnPrv.h"
@@ -21,17 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
-// The network control lets tests reach a device's record through this friend.
-class ocxTeranoxProbe
-{
-public:
-    explicit ocxTeranoxProbe(ocxTeranox &c) : m_c(c) {}
-    Amplifiers &record(qint16 id) { return m_c.device(id); }
-
-private:
-    ocxTeranox &m_c;
-};
 
 namespace {
 
@@ -95,16 +86,18 @@ TEST_F(MaintenanceMenuTest, FirmwareUpdateIsModalAndBorrowsTheNetworkControlsPro
 
     struct Seen
     {
-        bool visible = false, modal = false, online = false, fresh = false;
+        bool visible = false, modal = false, online = false, fresh = false, polling = true;
     };
     QList<Seen> seen;
+    ocxTeranoxProbe probe(*main->ocxTeranox1);
     const auto closeWhenShown = [&] {
         QTimer::singleShot(0, main, [&] {
             frmFirmwareUpdate *fw = main->firmwareUpdateWindow();
             ASSERT_NE(fw, nullptr);
             seen.append({fw->isVisible(), QApplication::activeModalWidget() == fw, protocol->OnLine(),
                          fw->cmbDeviceID->count() == 99 && fw->cmbDeviceID->currentIndex() == -1
-                             && fw->txtModel->text().isEmpty()});
+                             && fw->txtModel->text().isEmpty(),
+                         probe.timer().enabled()});
             if (seen.size() == 1)
                 testenv::saveScreenshot(fw, QStringLiteral("firmware_update_open"));
             fw->txtModel->setText(QStringLiteral("left over"));
@@ -119,6 +112,7 @@ TEST_F(MaintenanceMenuTest, FirmwareUpdateIsModalAndBorrowsTheNetworkControlsPro
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->isVisible());
     EXPECT_FALSE(protocol->OnLine()) << "closing puts back the on-line state it found";
+    EXPECT_TRUE(probe.timer().enabled()) << "the network control polls again";
 
     // The window exists once and starts afresh at every opening.
     closeWhenShown();
@@ -130,6 +124,7 @@ TEST_F(MaintenanceMenuTest, FirmwareUpdateIsModalAndBorrowsTheNetworkControlsPro
         EXPECT_TRUE(s.modal);
         EXPECT_TRUE(s.online);
         EXPECT_TRUE(s.fresh);
+        EXPECT_FALSE(s.polling) << "no poll while the window is open";
     }
 }
 
