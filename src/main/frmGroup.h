@@ -11,6 +11,8 @@
 //   frmGroupMenus.cpp     menus, pop-up menu, toolbar and their handlers
 //   frmGroupSettings.cpp  monitoring settings of settings.ini, log level
 //   frmGroupSystem.cpp    the system file commands and the working stores
+//   frmGroupMaintenance.cpp  network statistics, firmware update, the
+//                         amplifier settings sheet
 #include "clsIni.h"
 
 #include <QDateTime>
@@ -29,6 +31,8 @@ class QMenu;
 class QToolBar;
 class QUrl;
 class ctlGSM;
+class frmFirmwareUpdate;
+class frmNetworkStat;
 class ocxTeranox;
 
 namespace platform {
@@ -174,6 +178,17 @@ public:
     void ResetStores();
     bool IsSystemEmpty() const;
 
+    // ---- maintenance: statistics, firmware update, settings sheet (frmGroupMaintenance.cpp) ----
+
+    // Writes the settings sheet of one amplifier into the print engine and
+    // shows it in the print preview. A sheet that cannot be built is logged
+    // and not shown.
+    void PrintPreset(qint16 intIdDevice);
+    // The open network statistics window, and the firmware update window
+    // (it stays once created).
+    frmNetworkStat *networkStatWindow() const;
+    frmFirmwareUpdate *firmwareUpdateWindow() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -249,4 +264,7 @@ private:
     QList<QAction *> m_buttons;    // index 0 unused
     // Two flags per amplifier id 1 to 99: channel 1, channel 2.
     std::array<std::array<bool, 2>, 100> m_dspShowGain{};
+    // ---- maintenance ----
+    QPointer<frmNetworkStat> m_frmNetworkStat;
+    QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;
 };
