@@ -14,6 +14,8 @@
 //   frmGroupPresets.cpp   the amplifier preset text, applying it, preset files
 //                         and slots
 //   frmGroupVolumePresets.cpp  the volume preset file
+//   frmGroupMaintenance.cpp  network statistics, firmware update, the
+//                         amplifier settings sheet
 #include "clsIni.h"
 
 #include "CommonEnums.h"
@@ -37,6 +39,8 @@ class QMenu;
 class QToolBar;
 class QUrl;
 class ctlGSM;
+class frmFirmwareUpdate;
+class frmNetworkStat;
 class ocxTeranox;
 
 namespace platform {
@@ -164,6 +168,17 @@ public:
     // network control holds. True when written (or nothing to write).
     bool SaveLoadSettings();
 
+    // ---- preferences, user manager, SMS (frmGroupDialogs.cpp) ---------------
+
+    // Tells the plant tree which amplifiers drive the parallel-port alarm
+    // output (their own switch and the output's), then refreshes it.
+    void UpdateParallelSettings();
+    // Sends the message to the SMS receivers of settings.ini through the GSM
+    // modem; an empty message becomes the plant's fault notice, which the
+    // variable then holds. A modem that does not start is reported in the
+    // communication report window and nothing is sent.
+    void SendSMS(QString &message);
+
     // ---- system file commands and stores (frmGroupSystem.cpp) ---------------
 
     bool GroupSave();
@@ -200,12 +215,26 @@ public:
     // the line has fewer than thirteen commas.
     static bool ParseLine(const QByteArray &strLine, std::array<QByteArray, 14> &fields);
 
+    // ---- maintenance: statistics, firmware update, settings sheet (frmGroupMaintenance.cpp) ----
+
+    // Writes the settings sheet of one amplifier into the print engine and
+    // shows it in the print preview. A sheet that cannot be built is logged
+    // and not shown.
+    void PrintPreset(qint16 intIdDevice);
+    // The open network statistics window, and the firmware update window
+    // (it stays once created).
+    frmNetworkStat *networkStatWindow() const;
+    frmFirmwareUpdate *firmwareUpdateWindow() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The preferences reload the notification settings it saved.
+    friend class frmPreferences;
+
     // ---- lifecycle ----
     void createControls();
     void Form_Load();
@@ -305,4 +334,7 @@ private:
     QList<QAction *> m_buttons;    // index 0 unused
     // Two flags per amplifier id 1 to 99: channel 1, channel 2.
     std::array<std::array<bool, 2>, 100> m_dspShowGain{};
+    // ---- maintenance ----
+    QPointer<frmNetworkStat> m_frmNetworkStat;
+    QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;
 };
