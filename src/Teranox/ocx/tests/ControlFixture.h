@@ -125,7 +125,6 @@ protected:
         control->setLogLevel(toInt(LogLevels::Debugging));
         control->setOnLine(true);
         events.attach(*control);
-        serial->inject("xxx"); // the serial channel is born with its first byte
     }
     void TearDown() override
     {
