@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -48,7 +49,7 @@ protected:
     {
         ASSERT_FALSE(modem.slavePath().isEmpty());
         qputenv("CORVANTA_COM7", modem.slavePath().toLocal8Bit());
-        lapse.setGate([this] { return modem.idle(); });
+        lapse.setGate([this] { return quiet(gsm); });
         iniPath = dir.filePath("settings.ini");
         writeSettings();
         gsm.setIniFile(iniPath);
@@ -76,6 +77,10 @@ protected:
         QObject::connect(&gsm, &ctlGSM::OnNoCarrier, [this] { events.append("NO CARRIER"); });
         QObject::connect(&gsm, &ctlGSM::OnBusy, [this] { events.append("BUSY"); });
     }
+
+    // The clock waits for bytes on their way, except those landing on a closed
+    // port: nobody reads them.
+    bool quiet(const ctlGSM &c) const { return modem.idle() || !c.comState(); }
 
     // Commands the modem received, without the escape and empty lines.
     QList<QByteArray> cmds() const { return modem.commands(); }
@@ -529,6 +534,17 @@ TEST_F(GsmTest, TheLineIsBusyUntilTheModemsWordsAreRead)
     }
 }
 
+// Bytes nobody will ever read would hold that clock for good: the test fails
+// instead of hanging, and every wait still ends.
+TEST_F(GsmTest, ALineThatNeverGoesQuietFailsTheTestInsteadOfHangingIt)
+{
+    lapse.setGate([] { return false; });
+    lapse.setGateLimitMs(200);
+    const qint64 start = lapse.elapsedMs();
+    EXPECT_NONFATAL_FAILURE(platform::waitMs(500), "the line never went quiet");
+    EXPECT_GE(lapse.elapsedMs() - start, 500);
+}
+
 // The host may close the port while the modem starts (the preferences dialog
 // closed meanwhile): the start then fails, whichever exchange it was in, and no
 // message operation takes the modem for ready. The port may close once the line
@@ -538,8 +554,8 @@ TEST_F(GsmTest, PortClosedDuringTheStartDialogue)
 {
     std::unique_ptr<ctlGSM> fresh;
     // What lands on a closed port waits for no one: it holds no clock.
-    lapse.setGate([&] { return modem.idle() || (fresh && !fresh->comState()); });
-    const auto restoreGate = qScopeGuard([this] { lapse.setGate([this] { return modem.idle(); }); });
+    lapse.setGate([&] { return !fresh || quiet(*fresh); });
+    const auto restoreGate = qScopeGuard([this] { lapse.setGate([this] { return quiet(gsm); }); });
     for (const bool underway : {false, true}) {
         for (const QByteArray after : {"AT+CFUN=1", "AT+CREG?", "ATE0", "AT+CEER"}) {
             const std::string name = after.toStdString() + (underway ? " (modem still talking)" : "");
