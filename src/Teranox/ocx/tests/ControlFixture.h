@@ -140,7 +140,6 @@ protected:
         control->setLogLevel(toInt(LogLevels::Debugging));
         control->setOnLine(true);
         events.attach(*control);
-        serial->inject("xxx"); // the serial channel is born with its first byte
     }
     void TearDown() override
     {

@@ -160,7 +160,6 @@ TEST_F(ControlUdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMe
     FakeSerialControl serial;
     control->ProtocollClass()->setNewCom(&serial);
     ASSERT_TRUE(control->CommPort(1));
-    serial.inject("xxx");
     const QString com = QStringLiteral("COM:");
 
     // Amplifier 22 has no channel yet: its command holds the serial line and
