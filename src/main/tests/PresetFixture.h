@@ -106,7 +106,6 @@ protected:
         ASSERT_TRUE(control().CommPort(1));
         control().ProtocollClass()->setNetworkAliveQuery(&net);
         control().setOnLine(true);
-        serial->inject("xxx");
     }
     // An emulated amplifier on the line, in the plant and the network control.
     ampsim::Amplifier &addEmulated(qint16 id, ampsim::Family family, Real_Device_Model model)
