@@ -30,8 +30,6 @@ struct NotYet
     const char *what;
 };
 constexpr NotYet kNotYet[] = {
-    {"mnuLoadPresets", "Volume presets"},
-    {"mnuSavePresets", "Volume presets"},
     {"mnuAddGroup", "Adding groups"},
     {"mnuAddDevice", "Adding amplifiers"},
     {"mnuEdit", "Editing amplifiers and groups"},
@@ -41,9 +39,7 @@ constexpr NotYet kNotYet[] = {
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
-    {"mnuStat", "The network statistics window"},
     {"mnuEqualizer", "The 32-band equalizer"},
-    {"mnuUpdateFw", "The firmware update"},
 };
 
 // Pop-up items and toolbar buttons run a menu bar item's handler; they are
@@ -355,8 +351,6 @@ void frmGroup::mnuExit_Click()
 // ---- commands whose windows are not part of this version ------------------------
 // Their items and buttons stay disabled; run from code they do nothing.
 
-void frmGroup::mnuLoadPresets_Click() {}
-void frmGroup::mnuSavePresets_Click() {}
 void frmGroup::mnuAddGroup_Click() {}
 void frmGroup::mnuAddDevice_Click() {}
 void frmGroup::mnuEdit_Click() {}
@@ -366,9 +360,7 @@ void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}
-void frmGroup::mnuStat_Click() {}
 void frmGroup::mnuEqualizer_Click() {}
-void frmGroup::mnuUpdateFw_Click() {}
 
 // ---- ? ------------------------------------------------------------------------
 
