@@ -111,6 +111,7 @@ TEST_F(TavoDialogTest, AccessCodesAreCheckedExactlyAndMayBeChangedInTheSettings)
     // Cancel after wrong tries leaves nothing confirmed.
     frmTavoPassword d;
     enter(&d, "txtPassword", QStringLiteral("x"));
+    testenv::saveScreenshot(&d, QStringLiteral("frmTavoPassword"));
     click(&d, "cmdAnnulla");
     EXPECT_FALSE(d.Confirmed());
 
