@@ -248,3 +248,29 @@ TEST_F(TavoAmpWindowTest, NonAdministratorsCannotReachTheModelEditors)
     EXPECT_FALSE(child(w, "optMode", 0)->isEnabled());
     EXPECT_TRUE(child(w, "imgDspCh1Eq1")->isEnabled());
 }
+
+TEST_F(TavoAmpWindowTest, TheControlsLevelAndGainReductionEventsReachTheWindow)
+{
+    debug = true;
+    // Reductions in limiter-code order: current limiter, power limiter, current
+    // clamp, clip limiter, thermal limiter, excursion, two spares.
+    emit control->TAVOGainReductionArrival(kId, 1, 11, 22, 33, 44, 55, 66, 77, 88);
+    EXPECT_EQ(label("lblLimAvgCurrentGR"), QStringLiteral("11"));
+    EXPECT_EQ(label("lblLimAvgPowerGR"), QStringLiteral("22"));
+    EXPECT_EQ(label("lblLimPkCurrentGR"), QStringLiteral("33"));
+    EXPECT_EQ(label("lblLimOutputGR"), QStringLiteral("44"));
+    EXPECT_EQ(label("lblLimTempGR"), QStringLiteral("55"));
+    EXPECT_EQ(label("lblLimExcursionGR"), QStringLiteral("6.6"));
+    emit control->TAVOGainReductionArrival(kId + 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(label("lblLimAvgCurrentGR"), QStringLiteral("11")) << "another amplifier's";
+
+    emit control->LevmonArrival(kId, 3000, 50, 100, 9, 9, 9, 50, 2000, 500, 200, 10000, 9);
+    EXPECT_FLOAT_EQ(reading("lblInputV"), 3);
+    EXPECT_EQ(segments("vmrPressure"), 10);
+    EXPECT_EQ(segments("vmrOutput"), 10);
+    EXPECT_EQ(segments("vmrCurrent"), 10);
+    EXPECT_FLOAT_EQ(reading("lblPower"), 1000);
+    EXPECT_EQ(segments("vmrAvgPower"), 10);
+    EXPECT_FLOAT_EQ(reading("lblExcursion"), 20);
+    EXPECT_FLOAT_EQ(reading("lblRms"), 10);
+}
