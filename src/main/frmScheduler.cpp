@@ -123,7 +123,7 @@ frmScheduler::frmScheduler(frmGroup *owner)
 
     tv1 = named(new QTreeWidget(this), "tv1");
     tv1->setHeaderHidden(true);
-    tv1->setMinimumWidth(twips::toPixelsX(2800));
+    tv1->setFixedWidth(twips::toPixelsX(2800));
     tv1->setIconSize(QSize(16, 16));
     ListView1 = named(new QTreeWidget(this), "ListView1");
     ListView1->setHeaderLabels({QStringLiteral("Group"), QStringLiteral("Name Amp"), QStringLiteral("Id"),
@@ -294,11 +294,18 @@ void frmScheduler::Form_Load()
     setColumnWidths();
 }
 
+void frmScheduler::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The list has its width only once the window is laid out.
+    setColumnWidths();
+}
+
 void frmScheduler::setColumnWidths()
 {
     // Shares of the list's width less a margin, as the list was designed in twips.
     const double w = twips::fromPixelsX(ListView1->viewport()->width()) - 130;
-    const auto px = [](double tw) { return std::max(twips::toPixelsX(tw), 24); };
+    const auto px = [](double tw) { return std::max(twips::toPixelsX(tw), 32); };
     ListView1->setColumnWidth(0, px(w * 25 / 100));
     ListView1->setColumnWidth(1, px(w * 10 / 100));
     ListView1->setColumnWidth(2, px(w * 5 / 100));

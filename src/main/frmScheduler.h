@@ -110,6 +110,9 @@ public:
     // The tree node of a key ("R", "G1", "A5"), or nullptr.
     QTreeWidgetItem *node(const QString &key) const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void Form_Load();
     void AddTreeNode(int index);
