@@ -11,13 +11,19 @@
 // touching it.
 //
 // The members live in one file per concern:
-//   ocxTeranox.cpp          creation, properties, on-line switch, the tick
+//   ocxTeranox.cpp          creation, properties, on-line switch
 //   ocxTeranoxChannel.cpp   holding channels, fault countdown, time-outs
 //   ocxTeranoxDevices.cpp   the device table
 //   ocxTeranoxRecord.cpp    record copies, per-device accessors, AlignAmp
 //   ocxTeranoxCommands.cpp  power, mute, volume, solo, change counters
 //   ocxTeranoxSettings.cpp  R-series settings, input selection, other commands
 //   ocxTeranoxQueue.cpp     the per-channel request queue
+//   ocxTeranoxPoll.cpp      the tick's look for devices, the poll, scans
+//   ocxTeranoxDecodeR.cpp   status dispatch and the R-series status
+//   ocxTeranoxDecodeVw.cpp  the V/W status and the event-list builders
+//   ocxTeranoxDecodeTavo.cpp the TAVO status
+//   ocxTeranoxHistory.cpp   temperature history, output-impedance learning
+//   ocxTeranoxMeters.cpp    level meters, temperature series, samples
 #include "Amplifiers.h"
 #include "CommonEnums.h"
 
@@ -27,13 +33,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CDspProtocoll;
 class CLogFile;
+class Command;
 class DevicesCommands;
+class IProgressBar;
 class Tools;
 class clsProtocol;
 
@@ -201,6 +210,25 @@ public:
     // The presence request '?', waiting up to 120 ms.
     bool SearchDevice(qint16 intIdDevice);
 
+    // --- polling, status decoders, meters, temperatures, impedance learning ---
+
+    // Asks ids 1 to 99 in turn for their status, 120 ms each.
+    void Start();
+    // One level-meter request without waiting; its result code.
+    qint16 GetLevmon(qint16 intIdDevice);
+    // Asks ids 1 to 99 over the serial line (after a broadcast on the network),
+    // adding whoever answers; True when a device of the table is connected
+    // afterwards. The bar, when given, shows the progress. The tick stays off
+    // and every channel held until the end (also after an error: then False
+    // and the host restarts them).
+    bool ScanNetwork(const std::shared_ptr<IProgressBar> &prbAvanzamento = nullptr);
+    // Every learnt output impedance is forgotten and learnt anew.
+    void RestartLearning();
+    // The signed 16-bit value of hexadecimal digits ("FF" 255, "FFFF" -1);
+    // throws (type mismatch, overflow) for an empty, non-hexadecimal or
+    // too long text.
+    qint16 ConvertAsciiByteToInt(const QByteArray &strAsciiByte) const;
+
 signals:
     void DeviceNotConnected(qint16 intIdDevice);
     void LevmonArrival(qint16 intIdDevice, qint16 intIn0, qint16 intIn1, qint16 intIn2, qint16 intIn3, qint16 intIn4,
@@ -316,7 +344,7 @@ private:
     // Called by the reply handlers with the device that answered; nothing to do.
     void DeviceAnswered(qint16) {}
 
-    // ---- tick (ocxTeranox.cpp); the scheduler's steps come with polling ----
+    // ---- tick (ocxTeranoxPoll.cpp) ----
 
     void tmrVuMeter_Timer();
     void PollChannelTick(const QString &strChannelId);
@@ -388,6 +416,59 @@ private:
     // a channel that an outer one still holds, and a device that got its own
     // channel during a command cannot leave the serial line held.
     QHash<QString, int> m_channelHolds;
+
+    // --- polling, status decoders, meters, temperatures, impedance learning ---
+
+    // The tick's look for devices without a channel (and lost ones).
+    void RediscoverDevices(qint16 intTick);
+    bool QueryStatus(const QString &strChannelId);
+    bool IsNotTavoDevice(qint16 intIdDevice) const;
+    bool QueryVuMeter(const QString &strChannelId);
+    bool QueryGainReduction(const QString &strChannelId);
+    // The technical-information request 'T', sent without waiting.
+    void AskTechInformation(qint16 intIdDevice);
+    bool ManageAsincCommand(const QString &strChannelId);
+    void sendQueuedRequest(const Command &request);
+    void clsamp_QueryRemoteDeviceTick(const QString &strRemoteDeviceId);
+    void connectPollEvents();
+
+    void clsAmp_StatusArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn);
+    void StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strReturn);
+    void StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn);
+    void ParseTavoStatus(Amplifiers &udtAmp, const QByteArray &strReturn) const;
+    QByteArray PrefixEliminator(const QByteArray &strReturn);
+    // The event-list builders: an entry (and NewEvent) only when the newest
+    // entry of the same kind does not already state the condition.
+    void UpdateEventTemp(qint16 intIdDevice, ChannelConst intChannel, qint16 intTemp);
+    void UpdateEventMains(qint16 intIdDevice);
+    void UpdateEventProtection(qint16 intIdDevice, qint16 intChannel, bool blnState);
+    // Which temperature pairs a family's history keeps: R and TAVO one
+    // reading (R clears the other two pairs, TAVO leaves them), V/W up to three.
+    enum class TemperaturePairs { ROne, TavoOne, ByChannels };
+    void UpdateTemperatureHistory(qint16 intIdDevice, TemperaturePairs pairs);
+    void UpdateImpedanceLearning(qint16 intIdDevice, int intChannels, bool &blnFull);
+
+    void clsamp_LevmonArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void clsamp_TemperatureArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void clsamp_GetSamplesArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void clsamp_GetVoltCurrArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    qint16 ConvertiTemperatura(const QByteArray &strRaw);
+
+    // A reply handler's error trap: "Errore in <procedure>: <reply> <description>".
+    template <typename F>
+    void trappedReply(const char *procedure, const QByteArray &strReply, F &&body);
+
+    // The poll's counters and rotating positions, shared by all channels.
+    qint16 m_intPollCounter = 0;
+    qint16 m_intStatusIndex = 0;
+    qint16 m_intVuMeterIndex = 0;
+    qint16 m_intGainIndex = 0;
+    // Per device id 0..100: the next status visit asks for technical information.
+    std::array<bool, 101> m_arrAskTechInfo{};
+    // A look for lost devices is under way: a tick run inside one of its
+    // waits does not start another (the passes would nest without bound).
+    bool m_blnRediscovering = false;
 };
 
 template <typename F>

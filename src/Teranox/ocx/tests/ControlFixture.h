@@ -123,6 +123,8 @@ protected:
         proto().setNetworkAliveQuery(&net);
         control->setLogLevel(toInt(LogLevels::Debugging));
         control->setOnLine(true);
+        // The periodic poll runs only in the tests that turn it on.
+        probe().timer().setEnabled(false);
         events.attach(*control);
         serial->inject("xxx"); // the serial channel is born with its first byte
     }

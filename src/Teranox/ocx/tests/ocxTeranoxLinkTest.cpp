@@ -30,6 +30,7 @@ protected:
         control->ComStatus(port, open);
         ASSERT_TRUE(open);
         control->setOnLine(true);
+        ocxTeranoxProbe(*control).timer().setEnabled(false); // no periodic poll here
         events.attach(*control);
         control->AddDevice(3, Model::REAL_MODEL_R3_Amplifier);
         control->AddDevice(7, Model::REAL_MODEL_V_Amplifier);
@@ -68,6 +69,7 @@ protected:
         control->setUseSocket(true);
         ASSERT_NE(p.boundLocalPort(), 0);
         control->setOnLine(true);
+        ocxTeranoxProbe(*control).timer().setEnabled(false); // no periodic poll here
     }
     void TearDown() override { destroyControlQuickly(control); }
 
