@@ -3,20 +3,13 @@
 // protections, temperatures, level meters, the event memory, flash bytes and
 // waveform samples. A query whose parameters it cannot read goes unanswered.
 #include "HandlerTools.h"
+#include "StatusReplies.h"
 
 namespace ampsim {
 
 using namespace handlers;
 
 namespace {
-
-QByteArray perChannel(const Amplifier &amp, quint8 value)
-{
-    QByteArray out;
-    for (int i = 0; i < amp.state().channels; ++i)
-        out += hexByte(value);
-    return out;
-}
 
 // A waveform of n samples (a triangle), as hexadecimal bytes.
 QByteArray samples(int n)
@@ -63,10 +56,8 @@ void registerQueryCommands(CommandRegistry &registry)
         return Reply{'B', text};
     });
     add('L', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
-        // Input and output level of every channel: silence while the
-        // amplifier is off, a steady level while it is on.
-        const quint8 level = amp.state().power ? 0x40 : 0;
-        return Reply{'L', perChannel(amp, level) + perChannel(amp, level)};
+        // Input and output levels in the family's layout (StatusReplies.h).
+        return Reply{'L', levelMeterReply(amp)};
     });
     add('U', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
         // The address of the newest event (0 with an empty memory).

@@ -1,6 +1,9 @@
 // ampsim: emulated amplifiers for trying the program by hand.
 //   ampsim serial [--ids 1,2,3] [--family r|vw|tavo] [--delay ms]
 //       prints the pseudo-terminal to give the program, e.g. CORVANTA_COM1=<path>
+//   common options: --live (status and meters from the amplifier's state and
+//       readings instead of the canned status), --on (amplifiers switched on),
+//       --fault-rate 0.1 [--seed n] (link faults on that share of replies)
 //   ampsim udp --address 127.0.0.11 [--port 8002] [--ids 1,2]
 //              [--broadcast 127.0.0.250 [--broadcast-port 8002]]
 //       amplifier i of --ids listens on --address + i, all on --port
@@ -55,6 +58,10 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("port"), QStringLiteral("Amplifier port (udp)."), QStringLiteral("port"), QStringLiteral("8002")});
     parser.addOption({QStringLiteral("broadcast"), QStringLiteral("Address that stands for broadcasts (udp)."), QStringLiteral("ip")});
     parser.addOption({QStringLiteral("broadcast-port"), QStringLiteral("Port of the broadcast address."), QStringLiteral("port"), QStringLiteral("8002")});
+    parser.addOption({QStringLiteral("live"), QStringLiteral("Status and meters from the state and readings.")});
+    parser.addOption({QStringLiteral("on"), QStringLiteral("Amplifiers switched on.")});
+    parser.addOption({QStringLiteral("fault-rate"), QStringLiteral("Share of replies with a link fault (0-1)."), QStringLiteral("rate"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the link faults."), QStringLiteral("n"), QStringLiteral("1")});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -67,6 +74,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ampsim: no valid id in --ids\n");
         return 2;
     }
+    LinkFaults faults;
+    faults.rate = parser.value(QStringLiteral("fault-rate")).toDouble();
+    faults.seed = parser.value(QStringLiteral("seed")).toUInt();
+    const bool live = parser.isSet(QStringLiteral("live"));
+    const bool on = parser.isSet(QStringLiteral("on"));
+    const auto setUp = [&](Amplifier &amp) {
+        amp.setReplyDelayMs(delay);
+        amp.live().enabled = live;
+        amp.state().power = on;
+        amp.setLinkFaults(faults);
+    };
 
     if (mode == QLatin1String("serial")) {
         auto *bus = new SerialBus(&app);
@@ -75,7 +93,7 @@ int main(int argc, char **argv)
             return 1;
         }
         for (qint16 id : ids)
-            bus->addAmplifier(id, family).setReplyDelayMs(delay);
+            setUp(bus->addAmplifier(id, family));
         out << "serial line: " << bus->devicePath() << Qt::endl;
         out << "start the program with CORVANTA_COM1=" << bus->devicePath() << Qt::endl;
     } else if (mode == QLatin1String("udp")) {
@@ -93,7 +111,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "ampsim: cannot bind amplifier %d\n", id);
                 return 1;
             }
-            amp->setReplyDelayMs(delay);
+            setUp(*amp);
             out << "amplifier " << id << ": " << bus->endpointOf(id) << Qt::endl;
         }
         if (parser.isSet(QStringLiteral("broadcast"))) {
