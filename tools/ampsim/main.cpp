@@ -1,5 +1,5 @@
 // ampsim: emulated amplifiers for trying the program by hand.
-//   ampsim serial [--ids 1,2,3] [--family r|vw|tavo] [--delay ms]
+//   ampsim serial [--ids 1,2,3] [--family r|vw|tavo|mixed] [--delay ms]
 //       prints the pseudo-terminal to give the program, e.g. CORVANTA_COM1=<path>
 //   common options: --live (status and meters from the amplifier's state and
 //       readings instead of the canned status), --on (amplifiers switched on),
@@ -31,9 +31,13 @@ QList<qint16> parseIds(const QString &text)
     return ids;
 }
 
-Family parseFamily(const QString &text)
+// The family of an amplifier: the one asked for, or with "mixed" R, V/W and
+// TAVO in turn by id.
+Family parseFamily(const QString &text, qint16 id)
 {
     const QString f = text.toLower();
+    if (f == QLatin1String("mixed"))
+        return id % 3 == 1 ? Family::RSeries : id % 3 == 2 ? Family::VW : Family::TAVO;
     if (f == QLatin1String("vw"))
         return Family::VW;
     if (f == QLatin1String("tavo"))
@@ -52,7 +56,7 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serial or udp"));
     parser.addOption({QStringLiteral("ids"), QStringLiteral("Amplifier ids (1-99), comma separated."), QStringLiteral("ids"), QStringLiteral("1")});
-    parser.addOption({QStringLiteral("family"), QStringLiteral("r, vw or tavo."), QStringLiteral("family"), QStringLiteral("r")});
+    parser.addOption({QStringLiteral("family"), QStringLiteral("r, vw, tavo, or mixed (by id: r, vw, tavo in turn)."), QStringLiteral("family"), QStringLiteral("r")});
     parser.addOption({QStringLiteral("delay"), QStringLiteral("Reply delay in ms."), QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("address"), QStringLiteral("First amplifier address (udp)."), QStringLiteral("ip"), QStringLiteral("127.0.0.11")});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Amplifier port (udp)."), QStringLiteral("port"), QStringLiteral("8002")});
@@ -68,7 +72,7 @@ int main(int argc, char **argv)
     const QStringList args = parser.positionalArguments();
     const QString mode = args.isEmpty() ? QStringLiteral("serial") : args.first();
     const QList<qint16> ids = parseIds(parser.value(QStringLiteral("ids")));
-    const Family family = parseFamily(parser.value(QStringLiteral("family")));
+    const QString family = parser.value(QStringLiteral("family"));
     const int delay = parser.value(QStringLiteral("delay")).toInt();
     if (ids.isEmpty()) {
         std::fprintf(stderr, "ampsim: no valid id in --ids\n");
@@ -93,7 +97,7 @@ int main(int argc, char **argv)
             return 1;
         }
         for (qint16 id : ids)
-            setUp(bus->addAmplifier(id, family));
+            setUp(bus->addAmplifier(id, parseFamily(family, id)));
         out << "serial line: " << bus->devicePath() << Qt::endl;
         out << "start the program with CORVANTA_COM1=" << bus->devicePath() << Qt::endl;
     } else if (mode == QLatin1String("udp")) {
@@ -106,7 +110,7 @@ int main(int argc, char **argv)
         }
         quint32 next = base.toIPv4Address();
         for (qint16 id : ids) {
-            Amplifier *amp = bus->addAmplifier(id, QHostAddress(next++), port, family);
+            Amplifier *amp = bus->addAmplifier(id, QHostAddress(next++), port, parseFamily(family, id));
             if (!amp) {
                 std::fprintf(stderr, "ampsim: cannot bind amplifier %d\n", id);
                 return 1;

@@ -159,7 +159,9 @@ bool ocxTeranox::QueryStatus(const QString &strChannelId)
             return;
         qint16 id = 0;
         bool found = false;
-        if (proto().ChannelIsCom(strChannelId)) {
+        // The queries poll channels of the protocol object's list: the serial
+        // line is the one of that name.
+        if (strChannelId == kCom) {
             const qsizetype entries = static_cast<qsizetype>(m_arrDevices.size()) - 1;
             for (qsizetype n = 0; n < entries && !found; ++n) {
                 // An event below may change the table: its bounds are taken afresh.
@@ -219,7 +221,7 @@ bool ocxTeranox::QueryVuMeter(const QString &strChannelId)
         if (m_arrOpenDevices.size() < 2)
             return;
         qint16 id = -1;
-        if (proto().ChannelIsCom(strChannelId)) {
+        if (strChannelId == kCom) {
             const qsizetype entries = m_arrOpenDevices.size() - 1;
             for (qsizetype n = 0; n < entries; ++n) {
                 id = m_arrOpenDevices.at(advance(m_intVuMeterIndex, m_arrOpenDevices.size() - 1));
@@ -253,7 +255,7 @@ bool ocxTeranox::QueryGainReduction(const QString &strChannelId)
         if (m_arrGainReductionChecks.size() < 2)
             return;
         qint16 id = -1;
-        if (proto().ChannelIsCom(strChannelId)) {
+        if (strChannelId == kCom) {
             const qsizetype entries = m_arrGainReductionChecks.size() - 1;
             for (qsizetype n = 0; n < entries; ++n) {
                 id = m_arrGainReductionChecks.at(advance(m_intGainIndex, m_arrGainReductionChecks.size() - 1))
