@@ -9,6 +9,7 @@
 //   on the serial line; one pass of the tick's look for them probes each with
 //   a 100 ms wait. Reported: how long the pass takes, and the longest time the
 //   user interface waited for its event loop meanwhile.
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "NetworkAlive.h"
 #include "SerialBus.h"
@@ -30,18 +31,8 @@ namespace {
 
 constexpr qint16 kAmplifiers = 99;
 
-class AlwaysAlive : public platform::NetworkAliveQuery
-{
-public:
-    bool isNetworkAlive() override { return true; }
-};
-
-quint16 freePort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
+using bench::AlwaysAlive;
+using bench::freePort;
 
 // The process's CPU time so far, in the program's own code and libraries
 // (user) and in the system on its behalf (sockets, polls, timers).

@@ -3,6 +3,7 @@
 // process (the ampsim program), so the CPU time reported per round trip is
 // the protocol object's alone: sending, waiting in the event loop, receiving,
 // matching and raising the reply.
+#include "BenchSupport.h"
 #include "clsProtocol.h"
 #include "Clock.h"
 #include "NetworkAlive.h"
@@ -18,18 +19,8 @@
 
 namespace {
 
-class AlwaysAlive : public platform::NetworkAliveQuery
-{
-public:
-    bool isNetworkAlive() override { return true; }
-};
-
-quint16 freePort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
+using bench::AlwaysAlive;
+using bench::freePort;
 
 double processCpuSeconds()
 {

@@ -11,6 +11,7 @@
 //   misdelivered  replies whose content belongs to another device (want 0)
 //   lost          requests that ended with neither a reply nor a time-out
 //                 (sent - replies - time-outs - still in flight)
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "NetworkAlive.h"
 #include "UdpBus.h"
@@ -32,18 +33,8 @@ namespace {
 
 constexpr qint16 kAmplifiers = 20;
 
-class AlwaysAlive : public platform::NetworkAliveQuery
-{
-public:
-    bool isNetworkAlive() override { return true; }
-};
-
-quint16 freePort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
+using bench::AlwaysAlive;
+using bench::freePort;
 
 Family familyOf(qint16 id)
 {

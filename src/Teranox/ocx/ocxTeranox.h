@@ -438,6 +438,11 @@ private:
     void StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn);
     void ParseTavoStatus(Amplifiers &udtAmp, const QByteArray &strReturn) const;
     QByteArray PrefixEliminator(const QByteArray &strReturn);
+    // The decoders' model checks: a reported model other than the record's
+    // becomes the record's (MismatchFound); False when the record's model is
+    // not the one configured for the id (StatusChanged when a full update is
+    // due): then nothing of the status is taken.
+    bool TakeReportedModel(qint16 intIdDevice, Real_Device_Model reported, bool &blnFull);
     // The event-list builders: an entry (and NewEvent) only when the newest
     // entry of the same kind does not already state the condition.
     void UpdateEventTemp(qint16 intIdDevice, ChannelConst intChannel, qint16 intTemp);

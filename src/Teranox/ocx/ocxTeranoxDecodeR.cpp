@@ -61,6 +61,23 @@ QByteArray ocxTeranox::PrefixEliminator(const QByteArray &strReturn)
     return result;
 }
 
+bool ocxTeranox::TakeReportedModel(qint16 intIdDevice, Real_Device_Model reported, bool &blnFull)
+{
+    Amplifiers *rec = &device(intIdDevice);
+    if (rec->deviceModel->ID() != reported) {
+        rec->deviceModel.edit().InitializeByRealModel(reported);
+        SetDeviceLimit(*rec);
+        blnFull = true;
+        raise(&ocxTeranox::MismatchFound, intIdDevice);
+        rec = &device(intIdDevice);
+    }
+    if (rec->deviceModel->IsEqual(*rec->uiDeviceModel))
+        return true;
+    if (blnFull)
+        raise(&ocxTeranox::StatusChanged, intIdDevice, CloneAmp(intIdDevice));
+    return false;
+}
+
 void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn)
 {
     trappedReply("StatusArrival_r", strReturn, [&] {
@@ -103,19 +120,9 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         }
         ModelType reported;
         reported.Initialize(tools().GetDeviceModelFromPrefix(strReturn), 2, dsp);
-        if (!rec->deviceModel->IsEqual(reported)) {
-            rec->deviceModel.edit().InitializeByRealModel(reported.ID());
-            SetDeviceLimit(*rec);
-            full = true;
-            raise(&ocxTeranox::MismatchFound, id);
-            rec = &device(id);
-        }
-        // Another model than the one configured for the id: nothing is taken.
-        if (!rec->deviceModel->IsEqual(*rec->uiDeviceModel)) {
-            if (full)
-                raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
+        if (!TakeReportedModel(id, reported.ID(), full))
             return;
-        }
+        rec = &device(id);
 
         const qint16 temperature = static_cast<qint16>(s.byte(9));
         if (temperature != rec->intTemp0) {

@@ -124,18 +124,9 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
 
         ModelType reported;
         reported.Initialize(tools().GetDeviceModelFromPrefix(strReturn), 1, true);
-        if (!rec->deviceModel->IsEqual(reported)) {
-            rec->deviceModel.edit().InitializeByRealModel(reported.ID());
-            SetDeviceLimit(*rec);
-            full = true;
-            raise(&ocxTeranox::MismatchFound, id);
-            rec = &device(id);
-        }
-        if (!rec->deviceModel->IsEqual(*rec->uiDeviceModel)) {
-            if (full)
-                raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
+        if (!TakeReportedModel(id, reported.ID(), full))
             return;
-        }
+        rec = &device(id);
 
         Amplifiers scratch;
         ParseTavoStatus(scratch, strReturn);

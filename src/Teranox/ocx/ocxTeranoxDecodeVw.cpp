@@ -52,18 +52,9 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
 
     ModelType reported;
     reported.Initialize(tools().GetDeviceModelFromPrefix(strReturn), channels, false);
-    if (!rec->deviceModel->IsEqual(reported)) {
-        rec->deviceModel.edit().Initialize(reported.InnerModel(), channels, false);
-        SetDeviceLimit(*rec);
-        full = true;
-        raise(&ocxTeranox::MismatchFound, id);
-        rec = &device(id);
-    }
-    if (!rec->deviceModel->IsEqual(*rec->uiDeviceModel)) {
-        if (full)
-            raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
+    if (!TakeReportedModel(id, reported.ID(), full))
         return;
-    }
+    rec = &device(id);
 
     static constexpr ChannelConst kPairs[] = {ChannelConst::C_CH12, ChannelConst::C_CH34, ChannelConst::C_CH56};
     qint16 temperatures[3];
@@ -180,19 +171,28 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
 
 // ---- the event list ----------------------------------------------------------------
 
+namespace {
+
+// Whether the newest entry of a kind (told by `sameKind`) already states `wanted`.
+template <typename SameKind>
+bool alreadyListed(const QList<typeEvent> &list, SameKind sameKind, EventConst wanted)
+{
+    for (qsizetype i = list.size() - 1; i >= 1; --i) {
+        if (sameKind(list.at(i)))
+            return list.at(i).intEvent == wanted;
+    }
+    return false;
+}
+
+} // namespace
+
 void ocxTeranox::UpdateEventTemp(qint16 intIdDevice, ChannelConst intChannel, qint16 intTemp)
 {
     trapped("UpdateEventTemp", [&] {
         const EventConst wanted = intTemp >= 70 ? EventConst::C_TEMPERATURE_HIGH : EventConst::C_TEMPERATURE_NORMAL;
-        const QList<typeEvent> &list = device(intIdDevice).arrEvents;
-        for (qsizetype i = list.size() - 1; i >= 1; --i) {
-            if (list.at(i).intChannel == intChannel) {
-                if (list.at(i).intEvent == wanted)
-                    return;
-                break;
-            }
-        }
-        AppendEvent(intIdDevice, intChannel, wanted);
+        const auto samePair = [&](const typeEvent &e) { return e.intChannel == intChannel; };
+        if (!alreadyListed(device(intIdDevice).arrEvents, samePair, wanted))
+            AppendEvent(intIdDevice, intChannel, wanted);
     });
 }
 
@@ -201,15 +201,11 @@ void ocxTeranox::UpdateEventMains(qint16 intIdDevice)
     trapped("UpdateEventMains", [&] {
         const Amplifiers &rec = device(intIdDevice);
         const EventConst wanted = rec.blnMains ? EventConst::C_MAINS_OK : EventConst::C_MAINS_LOST;
-        for (qsizetype i = rec.arrEvents.size() - 1; i >= 1; --i) {
-            const EventConst e = rec.arrEvents.at(i).intEvent;
-            if (e == EventConst::C_MAINS_LOST || e == EventConst::C_MAINS_OK) {
-                if (e == wanted)
-                    return;
-                break;
-            }
-        }
-        AppendEvent(intIdDevice, ChannelConst{0}, wanted);
+        const auto mainsEntry = [](const typeEvent &e) {
+            return e.intEvent == EventConst::C_MAINS_LOST || e.intEvent == EventConst::C_MAINS_OK;
+        };
+        if (!alreadyListed(rec.arrEvents, mainsEntry, wanted))
+            AppendEvent(intIdDevice, ChannelConst{0}, wanted);
     });
 }
 
@@ -218,14 +214,8 @@ void ocxTeranox::UpdateEventProtection(qint16 intIdDevice, qint16 intChannel, bo
     trapped("UpdateEventProtection", [&] {
         const auto channel = static_cast<ChannelConst>(intChannel);
         const EventConst wanted = blnState ? EventConst::C_PROTECTION_ON : EventConst::C_PROTECTION_OFF;
-        const QList<typeEvent> &list = device(intIdDevice).arrEvents;
-        for (qsizetype i = list.size() - 1; i >= 1; --i) {
-            if (list.at(i).intChannel == channel) {
-                if (list.at(i).intEvent == wanted)
-                    return;
-                break;
-            }
-        }
-        AppendEvent(intIdDevice, channel, wanted);
+        const auto sameChannel = [&](const typeEvent &e) { return e.intChannel == channel; };
+        if (!alreadyListed(device(intIdDevice).arrEvents, sameChannel, wanted))
+            AppendEvent(intIdDevice, channel, wanted);
     });
 }

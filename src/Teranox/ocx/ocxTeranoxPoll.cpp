@@ -30,6 +30,20 @@ qint16 advance(qint16 &index, qsizetype upper)
     return index;
 }
 
+// The next entry of a list (from 1) that the serial line serves, from the
+// rotating position on, at most one round; -1 when none.
+template <typename List, typename IdOf>
+qint16 nextOnTheLine(clsProtocol &proto, const List &list, qint16 &index, IdOf idOf)
+{
+    const qsizetype entries = list.size() - 1;
+    for (qsizetype n = 0; n < entries; ++n) {
+        const qint16 id = idOf(list.at(advance(index, entries)));
+        if (proto.DeviceExistForChannel(kCom, id) && id >= 0)
+            return id;
+    }
+    return -1;
+}
+
 } // namespace
 
 void ocxTeranox::connectPollEvents()
@@ -222,14 +236,7 @@ bool ocxTeranox::QueryVuMeter(const QString &strChannelId)
             return;
         qint16 id = -1;
         if (strChannelId == kCom) {
-            const qsizetype entries = m_arrOpenDevices.size() - 1;
-            for (qsizetype n = 0; n < entries; ++n) {
-                id = m_arrOpenDevices.at(advance(m_intVuMeterIndex, m_arrOpenDevices.size() - 1));
-                if (!proto().DeviceExistForChannel(strChannelId, id))
-                    id = -1;
-                if (id >= 0)
-                    break;
-            }
+            id = nextOnTheLine(proto(), m_arrOpenDevices, m_intVuMeterIndex, [](qint16 entry) { return entry; });
         } else {
             const QList<qint16> ids = proto().GetDevicesForChannel(strChannelId);
             qint16 index = 0;
@@ -256,15 +263,8 @@ bool ocxTeranox::QueryGainReduction(const QString &strChannelId)
             return;
         qint16 id = -1;
         if (strChannelId == kCom) {
-            const qsizetype entries = m_arrGainReductionChecks.size() - 1;
-            for (qsizetype n = 0; n < entries; ++n) {
-                id = m_arrGainReductionChecks.at(advance(m_intGainIndex, m_arrGainReductionChecks.size() - 1))
-                         .intIdDevice;
-                if (!proto().DeviceExistForChannel(strChannelId, id))
-                    id = -1;
-                if (id >= 0)
-                    break;
-            }
+            id = nextOnTheLine(proto(), m_arrGainReductionChecks, m_intGainIndex,
+                               [](const udtCheckGainReduction &entry) { return entry.intIdDevice; });
         } else {
             const QList<qint16> ids = proto().GetDevicesForChannel(strChannelId);
             if (ids.size() < 2)

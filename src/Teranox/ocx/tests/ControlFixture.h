@@ -130,6 +130,20 @@ inline QString controlLog()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
+// Points the control's network at emulated amplifiers on loopback that listen
+// on remotePort, broadcasts going to 127.0.0.250, and opens its socket.
+// True when the socket is bound.
+inline bool useLoopbackNetwork(ocxTeranox &control, platform::NetworkAliveQuery &net, quint16 remotePort)
+{
+    clsProtocol &p = *control.ProtocollClass();
+    p.setNetworkAliveQuery(&net);
+    p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
+    p.setDefaultLocalPort(testenv::freeUdpPort());
+    p.setDefaultRemotePort(remotePort);
+    control.setUseSocket(true);
+    return p.boundLocalPort() != 0;
+}
+
 // Destroys a control without its pauses (closing the ports, the final wait)
 // taking real time.
 inline void destroyControlQuickly(std::unique_ptr<ocxTeranox> &c)

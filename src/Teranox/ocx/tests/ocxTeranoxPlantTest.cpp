@@ -112,13 +112,7 @@ protected:
         // Broadcasts and requests to devices without a channel reach every amplifier.
         ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
         control = std::make_unique<ocxTeranox>(); // its serial port does not open here
-        clsProtocol &p = *control->ProtocollClass();
-        p.setNetworkAliveQuery(&net);
-        p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
-        p.setDefaultLocalPort(testenv::freeUdpPort());
-        p.setDefaultRemotePort(port);
-        control->setUseSocket(true);
-        ASSERT_NE(p.boundLocalPort(), 0);
+        ASSERT_TRUE(useLoopbackNetwork(*control, net, port));
         for (qint16 id : {31, 32, 33}) {
             control->AddDevice(id, Model::REAL_MODEL_R3_Amplifier);
             control->OpenDevice(id);
