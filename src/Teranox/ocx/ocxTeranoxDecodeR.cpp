@@ -167,11 +167,11 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             rec->blnIdleCh2 = idle2;
         }
 
-        const int signals_ = s.byte(15);
-        if (rec->blnSignal0 != ((signals_ & 1) != 0) || rec->blnSignal1 != ((signals_ & 2) != 0))
+        const int signalBits = s.byte(15);
+        if (rec->blnSignal0 != ((signalBits & 1) != 0) || rec->blnSignal1 != ((signalBits & 2) != 0))
             changed = true;
-        rec->blnSignal0 = (signals_ & 1) != 0;
-        rec->blnSignal1 = (signals_ & 2) != 0;
+        rec->blnSignal0 = (signalBits & 1) != 0;
+        rec->blnSignal1 = (signalBits & 2) != 0;
         if (on != rec->blnLastReadOn)
             changed = true;
 
