@@ -30,6 +30,7 @@ protected:
         control->ComStatus(port, open);
         ASSERT_TRUE(open);
         control->setOnLine(true);
+        ocxTeranoxProbe(*control).timer().setEnabled(false); // no periodic poll here
         events.attach(*control);
         control->AddDevice(3, Model::REAL_MODEL_R3_Amplifier);
         control->AddDevice(7, Model::REAL_MODEL_V_Amplifier);
@@ -60,14 +61,9 @@ protected:
         }
         ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
         control = std::make_unique<ocxTeranox>();
-        clsProtocol &p = *control->ProtocollClass();
-        p.setNetworkAliveQuery(&net);
-        p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
-        p.setDefaultLocalPort(testenv::freeUdpPort());
-        p.setDefaultRemotePort(port);
-        control->setUseSocket(true);
-        ASSERT_NE(p.boundLocalPort(), 0);
+        ASSERT_TRUE(useLoopbackNetwork(*control, net, port));
         control->setOnLine(true);
+        ocxTeranoxProbe(*control).timer().setEnabled(false); // no periodic poll here
     }
     void TearDown() override { destroyControlQuickly(control); }
 
