@@ -123,10 +123,12 @@ QString ocxTeranox::errorText(const std::exception &e)
     return common ? common->description() : QString::fromLocal8Bit(e.what());
 }
 
-void ocxTeranox::logError(const char *procedure, const std::exception &e) const
+void ocxTeranox::logError(const char *procedure, const std::exception &e, const QByteArray *strReply) const
 {
-    log(QStringLiteral("Errore in ") + QLatin1String(procedure) + QStringLiteral(": ") + errorText(e),
-        LogLevels::Errors);
+    QString text = QStringLiteral("Errore in ") + QLatin1String(procedure) + QStringLiteral(": ");
+    if (strReply)
+        text += QString::fromLatin1(*strReply) + QLatin1Char(' ');
+    log(text + errorText(e), LogLevels::Errors);
 }
 
 bool ocxTeranox::finish(qint16 result)

@@ -518,15 +518,16 @@ private:
     CDspProtocoll &dsp() const;
     Tools &tools();
     void log(const QString &text, LogLevels level) const;
-    void logError(const char *procedure, const std::exception &e) const;
+    void logError(const char *procedure, const std::exception &e, const QByteArray *strReply = nullptr) const;
     // The description an error is logged with.
     static QString errorText(const std::exception &e);
 
     // Runs a member's body with its error trap: an error is logged as
-    // "Errore in <procedure>: <description>" and ends the body; a destruction
-    // of the control during one of its waits ends it silently.
+    // "Errore in <procedure>: <description>" (with the reply text, when
+    // given, before the description) and ends the body; a destruction of the
+    // control during one of its waits ends it silently.
     template <typename F>
-    void trapped(const char *procedure, F &&body);
+    void trapped(const char *procedure, F &&body, const QByteArray *strReply = nullptr);
     // Runs what may run the event loop or a host's handler (a request, a wait,
     // an event, a nested member); throws ControlGone when the control went.
     template <typename F>
@@ -799,7 +800,7 @@ private:
 };
 
 template <typename F>
-void ocxTeranox::trapped(const char *procedure, F &&body)
+void ocxTeranox::trapped(const char *procedure, F &&body, const QByteArray *strReply)
 {
     const QPointer<ocxTeranox> alive(this);
     try {
@@ -807,23 +808,14 @@ void ocxTeranox::trapped(const char *procedure, F &&body)
     } catch (const ControlGone &) {
     } catch (const std::exception &e) {
         if (alive)
-            logError(procedure, e);
+            logError(procedure, e, strReply);
     }
 }
 
 template <typename F>
 void ocxTeranox::trappedReply(const char *procedure, const QByteArray &strReply, F &&body)
 {
-    const QPointer<ocxTeranox> alive(this);
-    try {
-        body();
-    } catch (const ControlGone &) {
-    } catch (const std::exception &e) {
-        if (alive)
-            log(QStringLiteral("Errore in ") + QLatin1String(procedure) + QStringLiteral(": ")
-                    + QString::fromLatin1(strReply) + QLatin1Char(' ') + errorText(e),
-                LogLevels::Errors);
-    }
+    trapped(procedure, std::forward<F>(body), &strReply);
 }
 
 template <typename F>
