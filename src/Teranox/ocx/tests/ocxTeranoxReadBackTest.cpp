@@ -156,4 +156,20 @@ TEST_F(TavoReadBackTest, ALimiterBlockChangedAtTheAmplifierIsTaken)
     EXPECT_EQ(stored().CalculateLimitersCrc(), Tools().CalculateCrc16(amp->dsp().block("limiters")));
 }
 
+TEST_F(TavoReadBackTest, ASettersStampHoldsTheComparisonOffForItsGrace)
+{
+    pollLine(*control, *clock, 40);
+    double delay = 12;
+    ASSERT_EQ(control->SetTAVOChDelay(kId, 1, delay), std::optional<bool>(true));
+    // The channel block's checksum the amplifier reports differs from the
+    // stored one until the amplifier has taken the setting.
+    amp->live().checksum[0] = static_cast<quint16>(stored().CalculateCrc() ^ 1);
+    settle();
+    pollLine(*control, *clock, 20); // one second
+    EXPECT_TRUE(blockReads().isEmpty()) << "within 1500 ms of the setting";
+    clock->advance(600);
+    pollLine(*control, *clock, 10);
+    EXPECT_EQ(blockReads().value(0), QByteArray("04C00")) << "the channel block";
+}
+
 } // namespace
