@@ -132,20 +132,6 @@ inline QString controlLog()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
-// Points the control's network at emulated amplifiers on loopback that listen
-// on remotePort, broadcasts going to 127.0.0.250, and opens its socket.
-// True when the socket is bound.
-inline bool useLoopbackNetwork(ocxTeranox &control, platform::NetworkAliveQuery &net, quint16 remotePort)
-{
-    clsProtocol &p = *control.ProtocollClass();
-    p.setNetworkAliveQuery(&net);
-    p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
-    p.setDefaultLocalPort(testenv::freeUdpPort());
-    p.setDefaultRemotePort(remotePort);
-    control.setUseSocket(true);
-    return p.boundLocalPort() != 0;
-}
-
 // Destroys a control without its pauses (closing the ports, the final wait)
 // taking real time.
 inline void destroyControlQuickly(std::unique_ptr<ocxTeranox> &c)
@@ -156,6 +142,21 @@ inline void destroyControlQuickly(std::unique_ptr<ocxTeranox> &c)
     }
     platform::FakeClock fast;
     c.reset();
+}
+
+// Puts a control on UDP loopback: broadcasts to 127.0.0.250, amplifiers
+// answering on `remotePort`, a free local port, on line. The network is
+// reported alive by `net`.
+inline void useUdpLoopback(ocxTeranox &control, platform::NetworkAliveQuery &net, quint16 remotePort)
+{
+    clsProtocol &p = *control.ProtocollClass();
+    p.setNetworkAliveQuery(&net);
+    p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
+    p.setDefaultLocalPort(testenv::freeUdpPort());
+    p.setDefaultRemotePort(remotePort);
+    control.setUseSocket(true);
+    ASSERT_NE(p.boundLocalPort(), 0);
+    control.setOnLine(true);
 }
 
 class ControlTest : public ::testing::Test
@@ -180,7 +181,6 @@ protected:
         eventLoopTurn = std::make_unique<platform::Timer>();
         eventLoopTurn->start(30);
         events.attach(*control);
-        serial->inject("xxx"); // the serial channel is born with its first byte
     }
     void TearDown() override
     {

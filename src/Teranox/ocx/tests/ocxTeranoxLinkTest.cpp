@@ -61,8 +61,7 @@ protected:
         }
         ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
         control = std::make_unique<ocxTeranox>();
-        ASSERT_TRUE(useLoopbackNetwork(*control, net, port));
-        control->setOnLine(true);
+        useUdpLoopback(*control, net, port);
         ocxTeranoxProbe(*control).timer().setEnabled(false); // no periodic poll here
     }
     void TearDown() override { destroyControlQuickly(control); }
@@ -163,7 +162,6 @@ TEST_F(ControlUdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMe
     FakeSerialControl serial;
     control->ProtocollClass()->setNewCom(&serial);
     ASSERT_TRUE(control->CommPort(1));
-    serial.inject("xxx");
     const QString com = QStringLiteral("COM:");
 
     // Amplifier 22 has no channel yet: its command holds the serial line and

@@ -112,7 +112,7 @@ protected:
         // Broadcasts and requests to devices without a channel reach every amplifier.
         ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
         control = std::make_unique<ocxTeranox>(); // its serial port does not open here
-        ASSERT_TRUE(useLoopbackNetwork(*control, net, port));
+        useUdpLoopback(*control, net, port);
         for (qint16 id : {31, 32, 33}) {
             control->AddDevice(id, Model::REAL_MODEL_R3_Amplifier);
             control->OpenDevice(id);
