@@ -35,7 +35,6 @@ constexpr NotYet kNotYet[] = {
     {"mnuEdit", "Editing amplifiers and groups"},
     {"mnuDelete", "Deleting amplifiers and groups"},
     {"mnuSearch", "The network scan"},
-    {"mnuAmpProperties", "The scheduler"},
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
@@ -356,7 +355,6 @@ void frmGroup::mnuAddDevice_Click() {}
 void frmGroup::mnuEdit_Click() {}
 void frmGroup::mnuDelete_Click() {}
 void frmGroup::mnuSearch_Click() {}
-void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}
