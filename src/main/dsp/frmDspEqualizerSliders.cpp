@@ -1,0 +1,105 @@
+// The equalizer window's sliders and its filter list: a slider position
+// becomes the value in its box and is stored into the selected filter; a row
+// is selected, or switched on and off.
+#include "frmDspEqualizer.h"
+
+#include "DspSlider.h"
+#include "EqGraph.h"
+#include "Freq.h"
+#include "MathUtils.h"
+#include "Tools.h"
+
+#include <PicToggle.h>
+
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace {
+
+// A double rounded half to even to a 16-bit whole number, saturated: the grid
+// functions take 16-bit arguments.
+qint32 toGridArgument(double v)
+{
+    const double r = std::nearbyint(v);
+    if (!(r >= -32768.0))
+        return -32768;
+    return r > 32767.0 ? 32767 : static_cast<qint32>(r);
+}
+
+} // namespace
+
+void frmDspEqualizer::sliderEvent(DspSlider *slider, bool thumbMoving)
+{
+    m_blnDragging = thumbMoving;
+    const Tools tools;
+    const double pos = slider->value();
+    if (slider == hslGain) {
+        txtGainVal->setText(tools.FormatNumber(MathUtils::SliderToValue(pos, -15, 15, hslGain->maximum()), 1));
+    } else if (slider == hslQb) {
+        const auto model = selectedModel();
+        if (!model)
+            return;
+        txtQBwVal->setText(tools.FormatNumber(
+            MathUtils::LogSliderToValue(pos, model->QBwMin(), model->QBwMax(), hslQb->maximum()), 1));
+    } else if (slider == hslEqlSlope) {
+        const auto steps = static_cast<qint16>(hslEqlSlope->maximum() - hslEqlSlope->minimum());
+        txtEqSlope->setText(tools.FormatNumber(MathUtils::SliderToValue(pos, 0.25, 1.25, steps), 2));
+    }
+    StoreControlsToFilter();
+}
+
+void frmDspEqualizer::hslGain_Changed(bool thumbMoving) { sliderEvent(hslGain, thumbMoving); }
+void frmDspEqualizer::hslQb_Changed(bool thumbMoving) { sliderEvent(hslQb, thumbMoving); }
+void frmDspEqualizer::hslEqlSlope_Changed(bool thumbMoving) { sliderEvent(hslEqlSlope, thumbMoving); }
+
+void frmDspEqualizer::hslFreq_Changed(bool thumbMoving)
+{
+    m_blnDragging = thumbMoving;
+    ApplyFreqSlider();
+}
+
+void frmDspEqualizer::ApplyFreqSlider()
+{
+    const qint32 k0 = freq_findK(toGridArgument(m_dblMinFreqAdmitted));
+    const qint32 pos = hslFreq->value();
+    txtFreqVal->setText(QString::number(freq_findFreq(pos + k0)));
+    const QString maxText = QString::number(static_cast<qlonglong>(std::nearbyint(m_dblMaxFreqAdmitted)));
+    if (pos > hslFreq->maximum() - 15)
+        txtFreqVal->setText(maxText);
+    // Grid frequencies above 32767 Hz come back negative.
+    if (txtFreqVal->text().toLongLong() < 0)
+        txtFreqVal->setText(maxText);
+    txtFreqVal_Commit();
+}
+
+void frmDspEqualizer::lvwSettings_ItemClick()
+{
+    const auto filter = selectedFilter();
+    if (!filter)
+        return;
+    ShowFilterControls(filter->IsFilter());
+    m_objEqGraph->setIndexCurrentFilter(static_cast<qint16>(selectedRow()));
+    showSelectedSetting();
+}
+
+void frmDspEqualizer::ToggleRow(int row)
+{
+    QTreeWidgetItem *item = row > 0 ? lvwSettings->topLevelItem(row - 1) : nullptr;
+    if (!item)
+        return;
+    const bool on = !rowChecked(item);
+    setRowChecked(item, on);
+    paintRow(item, on);
+    {
+        const QScopedValueRollback quiet(m_rowsFromCode, true);
+        lvwSettings->setCurrentItem(item);
+    }
+    if (const auto filter = filterAt(row))
+        filter->setEnabled(on);
+    lvwSettings_ItemClick();
+    item->setToolTip(0, FilterToolTip(row));
+    m_blnChangePending = true;
+    drawGraph(true);
+}
