@@ -21,12 +21,12 @@
 namespace {
 
 // Design places, in twips.
-constexpr QRectF kForm(0, 0, 6600, 3360);
+constexpr QRectF kForm(0, 0, 7800, 3360);
 constexpr QRectF kImage1(240, 240, 960, 960);
-constexpr QRectF kText(1440, 240, 3720, 2160);
-constexpr QRectF kImage2(5400, 240, 960, 960);
+constexpr QRectF kText(1440, 240, 4920, 2160);
+constexpr QRectF kImage2(6600, 240, 960, 960);
 constexpr QRectF kCheck1(240, 2700, 3000, 360);
-constexpr QRectF kCommand1(4920, 2640, 1440, 480);
+constexpr QRectF kCommand1(6120, 2640, 1440, 480);
 
 QColor colour(quint32 number)
 {

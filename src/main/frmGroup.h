@@ -256,8 +256,6 @@ private:
     void SetAmpInterface(const Amplifiers &, QWidget *, bool) {}
     void logError(const char *procedure, const QString &description);
     std::unique_ptr<ParallelAlarmOutput> m_parallelOutput;
-    bool m_alertsWereOn = false;
-    bool m_parallelWasOn = false;
     bool m_inAlertTick = false;
 
     // ---- menus ----

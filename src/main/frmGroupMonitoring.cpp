@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <exception>
+
 namespace {
 
 constexpr int AlertTickMs = 3000;
@@ -365,18 +367,26 @@ bool frmGroup::IsParallelDriverInstalled()
 void frmGroup::applyAlarmSwitches()
 {
     // Alarms switched off end now: what was raised is cleared (the tree
-    // marks with it) and the line goes back to 0, instead of staying on
-    // until some amplifier's condition clears.
-    if (m_alertsWereOn && !Monitoring.UseAlert) {
-        RestartAlerts();
-        UpdateTreeAlarmMarks();
+    // marks with it), instead of staying on until some amplifier's condition
+    // clears. A condition still present is marked again by the next report.
+    if (!Monitoring.UseAlert) {
+        bool anyRaised = false;
+        for (AlertRecord &record : AlertTable) {
+            for (quint8 &state : record.AlertState) {
+                if (state == AlertRecord::Raised) {
+                    state = AlertRecord::None;
+                    anyRaised = true;
+                }
+            }
+        }
+        if (anyRaised)
+            UpdateTreeAlarmMarks();
     }
-    if (m_parallelWasOn && !Monitoring.UseParallel)
-        ResetParallelAlarmOutput();
-    else
+    // A switched-off output leaves the line at 0, not at its last value.
+    if (Monitoring.UseParallel)
         SetParallelAlarmOutput();
-    m_alertsWereOn = Monitoring.UseAlert;
-    m_parallelWasOn = Monitoring.UseParallel;
+    else
+        ResetParallelAlarmOutput();
 }
 
 // ---- event list and event log ---------------------------------------------------------
@@ -434,15 +444,21 @@ void frmGroup::Timer1_Timer()
 
 void frmGroup::CheckFaultDurations()
 {
-    const qint64 now = platform::monotonicMs();
-    for (qint16 id = 1; id <= 99; ++id) {
-        Amplifiers record;
-        ocxTeranox1->ReadStatus(id, record);
-        LoadWindow loads;
-        if (record.intConnected > 0)
-            GroupAdministrator1->GetDeviceLoadParameter(id, loads.load1, loads.load2, loads.max1, loads.min1,
-                                                        loads.max2, loads.min2);
-        UpdateFaultRecord(FaultDurations[id], record, loads, now);
+    // A failure ends this round for the ids not yet seen; the notifications
+    // of the tick still run on what was updated.
+    try {
+        const qint64 now = platform::monotonicMs();
+        for (qint16 id = 1; id <= 99; ++id) {
+            Amplifiers record;
+            ocxTeranox1->ReadStatus(id, record);
+            LoadWindow loads;
+            if (record.intConnected > 0)
+                GroupAdministrator1->GetDeviceLoadParameter(id, loads.load1, loads.load2, loads.max1, loads.min1,
+                                                            loads.max2, loads.min2);
+            UpdateFaultRecord(FaultDurations[id], record, loads, now);
+        }
+    } catch (const std::exception &e) {
+        logError("CheckFaultDurations", QString::fromLocal8Bit(e.what()));
     }
 }
 
