@@ -35,14 +35,8 @@ QColor colour(quint32 number)
 
 // A warning sign: a dark triangle with a light rim and an exclamation mark,
 // readable on either flashing colour.
-QPixmap warningSign(int side, qreal ratio)
+void paintWarningSign(QPainter &p, qreal s)
 {
-    QPixmap pm(QSize(side, side) * ratio);
-    pm.setDevicePixelRatio(ratio);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = side;
     QPainterPath triangle;
     triangle.moveTo(s * 0.5, s * 0.08);
     triangle.lineTo(s * 0.95, s * 0.9);
@@ -55,18 +49,11 @@ QPixmap warningSign(int side, qreal ratio)
     p.setBrush(QColor(255, 214, 0));
     p.drawRoundedRect(QRectF(s * 0.455, s * 0.34, s * 0.09, s * 0.32), s * 0.04, s * 0.04);
     p.drawEllipse(QPointF(s * 0.5, s * 0.76), s * 0.055, s * 0.055);
-    return pm;
 }
 
 // An amplifier's front with its fault lamp lit: what the alarm is about.
-QPixmap amplifierFault(int side, qreal ratio)
+void paintAmplifierFault(QPainter &p, qreal s)
 {
-    QPixmap pm(QSize(side, side) * ratio);
-    pm.setDevicePixelRatio(ratio);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = side;
     const QRectF front(s * 0.04, s * 0.3, s * 0.92, s * 0.4);
     p.setPen(QPen(QColor(250, 250, 250), s * 0.04));
     p.setBrush(QColor(28, 28, 30));
@@ -89,6 +76,17 @@ QPixmap amplifierFault(int side, qreal ratio)
     p.drawEllipse(QPointF(s * 0.72, s * 0.5), s * 0.14, s * 0.14);
     p.setBrush(QColor(255, 235, 225));
     p.drawEllipse(QPointF(s * 0.72, s * 0.5), s * 0.03, s * 0.03);
+}
+
+// A square picture of the label's size, sharp at the screen's pixel ratio.
+QPixmap drawnPicture(int side, qreal ratio, void (*paint)(QPainter &, qreal))
+{
+    QPixmap pm(QSize(side, side) * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p, side);
     return pm;
 }
 
@@ -125,12 +123,12 @@ void frmAlert::createControls()
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twips::toPixels(kImage1));
-    Image1->setPixmap(warningSign(Image1->width(), ratio));
+    Image1->setPixmap(drawnPicture(Image1->width(), ratio, paintWarningSign));
     Image1->setVisible(false);
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(twips::toPixels(kImage2));
-    Image2->setPixmap(amplifierFault(Image2->width(), ratio));
+    Image2->setPixmap(drawnPicture(Image2->width(), ratio, paintAmplifierFault));
     Image2->setVisible(false);
 
     txtError = new QPlainTextEdit(this);

@@ -13,6 +13,7 @@
 #include "frmAlert.h"
 #include "frmGroup.h"
 #include "ocxTeranox.h"
+#include "TeranoxProbe.h"
 
 #include <ParallelPort.h>
 
@@ -22,17 +23,6 @@
 #include <QPushButton>
 
 #include <stdexcept>
-
-// The network control lets tests reach a device's record through this friend.
-class ocxTeranoxProbe
-{
-public:
-    explicit ocxTeranoxProbe(ocxTeranox &c) : m_c(c) {}
-    Amplifiers &record(qint16 id) { return m_c.device(id); }
-
-private:
-    ocxTeranox &m_c;
-};
 
 namespace {
 

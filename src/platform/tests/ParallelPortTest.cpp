@@ -1,38 +1,13 @@
 // The parallel port's data lines: which device is used, and how a missing or
 // unusable device is reported (no test touches real hardware).
 #include "ParallelPort.h"
+#include "TestEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
-} // namespace
+using testenv::ScopedEnv;
 
 TEST(ParallelPortTest, DeviceIsNamedByTheVariableAndNoneInATestRun)
 {
