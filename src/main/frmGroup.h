@@ -13,6 +13,8 @@
 //   frmGroupSystem.cpp    the system file commands and the working stores
 //   frmGroupMonitoring.cpp  status evaluation, alarms, event log, fault
 //                         durations, main tick, notification settings
+//   frmGroupMaintenance.cpp  network statistics, firmware update, the
+//                         amplifier settings sheet
 #include "AlertTable.h"
 #include "ParallelAlarmOutput.h"
 #include "clsIni.h"
@@ -35,6 +37,8 @@ class QToolBar;
 class QUrl;
 struct Amplifiers;
 class ctlGSM;
+class frmFirmwareUpdate;
+class frmNetworkStat;
 class ocxTeranox;
 
 namespace platform {
@@ -219,6 +223,17 @@ public:
     void ResetStores();
     bool IsSystemEmpty() const;
 
+    // ---- maintenance: statistics, firmware update, settings sheet (frmGroupMaintenance.cpp) ----
+
+    // Writes the settings sheet of one amplifier into the print engine and
+    // shows it in the print preview. A sheet that cannot be built is logged
+    // and not shown.
+    void PrintPreset(qint16 intIdDevice);
+    // The open network statistics window, and the firmware update window
+    // (it stays once created).
+    frmNetworkStat *networkStatWindow() const;
+    frmFirmwareUpdate *firmwareUpdateWindow() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -302,4 +317,7 @@ private:
     QList<QAction *> m_buttons;    // index 0 unused
     // Two flags per amplifier id 1 to 99: channel 1, channel 2.
     std::array<std::array<bool, 2>, 100> m_dspShowGain{};
+    // ---- maintenance ----
+    QPointer<frmNetworkStat> m_frmNetworkStat;
+    QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;
 };

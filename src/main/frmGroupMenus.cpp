@@ -41,9 +41,7 @@ constexpr NotYet kNotYet[] = {
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
-    {"mnuStat", "The network statistics window"},
     {"mnuEqualizer", "The 32-band equalizer"},
-    {"mnuUpdateFw", "The firmware update"},
 };
 
 // Pop-up items and toolbar buttons run a menu bar item's handler; they are
@@ -366,9 +364,7 @@ void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}
-void frmGroup::mnuStat_Click() {}
 void frmGroup::mnuEqualizer_Click() {}
-void frmGroup::mnuUpdateFw_Click() {}
 
 // ---- ? ------------------------------------------------------------------------
 
