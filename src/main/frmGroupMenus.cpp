@@ -30,8 +30,6 @@ struct NotYet
     const char *what;
 };
 constexpr NotYet kNotYet[] = {
-    {"mnuLoadPresets", "Volume presets"},
-    {"mnuSavePresets", "Volume presets"},
     {"mnuAddGroup", "Adding groups"},
     {"mnuAddDevice", "Adding amplifiers"},
     {"mnuEdit", "Editing amplifiers and groups"},
@@ -353,8 +351,6 @@ void frmGroup::mnuExit_Click()
 // ---- commands whose windows are not part of this version ------------------------
 // Their items and buttons stay disabled; run from code they do nothing.
 
-void frmGroup::mnuLoadPresets_Click() {}
-void frmGroup::mnuSavePresets_Click() {}
 void frmGroup::mnuAddGroup_Click() {}
 void frmGroup::mnuAddDevice_Click() {}
 void frmGroup::mnuEdit_Click() {}
