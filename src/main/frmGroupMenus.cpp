@@ -33,11 +33,6 @@ constexpr NotYet kNotYet[] = {
     {"mnuLoadPresets", "Volume presets"},
     {"mnuSavePresets", "Volume presets"},
     {"mnuPreferences", "The preferences dialog"},
-    {"mnuAddGroup", "Adding groups"},
-    {"mnuAddDevice", "Adding amplifiers"},
-    {"mnuEdit", "Editing amplifiers and groups"},
-    {"mnuDelete", "Deleting amplifiers and groups"},
-    {"mnuSearch", "The network scan"},
     {"mnuAmpProperties", "The scheduler"},
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
@@ -360,11 +355,6 @@ void frmGroup::mnuExit_Click()
 void frmGroup::mnuLoadPresets_Click() {}
 void frmGroup::mnuSavePresets_Click() {}
 void frmGroup::mnuPreferences_Click() {}
-void frmGroup::mnuAddGroup_Click() {}
-void frmGroup::mnuAddDevice_Click() {}
-void frmGroup::mnuEdit_Click() {}
-void frmGroup::mnuDelete_Click() {}
-void frmGroup::mnuSearch_Click() {}
 void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
