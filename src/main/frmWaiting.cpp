@@ -59,8 +59,10 @@ frmWaiting::frmWaiting(bool showDiscard, ocxTeranox *network, QWidget *owner)
         cmdAnnulla->hide();
         // The bar takes the place of the button row: its bottom edge where
         // the button's was.
-        prbAvanzamento->setGeometry(
-            at(kMargin, kButtonTop + kButtonHeight - kBarHeight, kWidth - 2 * kMargin, kBarHeight));
+        const double barTop = kButtonTop + kButtonHeight - kBarHeight;
+        prbAvanzamento->setGeometry(at(kMargin, barTop, kWidth - 2 * kMargin, kBarHeight));
+        // The message keeps the room above the bar, not a gap under itself.
+        lblCaption->setGeometry(at(kMargin, kCaptionTop, kWidth - 2 * kMargin, barTop - kCaptionTop - 120));
     }
     CenterForm(this);
     keepOnTop();

@@ -1,0 +1,100 @@
+// Going on line and searching the network end to end, on the real clock,
+// against emulated amplifiers on a pseudo-terminal and on UDP loopback.
+#include "ItemsFixture.h"
+
+#include "ProtocolTestSupport.h"
+#include "SerialBus.h"
+#include "TestEnv.h"
+#include "UdpBus.h"
+#include "frmDialogPCMaster.h"
+#include "frmMismatchAdvanced.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+using platform::MsgResult;
+
+namespace {
+
+class OnLineLinkTest : public ItemsTest
+{
+protected:
+    OnLineLinkTest()
+    {
+        // Replies come over real devices in real time.
+        platform::setClock(nullptr);
+    }
+    ~OnLineLinkTest() override
+    {
+        StartUp::reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QByteArray &name : env)
+            qunsetenv(name.constData());
+    }
+    void setEnv(const QByteArray &name, const QByteArray &value)
+    {
+        qputenv(name.constData(), value);
+        env.append(name);
+    }
+    QList<QByteArray> env;
+    FakeNetworkAlive alive;
+};
+
+} // namespace
+
+TEST_F(OnLineLinkTest, ASearchOnASerialLineFindsItsAmplifiers)
+{
+    ampsim::SerialBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    bus.addAmplifier(2, ampsim::Family::RSeries);
+    bus.addAmplifier(4, ampsim::Family::VW);
+    setEnv("CORVANTA_COM2", bus.devicePath().toLocal8Bit());
+    writeFile(QStringLiteral("settings.ini"), "[SERIAL PORT]\r\nPORT NUMBER=2\r\n");
+    ASSERT_TRUE(open());
+    ASSERT_EQ(net()->ComUsed(), 2);
+    net()->ProtocollClass()->setNetworkAliveQuery(&alive);
+
+    ui.answer(MsgResult::Yes); // go on line
+    w->menuItem(QStringLiteral("mnuSearch"))->trigger();
+    EXPECT_EQ(messages(), QStringList{"Go online?|Search is not allowed in off-line mode. Do you want to go online?"});
+    EXPECT_TRUE(net()->OnLine());
+    EXPECT_TRUE(g()->OnLine());
+    for (qint16 id : {2, 4}) {
+        EXPECT_TRUE(netHolds(id)) << id;
+        EXPECT_TRUE(net()->IsConnected(id)) << id;
+    }
+    EXPECT_FALSE(netHolds(3));
+    EXPECT_TRUE(w->m_blnDaSalvare);
+    EXPECT_FALSE(g()->Progress()->isVisible()) << "the bar goes when the scan ends";
+}
+
+TEST_F(OnLineLinkTest, ASearchOverUdpFindsItsAmplifiersByBroadcast)
+{
+    const quint16 port = testenv::freeUdpPort();
+    ampsim::UdpBus bus;
+    ASSERT_NE(bus.addAmplifier(21, QHostAddress(QStringLiteral("127.0.0.21")), port, ampsim::Family::RSeries), nullptr);
+    ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
+    setEnv("CORVANTA_UDP_BROADCAST", "127.0.0.250");
+    setEnv("CORVANTA_UDP_REMOTE_PORT", QByteArray::number(port));
+    setEnv("CORVANTA_UDP_LOCAL_PORT", QByteArray::number(testenv::freeUdpPort()));
+    writeFile(QStringLiteral("settings.ini"), "[Socket]\r\nUseSocket=1\r\n");
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(net()->UseSocket());
+    net()->ProtocollClass()->setNetworkAliveQuery(&alive);
+
+    // A plant with an amplifier: going on line asks master or slave first.
+    net()->AddDevice(21, Real_Device_Model::REAL_MODEL_R2_Amplifier);
+    g()->NewAmp(21, QStringLiteral("Front"), false, false, true, true, 2, QStringLiteral("R2"));
+    ui.answer(MsgResult::Yes);
+    auto seen = whenShown<frmDialogPCMaster>(QStringLiteral("frmDialogPCMaster"),
+                                             [](frmDialogPCMaster *d) { d->cmdSlave->click(); });
+    g()->cmdSearch->click();
+    EXPECT_TRUE(*seen);
+    EXPECT_TRUE(net()->OnLine());
+    EXPECT_TRUE(g()->chkOnLine->isChecked());
+    EXPECT_TRUE(net()->IsConnected(21));
+    EXPECT_GE(bus.broadcastsReceived(), 1);
+    EXPECT_TRUE(w->m_blnDaSalvare);
+}
