@@ -18,7 +18,7 @@ frmMismatchAdvanced::frmMismatchAdvanced(QWidget *owner)
         "Press 'Overwrite' to copy saved settings to connected amplifier.",
     };
     for (int i = 0; i < 7; ++i) {
-        Label[i] = makeLabel(QStringLiteral("Label_%1").arg(i), QLatin1String(texts[i]));
+        Label[i] = makeLabel(QStringLiteral("Label(%1)").arg(i), QLatin1String(texts[i]));
         Label[i]->setWordWrap(i != 2 && i != 3);
     }
     QFont bold = Label[0]->font();

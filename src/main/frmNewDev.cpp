@@ -43,8 +43,8 @@ frmNewDev::frmNewDev(frmGroup *owner) : SmallDialog(QStringLiteral("frmNewDev"),
     txtNAmps = makeText(QStringLiteral("txtNAmps"), 2);
     ChkBridge12 = makeCheck(QStringLiteral("ChkBridge12"), QString());
     ChkBridge34 = makeCheck(QStringLiteral("ChkBridge34"), QString());
-    Label[0] = makeLabel(QStringLiteral("Label_0"), QStringLiteral("Bridge 1 + 2"));
-    Label[1] = makeLabel(QStringLiteral("Label_1"), QStringLiteral("Bridge 3 + 4"));
+    Label[0] = makeLabel(QStringLiteral("Label(0)"), QStringLiteral("Bridge 1 + 2"));
+    Label[1] = makeLabel(QStringLiteral("Label(1)"), QStringLiteral("Bridge 3 + 4"));
     Label[0]->setBuddy(ChkBridge12);
     Label[1]->setBuddy(ChkBridge34);
     cmdOK = makeButton(QStringLiteral("cmdOK"), QStringLiteral("Ok"));

@@ -425,6 +425,22 @@ TEST_F(EditTest, OnlyAChangeMarksTheSystem)
     EXPECT_FALSE(*seen);
 }
 
+TEST_F(EditTest, AnAmplifierTheNetworkControlDoesNotHoldIsEditedWithoutItsModel)
+{
+    g()->NewAmp(9, QStringLiteral("Spare"), true, true, true, true, 4, QStringLiteral("W"));
+    net()->RemoveDevice(9);
+    ASSERT_FALSE(netHolds(9));
+    ASSERT_TRUE(edit(QStringLiteral("A9"), [&](frmEdit *d) {
+        // No model to go by: the boxes show what the plant stores.
+        EXPECT_TRUE(d->ChkBridge12->isVisibleTo(d));
+        EXPECT_TRUE(d->ChkBridge12->isChecked() && d->ChkBridge34->isChecked());
+        d->txtName->setText(QStringLiteral("Spare 2"));
+        d->cmdOK->click();
+    }));
+    EXPECT_EQ(g()->GetDeviceName(9), QStringLiteral("Spare 2"));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(EditTest, AGroupIsRenamedOnlyToANameNotInUse)
 {
     QStringList renamed;
