@@ -130,7 +130,8 @@ void frmEdit::cmdOK_Click()
     if (amplifier && (txtId->text() == QLatin1String("0") || txtId->text() == QLatin1String("00") || newId < 0))
         return warn(QStringLiteral("Id must be between 1 and 99"));
     if (group->NameExist(name) && name != m_oldName)
-        return warn(QStringLiteral("The name '") + name + QStringLiteral("' is just in use.\r\nPlease, enter a new name."));
+        return warn(QStringLiteral("The name '") + name
+                    + QStringLiteral("' is just in use.\r\nPlease, enter a new name."));
 
     if (amplifier) {
         const auto id = static_cast<qint16>(newId);

@@ -164,9 +164,10 @@ void frmGroup::ScanNetwork(QProgressBar *prbAvanzamento)
         SetAsToSave();
         return;
     }
-    const MsgResult answer = Ui::msgBox(QStringLiteral("No amplifier found on Com") + QString::number(ocxTeranox1->ComUsed())
-                                            + QStringLiteral(".\r\nSearch amplifiers on other COMs?"),
-                                        MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Search other COMs?"));
+    const MsgResult answer =
+        Ui::msgBox(QStringLiteral("No amplifier found on Com") + QString::number(ocxTeranox1->ComUsed())
+                       + QStringLiteral(".\r\nSearch amplifiers on other COMs?"),
+                   MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Search other COMs?"));
     if (!self || answer != MsgResult::Yes)
         return;
     scanOtherPorts(prbAvanzamento);
@@ -181,7 +182,8 @@ bool frmGroup::scanOtherPorts(QProgressBar *prbAvanzamento)
     for (const SerialPortEntry &port : ports) {
         if (port.number == 0)
             ocxTeranox1->AddLog(QStringLiteral("Serial port ") + port.devicePath
-                                    + QStringLiteral(" has no COM number: name it under [SERIAL DEVICES] in settings.ini"),
+                                    + QStringLiteral(" has no COM number: name it under [SERIAL DEVICES] "
+                                                     "in settings.ini"),
                                 LogLevels::Errors);
     }
     for (const SerialPortEntry &listed : ports) {

@@ -33,7 +33,8 @@ void warn(const QString &text)
 
 } // namespace
 
-frmNewDev::frmNewDev(frmGroup *owner) : SmallDialog(QStringLiteral("frmNewDev"), QStringLiteral("New Amplifier"), owner), m_owner(owner)
+frmNewDev::frmNewDev(frmGroup *owner)
+    : SmallDialog(QStringLiteral("frmNewDev"), QStringLiteral("New Amplifier"), owner), m_owner(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     cmbModels = new QComboBox(this);

@@ -49,11 +49,13 @@ void frmNewfol::cmdOK_Click()
     const QString name = txtName->text().trimmed();
     txtName->setText(name);
     if (name.isEmpty()) {
-        Ui::msgBox(QStringLiteral("Wrong group name!"), MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Warning!"));
+        Ui::msgBox(QStringLiteral("Wrong group name!"), MsgButtons::Ok, MsgIcon::Exclamation,
+                   QStringLiteral("Warning!"));
         return;
     }
     if (m_group && m_group->NameExist(name)) {
-        Ui::msgBox(QStringLiteral("The name '") + name + QStringLiteral("' is already in use.\r\nPlease, enter e new name."),
+        Ui::msgBox(QStringLiteral("The name '") + name
+                       + QStringLiteral("' is already in use.\r\nPlease, enter e new name."),
                    MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Warning!"));
         return;
     }

@@ -50,7 +50,8 @@ frmPlantInfo::frmPlantInfo(QWidget *owner)
         int r = 0;
         for (const Row &row : rows) {
             *row.box = makeText(QLatin1String(row.name), row.maxLength, false, box);
-            QLabel *l = makeLabel(QStringLiteral("lbl") + QLatin1String(row.name).mid(3), QLatin1String(row.label), box);
+            QLabel *l =
+                makeLabel(QStringLiteral("lbl") + QLatin1String(row.name).mid(3), QLatin1String(row.label), box);
             l->setBuddy(*row.box);
             grid->addWidget(l, r, 0);
             grid->addWidget(*row.box, r++, 1);

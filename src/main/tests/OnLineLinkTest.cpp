@@ -98,3 +98,57 @@ TEST_F(OnLineLinkTest, ASearchOverUdpFindsItsAmplifiersByBroadcast)
     EXPECT_GE(bus.broadcastsReceived(), 1);
     EXPECT_TRUE(w->m_blnDaSalvare);
 }
+
+TEST_F(OnLineLinkTest, AnAmplifierOfAnotherModelThanSpecifiedIsAddedBesideIt)
+{
+    ampsim::SerialBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    bus.addAmplifier(2, ampsim::Family::RSeries);
+    setEnv("CORVANTA_COM1", bus.devicePath().toLocal8Bit());
+    writeFile(QStringLiteral("settings.ini"), "[SERIAL PORT]\r\nPORT NUMBER=1\r\n");
+    UserIsAdministrator = true;
+    ASSERT_TRUE(open());
+    net()->ProtocollClass()->setNetworkAliveQuery(&alive);
+    // The system says amplifier 2 is a TAVO amplifier; an R amplifier answers.
+    net()->AddDevice(2, Real_Device_Model::REAL_MODEL_TAVO);
+    g()->NewAmp(2, QStringLiteral("Sub"), false, false, true, true, 1, QStringLiteral("TAVO"));
+
+    ui.answer(MsgResult::Yes);
+    auto seen = whenShown<frmDialogPCMaster>(QStringLiteral("frmDialogPCMaster"),
+                                             [](frmDialogPCMaster *d) { d->cmdSlave->click(); });
+    w->mnuSearch_Click();
+    ASSERT_TRUE(*seen);
+    ASSERT_TRUE(net()->IsConnected(2));
+    Amplifiers a;
+    net()->ReadStatus(2, a);
+    ASSERT_TRUE(a.deviceModel && a.uiDeviceModel);
+    ASSERT_TRUE(a.deviceModel->AmIRSeries()) << "the reply told the model";
+    const Real_Device_Model reported = a.deviceModel->ID();
+
+    QStringList opened;
+    w->neighbours.openAmplifierWindow = [&](qint16 id, const Amplifiers &) -> QWidget * {
+        opened << QString::number(id);
+        return nullptr;
+    };
+    bool overwriteOffered = true;
+    seen = whenShown<frmMismatchAdvanced>(QStringLiteral("frmMismatchAdvanced"), [&](frmMismatchAdvanced *d) {
+        overwriteOffered = d->CanOverwrite();
+        d->OKButton->click();
+    });
+    emit g()->AmpSelected(2);
+    ASSERT_TRUE(*seen);
+    EXPECT_FALSE(overwriteOffered) << "R settings cannot become TAVO settings";
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(g()->GetDeviceName(2), QStringLiteral("Sub*"));
+    EXPECT_EQ(g()->GetDeviceName(-102), QStringLiteral("Sub"));
+    Amplifiers ghost, real;
+    net()->ReadStatus(-102, ghost);
+    net()->ReadStatus(2, real);
+    ASSERT_TRUE(ghost.uiDeviceModel && real.uiDeviceModel);
+    EXPECT_EQ(ghost.uiDeviceModel->ID(), Real_Device_Model::REAL_MODEL_TAVO);
+    EXPECT_EQ(real.uiDeviceModel->ID(), reported);
+
+    // Now the models agree: selecting it opens its window.
+    emit g()->AmpSelected(2);
+    EXPECT_EQ(opened, QStringList{"2"});
+}
