@@ -166,6 +166,17 @@ public:
     // network control holds. True when written (or nothing to write).
     bool SaveLoadSettings();
 
+    // ---- preferences, user manager, SMS (frmGroupDialogs.cpp) ---------------
+
+    // Tells the plant tree which amplifiers drive the parallel-port alarm
+    // output (their own switch and the output's), then refreshes it.
+    void UpdateParallelSettings();
+    // Sends the message to the SMS receivers of settings.ini through the GSM
+    // modem; an empty message becomes the plant's fault notice, which the
+    // variable then holds. A modem that does not start is reported in the
+    // communication report window and nothing is sent.
+    void SendSMS(QString &message);
+
     // ---- system file commands and stores (frmGroupSystem.cpp) ---------------
 
     bool GroupSave();
@@ -252,6 +263,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The preferences reload the notification settings it saved.
+    friend class frmPreferences;
+
     // ---- lifecycle ----
     void createControls();
     void Form_Load();

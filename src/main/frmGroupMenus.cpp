@@ -32,7 +32,6 @@ struct NotYet
 constexpr NotYet kNotYet[] = {
     {"mnuLoadPresets", "Volume presets"},
     {"mnuSavePresets", "Volume presets"},
-    {"mnuPreferences", "The preferences dialog"},
     {"mnuAmpProperties", "The scheduler"},
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
@@ -40,7 +39,6 @@ constexpr NotYet kNotYet[] = {
     {"mnuStat", "The network statistics window"},
     {"mnuEqualizer", "The 32-band equalizer"},
     {"mnuUpdateFw", "The firmware update"},
-    {"mnuUserManager", "The user manager"},
 };
 
 // Pop-up items and toolbar buttons run a menu bar item's handler; they are
@@ -354,7 +352,6 @@ void frmGroup::mnuExit_Click()
 
 void frmGroup::mnuLoadPresets_Click() {}
 void frmGroup::mnuSavePresets_Click() {}
-void frmGroup::mnuPreferences_Click() {}
 void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
@@ -362,7 +359,6 @@ void frmGroup::mnuAssistant_Click() {}
 void frmGroup::mnuStat_Click() {}
 void frmGroup::mnuEqualizer_Click() {}
 void frmGroup::mnuUpdateFw_Click() {}
-void frmGroup::mnuUserManager_Click() {}
 
 // ---- ? ------------------------------------------------------------------------
 

@@ -508,8 +508,6 @@ TEST_F(MainWindowTest, ItemsWhoseWindowIsNotHereYetAreDisabledWithAToolTipAndIne
     // Run from code, their handlers do nothing; nothing is asked, nothing changes.
     for (const char *key : {"TestAmps", "Scheduler", "Assistant"})
         w->Toolbar1_ButtonClick(QLatin1String(key));
-    w->mnuPreferences_Click();
-    w->mnuUserManager_Click();
     EXPECT_TRUE(ui.shown().isEmpty());
     EXPECT_EQ(w->windowTitle(), kApp + QStringLiteral(" - (new)"));
 }
