@@ -11,6 +11,11 @@
 //   frmGroupMenus.cpp     menus, pop-up menu, toolbar and their handlers
 //   frmGroupSettings.cpp  monitoring settings of settings.ini, log level
 //   frmGroupSystem.cpp    the system file commands and the working stores
+//   frmGroupPresets.cpp   the amplifier preset text, applying it, preset files
+//                         and slots
+//   frmGroupVolumePresets.cpp  the volume preset file
+//   frmGroupMaintenance.cpp  network statistics, firmware update, the
+//                         amplifier settings sheet
 //   frmGroupItems.cpp     adding, editing and deleting amplifiers and groups,
 //                         plant information
 //   frmGroupHandlers.cpp  the group control's events
@@ -18,12 +23,17 @@
 //   frmGroupSelection.cpp amplifier selection and model-mismatch resolution
 #include "clsIni.h"
 
+#include "CommonEnums.h"
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -39,6 +49,8 @@ class QMenu;
 class QToolBar;
 class QUrl;
 class ctlGSM;
+class frmFirmwareUpdate;
+class frmNetworkStat;
 class ocxTeranox;
 
 namespace platform {
@@ -183,6 +195,46 @@ public:
     bool SaveSystemAs();
     void ResetStores();
     bool IsSystemEmpty() const;
+    // Applies the preset blocks of the current system file to the network
+    // control's records of the structure's amplifiers.
+    void LoadSystemPreset();
+    // PC master: writes the PC's stored settings of every amplifier of the
+    // structure to that amplifier.
+    void LoadSystemPresetFromRam();
+
+    // ---- presets (frmGroupPresets.cpp) --------------------------------------
+
+    // The preset text of an amplifier as the network control holds it; empty
+    // when the control has no record of the id. Throws CommonError for a
+    // record without its model object.
+    QByteArray BuildPresetText(qint16 intIdDevice);
+    // Sends a preset text to an amplifier (off line: into its record). False
+    // when the model check refused it (presetModel set; operatorAccepted false
+    // when the operator said No, true when the models do not fit) or when a
+    // step failed (*failure says which; nothing of presetModel).
+    bool LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPreset, Real_Device_Model &presetModel,
+                              bool &operatorAccepted, bool keepDspSettings, QString *failure = nullptr);
+    // Modes: 0 a preset file (.pow), 1 a slot of the amplifier's memory, 2 a
+    // slot of its smart card. True when stored / recalled; strPresetName is
+    // then the amplifier's active preset. A cancelled choice gives False and
+    // changes nothing. failureMessageWanted is always False: failures are
+    // reported here.
+    bool SavePreset(qint16 intIdDevice, QString &strPresetName, qint16 intMode, bool &failureMessageWanted);
+    bool LoadPreset(qint16 intIdDevice, QString &strPresetName, qint16 intMode);
+    // The fourteen comma-separated fields of a volume preset line; False when
+    // the line has fewer than thirteen commas.
+    static bool ParseLine(const QByteArray &strLine, std::array<QByteArray, 14> &fields);
+
+    // ---- maintenance: statistics, firmware update, settings sheet (frmGroupMaintenance.cpp) ----
+
+    // Writes the settings sheet of one amplifier into the print engine and
+    // shows it in the print preview. A sheet that cannot be built is logged
+    // and not shown.
+    void PrintPreset(qint16 intIdDevice);
+    // The open network statistics window, and the firmware update window
+    // (it stays once created).
+    frmNetworkStat *networkStatWindow() const;
+    frmFirmwareUpdate *firmwareUpdateWindow() const;
 
     // ---- amplifier and group dialogs, plant information, group-control events,
     //      going on line, network scan, wait window, amplifier selection
@@ -308,11 +360,19 @@ private:
     void SetLogChecks(qint16 level);
 
     // ---- system file ----
-    void AppendSystemPresets() {}
-    void LoadSystemPreset() {}
-    void RenameCompanionFiles() {}
-    void CopyCompanionFiles() {}
-    void PointStoresAtSystemFile() {}
+    // Writes the system file under that name in one go: the group control's
+    // sections followed by every amplifier's preset block. False, with the
+    // reason, when nothing was written (the old file then stays whole).
+    bool AppendSystemPresets(const QString &fileName, QString *why);
+    // The schedule and layout stores follow the system file: moved, copied or
+    // pointed at its companions ".schd" and ".lyt". False, with the reason,
+    // when a companion could not be written.
+    bool RenameCompanionFiles(QString *why);
+    bool CopyCompanionFiles(QString *why);
+    void PointStoresAtSystemFile();
+    // The preset blocks of a system file, each checked; false with the reason
+    // when the file cannot be read or a block cannot be used.
+    bool ReadCheckedSystemPresets(const QString &fileName, QMap<qint16, QByteArray> &blocks, QString *why);
     void CloseAllGroupForms() {}
     void CloseAllAmpForms();
     void ShowPlantInfo() {}
@@ -320,6 +380,30 @@ private:
     QString captionWithFile(const QString &fileName) const;
     void showFileError(const QString &prompt);
 
+    // ---- presets ----
+    // The views after settings were written outside the poll: the handlers
+    // of the network control's status events run as after a reply.
+    void refreshViewsAfterPreset(qint16 intIdDevice);
+    // Open V/W amplifier windows of the id show the first four volumes and
+    // mutes and the power state at once.
+    void pushToVwWindows(qint16 intIdDevice, const std::array<qint16, 6> &volumes, const std::array<bool, 6> &mutes,
+                         bool power);
+    void closeAllWaitingWindows();
+    // Disables or enables the window's own commands (menus, toolbar, plant)
+    // while a slot is read, saved or recalled.
+    void enableMainWindow(bool enabled);
+    // Runs a slot request behind a wait window with the window's commands
+    // disabled; its result code, 0 when the window went meanwhile.
+    qint16 slotRequest(const QString &caption, bool cancellable, const std::function<qint16()> &request);
+    // Reads the amplifier's slots and lets the operator choose one; False,
+    // with nothing changed, when the list could not be read (reported with
+    // listFailure) or the operator did not confirm.
+    bool pickPresetSlot(qint16 intIdDevice, bool smartCard, bool save, const QString &listFailure, qint16 &slot,
+                        QString &name);
+    // The slot chooser, modal; False when the operator did not confirm.
+    bool choosePresetSlot(qint16 intIdDevice, bool save, const QList<bool> &used, const QStringList &names,
+                          qint16 &slot, QString &name);
+    void setActivePreset(qint16 intIdDevice, const QString &name);
     // ---- dialogs, group-control events, going on line, selection ----
     void connectGroupControlEvents();
     void wireNeighbours();
@@ -344,4 +428,7 @@ private:
     QList<QAction *> m_buttons;    // index 0 unused
     // Two flags per amplifier id 1 to 99: channel 1, channel 2.
     std::array<std::array<bool, 2>, 100> m_dspShowGain{};
+    // ---- maintenance ----
+    QPointer<frmNetworkStat> m_frmNetworkStat;
+    QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;
 };

@@ -30,15 +30,11 @@ struct NotYet
     const char *what;
 };
 constexpr NotYet kNotYet[] = {
-    {"mnuLoadPresets", "Volume presets"},
-    {"mnuSavePresets", "Volume presets"},
     {"mnuAmpProperties", "The scheduler"},
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
-    {"mnuStat", "The network statistics window"},
     {"mnuEqualizer", "The 32-band equalizer"},
-    {"mnuUpdateFw", "The firmware update"},
 };
 
 // Pop-up items and toolbar buttons run a menu bar item's handler; they are
@@ -350,15 +346,11 @@ void frmGroup::mnuExit_Click()
 // ---- commands whose windows are not part of this version ------------------------
 // Their items and buttons stay disabled; run from code they do nothing.
 
-void frmGroup::mnuLoadPresets_Click() {}
-void frmGroup::mnuSavePresets_Click() {}
 void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}
-void frmGroup::mnuStat_Click() {}
 void frmGroup::mnuEqualizer_Click() {}
-void frmGroup::mnuUpdateFw_Click() {}
 
 // ---- ? ------------------------------------------------------------------------
 

@@ -236,22 +236,16 @@ frmWaiting *frmGroup::waitingWindow() const
 void frmGroup::ShowWaiting(const QString &strCaption, bool blnShowDiscard)
 {
     Ui::setBusyCursor(false);
-    frmWaiting *waiting = waitingWindow();
-    if (!waiting) {
-        waiting = new frmWaiting(blnShowDiscard, ocxTeranox1, this);
-        waiting->show();
-        waiting->prbAvanzamento->setMinimum(0);
-        waiting->prbAvanzamento->setMaximum(10);
-        waiting->prbAvanzamento->setVisible(true);
-        waiting->tmrAuto->setEnabled(true);
+    if (frmWaiting *waiting = waitingWindow()) {
+        waiting->lblCaption->setText(strCaption);
+        return;
     }
-    waiting->lblCaption->setText(strCaption);
+    auto *waiting = new frmWaiting(this, ocxTeranox1);
+    waiting->setShowDiscard(blnShowDiscard);
+    waiting->start(strCaption);
 }
 
 void frmGroup::HideWaiting()
 {
-    while (frmWaiting *waiting = waitingWindow()) {
-        waiting->tmrAuto->setEnabled(false);
-        unloadWindow(waiting);
-    }
+    closeAllWaitingWindows();
 }

@@ -1,77 +1,149 @@
 #include "frmWaiting.h"
 
+#include "Artwork.h"
 #include "Modulo1.h"
+#include "OpenWindows.h"
+#include "Public.h"
+#include "Twips.h"
 #include "ocxTeranox.h"
 
+#include <IProgressBar.h>
 #include <Timer.h>
-#include <Twips.h>
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace {
 
-// Design place of the controls, in twips.
-constexpr double kWidth = 5100;
-constexpr double kMargin = 240;
-constexpr double kCaptionTop = 240, kCaptionHeight = 720;
-constexpr double kBarTop = 1080, kBarHeight = 285;
-constexpr double kButtonTop = 1545, kButtonWidth = 1215, kButtonHeight = 375;
-constexpr double kHeight = kButtonTop + kButtonHeight + kMargin;
+// Design, in twips.
+constexpr double kWidth = 4800;
+constexpr double kMargin = 120;
+const QRectF kCaption(kMargin, kMargin, kWidth - 2 * kMargin, 540);
+const QRectF kBar(kMargin, 780, kWidth - 2 * kMargin, 300);
+const QRectF kCancel(kWidth - kMargin - 1200, 1200, 1200, 375);
+constexpr double kHeight = 1200 + 375 + kMargin;
 
-QRect at(double left, double top, double width, double height)
+// The bar of a wait window, for the network control's writes. The window may
+// close while a write still holds this adapter.
+class WaitingBar : public IProgressBar
 {
-    return twips::toPixels(QRectF(left, top, width, height));
-}
+public:
+    explicit WaitingBar(QProgressBar *bar) : m_bar(bar) {}
+    void setMax(qint32 value) override
+    {
+        if (m_bar)
+            m_bar->setMaximum(value);
+    }
+    void setMin(qint32 value) override
+    {
+        if (m_bar)
+            m_bar->setMinimum(value);
+    }
+    qint32 Value() const override { return m_bar ? m_bar->value() : 0; }
+    void setValue(qint32 value) override
+    {
+        if (m_bar)
+            m_bar->setValue(qBound(m_bar->minimum(), value, m_bar->maximum()));
+    }
+    void setVisible(bool visible) override
+    {
+        if (m_bar)
+            m_bar->setVisible(visible);
+    }
+
+private:
+    QPointer<QProgressBar> m_bar;
+};
 
 } // namespace
 
-frmWaiting::frmWaiting(bool showDiscard, ocxTeranox *network, QWidget *owner)
-    : SmallDialog(QStringLiteral("frmWaiting"), QString(), owner), m_showDiscard(showDiscard), m_network(network)
+frmWaiting::frmWaiting(QWidget *owner, ocxTeranox *control)
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    , m_control(control)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(false);
+    setObjectName(QStringLiteral("frmWaiting"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(Artwork::programIcon());
+    setWindowTitle(QStringLiteral("Please wait"));
     setFixedSize(twips::toPixels(QSizeF(kWidth, kHeight)));
 
-    lblCaption = makeLabel(QStringLiteral("lblCaption"), QStringLiteral("Loading preset. Please wait ..."));
-    lblCaption->setGeometry(at(kMargin, kCaptionTop, kWidth - 2 * kMargin, kCaptionHeight));
-    lblCaption->setWordWrap(true);
+    lblCaption = new QLabel(QStringLiteral("Loading preset. Please wait ..."), this);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setGeometry(twips::toPixels(kCaption));
     lblCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblCaption->setWordWrap(true);
+
     prbAvanzamento = new QProgressBar(this);
     prbAvanzamento->setObjectName(QStringLiteral("prbAvanzamento"));
+    prbAvanzamento->setGeometry(twips::toPixels(kBar));
     prbAvanzamento->setTextVisible(false);
-    prbAvanzamento->setRange(0, 100);
-    prbAvanzamento->setValue(0);
-    prbAvanzamento->setGeometry(at(kMargin, kBarTop, kWidth - 2 * kMargin, kBarHeight));
-    cmdAnnulla = makeButton(QStringLiteral("cmdAnnulla"), QStringLiteral("Cancel"));
-    cmdAnnulla->setGeometry(at(kWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight));
-    tmrAuto = new platform::Timer(this);
-    tmrAuto->setObjectName(QStringLiteral("tmrAuto"));
-    tmrAuto->setInterval(AutoMs);
-    connect(tmrAuto, &platform::Timer::timeout, this, &frmWaiting::tmrAuto_Timer);
+
+    cmdAnnulla = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    cmdAnnulla->setGeometry(twips::toPixels(kCancel));
     connect(cmdAnnulla, &QPushButton::clicked, this, &frmWaiting::cmdAnnulla_Click);
 
-    if (m_showDiscard) {
-        cmdAnnulla->show();
-    } else {
-        cmdAnnulla->hide();
-        // The bar takes the place of the button row: its bottom edge where
-        // the button's was.
-        const double barTop = kButtonTop + kButtonHeight - kBarHeight;
-        prbAvanzamento->setGeometry(at(kMargin, barTop, kWidth - 2 * kMargin, kBarHeight));
-        // The message keeps the room above the bar, not a gap under itself.
-        lblCaption->setGeometry(at(kMargin, kCaptionTop, kWidth - 2 * kMargin, barTop - kCaptionTop - 120));
+    tmrAuto = new platform::Timer(this);
+    tmrAuto->setObjectName(QStringLiteral("tmrAuto"));
+    tmrAuto->setInterval(AutoTickMs);
+    connect(tmrAuto, &platform::Timer::timeout, this, &frmWaiting::tmrAuto_Timer);
+
+    platform::OpenWindows::add(this);
+}
+
+frmWaiting::~frmWaiting()
+{
+    platform::OpenWindows::remove(this);
+}
+
+void frmWaiting::showEvent(QShowEvent *event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
     }
+    QWidget::showEvent(event);
+}
+
+void frmWaiting::Form_Load()
+{
+    cmdAnnulla->setVisible(m_showDiscard);
+    // Without its Cancel button the window ends below the bar.
+    if (!m_showDiscard)
+        setFixedSize(twips::toPixels(QSizeF(kWidth, kBar.bottom() + kMargin + 60)));
     CenterForm(this);
-    keepOnTop();
+    SetTopMost(this, true);
+}
+
+std::shared_ptr<IProgressBar> frmWaiting::progressBar() const
+{
+    return std::make_shared<WaitingBar>(prbAvanzamento);
+}
+
+void frmWaiting::start(const QString &caption)
+{
+    lblCaption->setText(caption);
+    show();
+    prbAvanzamento->setMinimum(0);
+    prbAvanzamento->setMaximum(10);
+    prbAvanzamento->setValue(0);
+    prbAvanzamento->setVisible(true);
+    tmrAuto->setEnabled(true);
+}
+
+void frmWaiting::unload()
+{
+    tmrAuto->setEnabled(false);
+    close();
 }
 
 void frmWaiting::cmdAnnulla_Click()
 {
-    if (m_network)
-        m_network->StopLastOperation();
+    m_discarded = true;
+    if (m_control)
+        m_control->StopLastOperation();
 }
 
 void frmWaiting::tmrAuto_Timer()
@@ -80,4 +152,11 @@ void frmWaiting::tmrAuto_Timer()
         prbAvanzamento->setValue(prbAvanzamento->value() + 1);
     else
         prbAvanzamento->setValue(prbAvanzamento->minimum());
+}
+
+void frmWaiting::closeEvent(QCloseEvent *event)
+{
+    tmrAuto->setEnabled(false);
+    platform::OpenWindows::remove(this);
+    event->accept();
 }

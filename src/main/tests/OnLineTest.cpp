@@ -229,8 +229,7 @@ TEST_F(OnLineTest, TheWaitWindowIsOneWindowWhoseBarRunsRound)
     EXPECT_FALSE(waiting->isModal());
     EXPECT_TRUE(waiting->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(waiting->cmdAnnulla->isVisibleTo(waiting));
-    EXPECT_EQ(waiting->prbAvanzamento->geometry().bottom(), waiting->cmdAnnulla->geometry().bottom())
-        << "the bar sits where the button would be";
+    EXPECT_LT(waiting->height(), waiting->cmdAnnulla->geometry().bottom()) << "no room is kept for the button";
     testenv::saveScreenshot(waiting, QStringLiteral("main_waiting"));
 
     w->ShowWaiting(QStringLiteral("Second caption"), true);
@@ -244,7 +243,7 @@ TEST_F(OnLineTest, TheWaitWindowIsOneWindowWhoseBarRunsRound)
     // 0, 1, ... 10, 0, 1 at one step per 500 ms.
     QList<int> values{waiting->prbAvanzamento->value()};
     for (int i = 0; i < 12; ++i) {
-        clock.advance(frmWaiting::AutoMs);
+        clock.advance(frmWaiting::AutoTickMs);
         values << waiting->prbAvanzamento->value();
     }
     EXPECT_EQ(values, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1}));
