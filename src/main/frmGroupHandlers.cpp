@@ -12,12 +12,28 @@
 #include <QAction>
 #include <QPointer>
 
+#include <exception>
+
 using platform::Ui;
 
 void frmGroup::wireNeighbours()
 {
-    // Alarms, presets, group panels and amplifier windows set their members
-    // here as they join the program; until then the calls are skipped.
+    // Alarms, group panels and amplifier windows set their members here as
+    // they join the program; until then the calls are skipped.
+    neighbours.LoadSystemPresetFromRam = [this] { LoadSystemPresetFromRam(); };
+    neighbours.BuildPresetText = [this](qint16 intIdDevice) {
+        // A record without its model has no preset text to give.
+        try {
+            return BuildPresetText(intIdDevice);
+        } catch (const std::exception &) {
+            return QByteArray();
+        }
+    };
+    neighbours.LoadPresetFromString = [this](qint16 intIdDevice, const QByteArray &strPreset, bool keepDsp) {
+        Real_Device_Model presetModel = Real_Device_Model::REAL_MODEL_UNKNOWN;
+        bool operatorAccepted = false;
+        LoadPresetFromString(intIdDevice, strPreset, presetModel, operatorAccepted, keepDsp);
+    };
 }
 
 void frmGroup::connectGroupControlEvents()
