@@ -16,6 +16,7 @@
 //   frmGroupVolumePresets.cpp  the volume preset file
 //   frmGroupMaintenance.cpp  network statistics, firmware update, the
 //                         amplifier settings sheet
+//   frmGroupSchedule.cpp  the scheduler run and its editor's menu item
 //   frmGroupItems.cpp     adding, editing and deleting amplifiers and groups,
 //                         plant information
 //   frmGroupHandlers.cpp  the group control's events
@@ -236,6 +237,24 @@ public:
     frmNetworkStat *networkStatWindow() const;
     frmFirmwareUpdate *firmwareUpdateWindow() const;
 
+    // ---- scheduler run (frmGroupSchedule.cpp) -------------------------------
+    // The programmes of the schedule store (m_objIni) become next switch times
+    // in ScheduleTable; the main tick switches the amplifiers when they pass.
+
+    // Computes the missing next times of every programmed amplifier. A
+    // programme that can never fall due (a period that is no whole number of
+    // at least 1, a weekly one without week days) is skipped and logged once.
+    void GetSchedule();
+    // Switches the amplifiers whose times have passed, then recomputes and
+    // shows the next times. Called first by the main tick.
+    void RunSchedule();
+    // Hands every amplifier's next times to the group control.
+    void RefreshScheduledView();
+    // The open scheduler editor, or nullptr.
+    QWidget *schedulerWindow() const;
+    // The network control's status-change handler; the scheduler hands it the
+    // record of an amplifier it switched.
+    void ocxTeranox1_StatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);
     // ---- amplifier and group dialogs, plant information, group-control events,
     //      going on line, network scan, wait window, amplifier selection
     //      (frmGroupItems.cpp, frmGroupHandlers.cpp, frmGroupOnLine.cpp,
@@ -339,7 +358,6 @@ private:
 
     // Steps of the load and closing sequences that other parts of the program
     // provide; here they do nothing yet.
-    void GetSchedule() {}
     QDateTime GetNextPeriodicEMail() const;
     void GetFaultEMailSettings() {}
     void GetFaultSMSSettings() {}
@@ -428,6 +446,21 @@ private:
     QList<QAction *> m_buttons;    // index 0 unused
     // Two flags per amplifier id 1 to 99: channel 1, channel 2.
     std::array<std::array<bool, 2>, 100> m_dspShowGain{};
+    // ---- scheduler run ----
+    QString scheduleKey(qint16 id, const QString &name) const;
+    void GetScheduleDays(qint16 intIdDevice, QString &strValue, bool &blnFound) const;
+    void GetScheduleWeeks(qint16 intIdDevice, QString &strValue, bool &blnFound) const;
+    void GetScheduleMonths(qint16 intIdDevice, QString &strValue, bool &blnFound) const;
+    void NextDailyRun(qint16 intIdDevice, const QString &strPeriod);
+    void NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod);
+    void NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod);
+    // One scheduled switch of one amplifier; false when it was refused.
+    bool scheduledSwitch(qint16 intIdDevice, bool blnOn);
+    // Logs why an amplifier's programme is skipped, once for each programme.
+    void scheduleSkipped(qint16 intIdDevice, const QString &why);
+    void scheduleLog(const QString &text);
+    std::array<QString, 100> m_scheduleSkipped;
+
     // ---- maintenance ----
     QPointer<frmNetworkStat> m_frmNetworkStat;
     QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;

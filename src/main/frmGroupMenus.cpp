@@ -30,7 +30,6 @@ struct NotYet
     const char *what;
 };
 constexpr NotYet kNotYet[] = {
-    {"mnuAmpProperties", "The scheduler"},
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
@@ -346,7 +345,6 @@ void frmGroup::mnuExit_Click()
 // ---- commands whose windows are not part of this version ------------------------
 // Their items and buttons stay disabled; run from code they do nothing.
 
-void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}

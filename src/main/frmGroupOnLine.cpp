@@ -57,7 +57,7 @@ public:
         if (m_bar)
             m_bar->setVisible(visible);
     }
-    void ZOrder() /*override*/
+    void ZOrder() override
     {
         if (m_bar)
             m_bar->raise();
@@ -74,9 +74,7 @@ std::shared_ptr<IProgressBar> adapt(QProgressBar *bar)
 
 bool scanLink(ocxTeranox *network, QProgressBar *bar)
 {
-    (void)network;
-    (void)adapt(bar);
-    return false; // PENDING-MERGE network->ScanNetwork(adapt(bar));
+    return network->ScanNetwork(adapt(bar));
 }
 
 } // namespace

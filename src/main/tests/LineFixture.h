@@ -38,6 +38,15 @@ private:
     ampsim::wire::FrameCutter m_watch;
 };
 
+// An emulated amplifier that reports its real state (model, channels) in its
+// status replies.
+inline ampsim::Amplifier &live(ampsim::Amplifier &amp)
+{
+    amp.live().enabled = true;
+    amp.state().channels = 2;
+    return amp;
+}
+
 class LineTest : public ItemsTest
 {
 protected:

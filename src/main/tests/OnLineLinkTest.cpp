@@ -1,8 +1,7 @@
 // Going on line and searching the network end to end, on the real clock,
 // against emulated amplifiers on a pseudo-terminal and on UDP loopback.
-#include "ItemsFixture.h"
+#include "LineFixture.h"
 
-#include "ProtocolTestSupport.h"
 #include "SerialBus.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
@@ -48,8 +47,8 @@ TEST_F(OnLineLinkTest, ASearchOnASerialLineFindsItsAmplifiers)
 {
     ampsim::SerialBus bus;
     ASSERT_TRUE(bus.isOpen());
-    bus.addAmplifier(2, ampsim::Family::RSeries);
-    bus.addAmplifier(4, ampsim::Family::VW);
+    live(bus.addAmplifier(2, ampsim::Family::RSeries));
+    live(bus.addAmplifier(4, ampsim::Family::VW));
     setEnv("CORVANTA_COM2", bus.devicePath().toLocal8Bit());
     writeFile(QStringLiteral("settings.ini"), "[SERIAL PORT]\r\nPORT NUMBER=2\r\n");
     ASSERT_TRUE(open());
@@ -74,7 +73,9 @@ TEST_F(OnLineLinkTest, ASearchOverUdpFindsItsAmplifiersByBroadcast)
 {
     const quint16 port = testenv::freeUdpPort();
     ampsim::UdpBus bus;
-    ASSERT_NE(bus.addAmplifier(21, QHostAddress(QStringLiteral("127.0.0.21")), port, ampsim::Family::RSeries), nullptr);
+    ampsim::Amplifier *front = bus.addAmplifier(21, QHostAddress(QStringLiteral("127.0.0.21")), port, ampsim::Family::RSeries);
+    ASSERT_NE(front, nullptr);
+    live(*front);
     ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
     setEnv("CORVANTA_UDP_BROADCAST", "127.0.0.250");
     setEnv("CORVANTA_UDP_REMOTE_PORT", QByteArray::number(port));
@@ -103,7 +104,7 @@ TEST_F(OnLineLinkTest, AnAmplifierOfAnotherModelThanSpecifiedIsAddedBesideIt)
 {
     ampsim::SerialBus bus;
     ASSERT_TRUE(bus.isOpen());
-    bus.addAmplifier(2, ampsim::Family::RSeries);
+    live(bus.addAmplifier(2, ampsim::Family::RSeries));
     setEnv("CORVANTA_COM1", bus.devicePath().toLocal8Bit());
     writeFile(QStringLiteral("settings.ini"), "[SERIAL PORT]\r\nPORT NUMBER=1\r\n");
     UserIsAdministrator = true;

@@ -133,7 +133,7 @@ TEST_F(OnLineTest, ASearchOnAnEmptyPlantGoesOnLineAtOnceAndScans)
 {
     ASSERT_TRUE(open());
     ASSERT_NO_FATAL_FAILURE(attachLine());
-    line->addAmplifier(9, ampsim::Family::RSeries);
+    live(line->addAmplifier(9, ampsim::Family::RSeries));
     net()->setOnLine(false);
     ui.answer(MsgResult::Yes);
     auto seen = whenShown<frmDialogPCMaster>(QStringLiteral("frmDialogPCMaster"), [](frmDialogPCMaster *d) { d->close(); });
@@ -167,7 +167,7 @@ protected:
         writeFile(QStringLiteral("settings.ini"), "[SERIAL PORT]\r\nPORT NUMBER=1\r\n[Log]\r\nLevel=3\r\n");
         ASSERT_TRUE(open());
         ASSERT_NO_FATAL_FAILURE(attachLine());
-        line->addAmplifier(9, ampsim::Family::RSeries);
+        live(line->addAmplifier(9, ampsim::Family::RSeries));
         net()->setOnLine(true);
         g()->setOnLine(true);
         ui.clear();
