@@ -3,7 +3,7 @@
 #include "frmGroup.h"
 
 #include "GroupAdministrator.h"
-#include "IProgressBar.h"
+#include "ProgressBarAdapter.h"
 #include "Public.h"
 #include "SettingsFile.h"
 #include "frmDialogPCMaster.h"
@@ -30,51 +30,9 @@ using platform::Ui;
 
 namespace {
 
-// The group control's bar as the network control drives it; a bar that went
-// with its window meanwhile is left alone.
-class ProgressBarAdapter : public IProgressBar
-{
-public:
-    explicit ProgressBarAdapter(QProgressBar *bar) : m_bar(bar) {}
-    void setMax(qint32 value) override
-    {
-        if (m_bar)
-            m_bar->setMaximum(value);
-    }
-    void setMin(qint32 value) override
-    {
-        if (m_bar)
-            m_bar->setMinimum(value);
-    }
-    qint32 Value() const override { return m_bar ? m_bar->value() : 0; }
-    void setValue(qint32 value) override
-    {
-        if (m_bar)
-            m_bar->setValue(value);
-    }
-    void setVisible(bool visible) override
-    {
-        if (m_bar)
-            m_bar->setVisible(visible);
-    }
-    void ZOrder() override
-    {
-        if (m_bar)
-            m_bar->raise();
-    }
-
-private:
-    QPointer<QProgressBar> m_bar;
-};
-
-std::shared_ptr<IProgressBar> adapt(QProgressBar *bar)
-{
-    return bar ? std::make_shared<ProgressBarAdapter>(bar) : nullptr;
-}
-
 bool scanLink(ocxTeranox *network, QProgressBar *bar)
 {
-    return network->ScanNetwork(adapt(bar));
+    return network->ScanNetwork(ProgressBarAdapter::of(bar));
 }
 
 } // namespace
