@@ -450,16 +450,18 @@ void AlignFormAmps()
 
 void ShowOutputForm(qint16 id, qint16 channel, const QString &model)
 {
+    // The id is checked first: looking for an id of 0 would find another
+    // amplifier's dialog of that channel.
+    if (id < 1) {
+        warning(QStringLiteral("Damping calculation is not allowed for disabled devices."));
+        return;
+    }
     QWidget *open = nullptr;
     if (FindOpenForm(QStringLiteral("frmOutput"), id, channel, open) && open) {
         giveFocus(open);
         return;
     }
     ocxTeranox *c = host().control;
-    if (id < 1) {
-        warning(QStringLiteral("Damping calculation is not allowed for disabled devices."));
-        return;
-    }
     GroupAdministrator *g = host().group;
     auto *dialog = new frmOutput();
     const QPointer<frmOutput> window(dialog);

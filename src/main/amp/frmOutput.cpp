@@ -308,11 +308,13 @@ void frmOutput::stepROut(bool up)
         return;
     txtROut->setText(localeNumber(value + (up ? 0.1 : -0.1)));
     const QPointer<frmOutput> self(this);
+    m_stepping = true;
     txtROut->setEnabled(false);
     commitROut();
     if (!self)
         return;
     txtROut->setEnabled(true);
+    m_stepping = false;
     txtROut->setFocus();
 }
 
@@ -356,7 +358,7 @@ bool frmOutput::eventFilter(QObject *watched, QEvent *event)
                 !QStringLiteral(",.+-").contains(text.at(0)))
                 return true;
         }
-    } else if (event->type() == QEvent::FocusOut && watched == txtROut) {
+    } else if (event->type() == QEvent::FocusOut && watched == txtROut && !m_stepping) {
         commitROut();
     }
     return QDialog::eventFilter(watched, event);

@@ -88,4 +88,6 @@ private:
     QString m_amplifierModel;
     bool m_initialized = false;
     bool m_loaded = false;
+    // An arrow step disables the box for its commit: the focus it loses then commits nothing.
+    bool m_stepping = false;
 };

@@ -1,0 +1,104 @@
+#pragma once
+// The amplifier windows on the network control of DspFixture.h: an R-series
+// DSP amplifier (id 4) emulated on a line in memory, on a fake clock, with a
+// V/W amplifier added where a test needs one. The host is filled as the main
+// window fills it and the network control's events are connected to the
+// windows. Windows are driven through their controls and their interface.
+#include "AmpHost.h"
+#include "AmpInterf.h"
+#include "AmpTest.h"
+#include "AmpWindow.h"
+#include "AmpWindows.h"
+#include "DspFixture.h"
+#include "OpenWindows.h"
+#include "ProgramFolder.h"
+#include "Public.h"
+#include "Screenshot.h"
+#include "Twips.h"
+#include "UiScript.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLocale>
+#include <QPointer>
+#include <QTest>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace amptest {
+
+using namespace dsptest;
+
+constexpr qint16 kVw = 7;
+
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale &l) : m_before(QLocale()) { QLocale::setDefault(l); }
+    ~LocaleScope() { QLocale::setDefault(m_before); }
+
+private:
+    QLocale m_before;
+};
+
+class AmpFixture : public DspControlTest
+{
+protected:
+    void SetUp() override
+    {
+        DspControlTest::SetUp();
+        ampwindows::host().control = control.get();
+        ampwindows::ResetDampingTable();
+        AmpTest::LastInformationReply::clear();
+        context = std::make_unique<QObject>();
+        ampwindows::connectNetworkControl(control.get(), context.get());
+        QFile::remove(platform::programFilePath(QStringLiteral("layout.lyt")));
+        LayoutIni.setFileName(platform::programFilePath(QStringLiteral("layout.lyt")));
+        script = std::make_unique<platform::UiScript>();
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : platform::OpenWindows::list())
+            delete w;
+        context.reset();
+        AmpTest::resetRequester();
+        ampwindows::host() = ampwindows::Host{};
+        LayoutIni.setFileName(QString());
+        script.reset();
+        DspControlTest::TearDown();
+    }
+
+    ampsim::Amplifier &addVw(qint16 id = kVw, int channels = 2)
+    {
+        ampsim::Amplifier &a = addAmplifier(
+            id, Family::VW, channels == 2 ? Model::REAL_MODEL_W_Amplifier : Model::REAL_MODEL_V_Amplifier);
+        a.state().channels = channels;
+        settleAll();
+        return a;
+    }
+
+    template <typename T>
+    T *openWindow(qint16 id)
+    {
+        QWidget *w = ampwindows::AmpSelected(id);
+        settleAll();
+        return qobject_cast<T *>(w);
+    }
+
+    // The messages the dialog service was asked to show.
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const platform::UiRecord &r : script->shown())
+            out.append(r.prompt);
+        return out;
+    }
+
+    std::unique_ptr<QObject> context;
+    std::unique_ptr<platform::UiScript> script;
+};
+
+} // namespace amptest
