@@ -36,8 +36,6 @@ struct Host
     std::function<bool(qint16 id, QString &name, qint16 mode)> savePreset;
     std::function<bool(qint16 id, QString &name, qint16 mode)> loadPreset;
     std::function<void(qint16 id)> printPreset;
-    // The DSP windows that live elsewhere in the program.
-    std::function<void(qint16 id, qint16 channel, const QString &model)> showDspLimiter;
     std::function<void(qint16 id, qint16 channel)> copyDspOtherSettings;
     // The TAVO amplifier's window (it implements AmpInterf and its name begins
     // "frmAmp"): created for a TAVO amplifier, and given the record's TAVO

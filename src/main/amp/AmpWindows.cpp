@@ -5,6 +5,7 @@
 #include "AmpTest.h"
 #include "AssistantWindow.h"
 #include "GroupAdministrator.h"
+#include "LimiterWindows.h"
 #include "OpenWindows.h"
 #include "Public.h"
 #include "Ui.h"
@@ -480,14 +481,22 @@ void ShowOutputForm(qint16 id, qint16 channel, const QString &model)
     giveFocus(dialog);
 }
 
+void ShowLimiterForm(qint16 id, qint16 channel, const QString &model)
+{
+    ocxTeranox *c = host().control;
+    if (!c)
+        return;
+    GroupAdministrator *g = host().group;
+    ShowDSPLimiter(*c, host().mainWindow, id, channel, model, g ? g->GetDeviceName(id) : QString());
+}
+
 void ShowAllDspForms(qint16 id, qint16 channel, const QString &model)
 {
     try {
         dspeditors::ShowDSPEq(id, channel);
     } catch (const std::exception &) {
     }
-    if (host().showDspLimiter)
-        host().showDspLimiter(id, channel, model);
+    ShowLimiterForm(id, channel, model);
     ShowOutputForm(id, channel, model);
 }
 

@@ -52,6 +52,7 @@ void AlignFormAmps();
 
 // DSP windows of a channel (0 in CloseDspForms: both channels).
 void ShowOutputForm(qint16 id, qint16 channel, const QString &model);
+void ShowLimiterForm(qint16 id, qint16 channel, const QString &model);
 void ShowAllDspForms(qint16 id, qint16 channel, const QString &model);
 void CloseDspForms(qint16 id, qint16 channel);
 // The open damping dialogs' load impedance, from a status record.

@@ -86,10 +86,8 @@ void frmAmp_R::connectEvents()
         } catch (const std::exception &) {
         }
     });
-    connect(m, &Amp_R::LimiterRequested, this, [this](qint16 ch) {
-        if (ampwindows::host().showDspLimiter)
-            ampwindows::host().showDspLimiter(id(), ch, AmpInterf_AmpModel());
-    });
+    connect(m, &Amp_R::LimiterRequested, this,
+            [this](qint16 ch) { ampwindows::ShowLimiterForm(id(), ch, AmpInterf_AmpModel()); });
     connect(m, &Amp_R::OutputRequested, this,
             [this](qint16 ch) { ampwindows::ShowOutputForm(id(), ch, AmpInterf_AmpModel()); });
     connect(m, &Amp_R::OpenAllDSPForms, this,

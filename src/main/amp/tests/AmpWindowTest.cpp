@@ -153,6 +153,9 @@ TEST_F(AmpWindows, ClosingStoresThePositionAndClosesTheAmplifiersDspWindows)
     QWidget *output = nullptr;
     ASSERT_TRUE(FindOpenForm(QStringLiteral("frmOutput"), kId, 2, output));
     const QPointer<QWidget> second(output);
+    emit w->Amplifiermonitor1->LimiterRequested(2);
+    ASSERT_TRUE(FindOpenForm(QStringLiteral("frmLimiter"), kId, 2, output));
+    const QPointer<QWidget> limiter(output);
     emit w->Amplifiermonitor1->CloseAllDSPForms(1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(FindOpenForm(QStringLiteral("frmOutput"), kId, 1, output));
@@ -160,6 +163,7 @@ TEST_F(AmpWindows, ClosingStoresThePositionAndClosesTheAmplifiersDspWindows)
     w->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(second);
+    EXPECT_FALSE(limiter);
     EXPECT_FALSE(levelsPolled(kId));
     QString left;
     EXPECT_TRUE(LayoutIni.GetKey(QStringLiteral("frmAmp_R-4-0"), QStringLiteral("Left"), left));
