@@ -226,6 +226,21 @@ void AssistantWindow::ShowGeneralInformation(bool withEvents)
     Timer1->setEnabled(true);
 }
 
+std::optional<bool> AssistantWindow::toggleMute(qint16 panelChannel, qint16 amplifierChannel,
+                                                const QList<qint16> &followers)
+{
+    const QPointer<AssistantWindow> self(this);
+    const bool v = !m_panel->getMute(panelChannel);
+    if (ocxTeranox *c = control())
+        c->SetMute(idDevice(), amplifierChannel, v);
+    if (!self)
+        return std::nullopt;
+    m_panel->setMute(panelChannel, v);
+    for (qint16 f : followers)
+        m_panel->setMute(f, v);
+    return v;
+}
+
 void AssistantWindow::powerToggle()
 {
     if (m_blnPowerBusy)

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class TechAssistantBase;
 class ocxTeranox;
 
@@ -73,6 +75,11 @@ protected:
     virtual bool followsPower(const QWidget *window) const = 0;
 
     void ShowGeneralInformation(bool withEvents);
+    // The mute command of both panels: the panel's lamp of panelChannel (0:
+    // all) inverted whatever the amplifier answers, the command sent for the
+    // amplifier's channel, the lamps of followers set alike. The new state,
+    // or nothing when the window went during the command.
+    std::optional<bool> toggleMute(qint16 panelChannel, qint16 amplifierChannel, const QList<qint16> &followers = {});
     // The tick's 500 ms refresh moment of faders, power and mutes.
     bool sliderRefreshDue();
 

@@ -200,40 +200,24 @@ QList<QPointer<frmAmplifier>> vwWindowsOf(qint16 id)
 
 void frmAssistant::mute(qint16 channel)
 {
-    const QPointer<frmAssistant> self(this);
-    const qint16 id = idDevice();
     const Amplifiers r = readStatus();
-    const QList<QPointer<frmAmplifier>> windows = vwWindowsOf(id);
+    const QList<QPointer<frmAmplifier>> windows = vwWindowsOf(idDevice());
     const QPointer<frmAmplifier> window = windows.isEmpty() ? nullptr : windows.first();
-    VexaControlAssistant *p = VexaControlAssistant1;
-    ocxTeranox *c = control();
     if (channel == 0) {
-        const bool v = !p->getMute(0);
-        if (c)
-            c->SetMute(id, 0, v);
-        if (!self)
-            return;
-        p->setMute(0, v);
-        for (qint16 n = 1; n <= 4; ++n)
-            p->setMute(n, v);
-        if (window) {
+        const auto v = toggleMute(0, 0, {1, 2, 3, 4});
+        if (v && window) {
             const qint16 last = r.intNChannel > 2 ? 3 : 1;
             for (qint16 i = 0; i <= last; ++i)
-                window->Amplifiermonitor1->setMute(i, v);
+                window->Amplifiermonitor1->setMute(i, *v);
         }
         return;
     }
     const qint16 a = amplifierChannel(channel, r.intNChannel);
     if (a == 0)
         return;
-    const bool v = !p->getMute(channel);
-    if (c)
-        c->SetMute(id, a, v);
-    if (!self)
-        return;
-    p->setMute(channel, v);
-    if (window)
-        window->Amplifiermonitor1->setMute(static_cast<qint16>(a - 1), v);
+    const auto v = toggleMute(channel, a);
+    if (v && window)
+        window->Amplifiermonitor1->setMute(static_cast<qint16>(a - 1), *v);
 }
 
 void frmAssistant::volumeChange(qint16 channel, qint16 volume)

@@ -195,7 +195,6 @@ bool frmAssistant_R::followsPower(const QWidget *window) const
 
 void frmAssistant_R::mute(qint16 channel)
 {
-    const QPointer<frmAssistant_R> self(this);
     const qint16 id = idDevice();
     QPointer<frmAmp_R> window;
     for (QWidget *w : platform::OpenWindows::list()) {
@@ -206,30 +205,16 @@ void frmAssistant_R::mute(qint16 channel)
             break;
         }
     }
-    VexaControlAssistant_R *p = VexaControlAssistant1;
-    ocxTeranox *c = control();
     if (channel == 0) {
-        const bool v = !p->getMute(0);
-        if (c)
-            c->SetMute(id, 0, v);
-        if (!self)
-            return;
-        p->setMute(0, v);
-        p->setMute(1, v);
-        p->setMute(2, v);
-        if (window) {
-            window->Amplifiermonitor1->setMute(0, v);
-            window->Amplifiermonitor1->setMute(1, v);
+        const auto v = toggleMute(0, 0, {1, 2});
+        if (v && window) {
+            window->Amplifiermonitor1->setMute(0, *v);
+            window->Amplifiermonitor1->setMute(1, *v);
         }
     } else if (channel == 1 || channel == 2) {
-        const bool v = !p->getMute(channel);
-        if (c)
-            c->SetMute(id, channel, v);
-        if (!self)
-            return;
-        p->setMute(channel, v);
-        if (window)
-            window->Amplifiermonitor1->setMute(static_cast<qint16>(channel - 1), v);
+        const auto v = toggleMute(channel, channel);
+        if (v && window)
+            window->Amplifiermonitor1->setMute(static_cast<qint16>(channel - 1), *v);
     }
 }
 
