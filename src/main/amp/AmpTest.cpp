@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "GroupAdministrator.h"
 #include "SafeFile.h"
+#include "Tools.h"
 #include "Wait.h"
 #include "ocxTeranox.h"
 
@@ -245,6 +246,11 @@ bool ReadGeneralInformationSync(qint16 id, GeneralInformation &info)
         }
         if (reply.isEmpty())
             throw ReadError("no information text");
+        // The synchronous read hands the text with the model prefix in front;
+        // left there it would read as part of the first firmware version.
+        const Device_Model family = Tools().GetDeviceModelFromPrefix(reply);
+        if (family != Device_Model::MODEL_UNKNOWN && family != Device_Model::MODEL_VW_Amplifier)
+            reply = reply.mid(2);
         const QString text = QString::fromLatin1(reply);
         const int first = text.indexOf(QLatin1Char(','));
         const int second = first < 0 ? -1 : text.indexOf(QLatin1Char(','), first + 1);

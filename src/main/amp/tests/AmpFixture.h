@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLocale>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -97,6 +98,31 @@ protected:
         return out;
     }
 
+    // The network control's synchronous requests stand in for its queue;
+    // their replies reach the reply slot through the main window's handlers.
+    // The mean temperature is answered with 41 degrees. Kinds in silent go
+    // unanswered.
+    void answerReadsDirectly()
+    {
+        AmpTest::setRequester([this](qint16 id, ProtocolCmd kind, qint16 parameter) {
+            requests.append(kind);
+            if (silent.contains(kind))
+                return;
+            switch (kind) {
+            case ProtocolCmd::ProtocolCmd_GetInfomation: control->GetInfomation(id); break;
+            case ProtocolCmd::ProtocolCmd_GetLifeTime: control->GetLifeTime(id); break;
+            case ProtocolCmd::ProtocolCmd_GetNumTurnOn: control->GetNumTurnOn(id); break;
+            case ProtocolCmd::ProtocolCmd_GetNumProt: control->GetNumProt(id); break;
+            case ProtocolCmd::ProtocolCmd_GetLastEvent: control->GetLastEvent(id); break;
+            case ProtocolCmd::ProtocolCmd_GetEventAddr: control->GetEventAddr(id, parameter); break;
+            case ProtocolCmd::ProtocolCmd_GetMeanTemperature: emit control->TemperatureArrival(id, {41, 0}); break;
+            default: break;
+            }
+        });
+    }
+
+    QList<ProtocolCmd> requests;
+    QSet<ProtocolCmd> silent;
     std::unique_ptr<QObject> context;
     std::unique_ptr<platform::UiScript> script;
 };

@@ -77,31 +77,11 @@ protected:
     void SetUp() override
     {
         AmpFixture::SetUp();
-        // The network control's synchronous requests stand in for its queue;
-        // their replies reach the slot through the main window's handlers.
-        AmpTest::setRequester([this](qint16 id, ProtocolCmd kind, qint16 parameter) {
-            requests.append(kind);
-            if (silent.contains(kind))
-                return;
-            switch (kind) {
-            case ProtocolCmd::ProtocolCmd_GetInfomation: control->GetInfomation(id); break;
-            case ProtocolCmd::ProtocolCmd_GetLifeTime: control->GetLifeTime(id); break;
-            case ProtocolCmd::ProtocolCmd_GetNumTurnOn: control->GetNumTurnOn(id); break;
-            case ProtocolCmd::ProtocolCmd_GetNumProt: control->GetNumProt(id); break;
-            case ProtocolCmd::ProtocolCmd_GetLastEvent: control->GetLastEvent(id); break;
-            case ProtocolCmd::ProtocolCmd_GetEventAddr: control->GetEventAddr(id, parameter); break;
-            case ProtocolCmd::ProtocolCmd_GetMeanTemperature:
-                emit control->TemperatureArrival(id, {41, 0});
-                break;
-            default: break;
-            }
-        });
+        answerReadsDirectly();
         amp->state().lifeTimeMinutes = 0x3D;
         amp->state().turnOns = 0x102;
         amp->state().protections = 7;
     }
-    QList<ProtocolCmd> requests;
-    QSet<ProtocolCmd> silent;
 };
 
 TEST_F(MemoryReaders, GeneralInformationOfTheVwSeries)
@@ -148,7 +128,7 @@ TEST_F(MemoryReaders, GeneralInformationOfTheRSeriesFromItsCommaParts)
     amp->state().information = "1.0/2.3,R3 DSP AMPLIFIER,SN: 778899";
     AmpTest::GeneralInformation i;
     ASSERT_TRUE(AmpTest::ReadGeneralInformationSync(kId, i));
-    EXPECT_TRUE(i.third.endsWith("1.0/2.3"));
+    EXPECT_EQ(i.third, "1.0/2.3") << "without the model prefix";
     EXPECT_EQ(i.general, "R3 DSP AMPLIFIER");
     EXPECT_EQ(i.amplifierSerial, "778899");
     EXPECT_EQ(i.workingTime, "1h 1min");

@@ -15,7 +15,10 @@
 #include <VexaControlAssistant.h>
 #include <VexaControlAssistant_R.h>
 
+#include <QListWidget>
 #include <QtMath>
+#include <Segmo.h>
+#include <VexaSlider.h>
 
 using namespace amptest;
 
@@ -45,8 +48,20 @@ struct RProbe : frmAssistant_R
 
 struct VwProbe : frmAssistant
 {
+    using frmAssistant::pushReadings;
     using frmAssistant::ShowTestResults;
 };
+
+struct RPushProbe : frmAssistant_R
+{
+    using frmAssistant_R::pushReadings;
+};
+
+QString digits(QWidget *panel, const QString &name)
+{
+    auto *row = panel->findChild<DigitRow *>(name);
+    return row ? row->text() : QStringLiteral("(none)");
+}
 
 TEST_F(Assistants, TheAssistantOfTheAmplifiersSeriesOpensAndReplacesTheOther)
 {
@@ -208,6 +223,60 @@ TEST_F(Assistants, RVolumeSendsAnAttenuationAndTheWindowGetsOne)
     a->VexaControlAssistant1->setZ1(frmAssistant_R::polledImpedanceText(7.25));
     a->VexaControlAssistant1->setZ2(frmAssistant_R::polledImpedanceText(120));
     testenv::saveScreenshot(a, QStringLiteral("frmAssistant_R"));
+}
+
+TEST_F(Assistants, TheVwReadoutShowsTheStoredAttenuationOnEveryChannelCount)
+{
+    addVw(kVw, 4);
+    Amplifiers &rec = record(kVw);
+    rec.intNChannel = 4;
+    rec.blnOn = true;
+    rec.intV2 = 4;  // amplifier channel 3: the panel's channel 1
+    rec.intV0 = 12; // amplifier channel 1: the panel's channel 3
+    VwProbe w;
+    w.setIdDevice(kVw);
+    w.pushReadings(rec);
+    EXPECT_EQ(digits(&w, "segVol1"), "04");
+    EXPECT_EQ(digits(&w, "segVol3"), "12");
+}
+
+TEST_F(Assistants, TheRSliderShowsAPositionAndTheWindowAnAttenuation)
+{
+    frmAmp_R *window = openWindow<frmAmp_R>(kId);
+    ASSERT_TRUE(window);
+    Amplifiers &rec = record(kId);
+    rec.blnOn = true;
+    rec.intV0 = 1;
+    rec.dblZOut[0] = 100;
+    rec.dblZOut[1] = 100.01;
+    RPushProbe w;
+    w.setIdDevice(kId);
+    w.pushReadings(rec);
+    EXPECT_EQ(w.VexaControlAssistant1->volumeSlider(1)->Value(), 14) << "(30 - 1) / 2 = 14.5, halves to even";
+    EXPECT_EQ(digits(&w, "segVol1"), "01");
+}
+
+TEST_F(Assistants, GeneralInformationAndFaultEventsInTheLog)
+{
+    answerReadsDirectly();
+    amp->state().information = "1.0/2.3,R3 DSP AMPLIFIER,SN: 778899";
+    amp->state().lifeTimeMinutes = 0xC8;
+    amp->state().events = {"00003D0101", "0000C8000C", "0001000000"};
+    frmAssistant_R *a = assistant<frmAssistant_R>(kId);
+    ASSERT_TRUE(a);
+    emit a->VexaControlAssistant1->DownLoad();
+    auto *log = a->VexaControlAssistant1->findChild<QListWidget *>("List1");
+    ASSERT_TRUE(log);
+    QStringList lines;
+    for (int i = 0; i < log->count(); ++i)
+        lines.append(log->item(i)->text());
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"General: R3 DSP AMPLIFIER", "Fw Ver: ", "    1.0", "    2.3"}));
+    EXPECT_EQ(lines.mid(4, 2), (QStringList{"SN Amplifier: 778899", "WORKING TIME: 3h 20min"}));
+    EXPECT_EQ(lines.mid(9), (QStringList{" ", "     FAULT EVENTS: ",
+                                         "Protection Ch1  after 4h  16min of work",
+                                         "192kHz clock fault  after 3h  20min of work"}));
+    EXPECT_TRUE(a->Timer1->enabled());
+    testenv::saveScreenshot(a, QStringLiteral("frmAssistant_R-log"));
 }
 
 TEST(RMeasurement, CaptureSteps)
