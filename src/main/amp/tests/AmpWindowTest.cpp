@@ -9,6 +9,7 @@
 #include "frmAmp_R.h"
 #include "frmAmplifier.h"
 #include "frmOutput.h"
+#include "GroupAdministrator.h"
 
 using namespace amptest;
 
@@ -237,6 +238,55 @@ TEST_F(AmpWindows, LevelRepliesBlankOnlyTheProtectedOutput)
     ampwindows::PushLevels(kId, {20, 21, 0, 0, 0, 0}, {15, 16, 0, 0, 0, 0});
     clock->advance(5000); // the meters fall back after their hold time
     EXPECT_EQ(w->AmpInterf_LevmonGroup2(0), 0);
+}
+
+TEST_F(AmpWindows, TheFullPushOfADisconnectedAmplifierKeepsItsSettings)
+{
+    GroupAdministrator group;
+    group.setOnLine(true);
+    ampwindows::host().group = &group;
+    frmAmp_R *w = openWindow<frmAmp_R>(kId);
+    ASSERT_TRUE(w);
+    AmpInterf *a = w;
+    a->AmpInterf_PowerOn(true);
+    a->AmpInterf_Protection(0, true);
+    a->AmpInterf_Signal(1, true);
+    a->AmpInterf_Zout(0, 8);
+    Amplifiers r;
+    control->ReadStatus(kId, r);
+    r.intConnected = 0;
+    r.blnOn = true;
+    r.intInputGain[0] = 3;
+    r.blnGate[1] = true;
+    record(kId).intConnected = 0; // the network control no longer counts it connected
+    ampwindows::SetAmpInterface(r, a, false);
+    EXPECT_FALSE(a->AmpInterf_PowerOn());
+    EXPECT_FALSE(a->AmpInterf_Protection(0));
+    EXPECT_FALSE(a->AmpInterf_Signal(1));
+    EXPECT_EQ(a->AmpInterf_Zout(0), 0);
+    EXPECT_EQ(a->AmpInterf_InputGain(0), 3);
+    EXPECT_TRUE(a->AmpInterf_Gate(1));
+}
+
+TEST_F(AmpWindows, TheFullPushSetsVolumesAndMutesOfFourChannels)
+{
+    addVw(kVw, 4);
+    frmAmplifier *w = openWindow<frmAmplifier>(kVw);
+    ASSERT_TRUE(w);
+    control->setOnLine(false);
+    Amplifiers r;
+    control->ReadStatus(kVw, r);
+    r.intV0 = 10;
+    r.intV3 = 12;
+    w->AmpInterf_Volume(3, 12);
+    ampwindows::SetAmpInterface(r, w, false);
+    EXPECT_EQ(w->AmpInterf_Volume(0), 10);
+    EXPECT_EQ(w->AmpInterf_Volume(3), 12);
+    r.blnMute2 = true;
+    ampwindows::SetAmpInterface(r, w, true);
+    EXPECT_FALSE(w->AmpInterf_Mute(2)) << "a read-only push leaves volumes and mutes";
+    ampwindows::SetAmpInterface(r, w, false);
+    EXPECT_TRUE(w->AmpInterf_Mute(2));
 }
 
 TEST_F(AmpWindows, AtMostSixteenAmplifierWindowsOpen)
