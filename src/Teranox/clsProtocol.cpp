@@ -76,8 +76,8 @@ clsProtocol::clsProtocol(QObject *parent)
     m_ownCom = std::make_unique<platform::SerialControl>();
     m_serial->setControl(m_ownCom.get());
     m_blnRaiseEvents = true;
-    Inizializza_Com(0); // fails quietly where there is no port 1
     m_objCommChannels = std::make_shared<CommChannels>();
+    Inizializza_Com(0); // fails quietly where there is no port 1
 }
 
 clsProtocol::~clsProtocol()
@@ -131,7 +131,13 @@ bool clsProtocol::Inizializza_Com(qint16 NumComPort)
         return false;
     if (!c->setRThreshold(1))
         return false;
-    return c->setPortOpen(true);
+    if (!c->setPortOpen(true))
+        return false;
+    // The line's channel is there before anything is sent: the first reply
+    // on the line is matched against its request like every later one, and
+    // the line can be held before it has spoken.
+    OpenChannel(kComId);
+    return true;
 }
 
 bool clsProtocol::Inizializza_Sock(qint32 portNumber, qint32 remotePortNumber)
@@ -188,14 +194,7 @@ void clsProtocol::ProcessReceivedData(const QByteArray &data, const QString &ide
 {
     m_life.guard([&](WaitScope &) {
         const QString id = identifier.isEmpty() ? kComId : identifier;
-        std::shared_ptr<CommChannel> channel = channels().Item(id);
-        if (!channel) {
-            channel = std::make_shared<CommChannel>();
-            channel->setBuffer(QByteArray());
-            channel->setIdentifier(id);
-            channel->SetTimerListener(this);
-            channels().Append(channel);
-        }
+        const std::shared_ptr<CommChannel> channel = OpenChannel(id);
         channel->setBuffer(channel->Buffer() + data);
 
         // Every complete frame is handled now: with bytes arriving in chunks, a
@@ -402,7 +401,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         if (!m_blnOnLine)
             return ProtocolConst::OK; // nothing goes out while off line
 
-        const Route route = ChooseChannel(intIdDevice, blnUseSocket, blnUseCom);
+        Route route = ChooseChannel(intIdDevice, blnUseSocket, blnUseCom);
         if (const std::optional<qint16> refused =
                 HoldChannel(route, bytCMD, intIdDevice, blnControllaAck, intQueriedChannel, scope))
             return *refused;
@@ -429,6 +428,18 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
     });
 }
 
+std::shared_ptr<CommChannel> clsProtocol::OpenChannel(const QString &identifier)
+{
+    if (std::shared_ptr<CommChannel> channel = channels().Item(identifier))
+        return channel;
+    auto channel = std::make_shared<CommChannel>();
+    channel->setBuffer(QByteArray());
+    channel->setIdentifier(identifier);
+    channel->SetTimerListener(this);
+    channels().Append(channel);
+    return channel;
+}
+
 clsProtocol::Route clsProtocol::ChooseChannel(qint16 intIdDevice, bool blnUseSocket, bool blnUseCom)
 {
     // A broadcast, and any request sent on a channel of no collection, can be
@@ -439,14 +450,13 @@ clsProtocol::Route clsProtocol::ChooseChannel(qint16 intIdDevice, bool blnUseSoc
         if (std::shared_ptr<CommChannel> bound = channels().FindCommChannelByConnectedDevice(intIdDevice))
             return {bound, bound->Identifier()};
     }
-    std::shared_ptr<CommChannel> com = channels().Item(kComId);
-    return {com ? com : std::make_shared<CommChannel>(), QString()};
+    // No channel yet for a port never opened here: HoldChannel opens it.
+    return {channels().Item(kComId), QString()};
 }
 
-std::optional<qint16> clsProtocol::HoldChannel(const Route &route, quint8 bytCMD, qint16 intIdDevice,
+std::optional<qint16> clsProtocol::HoldChannel(Route &route, quint8 bytCMD, qint16 intIdDevice,
                                                bool blnControllaAck, qint16 intQueriedChannel, WaitScope &scope)
 {
-    const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
     if (intIdDevice != ProtocolConst::C_BROADCAST_ID) {
         if (m_arrCounters[kTotalsRow].lngNumComandi <= 1)
             m_arrCounters[kTotalsRow].lngNumTimeOut = 0;
@@ -456,7 +466,8 @@ std::optional<qint16> clsProtocol::HoldChannel(const Route &route, quint8 bytCMD
 
     // One request in flight per channel; one found expired is ended, and the
     // channel is free for the next send.
-    if (T->TrasmissionInProgress()) {
+    if (route.channel && route.channel->TxStatus()->TrasmissionInProgress()) {
+        const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
         if (expired(*T)) {
             try {
                 HandleTimeOut(route.channel, scope);
@@ -477,6 +488,12 @@ std::optional<qint16> clsProtocol::HoldChannel(const Route &route, quint8 bytCMD
         return ProtocolConst::COM_NOT_READY;
     }
 
+    // A port opened by its owner rather than here has no channel yet: the
+    // request opens it, where the reply will arrive (on a channel of its own
+    // it could never meet its reply).
+    if (!route.channel)
+        route.channel = OpenChannel(kComId);
+    const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
     T->setTrasmissionInProgress(true);
     T->setCommand(bytCMD);
     T->setIDDevice(intIdDevice);

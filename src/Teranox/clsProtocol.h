@@ -55,7 +55,8 @@ public:
     // default port of the amplifiers. False (and logged) when the port cannot
     // be bound.
     bool Inizializza_Sock(qint32 portNumber, qint32 remotePortNumber);
-    // (Re)opens the serial port (port 1 for 0) at "19200,n,8,1".
+    // (Re)opens the serial port (port 1 for 0) at "19200,n,8,1"; an open
+    // port has its channel "COM:".
     bool Inizializza_Com(qint16 NumComPort);
 
     // Handles one received frame (as cut from its channel's buffer, still
@@ -261,7 +262,8 @@ private:
     static constexpr int kTotalsRow = 100;
 
     // Where a request goes: its channel (whose record it uses) and, for
-    // UDP, the endpoint; an empty endpoint is the serial line.
+    // UDP, the endpoint; an empty endpoint is the serial line, whose channel
+    // is null only while its port has never been opened here.
     struct Route
     {
         std::shared_ptr<CommChannel> channel;
@@ -271,13 +273,16 @@ private:
     void log(const QString &text, LogLevels level) const { m_log.write(level, text); }
     CommChannels &channels();
     std::shared_ptr<CommChannel> deviceChannel(qint16 intIdDevice);
+    // The channel of that identifier, created and added when there is none.
+    std::shared_ptr<CommChannel> OpenChannel(const QString &identifier);
     bool expired(const TrasmissionStatus &t) const;
 
     // ---- the send path: the steps of InviaStringaDiProtocollo ----
     Route ChooseChannel(qint16 intIdDevice, bool blnUseSocket, bool blnUseCom);
-    // Marks the request in flight on its channel; a result code instead when
-    // the channel is busy or the serial port is closed.
-    std::optional<qint16> HoldChannel(const Route &route, quint8 bytCMD, qint16 intIdDevice, bool blnControllaAck,
+    // Marks the request in flight on its channel (opening the serial line's
+    // channel if needed); a result code instead when the channel is busy or
+    // the serial port is closed.
+    std::optional<qint16> HoldChannel(Route &route, quint8 bytCMD, qint16 intIdDevice, bool blnControllaAck,
                                       qint16 intQueriedChannel, WaitScope &scope);
     void CountRequest(qint16 intIdDevice);
     // Waits for the end of the request, times it out when no reply came, and

@@ -417,6 +417,19 @@ SettingsResult SettingsFile::writeText(Setting setting, const QString &text)
     return write(setting, 0, SettingEncoding::Text, text);
 }
 
+SettingsResult SettingsFile::writeDefault(Setting setting, int deviceId)
+{
+    const SettingRow &row = settingRow(setting);
+    if (!row.defaultText)
+        return refuse(QStringLiteral("%1 has no default").arg(settingKeyName(setting, deviceId)));
+    return write(setting, deviceId, row.encoding, QString::fromLatin1(row.defaultText));
+}
+
+SettingsResult SettingsFile::writeEmpty(Setting setting, int deviceId)
+{
+    return write(setting, deviceId, settingRow(setting).encoding, QString());
+}
+
 void SettingsFile::beginBatch()
 {
     m_batching = true;

@@ -159,6 +159,11 @@ public:
     SettingsResult writeTimeOfDay(Setting setting, const QTime &time);
     // A text holding a line break is refused: it would split the line.
     SettingsResult writeText(Setting setting, const QString &text);
+    // The key's default text, for the values the program fixes (the GSM
+    // modem's line settings); a key without one is refused.
+    SettingsResult writeDefault(Setting setting, int deviceId = 0);
+    // An empty value, which reads as a missing key (a GSM port not chosen).
+    SettingsResult writeEmpty(Setting setting, int deviceId = 0);
 
     // Collects the writes that follow and saves them in one go. Reads still see
     // the file as it is on disk until commitBatch().

@@ -11,6 +11,8 @@
 //   frmGroupMenus.cpp     menus, pop-up menu, toolbar and their handlers
 //   frmGroupSettings.cpp  monitoring settings of settings.ini, log level
 //   frmGroupSystem.cpp    the system file commands and the working stores
+//   frmGroupMaintenance.cpp  network statistics, firmware update, the
+//                         amplifier settings sheet
 #include "clsIni.h"
 
 #include <QDateTime>
@@ -29,6 +31,8 @@ class QMenu;
 class QToolBar;
 class QUrl;
 class ctlGSM;
+class frmFirmwareUpdate;
+class frmNetworkStat;
 class ocxTeranox;
 
 namespace platform {
@@ -156,6 +160,17 @@ public:
     // network control holds. True when written (or nothing to write).
     bool SaveLoadSettings();
 
+    // ---- preferences, user manager, SMS (frmGroupDialogs.cpp) ---------------
+
+    // Tells the plant tree which amplifiers drive the parallel-port alarm
+    // output (their own switch and the output's), then refreshes it.
+    void UpdateParallelSettings();
+    // Sends the message to the SMS receivers of settings.ini through the GSM
+    // modem; an empty message becomes the plant's fault notice, which the
+    // variable then holds. A modem that does not start is reported in the
+    // communication report window and nothing is sent.
+    void SendSMS(QString &message);
+
     // ---- system file commands and stores (frmGroupSystem.cpp) ---------------
 
     bool GroupSave();
@@ -163,12 +178,26 @@ public:
     void ResetStores();
     bool IsSystemEmpty() const;
 
+    // ---- maintenance: statistics, firmware update, settings sheet (frmGroupMaintenance.cpp) ----
+
+    // Writes the settings sheet of one amplifier into the print engine and
+    // shows it in the print preview. A sheet that cannot be built is logged
+    // and not shown.
+    void PrintPreset(qint16 intIdDevice);
+    // The open network statistics window, and the firmware update window
+    // (it stays once created).
+    frmNetworkStat *networkStatWindow() const;
+    frmFirmwareUpdate *firmwareUpdateWindow() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The preferences reload the notification settings it saved.
+    friend class frmPreferences;
+
     // ---- lifecycle ----
     void createControls();
     void Form_Load();
@@ -235,4 +264,7 @@ private:
     QList<QAction *> m_buttons;    // index 0 unused
     // Two flags per amplifier id 1 to 99: channel 1, channel 2.
     std::array<std::array<bool, 2>, 100> m_dspShowGain{};
+    // ---- maintenance ----
+    QPointer<frmNetworkStat> m_frmNetworkStat;
+    QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;
 };

@@ -32,7 +32,6 @@ struct NotYet
 constexpr NotYet kNotYet[] = {
     {"mnuLoadPresets", "Volume presets"},
     {"mnuSavePresets", "Volume presets"},
-    {"mnuPreferences", "The preferences dialog"},
     {"mnuAddGroup", "Adding groups"},
     {"mnuAddDevice", "Adding amplifiers"},
     {"mnuEdit", "Editing amplifiers and groups"},
@@ -42,10 +41,7 @@ constexpr NotYet kNotYet[] = {
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
-    {"mnuStat", "The network statistics window"},
     {"mnuEqualizer", "The 32-band equalizer"},
-    {"mnuUpdateFw", "The firmware update"},
-    {"mnuUserManager", "The user manager"},
 };
 
 // Pop-up items and toolbar buttons run a menu bar item's handler; they are
@@ -359,7 +355,6 @@ void frmGroup::mnuExit_Click()
 
 void frmGroup::mnuLoadPresets_Click() {}
 void frmGroup::mnuSavePresets_Click() {}
-void frmGroup::mnuPreferences_Click() {}
 void frmGroup::mnuAddGroup_Click() {}
 void frmGroup::mnuAddDevice_Click() {}
 void frmGroup::mnuEdit_Click() {}
@@ -369,10 +364,7 @@ void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}
-void frmGroup::mnuStat_Click() {}
 void frmGroup::mnuEqualizer_Click() {}
-void frmGroup::mnuUpdateFw_Click() {}
-void frmGroup::mnuUserManager_Click() {}
 
 // ---- ? ------------------------------------------------------------------------
 

@@ -63,6 +63,9 @@ public:
     void setTransmitGain(qint16 gain);
     quint8 regStatus();
     quint8 signalLevel();
+    // True while an exchange with the modem is under way (a message operation
+    // included): a call now would get its "no answer" result at once.
+    bool exchangeInProgress() const { return m_held || mBusy; }
 
     // ------------------------------------------------------------- methods
     // 0 ready; 2 settings unreadable or a port error; 5 SIM PIN or PUK failure;

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -89,20 +90,31 @@ QByteArray RawPty::readAvailable()
 
 void RawPty::onReadable() { readAvailable(); }
 
+namespace {
+// Bytes written to one side reach the other's read queue through a kernel work
+// item that runs a moment later (much later on a loaded machine); FIONREAD
+// alone reports 0 meanwhile. A poll with nothing available moves them over
+// first, so the count includes them.
+int pendingOn(int fd)
+{
+    if (fd < 0)
+        return 0;
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 0);
+    int n = 0;
+    ::ioctl(fd, FIONREAD, &n);
+    return n;
+}
+} // namespace
+
 int RawPty::pendingToMaster() const
 {
-    int n = 0;
-    if (m_master >= 0)
-        ::ioctl(m_master, FIONREAD, &n);
-    return n;
+    return pendingOn(m_master);
 }
 
 int RawPty::pendingToSlave() const
 {
-    int n = 0;
-    if (m_slave >= 0)
-        ::ioctl(m_slave, FIONREAD, &n);
-    return n;
+    return pendingOn(m_slave);
 }
 
 } // namespace platform

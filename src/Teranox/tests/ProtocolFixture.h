@@ -85,7 +85,6 @@ protected:
         proto->setNetworkAliveQuery(&net);
         proto->setOnLine(true);
         events.attach(*proto);
-        serial->inject("xxx"); // the serial channel is born with its first byte
         ASSERT_TRUE(probe().channel(COM));
     }
     void TearDown() override

@@ -63,18 +63,20 @@ TEST_F(DiscoveryTest, FindComAmplifierWaitsItsHundredMilliseconds)
     EXPECT_EQ(clock->monotonicMs() - before, 100);
     ASSERT_EQ(events.timeouts.size(), 1);
 
-    // Before the first serial byte the request waits on a loose channel and
-    // times out; the answer still creates "COM:" and binds the amplifier.
+    // On a line that has not spoken yet the answer ends the wait and binds
+    // the amplifier to the line.
     auto fresh = std::make_unique<clsProtocol>();
     FakeSerialControl line;
     fresh->setNewCom(&line);
     ASSERT_TRUE(fresh->Inizializza_Com(1));
     fresh->setOnLine(true);
-    line.addAmplifier(3);
+    line.addAmplifier(3).setReplyDelayMs(30);
     int timeouts = 0;
     QObject::connect(fresh.get(), &clsProtocol::Timeout, [&] { ++timeouts; });
+    const qint64 start = clock->monotonicMs();
     fresh->FindCOMAmplifier(3);
-    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(clock->monotonicMs() - start, 30);
+    EXPECT_EQ(timeouts, 0);
     EXPECT_EQ(fresh->GetChannelForDevice(3), COM);
     destroyQuickly(fresh);
 }

@@ -55,44 +55,59 @@ protected:
         ASSERT_TRUE(open) << "COM1 opened at creation";
         arrivals.attach(*proto);
     }
-    // Makes the serial channel exist (it is born with the first byte received).
-    void wakeLine()
-    {
-        bus->inject("xx");
-        ASSERT_TRUE(platform::waitUntil([&] { return clsProtocolProbe(*proto).channel(QStringLiteral("COM:")) != nullptr; }, 2000));
-    }
-
     Arrivals arrivals;
 };
 
 } // namespace
 
-TEST_F(SerialLinkTest, FirstRequestWaitsOnALooseChannelThenTheAmplifierIsBound)
+TEST_F(SerialLinkTest, TheFirstRequestOnAFreshLineGetsItsReply)
 {
-    bus->addAmplifier(1);
-    // No serial byte has arrived yet: the request cannot be completed by its
-    // reply, which still raises its event and binds the amplifier.
-    EXPECT_EQ(send(*proto, 'S', 1, "", 300), TIME_OUT);
-    ASSERT_EQ(arrivals.status.size(), 1);
-    EXPECT_EQ(arrivals.status[0], (std::pair<qint16, QByteArray>{1, "R0STATUS"}));
-    auto com = clsProtocolProbe(*proto).channel(QStringLiteral("COM:"));
-    ASSERT_TRUE(com);
-    EXPECT_TRUE(com->ExistConnectedDevice(1));
+    // Nothing has come in on the line yet and the amplifier is bound to no
+    // channel: its reply still ends the wait, with the reply's result.
+    auto &amp = bus->addAmplifier(1);
+    struct Case
+    {
+        const char *name;
+        char cmd;
+        QByteArray params;
+        bool ack;
+        QByteArray reply;
+        bool binds;
+    };
+    const Case cases[] = {
+        {"status", 'S', "", false, "R0STATUS", true},
+        {"information", 'I', "", false, amp.modelPrefix() + amp.state().information, true},
+        {"acknowledged command", 'Z', "02", true, QByteArray(1, '\x06'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        destroyQuickly(proto);
+        proto = std::make_unique<clsProtocol>(); // opens COM1 at creation
+        proto->setOnLine(true);
+        Arrivals fresh;
+        fresh.attach(*proto);
+        clsProtocolProbe probe(*proto);
+        ASSERT_TRUE(probe.channel(QStringLiteral("COM:"))) << "there with the open port";
 
-    QByteArray ret;
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(send(*proto, 'S', 1, "", 1000, &ret), OK);
-    EXPECT_LT(t.elapsed(), 900) << "the reply ends the wait";
-    EXPECT_EQ(ret, "R0STATUS");
-    EXPECT_EQ(bus->amplifier(1)->received('S'), 2);
+        QByteArray ret;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(send(*proto, c.cmd, 1, c.params, 1000, &ret, c.ack), OK);
+        EXPECT_LT(t.elapsed(), 900) << "the reply ends the wait";
+        EXPECT_EQ(ret, c.reply);
+        EXPECT_TRUE(fresh.timeouts.isEmpty());
+        auto com = probe.channel(QStringLiteral("COM:"));
+        ASSERT_TRUE(com);
+        EXPECT_EQ(com->ExistConnectedDevice(1), c.binds);
+        EXPECT_EQ(proto->GetChannelForDevice(1), c.binds ? QStringLiteral("COM:") : QString());
+    }
+    EXPECT_EQ(amp.receivedTotal(), static_cast<int>(std::size(cases)));
     EXPECT_EQ(bus->badFrames(), 0);
     EXPECT_TRUE(bus->rawReceived().startsWith("xxx\x02" "01S"));
 }
 
 TEST_F(SerialLinkTest, RepliesAndFaultsOverTheLine)
 {
-    wakeLine();
     auto &amp = bus->addAmplifier(21);
     struct Case
     {
@@ -133,7 +148,6 @@ TEST_F(SerialLinkTest, RepliesAndFaultsOverTheLine)
 
 TEST_F(SerialLinkTest, SeveralAmplifiersShareTheLine)
 {
-    wakeLine();
     for (qint16 id : {3, 7, 42})
         bus->addAmplifier(id, id == 7 ? ampsim::Family::TAVO : ampsim::Family::RSeries);
     for (qint16 id : {3, 7, 42}) {
@@ -153,7 +167,6 @@ TEST_F(SerialLinkTest, ARequestSentFromAReplyHandlerHearsItsOwnReply)
     // Handlers of a reply may talk to the line themselves (a decoder asking
     // for more, a dialog's own event loop): their replies must come in then,
     // not only once the first handler has returned.
-    wakeLine();
     bus->addAmplifier(3);
     bus->addAmplifier(7);
     qint16 nested = -1;
@@ -174,7 +187,6 @@ TEST_F(SerialLinkTest, ARequestSentFromAReplyHandlerHearsItsOwnReply)
 
 TEST_F(SerialLinkTest, WaitingForASilentAmplifierSleeps)
 {
-    wakeLine();
     bus->addAmplifier(5).dropNext(1000);
     const double cpuBefore = threadCpuMs();
     QElapsedTimer wall;

@@ -161,6 +161,56 @@ TEST_F(ProtocolTest, ClosedPortAnswersComNotReadyAndReopens)
     EXPECT_TRUE(open);
 }
 
+TEST_F(ProtocolTest, TheLinesChannelOpensWithItsPort)
+{
+    auto fresh = std::make_unique<clsProtocol>();
+    FakeSerialControl line;
+    fresh->setNewCom(&line);
+    clsProtocolProbe p(*fresh);
+    EXPECT_FALSE(p.channel(COM)) << "no port open yet";
+    ASSERT_TRUE(fresh->Inizializza_Com(1));
+    fresh->setOnLine(true);
+    QByteArray r;
+
+    // Before a byte has come in, the line is there to be held and released.
+    ASSERT_TRUE(p.channel(COM));
+    EXPECT_TRUE(fresh->ChannelStatusReady(COM));
+    EXPECT_TRUE(fresh->EngageCom());
+    EXPECT_TRUE(p.channel(COM)->TimerStopped());
+    fresh->ReleaseCom();
+    EXPECT_FALSE(p.channel(COM)->TimerStopped());
+
+    // The first request holds the line as any later one does: a second one
+    // waits its turn, and the first reply completes the first request.
+    EXPECT_EQ(fresh->InviaStringaDiProtocollo('S', 5, "", 0, r), UNKNOW_RESULT);
+    EXPECT_FALSE(fresh->ChannelStatusReady(COM));
+    EXPECT_FALSE(fresh->StatusReady(6));
+    EXPECT_EQ(fresh->InviaStringaDiProtocollo('S', 6, "", 120, r), TRASMISSION_IN_PROGRESS);
+    EXPECT_EQ(line.written.size(), 1);
+    line.inject(encode(5, 'S', "R0"));
+    EXPECT_FALSE(p.record(COM)->TrasmissionInProgress());
+    EXPECT_EQ(p.record(COM)->UltimoEsito(), OK);
+    EXPECT_EQ(fresh->GetChannelForDevice(5), COM);
+    destroyQuickly(fresh);
+}
+
+TEST_F(ProtocolTest, APortOpenedByItsOwnerGetsItsChannelWithTheFirstRequest)
+{
+    auto fresh = std::make_unique<clsProtocol>();
+    FakeSerialControl line;
+    line.addAmplifier(5).setReplyDelayMs(20);
+    fresh->setNewCom(&line);
+    line.open = true; // opened outside the protocol object
+    fresh->setOnLine(true);
+    clsProtocolProbe p(*fresh);
+    ASSERT_FALSE(p.channel(COM));
+    QByteArray r;
+    EXPECT_EQ(fresh->InviaStringaDiProtocollo('S', 5, "", 120, r), OK);
+    EXPECT_EQ(r, "R0STATUS");
+    EXPECT_EQ(fresh->GetChannelForDevice(5), COM);
+    destroyQuickly(fresh);
+}
+
 TEST_F(ProtocolTest, UnreadBytesAreLookedAtBeforeTimingOut)
 {
     // The reply came but its notice got lost: it completes the request.
@@ -461,21 +511,17 @@ TEST_F(ProtocolTest, StopLastOperationCancelsEveryRequestInFlight)
 
 TEST_F(ProtocolTest, StopLastOperationReachesASendOnAChannelOfNoCollection)
 {
-    // Before the first serial byte there is no serial channel: the wait runs on a loose one.
-    auto fresh = std::make_unique<clsProtocol>();
-    FakeSerialControl line;
-    fresh->setNewCom(&line);
-    ASSERT_TRUE(fresh->Inizializza_Com(1));
-    fresh->setOnLine(true);
-    auto *t = new platform::Timer(fresh.get());
+    // A request sent as a network broadcast waits on a channel of its own.
+    net.alive = false; // nothing leaves
+    proto->setBroadcastAddress(QStringLiteral("127.0.0.1"));
+    auto *t = new platform::Timer(proto.get());
     t->setSingleShot(true);
-    QObject::connect(t, &platform::Timer::timeout, fresh.get(), [&] { fresh->StopLastOperation(); });
+    QObject::connect(t, &platform::Timer::timeout, proto.get(), [this] { proto->StopLastOperation(); });
     t->start(30);
-    QByteArray r;
     const qint64 before = clock->monotonicMs();
-    EXPECT_EQ(fresh->InviaStringaDiProtocollo('S', 3, "", 120, r), CANCELLED_FROM_USER);
+    EXPECT_EQ(send('S', 3, "", 120, nullptr, false, true), CANCELLED_FROM_USER);
     EXPECT_EQ(clock->monotonicMs() - before, 30);
-    destroyQuickly(fresh);
+    EXPECT_TRUE(log.contains(QStringLiteral("NETWORK UNAVAILABLE!!!")));
 }
 
 TEST_F(ProtocolTest, FrameHelpersLogTheirErrors)

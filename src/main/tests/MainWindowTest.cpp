@@ -514,9 +514,7 @@ TEST_F(MainWindowTest, ItemsWhoseWindowIsNotHereYetAreDisabledWithAToolTipAndIne
     // Run from code, their handlers do nothing; nothing is asked, nothing changes.
     for (const char *key : {"newAmp", "NewGroup", "EditAmp", "DelAmp", "TestAmps", "Scheduler", "Assistant"})
         w->Toolbar1_ButtonClick(QLatin1String(key));
-    w->mnuPreferences_Click();
     w->mnuSearch_Click();
-    w->mnuUserManager_Click();
     EXPECT_TRUE(ui.shown().isEmpty());
     EXPECT_EQ(w->windowTitle(), kApp + QStringLiteral(" - (new)"));
 }

@@ -9,8 +9,11 @@
 #include "Wait.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -46,7 +49,7 @@ protected:
     {
         ASSERT_FALSE(modem.slavePath().isEmpty());
         qputenv("CORVANTA_COM7", modem.slavePath().toLocal8Bit());
-        lapse.setGate([this] { return modem.idle(); });
+        lapse.setGate([this] { return quiet(gsm); });
         iniPath = dir.filePath("settings.ini");
         writeSettings();
         gsm.setIniFile(iniPath);
@@ -74,6 +77,10 @@ protected:
         QObject::connect(&gsm, &ctlGSM::OnNoCarrier, [this] { events.append("NO CARRIER"); });
         QObject::connect(&gsm, &ctlGSM::OnBusy, [this] { events.append("BUSY"); });
     }
+
+    // The clock waits for bytes on their way, except those landing on a closed
+    // port: nobody reads them.
+    bool quiet(const ctlGSM &c) const { return modem.idle() || !c.comState(); }
 
     // Commands the modem received, without the escape and empty lines.
     QList<QByteArray> cmds() const { return modem.commands(); }
@@ -514,31 +521,65 @@ TEST_F(GsmTest, CallsFromTimersDuringTheStartDialogueWait)
     EXPECT_FALSE(cmds().contains("AT+CFUN=0"));
 }
 
+// The clock of these tests stands still while anything travels the line. Right
+// after the modem spoke the line is not quiet, however late the system hands
+// the bytes on (on a loaded machine, many milliseconds later).
+TEST_F(GsmTest, TheLineIsBusyUntilTheModemsWordsAreRead)
+{
+    ASSERT_EQ(gsm.openPort(), 0);
+    for (int i = 0; i < 200; ++i) {
+        modem.unsolicited("+CREG: 1");
+        ASSERT_FALSE(modem.idle()) << i;
+        ASSERT_TRUE(platform::waitUntil([&] { return modem.idle(); }, 1000)) << i;
+    }
+}
+
+// Bytes nobody will ever read would hold that clock for good: the test fails
+// instead of hanging, and every wait still ends.
+TEST_F(GsmTest, ALineThatNeverGoesQuietFailsTheTestInsteadOfHangingIt)
+{
+    lapse.setGate([] { return false; });
+    lapse.setGateLimitMs(200);
+    const qint64 start = lapse.elapsedMs();
+    EXPECT_NONFATAL_FAILURE(platform::waitMs(500), "the line never went quiet");
+    EXPECT_GE(lapse.elapsedMs() - start, 500);
+}
+
 // The host may close the port while the modem starts (the preferences dialog
 // closed meanwhile): the start then fails, whichever exchange it was in, and no
-// message operation takes the modem for ready.
+// message operation takes the modem for ready. The port may close once the line
+// is quiet, or with the modem's words still on their way: they land on a port
+// nobody reads.
 TEST_F(GsmTest, PortClosedDuringTheStartDialogue)
 {
-    for (const QByteArray after : {"AT+CFUN=1", "AT+CREG?", "ATE0", "AT+CEER"}) {
-        ctlGSM fresh;
-        fresh.setIniFile(iniPath);
-        modem.clearRecords();
-        platform::Timer host;
-        // Closed between two bytes on the line would leave the modem's reply
-        // unread for ever; the host closes it once the line is quiet.
-        QObject::connect(&host, &platform::Timer::timeout, [&] {
-            if (cmds().contains(after) && modem.idle())
-                fresh.closePort();
-        });
-        host.start(50);
-        EXPECT_EQ(fresh.openPort(), 2) << after.constData();
-        host.stop();
-        EXPECT_FALSE(fresh.comState()) << after.constData();
-        modem.clearRecords();
-        const qint64 start = lapse.elapsedMs();
-        EXPECT_FALSE(fresh.sendSms("+39335111", "x")) << after.constData();
-        EXPECT_LT(lapse.elapsedMs() - start, 500) << after.constData();
-        EXPECT_TRUE(modem.received().isEmpty()) << after.constData();
+    std::unique_ptr<ctlGSM> fresh;
+    // What lands on a closed port waits for no one: it holds no clock.
+    lapse.setGate([&] { return !fresh || quiet(*fresh); });
+    const auto restoreGate = qScopeGuard([this] { lapse.setGate([this] { return quiet(gsm); }); });
+    for (const bool underway : {false, true}) {
+        for (const QByteArray after : {"AT+CFUN=1", "AT+CREG?", "ATE0", "AT+CEER"}) {
+            const std::string name = after.toStdString() + (underway ? " (modem still talking)" : "");
+            fresh = std::make_unique<ctlGSM>();
+            fresh->setIniFile(iniPath);
+            modem.clearRecords();
+            platform::Timer host;
+            QObject::connect(&host, &platform::Timer::timeout, [&] {
+                if (!fresh->comState() || !cmds().contains(after) || !modem.idle())
+                    return;
+                if (underway)
+                    modem.unsolicited("+CREG: 1");
+                fresh->closePort();
+            });
+            host.start(50);
+            EXPECT_EQ(fresh->openPort(), 2) << name;
+            host.stop();
+            EXPECT_FALSE(fresh->comState()) << name;
+            modem.clearRecords();
+            const qint64 start = lapse.elapsedMs();
+            EXPECT_FALSE(fresh->sendSms("+39335111", "x")) << name;
+            EXPECT_LT(lapse.elapsedMs() - start, 500) << name;
+            EXPECT_TRUE(modem.received().isEmpty()) << name;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "TimeLapse.h"
 
+#include <gtest/gtest.h>
+
 TimeLapse::TimeLapse(qint64 stepMs) : m_clock(std::make_unique<platform::FakeClock>()), m_step(stepMs)
 {
     m_clock->setAutoAdvance(false);
@@ -27,8 +29,21 @@ void TimeLapse::ensureTimer(size_t level)
 
 void TimeLapse::tick(size_t level)
 {
-    if (level != m_depth || (m_gate && !m_gate()))
+    if (level != m_depth)
         return;
+    if (m_gate && !m_gate()) {
+        if (!m_gateShut.isValid())
+            m_gateShut.start();
+        if (m_gateShut.elapsed() < m_gateLimit)
+            return;
+        if (!m_gateFailed)
+            ADD_FAILURE() << "the line never went quiet: the clock stood still for " << m_gateShut.elapsed()
+                          << " ms of real time";
+        m_gateFailed = true; // once; the clock runs on until the gate opens again
+    } else {
+        m_gateShut.invalidate();
+        m_gateFailed = false;
+    }
     ensureTimer(level + 1);
     ++m_depth;
     m_clock->advance(m_step);

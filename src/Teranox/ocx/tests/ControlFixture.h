@@ -110,6 +110,21 @@ inline void destroyControlQuickly(std::unique_ptr<ocxTeranox> &c)
     c.reset();
 }
 
+// Puts a control on UDP loopback: broadcasts to 127.0.0.250, amplifiers
+// answering on `remotePort`, a free local port, on line. The network is
+// reported alive by `net`.
+inline void useUdpLoopback(ocxTeranox &control, platform::NetworkAliveQuery &net, quint16 remotePort)
+{
+    clsProtocol &p = *control.ProtocollClass();
+    p.setNetworkAliveQuery(&net);
+    p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
+    p.setDefaultLocalPort(testenv::freeUdpPort());
+    p.setDefaultRemotePort(remotePort);
+    control.setUseSocket(true);
+    ASSERT_NE(p.boundLocalPort(), 0);
+    control.setOnLine(true);
+}
+
 class ControlTest : public ::testing::Test
 {
 protected:
@@ -125,7 +140,6 @@ protected:
         control->setLogLevel(toInt(LogLevels::Debugging));
         control->setOnLine(true);
         events.attach(*control);
-        serial->inject("xxx"); // the serial channel is born with its first byte
     }
     void TearDown() override
     {

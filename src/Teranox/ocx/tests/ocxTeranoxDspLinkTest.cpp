@@ -23,10 +23,6 @@ protected:
         dspEvents.attach(*control);
         control->AddDevice(kId, Model::REAL_MODEL_R3_DSP_Amplifier);
         control->Connect(kId, true);
-        // The line's channel is born with the first bytes it receives (on a
-        // running system the poll's first status reply); the reply that
-        // brings them is not matched to its request.
-        control->SearchDevice(kId);
         ASSERT_TRUE(control->SearchDevice(kId));
     }
     void TearDown() override

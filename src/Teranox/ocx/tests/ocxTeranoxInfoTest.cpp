@@ -422,11 +422,6 @@ TEST(InfoSerialLinkTest, InformationCountersAndTechnicalInformationOverTheLine)
     QObject::connect(control.get(), &ocxTeranox::TechInfoArrival,
                      [&](qint16 id, const Amplifiers &) { decoded.append(id); });
 
-    // Found on the line first, as the poll's discovery does.
-    for (qint16 id : {3, 7})
-        control->ProtocollClass()->FindCOMAmplifier(id);
-    ASSERT_TRUE(control->ProtocollClass()->ChannelForDeviceIsCom(3));
-
     EXPECT_TRUE(control->GetNumTurnOn(3));
     EXPECT_TRUE(control->GetInfomation(7));
     EXPECT_EQ(texts, (QList<QByteArray>{"000C", vw.state().information}));

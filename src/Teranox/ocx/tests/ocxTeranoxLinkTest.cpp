@@ -60,14 +60,7 @@ protected:
         }
         ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
         control = std::make_unique<ocxTeranox>();
-        clsProtocol &p = *control->ProtocollClass();
-        p.setNetworkAliveQuery(&net);
-        p.setBroadcastAddress(QStringLiteral("127.0.0.250"));
-        p.setDefaultLocalPort(testenv::freeUdpPort());
-        p.setDefaultRemotePort(port);
-        control->setUseSocket(true);
-        ASSERT_NE(p.boundLocalPort(), 0);
-        control->setOnLine(true);
+        useUdpLoopback(*control, net, port);
     }
     void TearDown() override { destroyControlQuickly(control); }
 
@@ -167,7 +160,6 @@ TEST_F(ControlUdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMe
     FakeSerialControl serial;
     control->ProtocollClass()->setNewCom(&serial);
     ASSERT_TRUE(control->CommPort(1));
-    serial.inject("xxx");
     const QString com = QStringLiteral("COM:");
 
     // Amplifier 22 has no channel yet: its command holds the serial line and
