@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <QtGlobal>
 
-#include <array>
 #include <functional>
 
 class GroupAdministrator;
@@ -46,21 +45,5 @@ struct Host
 
 // The program's one host.
 Host &host();
-
-// The main window's damping table: per device id 1..99 and channel 1..2 the
-// unit system, the wire length (metres or feet) and the wire-size list index.
-// Every entry starts metric with size 9 (2.5 mm²) and length 0.
-struct DampingEntry
-{
-    bool metric = true;
-    double length = 0;
-    double size = 9;
-    bool operator==(const DampingEntry &) const = default;
-};
-DampingEntry GetAmpDampingValues(qint16 id, qint16 channel);
-// Stores the entry; ids and channels outside the table are ignored.
-void SetAmpDampingValues(qint16 id, qint16 channel, bool metric, double size, double length);
-// Every entry back to its start (the main window's load).
-void ResetDampingTable();
 
 } // namespace ampwindows

@@ -38,17 +38,6 @@ Host &host()
 
 namespace {
 
-std::array<std::array<DampingEntry, 2>, 100> &dampingTable()
-{
-    static std::array<std::array<DampingEntry, 2>, 100> table{};
-    return table;
-}
-
-bool inTable(qint16 id, qint16 channel)
-{
-    return id >= 1 && id <= 99 && (channel == 1 || channel == 2);
-}
-
 // One member call of a push: an error stops that call only.
 template <typename F>
 void guard(F &&call)
@@ -111,23 +100,6 @@ AssistantWindow *openAssistant()
 }
 
 } // namespace
-
-DampingEntry GetAmpDampingValues(qint16 id, qint16 channel)
-{
-    return inTable(id, channel) ? dampingTable()[static_cast<size_t>(id)][static_cast<size_t>(channel - 1)]
-                                : DampingEntry{};
-}
-
-void SetAmpDampingValues(qint16 id, qint16 channel, bool metric, double size, double length)
-{
-    if (inTable(id, channel))
-        dampingTable()[static_cast<size_t>(id)][static_cast<size_t>(channel - 1)] = {metric, length, size};
-}
-
-void ResetDampingTable()
-{
-    dampingTable() = {};
-}
 
 // ---- amplifier windows --------------------------------------------------------
 
@@ -472,8 +444,8 @@ void ShowOutputForm(qint16 id, qint16 channel, const QString &model)
     dialog->setChannel(channel);
     const std::shared_ptr<DSPConfig> dsp = c ? c->GetDspSettings(id) : nullptr;
     const Amplifiers r = readStatus(id);
-    const DampingEntry e = GetAmpDampingValues(id, channel);
-    dialog->SetDampingValues(e.metric, e.length, e.size);
+    const DampingEntry e = channel == 1 || channel == 2 ? DampingTable[id][channel] : DampingEntry{};
+    dialog->SetDampingValues(e.blnMetric, e.dblLen, e.dblSize);
     if (!window)
         return;
     dialog->SetDspSettings(dsp);

@@ -273,7 +273,7 @@ void frmOutput::CalculateWireResistance()
     txtWireLen->setText(localeNumber(length));
     const auto size = static_cast<qint16>(cmbWireSize->currentIndex());
     const QPointer<frmOutput> self(this);
-    ampwindows::SetAmpDampingValues(m_amplifierId, m_channel, metric(), size, length);
+    SetAmpDampingValues(m_amplifierId, m_channel, metric(), size, length);
     txtResult->setText(localeNumber(CableResistance(metric(), size, length)));
     cmdApply->setEnabled(true);
 }
@@ -368,7 +368,7 @@ void frmOutput::closeEvent(QCloseEvent *event)
 {
     const QString length = txtWireLen->text();
     // Either decimal separator, as the calculation reads it.
-    ampwindows::SetAmpDampingValues(m_amplifierId, m_channel, metric(), cmbWireSize->currentIndex(),
+    SetAmpDampingValues(m_amplifierId, m_channel, metric(), cmbWireSize->currentIndex(),
                                     isNumber(length) ? ParseLocaleNumber(length) : 0.0);
     SaveFormPosition(objectName(), m_amplifierId, m_channel,
                      static_cast<qint32>(std::nearbyint(twips::fromPixelsX(x()))),

@@ -45,6 +45,13 @@ private:
     QLocale m_before;
 };
 
+// A channel's entry of the damping table as one comparable value.
+inline std::tuple<bool, double, double> damping(qint16 id, qint16 channel)
+{
+    const DampingEntry &e = DampingTable[id][channel];
+    return {e.blnMetric, e.dblLen, e.dblSize};
+}
+
 class AmpFixture : public DspControlTest
 {
 protected:
@@ -52,7 +59,8 @@ protected:
     {
         DspControlTest::SetUp();
         ampwindows::host().control = control.get();
-        ampwindows::ResetDampingTable();
+        DampingTable = {};
+        InitDampingTable();
         AmpTest::LastInformationReply::clear();
         context = std::make_unique<QObject>();
         ampwindows::connectNetworkControl(control.get(), context.get());

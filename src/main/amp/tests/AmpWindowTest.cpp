@@ -10,6 +10,9 @@
 #include "frmAmplifier.h"
 #include "frmOutput.h"
 #include "GroupAdministrator.h"
+#include "HistoryPage.h"
+
+#include <QTreeWidget>
 
 using namespace amptest;
 
@@ -208,6 +211,29 @@ TEST_F(AmpWindows, AFourChannelVwWindowKeepsItsWidthAndSwapsPairsInItsEvents)
     frmAmplifier *w = openWindow<frmAmplifier>(kVw);
     ASSERT_TRUE(w);
     EXPECT_GT(w->width(), twips::toPixelsX(frmAmplifier::TwoChannelWidth));
+    const auto rows = [w] {
+        QStringList out;
+        QTreeWidget *list = w->Amplifiermonitor1->historyPage()->list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out.append(list->topLevelItem(i)->text(0));
+        return out;
+    };
+    EXPECT_EQ(rows(), (QStringList{"Mains lost", "High temperature on channels 3-4", "Protection on channel 3"}));
+
+    // A new event replaces the list; a temperature sample reaches the history.
+    Amplifiers r;
+    control->ReadStatus(kVw, r);
+    r.arrEvents = {{ChannelConst::C_CH34, EventConst::C_TEMPERATURE_HIGH, {}}};
+    r.lngFirstTempTick = 5000;
+    r.lngArrTempTick[1] = 5000;
+    r.btArrTemp12[1] = 44;
+    r.intPuntTempIn = 2;
+    emit control->NewEvent(kVw, r);
+    emit control->TemperaturesChanged(kVw, r);
+    EXPECT_EQ(rows(), QStringList{"High temperature on channels 1-2"});
+    const TemperatureHistory &history = w->Amplifiermonitor1->historyPage()->history();
+    EXPECT_EQ(history.firstTick(), 5000);
+    EXPECT_TRUE(history.temp12().contains(44));
     testenv::saveScreenshot(w, QStringLiteral("frmAmplifier-4ch"));
 }
 

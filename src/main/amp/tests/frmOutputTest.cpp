@@ -71,8 +71,7 @@ TEST_F(DampingDialog, CalculatorAndApplyUnderBothDecimalSeparators)
             type(dialog->txtWireLen, typed);
             EXPECT_EQ(dialog->txtResult->text(), QString(r.result).replace('.', point));
             ASSERT_TRUE(dialog->cmdApply->isEnabled());
-            EXPECT_EQ(ampwindows::GetAmpDampingValues(kId, 1),
-                      (ampwindows::DampingEntry{r.metric, ParseLocaleNumber(r.length), double(r.size)}));
+            EXPECT_EQ(damping(kId, 1), std::make_tuple(r.metric, ParseLocaleNumber(r.length), double(r.size)));
             settleAll();
             QTest::mouseClick(dialog->cmdApply, Qt::LeftButton);
             EXPECT_EQ(dialog->txtROut->text(), QString(r.rout).replace('.', point));
@@ -123,7 +122,7 @@ TEST_F(DampingDialog, TheSwitchSendsTheModeOnlyOnceFilled)
 
 TEST_F(DampingDialog, UnitChangeClearsAndTheCloseStoresWhatIsShown)
 {
-    ampwindows::SetAmpDampingValues(kId, 1, true, 9, 10);
+    SetAmpDampingValues(kId, 1, true, 9, 10);
     ASSERT_TRUE(open());
     EXPECT_EQ(dialog->txtResult->text(), "0.14");
     EXPECT_EQ(dialog->lblWireLenUnit->text(), "meters");
@@ -133,15 +132,15 @@ TEST_F(DampingDialog, UnitChangeClearsAndTheCloseStoresWhatIsShown)
     EXPECT_EQ(dialog->cmbWireSize->currentIndex(), -1);
     EXPECT_TRUE(dialog->txtWireLen->text().isEmpty());
     EXPECT_TRUE(dialog->txtResult->text().isEmpty());
-    EXPECT_EQ(ampwindows::GetAmpDampingValues(kId, 1), (ampwindows::DampingEntry{true, 10, 9}));
+    EXPECT_EQ(damping(kId, 1), std::make_tuple(true, 10.0, 9.0));
     dialog->close();
-    EXPECT_EQ(ampwindows::GetAmpDampingValues(kId, 1), (ampwindows::DampingEntry{false, 0, -1}));
+    EXPECT_EQ(damping(kId, 1), std::make_tuple(false, 0.0, -1.0));
 
     // A length typed with the other separator is kept as typed when closing.
     ASSERT_TRUE(open());
     dialog->txtWireLen->setText("2,5");
     dialog->close();
-    EXPECT_DOUBLE_EQ(ampwindows::GetAmpDampingValues(kId, 1).length, 2.5);
+    EXPECT_DOUBLE_EQ(DampingTable[kId][1].dblLen, 2.5);
     QString left;
     EXPECT_TRUE(LayoutIni.GetKey(QStringLiteral("frmOutput-4-1"), QStringLiteral("Left"), left));
 }
