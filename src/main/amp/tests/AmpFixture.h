@@ -58,6 +58,9 @@ protected:
     void SetUp() override
     {
         DspControlTest::SetUp();
+        // The poll stays off: a test counts the requests the windows make and
+        // sets the records itself. A test of the live road turns it on.
+        probe().timer().setEnabled(false);
         ampwindows::host().control = control.get();
         DampingTable = {};
         InitDampingTable();
