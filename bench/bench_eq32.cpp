@@ -22,7 +22,7 @@ void smoothCurve(C32BandEq &s)
 }
 
 // +15 dB up to the last band, -15 dB there: no set of band gains reaches it,
-// and the fit creeps on for the longest of the curves tried (about 4 ms).
+// and the fit creeps on for the longest of the curves tried.
 void cliffCurve(C32BandEq &s)
 {
     for (qint16 b = 1; b <= 32; ++b)

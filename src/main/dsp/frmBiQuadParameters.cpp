@@ -1,5 +1,6 @@
 #include "frmBiQuadParameters.h"
 
+#include "EditorNumbers.h"
 #include "MonitorLook.h"
 #include "Tools.h"
 #include "Twips.h"
@@ -8,7 +9,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -19,19 +19,6 @@ namespace {
 frmBiQuadParameters::ModalHook g_hook;
 
 const char *const kNames[5] = {"A1", "A2", "B0", "B1", "B2"};
-
-// The general number text of the system: up to 15 significant digits, the
-// system's decimal separator, no grouping.
-QString generalText(double v)
-{
-    if (v == 0.0)
-        return QStringLiteral("0");
-    QString t = QString::number(v, 'g', 15);
-    const QString point = QLocale().decimalPoint();
-    if (point != QLatin1String("."))
-        t.replace(QLatin1Char('.'), point);
-    return t;
-}
 
 // The section's transfer function, drawn beside the boxes.
 QImage coefficientsPicture(const QSize &px)
@@ -94,7 +81,7 @@ frmBiQuadParameters::frmBiQuadParameters(QWidget *owner) : QDialog(owner)
         m_boxes[i]->setObjectName(QStringLiteral("txt") + QString::fromLatin1(kNames[i]));
         m_boxes[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         monitor::place(m_boxes[i], QRectF(600, y, 1800, 300));
-        m_boxes[i]->setText(generalText(0.0));
+        m_boxes[i]->setText(editornumbers::generalText(0.0));
     }
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgCoefficients"));
@@ -118,7 +105,7 @@ frmBiQuadParameters::frmBiQuadParameters(QWidget *owner) : QDialog(owner)
 void frmBiQuadParameters::setCoefficient(int index, double v)
 {
     m_values[index] = v;
-    m_boxes[index]->setText(generalText(v));
+    m_boxes[index]->setText(editornumbers::generalText(v));
 }
 
 void frmBiQuadParameters::cmdConfirm_Click()

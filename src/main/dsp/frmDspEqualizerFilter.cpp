@@ -6,9 +6,9 @@
 
 #include "CommonError.h"
 #include "DspSlider.h"
+#include "EditorNumbers.h"
 #include "EqGraph.h"
 #include "Freq.h"
-#include "LocaleNumber.h"
 #include "MathUtils.h"
 #include "Public.h"
 #include "Tools.h"
@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -28,36 +27,18 @@
 
 namespace {
 
-// The grid functions take 16-bit whole numbers: rounded half to even and held there.
-qint32 gridArgument(double v)
-{
-    const double r = std::nearbyint(v);
-    if (!(r >= -32768.0))
-        return -32768;
-    return r > 32767.0 ? 32767 : static_cast<qint32>(r);
-}
-
-// The general number text of the user's locale: up to 15 significant digits,
-// no trailing zeros, no grouping.
-QString generalText(double v)
-{
-    if (v == 0.0)
-        return QStringLiteral("0");
-    QString t = QString::number(v, 'g', 15);
-    const QString point = QLocale().decimalPoint();
-    if (point != QLatin1String("."))
-        t.replace(QLatin1Char('.'), point);
-    return t;
-}
+using editornumbers::generalText;
+using editornumbers::gridArgument;
 
 bool hasDigit(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
+// What the operator typed, with either decimal point.
 bool numberIn(const QLineEdit *box, double *value)
 {
-    return platform::numericValue(box->text(), value);
+    return editornumbers::typedNumber(box->text(), value);
 }
 
 // A VB-style conversion of a slope to the whole number of its list entry.

@@ -4,6 +4,7 @@
 #include "frmDspEqualizer.h"
 
 #include "DspSlider.h"
+#include "EditorNumbers.h"
 #include "EqGraph.h"
 #include "Freq.h"
 #include "MathUtils.h"
@@ -16,19 +17,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
-namespace {
-
-// A double rounded half to even to a 16-bit whole number, saturated: the grid
-// functions take 16-bit arguments.
-qint32 toGridArgument(double v)
-{
-    const double r = std::nearbyint(v);
-    if (!(r >= -32768.0))
-        return -32768;
-    return r > 32767.0 ? 32767 : static_cast<qint32>(r);
-}
-
-} // namespace
+using editornumbers::gridArgument;
 
 void frmDspEqualizer::sliderEvent(DspSlider *slider, bool thumbMoving)
 {
@@ -62,7 +51,7 @@ void frmDspEqualizer::hslFreq_Changed(bool thumbMoving)
 
 void frmDspEqualizer::ApplyFreqSlider()
 {
-    const qint32 k0 = freq_findK(toGridArgument(m_dblMinFreqAdmitted));
+    const qint32 k0 = freq_findK(gridArgument(m_dblMinFreqAdmitted));
     const qint32 pos = hslFreq->value();
     txtFreqVal->setText(QString::number(freq_findFreq(pos + k0)));
     const QString maxText = QString::number(static_cast<qlonglong>(std::nearbyint(m_dblMaxFreqAdmitted)));

@@ -249,6 +249,7 @@ void frmLimiter::build()
         QLineEdit *attack = editBox(this, power ? QStringLiteral("txtAttackTimePower")
                                                 : QStringLiteral("txtAttackTimePeakLimiter"),
                                     QString(), px(cx, 120, 72, 20));
+        unit(QStringLiteral("ms"), px(cx + 76, 120, 24, 20));
         caption(this, QStringLiteral("lblRelease"), QStringLiteral("Release time (ms)"), px(cx, 154, 110, 14),
                 Qt::AlignLeft | Qt::AlignVCenter, k);
         QLineEdit *release = editBox(this, power ? QStringLiteral("txtReleaseTimePower")

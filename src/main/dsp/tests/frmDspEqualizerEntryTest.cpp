@@ -120,8 +120,9 @@ TEST_F(EqualizerTest, GainQAndSlopeBoxesTakeEitherDecimalPointAndKeepToTheirRang
         SCOPED_TRACE(point.toStdString());
         openOn(l->Clone());
         const auto local = [&](const char *t) { return QString::fromLatin1(t).replace(QLatin1Char('.'), point); };
-        // Gain and Q are read in the locale's format ("." stands for its
-        // separator here); the shelving slope takes either point as typed.
+        // "." stands for the locale's separator in the texts, except in the
+        // rows typed as they stand: every box takes either point, so a comma
+        // typed under an English locale is a decimal point, not a grouping.
         struct Row
         {
             int row;
@@ -130,6 +131,7 @@ TEST_F(EqualizerTest, GainQAndSlopeBoxesTakeEitherDecimalPointAndKeepToTheirRang
             std::optional<Qt::Key> arrow;
             const char *shown;
             double stored;
+            bool asTyped = false;
         };
         const Row rows[] = {
             {3, "txtGainVal", "20", {}, "15.0", 15},
@@ -140,6 +142,11 @@ TEST_F(EqualizerTest, GainQAndSlopeBoxesTakeEitherDecimalPointAndKeepToTheirRang
             {3, "txtQBwVal", "40", {}, "30.0", 30},
             {3, "txtQBwVal", "0.7", {}, "0.7", 0.7},
             {3, "txtQBwVal", "0.7", Qt::Key_Up, "0.8", 0.8},
+            {3, "txtGainVal", "2,5", {}, "2.5", 2.5, true},
+            {3, "txtGainVal", "2.5", {}, "2.5", 2.5, true},
+            {3, "txtGainVal", "-1,2", Qt::Key_Up, "-1.1", -1.1, true},
+            {3, "txtQBwVal", "1,4", {}, "1.4", 1.4, true},
+            {3, "txtQBwVal", "1.4", {}, "1.4", 1.4, true},
             {4, "txtEqSlope", "1.3", {}, "1.25", 1.25},
             {4, "txtEqSlope", "0,5", {}, "0.50", 0.5},
             {4, "txtEqSlope", "0.5", {}, "0.50", 0.5},
@@ -151,7 +158,7 @@ TEST_F(EqualizerTest, GainQAndSlopeBoxesTakeEitherDecimalPointAndKeepToTheirRang
             clickRow(r.row);
             QLineEdit *b = box(r.box);
             const bool slopeBox = r.row == 4;
-            type(b, slopeBox ? QString::fromLatin1(r.typed) : local(r.typed), !r.arrow);
+            type(b, slopeBox || r.asTyped ? QString::fromLatin1(r.typed) : local(r.typed), !r.arrow);
             if (r.arrow)
                 key(b, *r.arrow);
             EXPECT_EQ(b->text(), local(r.shown));
