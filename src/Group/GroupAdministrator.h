@@ -74,9 +74,10 @@ public:
     void Rename(const QString &strNewName);
     // Changes id, name and bridging of the amplifier intOldIdDevice, all or
     // nothing: false when the new id is taken ("Id not available."), the new
-    // name is another item's, or the amplifier is missing.
+    // name is another item's, or the amplifier is missing. *changed tells
+    // whether id, name or bridging actually changed.
     bool ChangeAmpParameters(qint16 intNewIdDevice, qint16 intOldIdDevice, const QString &strNewName,
-                             bool blnBridged12, bool blnBridged34);
+                             bool blnBridged12, bool blnBridged34, bool *changed = nullptr);
     bool ChangeIdAmp(qint16 intOldId, qint16 intNewId);
     // False when the amplifier is missing or another item bears the name
     // (names are compared without regard to case).

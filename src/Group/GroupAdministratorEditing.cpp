@@ -207,13 +207,18 @@ void GroupAdministrator::Rename(const QString &strNewName)
 }
 
 bool GroupAdministrator::ChangeAmpParameters(qint16 intNewIdDevice, qint16 intOldIdDevice, const QString &strNewName,
-                                             bool blnBridged12, bool blnBridged34)
+                                             bool blnBridged12, bool blnBridged34, bool *changed)
 {
+    if (changed)
+        *changed = false;
     // The amplifier is the one of the old id, whatever the views select; it
     // changes whole or not at all.
     const int i = m_structure.ampIndex(intOldIdDevice);
     if (i < 0 || m_structure.nameTakenByOther(strNewName, i))
         return false;
+    const Albero &before = m_structure.at(i);
+    const bool differs = intNewIdDevice != intOldIdDevice || before.strName != strNewName
+                         || before.blnBridged12 != blnBridged12 || before.blnBridged34 != blnBridged34;
     if (!ChangeIdAmp(intOldIdDevice, intNewIdDevice)) {
         Ui::msgBox(QStringLiteral("Id not available."), MsgButtons::Ok, MsgIcon::Exclamation,
                    QStringLiteral("Warning!"));
@@ -221,6 +226,8 @@ bool GroupAdministrator::ChangeAmpParameters(qint16 intNewIdDevice, qint16 intOl
     }
     ChangeNameAmp(intNewIdDevice, strNewName);
     ChangeBridged(intNewIdDevice, blnBridged12, blnBridged34);
+    if (changed)
+        *changed = differs;
     if (ViewingModeAll())
         buildAllView();
     else if (GroupTree::Node *node = tv1->nodeByKey(ampKey(intNewIdDevice)))

@@ -380,3 +380,22 @@ bool ValidateSpeakerFields(const QLineEdit *b1, const QLineEdit *b2, const QLine
     }
     return true;
 }
+
+std::array<std::array<DampingEntry, 3>, 100> DampingTable{};
+
+void InitDampingTable()
+{
+    for (int id = 1; id <= 99; ++id) {
+        for (int channel = 1; channel <= 2; ++channel) {
+            DampingTable[id][channel].blnMetric = true;
+            DampingTable[id][channel].dblSize = 9;
+        }
+    }
+}
+
+void SetAmpDampingValues(qint16 intId, qint16 intChannel, bool blnMetric, double dblSize, double dblLen)
+{
+    if (intId < 1 || intId > 99 || intChannel < 1 || intChannel > 2)
+        return;
+    DampingTable[intId][intChannel] = {blnMetric, dblLen, dblSize};
+}

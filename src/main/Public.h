@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 class QLineEdit;
 class QWidget;
 
@@ -78,3 +80,22 @@ void FilterEditKey(qint16 &keyAscii);
 // The four fields of the loudspeaker dialogs, each numeric and strictly inside
 // its range.
 bool ValidateSpeakerFields(const QLineEdit *b1, const QLineEdit *b2, const QLineEdit *b3, const QLineEdit *b4);
+
+// Output damping of a channel: the cable that joins it to its loudspeakers.
+struct DampingEntry
+{
+    bool blnMetric = false;
+    double dblLen = 0;    // metres when metric, else feet
+    double dblSize = 0;   // position in the cable size list
+};
+
+// DampingTable[id][channel] for device ids 1 to 99 and channels 1 and 2
+// (entries 0 are kept unused).
+extern std::array<std::array<DampingEntry, 3>, 100> DampingTable;
+
+// Metric cables of size position 9 on both channels of every device; lengths
+// stay as they are.
+void InitDampingTable();
+// Stores a channel's cable (the damping dialog's calculation and close);
+// ids outside 1 to 99 and channels other than 1 and 2 store nothing.
+void SetAmpDampingValues(qint16 intId, qint16 intChannel, bool blnMetric, double dblSize, double dblLen);

@@ -99,8 +99,8 @@ void frmGroup::createControls()
     GroupAdministrator1->setObjectName(QStringLiteral("GroupAdministrator1"));
     GroupAdministrator1->move(0, 0);
     m_client->installEventFilter(this);
-    holdNetworkSwitches();
     connectGroupControl();
+    connectGroupControlEvents();
     // --- TAVO channel editors: their host and the network control's TAVO events ---
     tavoeditors::Host &tavo = tavoeditors::host();
     tavo.control = ocxTeranox1;
@@ -126,23 +126,6 @@ void frmGroup::createControls()
     createMenus();
     createToolbar();
     tmrStatus->setEnabled(true);
-}
-
-void frmGroup::holdNetworkSwitches()
-{
-    // Going on line and the network scan are not part of this version: the
-    // group control's switches for them would raise requests nobody answers.
-    const struct
-    {
-        const char *name;
-        const char *what;
-    } switches[] = {{"chkOnLine", "Going on line"}, {"cmdSearch", "The network scan"}};
-    for (const auto &s : switches) {
-        if (auto *control = GroupAdministrator1->findChild<QWidget *>(QLatin1String(s.name))) {
-            control->setEnabled(false);
-            control->setToolTip(QLatin1String(s.what) + QStringLiteral(" is not part of this version yet."));
-        }
-    }
 }
 
 void frmGroup::connectGroupControl()

@@ -19,6 +19,11 @@
 //   frmGroupMaintenance.cpp  network statistics, firmware update, the
 //                         amplifier settings sheet
 //   frmGroupSchedule.cpp  the scheduler run and its editor's menu item
+//   frmGroupItems.cpp     adding, editing and deleting amplifiers and groups,
+//                         plant information
+//   frmGroupHandlers.cpp  the group control's events
+//   frmGroupOnLine.cpp    going on line, the network scan, the wait window
+//   frmGroupSelection.cpp amplifier selection and model-mismatch resolution
 #include "AlertTable.h"
 #include "ParallelAlarmOutput.h"
 #include "clsIni.h"
@@ -40,8 +45,12 @@
 #include <memory>
 
 class GroupAdministrator;
-struct Amplifiers;
+class ModelType;
 class QAction;
+class QProgressBar;
+class frmNewDev;
+class frmWaiting;
+struct Amplifiers;
 class QMenu;
 class QToolBar;
 class QUrl;
@@ -290,6 +299,78 @@ public:
     // The network control's status-change handler; the scheduler hands it the
     // record of an amplifier it switched.
     void ocxTeranox1_StatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);
+    // ---- amplifier and group dialogs, plant information, group-control events,
+    //      going on line, network scan, wait window, amplifier selection
+    //      (frmGroupItems.cpp, frmGroupHandlers.cpp, frmGroupOnLine.cpp,
+    //      frmGroupSelection.cpp) ---------------------------------------------
+
+    // What this part needs of the program's other parts (alarms, presets,
+    // group panels, amplifier windows). Each is called only when set; the
+    // main window sets them to its own members where those exist
+    // (wireNeighbours), and tests replace them to watch the calls.
+    struct Neighbours
+    {
+        std::function<void(qint16)> ResetAllAlert;
+        std::function<void()> RestartAlerts;
+        // PC master: writes the PC's stored settings to every amplifier.
+        std::function<void()> LoadSystemPresetFromRam;
+        std::function<QByteArray(qint16)> BuildPresetText;
+        // id, preset text, keep the amplifier's DSP settings.
+        std::function<void(qint16, const QByteArray &, bool)> LoadPresetFromString;
+        std::function<void(const QString &, const QString &)> renameGroup;
+        // Closes the group panel of that group when one is open.
+        std::function<void(const QString &)> CloseGroupDetailsForm;
+        std::function<void(const QString &)> ShowGroupDetails;
+        std::function<void(qint16, const QString &)> ChangeAmpGroup;
+        std::function<void()> AlignFormAmps;
+        // Creates, shows and fills the window of the amplifier's kind
+        // (record's deviceModel), registered among the open windows under a
+        // name beginning with "frmAmp" and carrying AmpInterf_IdDevice;
+        // nullptr when the kind has no window.
+        std::function<QWidget *(qint16, const Amplifiers &)> openAmplifierWindow;
+    };
+    Neighbours neighbours;
+
+    // The amplifier window caption: name, " - ", model, " - ID " and the id,
+    // or " - ID ?" for a placeholder id below 1.
+    static QString AmplifierWindowCaption(const QString &name, const QString &model, qint16 id);
+    // The device id an amplifier window shows (its AmpInterf_IdDevice); 0
+    // for a window that carries none.
+    static qint16 AmplifierWindowId(const QWidget *window);
+    // Every open window whose name begins with "frmAmp" and which shows the id.
+    void CloseAmplifierWindowsOf(qint16 intIdDevice);
+
+    // The plant information dialog: modeless (Edit on the root) or modal
+    // (a new system).
+    void ShowPlantInformation(bool modal);
+    // The add-amplifier dialog while it is open.
+    frmNewDev *newDeviceDialog() const;
+
+    // Scans the current link with the bar, then, on Yes, every other serial
+    // port; the port where amplifiers answer is written to settings.ini.
+    void ScanNetwork(QProgressBar *prbAvanzamento);
+    // The wait window: one at most; a second call only changes its caption.
+    void ShowWaiting(const QString &strCaption, bool blnShowDiscard);
+    void HideWaiting();
+    frmWaiting *waitingWindow() const;
+
+    // The group control's events.
+    void GroupAdministrator1_AmpSelected(qint16 intIdDevice);
+    void GroupAdministrator1_GroupSelected(const QString &strGroupName);
+    void GroupAdministrator1_VolumeChange(const QVector<qint16> &intDevices, qint16 intValue);
+    void GroupAdministrator1_OnLineChanged(bool blnValue);
+    void GroupAdministrator1_Mute(const QVector<qint16> &intDevices, bool blnStatus);
+    void GroupAdministrator1_AllSelected();
+    void GroupAdministrator1_StructureSelected();
+    void GroupAdministrator1_NewItem(qint16 intIdDevice);
+    void GroupAdministrator1_ItemClick();
+    void GroupAdministrator1_PowerOn(const QVector<qint16> &intDevices, bool blnValue);
+    void GroupAdministrator1_GroupChanged(qint16 intDevice, const QString &strGroupName);
+    void GroupAdministrator1_SearchRequested();
+
+    // Guards: a group power command runs; a mismatch action runs.
+    bool powerGuard() const { return m_blnPowerGuard; }
+    bool selectionGuard() const { return m_blnSelectionGuard; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -315,9 +396,6 @@ private:
     // event loop is back.
     static void unloadWindow(QWidget *window);
     void parallelPortCheck();
-    // Until the handlers of going on line and of the network scan exist, the
-    // group control's On-Line box and "Find amplifiers" stay disabled.
-    void holdNetworkSwitches();
     // The group control's events this window answers so far: a changed
     // structure marks the system, the right button opens the pop-up menu.
     void connectGroupControl();
@@ -396,6 +474,20 @@ private:
     bool choosePresetSlot(qint16 intIdDevice, bool save, const QList<bool> &used, const QStringList &names,
                           qint16 &slot, QString &name);
     void setActivePreset(qint16 intIdDevice, const QString &name);
+    // ---- dialogs, group-control events, going on line, selection ----
+    void connectGroupControlEvents();
+    void wireNeighbours();
+    bool GoOnLine();
+    // Writes the stored settings of the record's id to the connected model.
+    void OverwriteRemoteSettings(const Amplifiers &udtAmp, const ModelType &model, bool blnHasDsp);
+    // Moves the specified amplifier to a placeholder id; false when none is free.
+    bool ResolveGhostDevice(Amplifiers &udtAmp);
+    // Tries the serial ports 1 to 100 but the one in use; true when
+    // amplifiers answered on one (the link then stays there).
+    bool scanOtherPorts(QProgressBar *prbAvanzamento);
+    bool m_blnPowerGuard = false;
+    bool m_blnSelectionGuard = false;
+    QPointer<frmNewDev> m_frmNewDev;
 
     QString m_appName;
     Closing m_closing = Closing::Running;

@@ -30,11 +30,6 @@ struct NotYet
     const char *what;
 };
 constexpr NotYet kNotYet[] = {
-    {"mnuAddGroup", "Adding groups"},
-    {"mnuAddDevice", "Adding amplifiers"},
-    {"mnuEdit", "Editing amplifiers and groups"},
-    {"mnuDelete", "Deleting amplifiers and groups"},
-    {"mnuSearch", "The network scan"},
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
@@ -350,11 +345,6 @@ void frmGroup::mnuExit_Click()
 // ---- commands whose windows are not part of this version ------------------------
 // Their items and buttons stay disabled; run from code they do nothing.
 
-void frmGroup::mnuAddGroup_Click() {}
-void frmGroup::mnuAddDevice_Click() {}
-void frmGroup::mnuEdit_Click() {}
-void frmGroup::mnuDelete_Click() {}
-void frmGroup::mnuSearch_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}

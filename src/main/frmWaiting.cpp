@@ -7,7 +7,7 @@
 #include "Twips.h"
 #include "ocxTeranox.h"
 
-#include <IProgressBar.h>
+#include "ProgressBarAdapter.h"
 #include <Timer.h>
 
 #include <QCloseEvent>
@@ -24,38 +24,6 @@ const QRectF kCaption(kMargin, kMargin, kWidth - 2 * kMargin, 540);
 const QRectF kBar(kMargin, 780, kWidth - 2 * kMargin, 300);
 const QRectF kCancel(kWidth - kMargin - 1200, 1200, 1200, 375);
 constexpr double kHeight = 1200 + 375 + kMargin;
-
-// The bar of a wait window, for the network control's writes. The window may
-// close while a write still holds this adapter.
-class WaitingBar : public IProgressBar
-{
-public:
-    explicit WaitingBar(QProgressBar *bar) : m_bar(bar) {}
-    void setMax(qint32 value) override
-    {
-        if (m_bar)
-            m_bar->setMaximum(value);
-    }
-    void setMin(qint32 value) override
-    {
-        if (m_bar)
-            m_bar->setMinimum(value);
-    }
-    qint32 Value() const override { return m_bar ? m_bar->value() : 0; }
-    void setValue(qint32 value) override
-    {
-        if (m_bar)
-            m_bar->setValue(qBound(m_bar->minimum(), value, m_bar->maximum()));
-    }
-    void setVisible(bool visible) override
-    {
-        if (m_bar)
-            m_bar->setVisible(visible);
-    }
-
-private:
-    QPointer<QProgressBar> m_bar;
-};
 
 } // namespace
 
@@ -119,7 +87,7 @@ void frmWaiting::Form_Load()
 
 std::shared_ptr<IProgressBar> frmWaiting::progressBar() const
 {
-    return std::make_shared<WaitingBar>(prbAvanzamento);
+    return std::make_shared<ProgressBarAdapter>(prbAvanzamento);
 }
 
 void frmWaiting::start(const QString &caption)

@@ -63,7 +63,8 @@ struct AmpState
     QByteArray clock;        // the time text last set ('o')
     QByteArray information;  // the information text ('i' sets it, 'I' reports it after the model prefix)
     QMap<quint16, quint8> flash;  // bytes written with 'y'; unwritten bytes read 0xFF
-    QList<QByteArray> events;     // the event memory, oldest first
+    QList<QByteArray> events;     // the event memory, oldest first: time, channel, code (10 characters)
+    QMap<quint16, QByteArray> eventLinks;  // a record's link replaced (a corrupt chain), by address
     std::array<quint8, kMaxChannels> temperature{30, 30, 30, 30, 30, 30};  // degrees
 
     TechInfo tech;

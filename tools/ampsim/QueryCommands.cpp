@@ -68,19 +68,28 @@ void registerQueryCommands(CommandRegistry &registry)
         // Input and output levels in the family's layout (StatusReplies.h).
         return Reply{'L', levelMeterReply(amp)};
     });
+    // The event memory keeps records of 14 characters: minutes of work (6
+    // hexadecimal), channel (2), event code (2) and the address of the record
+    // before it ("FFFF" for the oldest). Record n (from 1, oldest first) lives
+    // at address n.
     add('U', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
-        // The address of the newest event (0 with an empty memory).
-        return Reply{'U', amp.modelPrefix() + hexWord(static_cast<int>(amp.state().events.size()))};
+        // The newest record's address after ten characters of its own text.
+        const QList<QByteArray> &events = amp.state().events;
+        if (events.isEmpty())
+            return Reply{'U', amp.modelPrefix() + QByteArray(10, '0') + "FFFF"};
+        return Reply{'U', amp.modelPrefix() + events.last().left(10).leftJustified(10, '0') +
+                              hexWord(static_cast<int>(events.size()))};
     });
     add('E', [](Amplifier &amp, const Request &r) -> std::optional<Reply> {
         const auto address = r.params.size() == 4 ? hexValue(r.params) : std::nullopt;
         if (!address)
             return std::nullopt;
         const QList<QByteArray> &events = amp.state().events;
-        // Events are stored from address 1; an address without one reads empty.
-        const QByteArray event = *address >= 1 && *address <= events.size() ? events.at(*address - 1)
-                                                                             : QByteArray(16, '0');
-        return Reply{'E', amp.modelPrefix() + r.params + event};
+        if (*address < 1 || *address > events.size())
+            return Reply{'E', amp.modelPrefix() + QByteArray(10, '0') + "FFFF"};
+        const QByteArray link = *address == 1 ? QByteArray("FFFF") : hexWord(*address - 1);
+        const QByteArray link2 = amp.state().eventLinks.value(static_cast<quint16>(*address), link);
+        return Reply{'E', amp.modelPrefix() + events.at(*address - 1).left(10).leftJustified(10, '0') + link2};
     });
     add('Y', [](Amplifier &amp, const Request &r) -> std::optional<Reply> {
         const auto address = r.params.size() == 4 ? hexValue(r.params) : std::nullopt;

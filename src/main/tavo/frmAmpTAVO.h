@@ -9,6 +9,8 @@
 // (AmpInterf_...), updateTAVOParams and ShowTavoSafeMode, and finds it by its
 // name and the Qt properties AmplifierId and Channel. The operator's changes go
 // out through the network control after the channel was asked into safe mode.
+#include "AmpInterf.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -29,7 +31,7 @@ namespace tavoeditors {
 class ClickPicture;
 }
 
-class frmAmpTAVO : public QWidget
+class frmAmpTAVO : public QWidget, public AmpInterf
 {
     Q_OBJECT
     Q_PROPERTY(qint16 AmplifierId READ AmplifierId WRITE setAmplifierId)
@@ -51,26 +53,26 @@ public:
     void updateTAVOParams(const TAVOChannelSetting &setting);
 
     // ---- amplifier-window members (channel indexes from 0) ----
-    qint16 AmpInterf_IdDevice() const { return m_amplifierId; }
-    void AmpInterf_IdDevice(qint16 intIdDevice) { m_amplifierId = intIdDevice; }
-    QString AmpInterf_AmpName() const { return {}; }
-    void AmpInterf_AmpName(const QString &name) { setWindowTitle(name); }
-    void AmpInterf_SetCaption(const QString &text) { setWindowTitle(text); }
-    void AmpInterf_ESaveStatus(bool value);
-    float AmpInterf_ExtGain() const;
-    void AmpInterf_ExtGain(float value);
-    bool AmpInterf_SafeMode() const;
-    void AmpInterf_SafeMode(bool value) { ShowTavoSafeMode(value); }
-    bool AmpInterf_Mute(qint16 index) const;
-    void AmpInterf_Mute(qint16 index, bool value);
-    void AmpInterf_Protection(qint16 index, bool value);
-    void AmpInterf_Ready(qint16 index, bool value);
-    void AmpInterf_Signal(qint16 index, bool value);
-    void AmpInterf_ChannelTemp(qint16 index, qint16 value);
-    void AmpInterf_LevmonGroup1(qint16 index, qint16 value);
-    void AmpInterf_LevmonGroup2(qint16 index, qint16 value);
+    qint16 AmpInterf_IdDevice() const override { return m_amplifierId; }
+    void AmpInterf_IdDevice(qint16 intIdDevice) override { m_amplifierId = intIdDevice; }
+    QString AmpInterf_AmpName() const override { return {}; }
+    void AmpInterf_AmpName(const QString &name) override { setWindowTitle(name); }
+    void AmpInterf_SetCaption(const QString &text) override { setWindowTitle(text); }
+    void AmpInterf_ESaveStatus(bool value) override;
+    float AmpInterf_ExtGain() const override;
+    void AmpInterf_ExtGain(float value) override;
+    bool AmpInterf_SafeMode() const override;
+    void AmpInterf_SafeMode(bool value) override { ShowTavoSafeMode(value); }
+    bool AmpInterf_Mute(qint16 index) const override;
+    void AmpInterf_Mute(qint16 index, bool value) override;
+    void AmpInterf_Protection(qint16 index, bool value) override;
+    void AmpInterf_Ready(qint16 index, bool value) override;
+    void AmpInterf_Signal(qint16 index, bool value) override;
+    void AmpInterf_ChannelTemp(qint16 index, qint16 value) override;
+    void AmpInterf_LevmonGroup1(qint16 index, qint16 value) override;
+    void AmpInterf_LevmonGroup2(qint16 index, qint16 value) override;
     void AmpInterf_SetLimiterState(qint16 intClipLimiter, qint16 intPowerLimiter, qint16 intCurrentClamp,
-                                   qint16 intCurrentLimiter, qint16 intThermalLimiter, qint16 intExcursionLimiter);
+                                   qint16 intCurrentLimiter, qint16 intThermalLimiter, qint16 intExcursionLimiter) override;
 
     // ---- the operator's commands ----
     void btMute_Click();

@@ -494,17 +494,10 @@ TEST_F(MainWindowTest, ItemsWhoseWindowIsNotHereYetAreDisabledWithAToolTipAndIne
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         EXPECT_TRUE(a->toolTip().contains(QStringLiteral("not part of this version"))) << a->objectName().toStdString();
     }
-    EXPECT_GT(missing, 20);
-    for (const char *name : {"chkOnLine", "cmdSearch"}) {
-        auto *control = w->GroupAdministrator1->findChild<QWidget *>(QLatin1String(name));
-        ASSERT_NE(control, nullptr) << name;
-        EXPECT_FALSE(control->isEnabled()) << name;
-        EXPECT_TRUE(control->toolTip().contains(QStringLiteral("not part of this version"))) << name;
-    }
+    EXPECT_GT(missing, 5);
     // Run from code, their handlers do nothing; nothing is asked, nothing changes.
-    for (const char *key : {"newAmp", "NewGroup", "EditAmp", "DelAmp", "TestAmps", "Scheduler", "Assistant"})
+    for (const char *key : {"TestAmps", "Scheduler", "Assistant"})
         w->Toolbar1_ButtonClick(QLatin1String(key));
-    w->mnuSearch_Click();
     EXPECT_TRUE(ui.shown().isEmpty());
     EXPECT_EQ(w->windowTitle(), kApp + QStringLiteral(" - (new)"));
 }

@@ -131,9 +131,10 @@ TEST_F(MaintenanceMenuTest, FirmwareUpdateIsModalAndBorrowsTheNetworkControlsPro
 TEST_F(MaintenanceMenuTest, PrintPresetShowsTheSheetOfAnAmplifierInThePreview)
 {
     main->GroupAdministrator1->NewFolder(QStringLiteral("Delay line"));
+    // Registered with its model before the plant's new item registers it.
+    main->ocxTeranox1->AddDevice(3, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
     main->GroupAdministrator1->NewAmp(3, QStringLiteral("Delay 1"), false, false, false, true, 2,
                                       QStringLiteral("R3 DSP Amplifier"));
-    main->ocxTeranox1->AddDevice(3, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
     Amplifiers &r = ocxTeranoxProbe(*main->ocxTeranox1).record(3);
     ASSERT_TRUE(r.objDspConfig);
     r.intV1 = 6;

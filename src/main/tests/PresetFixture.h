@@ -94,8 +94,10 @@ protected:
     {
         ModelType type;
         type.InitializeByRealModel(model);
-        w->GroupAdministrator1->NewAmp(id, name, false, false, false, true, type.Channels(), type.Description());
+        // Registered with its model first, as the add-amplifier dialog does:
+        // the new item's own registration (an unknown model) then finds it.
         control().AddDevice(id, model);
+        w->GroupAdministrator1->NewAmp(id, name, false, false, false, true, type.Channels(), type.Description());
     }
 
     // Puts the network control on line to a serial line in memory.

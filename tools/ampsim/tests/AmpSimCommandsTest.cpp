@@ -123,7 +123,7 @@ TEST(AmpCommands, QueriesReportTheState)
     amp.state().protections = 7;
     amp.state().lifeTimeMinutes = 0x12345;
     amp.state().temperature[1] = 45;
-    amp.state().events = {"0102030405060708", "1112131415161718"};
+    amp.state().events = {"0000C80101", "0001000202"};
     amp.state().flash[0x1234] = 0xAB;
     struct Case { char command; QByteArray params; std::optional<QByteArray> reply; };
     const Case cases[] = {
@@ -132,9 +132,10 @@ TEST(AmpCommands, QueriesReportTheState)
         {'N', "", "R000012345"},
         {'B', "00", "1E2D"},
         {'B', "01", std::nullopt},
-        {'U', "", "R00002"},
-        {'E', "0002", "R000021112131415161718"},
-        {'E', "0009", "R00009" + QByteArray(16, '0')},
+        {'U', "", "R000010002020002"},
+        {'E', "0002", "R000010002020001"},
+        {'E', "0001", "R00000C80101FFFF"},
+        {'E', "0009", "R0" + QByteArray(10, '0') + "FFFF"},
         {'E', "XYZW", std::nullopt},
         {'Y', "1234", "1234AB"},
         {'Y', "0000", "0000FF"},

@@ -246,7 +246,7 @@ TEST_F(InfoTest, CounterAndInformationRepliesAreRelayedWithoutTheModelPrefix)
     r.state().lifeTimeMinutes = 0x12345;
     r.state().turnOns = 0x102;
     r.state().protections = 7;
-    r.state().events = {"0102030405060708", "1112131415161718"};
+    r.state().events = {"0000C80101", "0001000202"};
     struct Case
     {
         const char *event;
@@ -261,9 +261,9 @@ TEST_F(InfoTest, CounterAndInformationRepliesAreRelayedWithoutTheModelPrefix)
         {"LifeTimeArrival", [&] { return control->GetLifeTime(2); }, 'N', 2, "00012345"},
         {"LifeTurnOn", [&] { return control->GetNumTurnOn(2); }, 'A', 2, "0102"},
         {"LifeNumProt", [&] { return control->GetNumProt(2); }, 'P', 2, "0007"},
-        {"LastEvent", [&] { return control->GetLastEvent(2); }, 'U', 2, "0002"},
-        {"EventAddr", [&] { return control->GetEventAddr(2, 2); }, 'E', 2, "00021112131415161718"},
-        {"EventAddr", [&] { return control->GetEventAddr(7, 300); }, 'E', 7, "012C" + QByteArray(16, '0')},
+        {"LastEvent", [&] { return control->GetLastEvent(2); }, 'U', 2, "00010002020002"},
+        {"EventAddr", [&] { return control->GetEventAddr(2, 2); }, 'E', 2, "00010002020001"},
+        {"EventAddr", [&] { return control->GetEventAddr(7, 300); }, 'E', 7, QByteArray(10, '0') + "FFFF"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.event) + " " + c.letter);

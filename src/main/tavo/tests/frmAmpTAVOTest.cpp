@@ -9,6 +9,8 @@
 #include "frmAdvancedTavoParameters.h"
 #include "frmTavoPassword.h"
 
+#include "AmpInterf.h"
+
 #include <PicToggle.h>
 #include <vexalevmon.h>
 
@@ -273,4 +275,16 @@ TEST_F(TavoAmpWindowTest, TheControlsLevelAndGainReductionEventsReachTheWindow)
     EXPECT_EQ(segments("vmrAvgPower"), 10);
     EXPECT_FLOAT_EQ(reading("lblExcursion"), 20);
     EXPECT_FLOAT_EQ(reading("lblRms"), 10);
+}
+
+TEST_F(TavoAmpWindowTest, TheWindowIsAnAmplifierWindow)
+{
+    AmpInterf *i = ampwindows::ampInterf(w);
+    ASSERT_NE(i, nullptr);
+    EXPECT_TRUE(ampwindows::isAmpWindow(w));
+    EXPECT_EQ(i->AmpInterf_IdDevice(), kId);
+    i->AmpInterf_SafeMode(true);
+    EXPECT_TRUE(i->AmpInterf_SafeMode());
+    i->AmpInterf_Volume(0, 5); // a member the TAVO window does not keep: accepted, nothing happens
+    EXPECT_EQ(i->AmpInterf_Volume(0), 0);
 }

@@ -1,0 +1,49 @@
+#pragma once
+// What the amplifier, damping and assistant windows need of the main window,
+// filled once by the main window (or by a test). Until it is filled the
+// windows find no network control and send nothing; a procedure whose hook is
+// empty does nothing (the preset and limiter procedures belong to other parts
+// of the program and are connected through these hooks).
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
+
+#include <functional>
+
+class GroupAdministrator;
+class ocxTeranox;
+
+namespace ampwindows {
+
+struct Host
+{
+    QPointer<ocxTeranox> control;
+    QPointer<GroupAdministrator> group;
+    // The owner of the windows (they stay above it); none: free windows.
+    QPointer<QWidget> mainWindow;
+
+    // The main window runs one of its long operations: no window opens.
+    std::function<bool()> busy;
+    // The model-mismatch dialog, opened instead of an amplifier window.
+    std::function<void(qint16 id)> showMismatch;
+    // The assistant's service changes are refused (no administrator logged in).
+    std::function<bool()> assistantReadOnly;
+
+    // Preset handling of the main window: true with the preset's name when
+    // saved or loaded. intMode 0 a file, 1 and 2 a slot of the amplifier.
+    std::function<bool(qint16 id, QString &name, qint16 mode)> savePreset;
+    std::function<bool(qint16 id, QString &name, qint16 mode)> loadPreset;
+    std::function<void(qint16 id)> printPreset;
+    std::function<void(qint16 id, qint16 channel)> copyDspOtherSettings;
+    // The TAVO amplifier's window (it implements AmpInterf and its name begins
+    // "frmAmp"): created for a TAVO amplifier, and given the record's TAVO
+    // settings after the common filling. Without it a TAVO amplifier opens nothing.
+    std::function<QWidget *(qint16 id)> createTavoWindow;
+    std::function<void(QWidget *window, qint16 id)> updateTavoWindow;
+};
+
+// The program's one host.
+Host &host();
+
+} // namespace ampwindows

@@ -1,0 +1,636 @@
+#include "AmpWindows.h"
+
+#include "AmpHost.h"
+#include "AmpInterf.h"
+#include "AmpTest.h"
+#include "AssistantWindow.h"
+#include "GroupAdministrator.h"
+#include "LimiterWindows.h"
+#include "OpenWindows.h"
+#include "Public.h"
+#include "Ui.h"
+#include "frmAmp_R.h"
+#include "frmAmplifier.h"
+#include "frmAssistant.h"
+#include "frmAssistant_R.h"
+#include "frmDspEqualizerHost.h"
+#include "frmOutput.h"
+#include "ocxTeranox.h"
+
+#include <VexaControlAssistant.h>
+#include <VexaControlAssistant_R.h>
+
+#include <array>
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::Ui;
+
+namespace ampwindows {
+
+// ---- host and damping table -----------------------------------------------------
+
+Host &host()
+{
+    static Host h;
+    return h;
+}
+
+namespace {
+
+// One member call of a push: an error stops that call only.
+template <typename F>
+void guard(F &&call)
+{
+    try {
+        call();
+    } catch (const std::exception &) {
+    }
+}
+
+void giveFocus(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QVector<qint32> ring(const FixedArray<qint32, 1, 60> &a)
+{
+    QVector<qint32> out(60);
+    for (int i = 1; i <= 60; ++i)
+        out[i - 1] = a[i];
+    return out;
+}
+
+QVector<quint8> ring(const FixedArray<quint8, 1, 60> &a)
+{
+    QVector<quint8> out(60);
+    for (int i = 1; i <= 60; ++i)
+        out[i - 1] = a[i];
+    return out;
+}
+
+Device_Model modelCode(const Amplifiers &r)
+{
+    return r.deviceModel ? r.deviceModel->InnerModel() : Device_Model::MODEL_UNKNOWN;
+}
+
+Amplifiers readStatus(qint16 id)
+{
+    Amplifiers r;
+    if (ocxTeranox *c = host().control)
+        c->ReadStatus(id, r);
+    return r;
+}
+
+void warning(const QString &prompt)
+{
+    Ui::msgBox(prompt, MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Warning!"));
+}
+
+// The first open window whose name contains "frmAssistant".
+AssistantWindow *openAssistant()
+{
+    for (QWidget *w : platform::OpenWindows::list()) {
+        if (w->objectName().contains(QLatin1String("frmAssistant")))
+            return dynamic_cast<AssistantWindow *>(w);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---- amplifier windows --------------------------------------------------------
+
+bool isAmpWindow(const QWidget *window)
+{
+    return window && window->objectName().startsWith(QLatin1String("frmAmp"));
+}
+
+AmpInterf *ampInterf(QWidget *window)
+{
+    return isAmpWindow(window) ? dynamic_cast<AmpInterf *>(window) : nullptr;
+}
+
+QList<QPointer<QWidget>> AmpWindowsOf(qint16 id)
+{
+    QList<QPointer<QWidget>> out;
+    for (QWidget *w : platform::OpenWindows::list()) {
+        AmpInterf *a = ampInterf(w);
+        if (a && (id == 0 || a->AmpInterf_IdDevice() == id))
+            out.append(w);
+    }
+    return out;
+}
+
+QWidget *AmpSelected(qint16 id)
+{
+    if (host().busy && host().busy()) {
+        warning(QStringLiteral("You must wait for the operation to complete properly."));
+        return nullptr;
+    }
+    const QList<QPointer<QWidget>> existing = AmpWindowsOf(id);
+    if (!existing.isEmpty()) {
+        giveFocus(existing.first());
+        return existing.first();
+    }
+    if (AmpWindowsOf(0).size() >= MaxAmpWindows) {
+        warning(QStringLiteral("Maximum number of opened windows exceeded!\nPlease close some windows and retry."));
+        return nullptr;
+    }
+    ocxTeranox *c = host().control;
+    if (!c)
+        return nullptr;
+    const Amplifiers r = readStatus(id);
+    if (r.deviceModel && r.uiDeviceModel && !r.deviceModel->IsEqual(*r.uiDeviceModel)) {
+        if (host().showMismatch)
+            host().showMismatch(id);
+        return nullptr;
+    }
+    const Device_Model code = modelCode(r);
+    if (code == Device_Model::MODEL_UNKNOWN) {
+        warning(QStringLiteral("The model of this amplifier is unknown.\nNo more informations are available."));
+        return nullptr;
+    }
+
+    QWidget *created = nullptr;
+    if (code == Device_Model::MODEL_VW_Amplifier)
+        created = new frmAmplifier();
+    else if (code == Device_Model::MODEL_TAVO)
+        created = host().createTavoWindow ? host().createTavoWindow(id) : nullptr;
+    else
+        created = new frmAmp_R();
+    AmpInterf *a = dynamic_cast<AmpInterf *>(created);
+    if (!a) {
+        delete created;
+        return nullptr;
+    }
+    const QPointer<QWidget> window(created);
+    created->setProperty("AmplifierId", id);
+    a->AmpInterf_IdDevice(id);
+    created->show();
+    platform::BusyCursor busy;
+    GroupAdministrator *g = host().group;
+    const QString name = g ? g->GetDeviceName(id) : QString();
+    const QString description = r.deviceModel->Description();
+    if (r.deviceModel->Channels() == 2)
+        a->AmpInterf_NumCanali(2);
+    a->AmpInterf_IdDevice(id);
+    a->AmpInterf_AmpName(name);
+    a->AmpInterf_Group(g ? g->GetDeviceParent(id) : QString());
+    if (c->ActiveSolo() == id)
+        a->AmpInterf_Solo(true);
+    SetTemperatures(r, a);
+    SetEvents(r, a);
+    c->OpenDevice(id);
+    if (!window)
+        return nullptr;
+    a->AmpInterf_AmpModel(description);
+    a->AmpInterf_RModel(static_cast<qint32>(code));
+    a->AmpInterf_SetCaption(name + QStringLiteral(" - ") + description +
+                            (id < 1 ? QStringLiteral(" - ID ?") : QStringLiteral(" - ID ") + QString::number(id)));
+    SetAmpInterface(r, a, false);
+    if (r.objDspConfig) {
+        std::shared_ptr<DSPConfig> dsp = r.objDspConfig.clone();
+        a->AmpInterf_SetDspSettings(dsp);
+    }
+    a->AmpInterf_SetAmpLockLevel(static_cast<qint16>(r.enLockLevel));
+    bool bridged12 = false;
+    bool bridged34 = false;
+    if (g)
+        g->GetBridged(id, bridged12, bridged34);
+    a->AmpInterf_Bridged(0, bridged12);
+    a->AmpInterf_Bridged(1, bridged34);
+    guard([&] {
+        a->AmpInterf_Zout(0, r.dblZOut[0]);
+        a->AmpInterf_Zout(1, r.dblZOut[1]);
+    });
+    if (code == Device_Model::MODEL_TAVO && host().updateTavoWindow)
+        host().updateTavoWindow(window, id);
+    return window;
+}
+
+void SetTemperatures(const Amplifiers &r, AmpInterf *w)
+{
+    w->AmpInterf_SetTemperatures(r.lngFirstTempTick, ring(r.lngArrTempTick), ring(r.btArrTemp12),
+                                 ring(r.btArrTemp34), ring(r.btArrTemp56), r.intPuntTempIn);
+}
+
+void SetEvents(const Amplifiers &r, AmpInterf *w)
+{
+    w->AmpInterf_ClearList();
+    const bool four = r.intNChannel > 2;
+    for (auto it = r.arrEvents.crbegin(); it != r.arrEvents.crend(); ++it) {
+        const QString date = QLocale().toString(it->dtDate, QLocale::ShortFormat);
+        const int ch = static_cast<int>(it->intChannel);
+        switch (it->intEvent) {
+        case EventConst::C_MAINS_LOST:
+            w->AmpInterf_addEvent(QStringLiteral("Mains lost"), date, 1);
+            break;
+        case EventConst::C_PROTECTION_ON: {
+            // Four-channel amplifiers report their pairs the other way round.
+            static const int swapped[] = {0, 3, 4, 1, 2};
+            const int n = four && ch >= 1 && ch <= 4 ? swapped[ch] : ch;
+            w->AmpInterf_addEvent(QStringLiteral("Protection on channel ") + QString::number(n), date, 2);
+            break;
+        }
+        case EventConst::C_TEMPERATURE_HIGH: {
+            QString pair = ch == 34 ? QStringLiteral("3-4") : ch == 56 ? QStringLiteral("5-6") : QStringLiteral("1-2");
+            if (four && (ch == 12 || ch == 34))
+                pair = ch == 12 ? QStringLiteral("3-4") : QStringLiteral("1-2");
+            w->AmpInterf_addEvent(QStringLiteral("High temperature on channels ") + pair, date, 3);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void SetAmpInterface(const Amplifiers &r, AmpInterf *w, bool blnChangedOnlyReadable)
+{
+    ocxTeranox *c = host().control;
+    const bool onLine = c && c->OnLine();
+    guard([&] { w->AmpInterf_PowerOn(r.blnOn); });
+    if (!blnChangedOnlyReadable) {
+        for (qint16 ch = 0; ch <= 3; ++ch) {
+            guard([&] {
+                const qint16 v = r.Volume(ch + 1);
+                if (v != w->AmpInterf_Volume(ch) || (ch <= 2 && !onLine))
+                    w->AmpInterf_Volume(ch, v);
+            });
+            guard([&] {
+                const bool m = r.Mute(ch + 1);
+                if (m != w->AmpInterf_Mute(ch))
+                    w->AmpInterf_Mute(ch, m);
+            });
+        }
+    }
+    guard([&] { w->AmpInterf_Safe(r.blnSafe); });
+    guard([&] { w->AmpInterf_ChLink(1, r.blnCh12Link); });
+    guard([&] { w->AmpInterf_ChLink(2, r.blnCh34Link); });
+    guard([&] { w->AmpInterf_ChLink(0, r.blnLinkAll); });
+    guard([&] { w->AmpInterf_InputSelection(static_cast<qint32>(r.InputSelection)); });
+    guard([&] { w->AmpInterf_IdleTime(static_cast<qint16>(r.lngIdleTime)); });
+    guard([&] { w->AmpInterf_DspEnabled(r.deviceModel && r.deviceModel->HasDSP()); });
+    guard([&] { w->AmpInterf_Mains(r.blnMains); });
+    guard([&] { w->AmpInterf_ESaveStatus(r.blnEnergySaving); });
+    guard([&] { w->AmpInterf_RemoteCtrl(r.intConnected == 0 ? false : onLine); });
+    const bool connected = c && c->IsConnected(r.intIdDevice);
+    if (connected && r.blnOn) {
+        guard([&] { w->AmpInterf_PowerOn(true); });
+        for (qint16 ch = 0; ch <= 3; ++ch)
+            guard([&] { w->AmpInterf_Protection(ch, r.Protection(ch + 1)); });
+        guard([&] { w->AmpInterf_Ready(0, r.blnReady0); });
+        guard([&] { w->AmpInterf_Ready(1, r.blnReady1); });
+        for (qint16 ch = 0; ch <= 3; ++ch)
+            guard([&] { w->AmpInterf_Signal(ch, r.Signal(ch + 1)); });
+        guard([&] { w->AmpInterf_ChannelTemp(0, r.intTemp0); });
+        guard([&] { w->AmpInterf_ChannelTemp(1, r.intTemp1); });
+        if (r.objTAVOConfig) {
+            guard([&] {
+                const auto first = r.objTAVOConfig->Item(1);
+                if (!first)
+                    return;
+                const auto &ch1 = *first;
+                w->AmpInterf_ExtGain(static_cast<float>(ch1.ExtGain()));
+                w->AmpInterf_SafeMode(ch1.SafeMode());
+            });
+        }
+        guard([&] {
+            w->AmpInterf_SetLimiterState(r.blnClipLimiter[0], r.blnPowerLimiter[0], r.blnCurrentClamp[0],
+                                         r.blnCurrentLimiter[0], r.blnThermalLimiter[0], r.blnExcursionLimiter[0]);
+        });
+        guard([&] { w->AmpInterf_Zout(0, r.dblZOut[0]); });
+        guard([&] { w->AmpInterf_Zout(1, r.dblZOut[1]); });
+    } else {
+        GroupAdministrator *g = host().group;
+        if (!connected && g && g->OnLine()) {
+            guard([&] { w->AmpInterf_PowerOn(false); });
+            guard([&] { w->AmpInterf_Mains(false); });
+            guard([&] { w->AmpInterf_RemoteCtrl(false); });
+        }
+        for (qint16 ch = 0; ch <= 3; ++ch) {
+            guard([&] { w->AmpInterf_LevmonGroup1(ch, 0); });
+            guard([&] { w->AmpInterf_LevmonGroup2(ch, 0); });
+        }
+        for (qint16 ch = 0; ch <= 3; ++ch)
+            guard([&] { w->AmpInterf_Protection(ch, false); });
+        guard([&] { w->AmpInterf_Ready(0, false); });
+        guard([&] { w->AmpInterf_Ready(1, false); });
+        for (qint16 ch = 0; ch <= 3; ++ch)
+            guard([&] { w->AmpInterf_Signal(ch, false); });
+        guard([&] { w->AmpInterf_ChannelTemp(0, 0); });
+        guard([&] { w->AmpInterf_ChannelTemp(1, 0); });
+        guard([&] { w->AmpInterf_Zout(0, 0); });
+        guard([&] { w->AmpInterf_Zout(1, 0); });
+    }
+    for (qint16 ch = 0; ch <= 1; ++ch) {
+        guard([&] { w->AmpInterf_InputGain(ch, r.intInputGain[ch]); });
+        guard([&] { w->AmpInterf_MaxOutputVoltage(ch, r.intMaxOutputVoltage[ch]); });
+        guard([&] { w->AmpInterf_ClipLimiter(ch, r.blnClipLimiter[ch]); });
+        guard([&] { w->AmpInterf_Gate(ch, r.blnGate[ch]); });
+    }
+    guard([&] { w->AmpInterf_MaxMainsCurrent(r.intMaxMainsCurrent); });
+    guard([&] { w->AmpInterf_SetNickVisible(r.blnShowNick); });
+}
+
+void UpdateAmpStatus(qint16 id, const Amplifiers &udtAmp, bool blnChangedOnlyReadable)
+{
+    ocxTeranox *c = host().control;
+    if (!c || !c->OnLine() || c->intFindDevice(id) < 1)
+        return;
+    for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
+        if (AmpInterf *a = ampInterf(w))
+            SetAmpInterface(udtAmp, a, blnChangedOnlyReadable);
+    }
+}
+
+void PushLevels(qint16 id, const std::array<qint16, 6> &in, const std::array<qint16, 6> &out)
+{
+    for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
+        AmpInterf *a = ampInterf(w);
+        if (!a)
+            continue;
+        if (w->objectName().left(10).toLower() == QLatin1String("frmamptavo")) {
+            for (qint16 ch = 0; ch <= 3; ++ch)
+                a->AmpInterf_LevmonGroup1(ch, in[static_cast<size_t>(ch)]);
+            for (qint16 ch = 0; ch <= 5; ++ch)
+                a->AmpInterf_LevmonGroup2(ch, out[static_cast<size_t>(ch)]);
+            continue;
+        }
+        const bool on = a->AmpInterf_PowerOn();
+        for (qint16 ch = 0; ch <= 3; ++ch) {
+            const size_t i = static_cast<size_t>(ch);
+            a->AmpInterf_LevmonGroup1(ch, on ? in[i] : qint16(0));
+            a->AmpInterf_LevmonGroup2(ch, on && !a->AmpInterf_Protection(ch) ? out[i] : qint16(0));
+        }
+        bool anyProtection = false;
+        for (qint16 ch = 0; ch <= 3; ++ch)
+            anyProtection = anyProtection || a->AmpInterf_Protection(ch);
+        if (on && !anyProtection)
+            a->AmpInterf_LevmonGroup2(4, out[4]);
+    }
+}
+
+namespace {
+
+// Power, volumes and mutes of a window from its device's record.
+Amplifiers alignWindow(AmpInterf *a)
+{
+    const Amplifiers r = readStatus(a->AmpInterf_IdDevice());
+    a->AmpInterf_PowerOn(r.blnOn);
+    for (qint16 ch = 0; ch <= 3; ++ch)
+        a->AmpInterf_Volume(ch, r.Volume(ch + 1));
+    for (qint16 ch = 0; ch <= 3; ++ch)
+        a->AmpInterf_Mute(ch, r.Mute(ch + 1));
+    return r;
+}
+
+} // namespace
+
+void RefreshAmpWindows()
+{
+    for (const QPointer<QWidget> &w : AmpWindowsOf(0)) {
+        AmpInterf *a = ampInterf(w);
+        if (!a)
+            continue;
+        guard([&] {
+            const qint16 id = a->AmpInterf_IdDevice();
+            alignWindow(a);
+            bool bridged12 = false;
+            bool bridged34 = false;
+            if (GroupAdministrator *g = host().group)
+                g->GetBridged(id, bridged12, bridged34);
+            a->AmpInterf_Bridged(0, bridged12);
+            a->AmpInterf_Bridged(1, bridged34);
+            ocxTeranox *c = host().control;
+            a->AmpInterf_Solo(c && c->ActiveSolo() == id);
+        });
+    }
+}
+
+void AlignFormAmps()
+{
+    for (const QPointer<QWidget> &w : AmpWindowsOf(0)) {
+        if (AmpInterf *a = ampInterf(w))
+            guard([&] { alignWindow(a); });
+    }
+}
+
+// ---- DSP windows of a channel --------------------------------------------------
+
+void ShowOutputForm(qint16 id, qint16 channel, const QString &model)
+{
+    // The id is checked first: looking for an id of 0 would find another
+    // amplifier's dialog of that channel.
+    if (id < 1) {
+        warning(QStringLiteral("Damping calculation is not allowed for disabled devices."));
+        return;
+    }
+    QWidget *open = nullptr;
+    if (FindOpenForm(QStringLiteral("frmOutput"), id, channel, open) && open) {
+        giveFocus(open);
+        return;
+    }
+    ocxTeranox *c = host().control;
+    GroupAdministrator *g = host().group;
+    auto *dialog = new frmOutput();
+    const QPointer<frmOutput> window(dialog);
+    dialog->setAmplifierId(id);
+    dialog->setAmplifierName(g ? g->GetDeviceName(id) : QString());
+    dialog->setAmplifierModel(model);
+    dialog->setChannel(channel);
+    const std::shared_ptr<DSPConfig> dsp = c ? c->GetDspSettings(id) : nullptr;
+    const Amplifiers r = readStatus(id);
+    const DampingEntry e = channel == 1 || channel == 2 ? DampingTable[id][channel] : DampingEntry{};
+    dialog->SetDampingValues(e.blnMetric, e.dblLen, e.dblSize);
+    if (!window)
+        return;
+    dialog->SetDspSettings(dsp);
+    guard([&] { dialog->SetZOut(r.dblZOut[channel - 1]); });
+    giveFocus(dialog);
+}
+
+void ShowLimiterForm(qint16 id, qint16 channel, const QString &model)
+{
+    ocxTeranox *c = host().control;
+    if (!c)
+        return;
+    GroupAdministrator *g = host().group;
+    ShowDSPLimiter(*c, host().mainWindow, id, channel, model, g ? g->GetDeviceName(id) : QString());
+}
+
+void ShowAllDspForms(qint16 id, qint16 channel, const QString &model)
+{
+    try {
+        dspeditors::ShowDSPEq(id, channel);
+    } catch (const std::exception &) {
+    }
+    ShowLimiterForm(id, channel, model);
+    ShowOutputForm(id, channel, model);
+}
+
+void CloseDspForms(qint16 id, qint16 channel)
+{
+    static const QStringList kinds{QStringLiteral("frmdspequalizer"), QStringLiteral("frmlimiter"),
+                                   QStringLiteral("frmoutput")};
+    QList<QPointer<QWidget>> toClose;
+    for (QWidget *w : platform::OpenWindows::list()) {
+        if (!kinds.contains(w->objectName().toLower()))
+            continue;
+        if (w->property("AmplifierId").toInt() != id)
+            continue;
+        if (channel != 0 && w->property("Channel").toInt() != channel)
+            continue;
+        toClose.append(w);
+    }
+    for (const QPointer<QWidget> &w : toClose) {
+        if (w)
+            w->close();
+    }
+}
+
+void UpdateDampingImpedance(qint16 id, const Amplifiers &udtAmp)
+{
+    for (QWidget *w : platform::OpenWindows::list()) {
+        auto *dialog = qobject_cast<frmOutput *>(w);
+        if (dialog && dialog->AmplifierId() == id)
+            guard([&] { dialog->SetZOut(udtAmp.dblZOut[dialog->Channel() - 1]); });
+    }
+}
+
+void ChangeLockLevel(qint16 id, qint16 level, const QString &password)
+{
+    ocxTeranox *c = host().control;
+    if (!c)
+        return;
+    QString code = password;
+    if (!c->SetLockLevel(id, level, code)) {
+        warning(QStringLiteral("Wrong password!\nPlease, try again."));
+        return;
+    }
+    for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
+        if (AmpInterf *a = ampInterf(w))
+            a->AmpInterf_SetAmpLockLevel(level);
+    }
+}
+
+// ---- technical assistant ---------------------------------------------------------
+
+QWidget *OpenAssistant(qint16 id)
+{
+    const Amplifiers r = readStatus(id);
+    const bool vw = modelCode(r) == Device_Model::MODEL_VW_Amplifier;
+    const bool readOnly = !host().assistantReadOnly || host().assistantReadOnly();
+    const QString caption = QStringLiteral("Assistant - ") + (r.deviceModel ? r.deviceModel->Description() : QString()) +
+                            QStringLiteral(" (ID: ") + QString::number(id) + QStringLiteral(")");
+    if (AssistantWindow *open = openAssistant()) {
+        giveFocus(open);
+        if (open->isVwFamily() == vw) {
+            open->setIdDevice(id);
+            return open;
+        }
+        open->ShutDown();
+    }
+    AssistantWindow *w = vw ? static_cast<AssistantWindow *>(new frmAssistant())
+                            : static_cast<AssistantWindow *>(new frmAssistant_R());
+    w->setIdDevice(id);
+    w->setReadOnly(readOnly);
+    w->setWindowTitle(caption);
+    w->show();
+    if (auto *v = qobject_cast<frmAssistant *>(w))
+        v->VexaControlAssistant1->AbilitaSlave(r.deviceModel && r.deviceModel->Channels() == 4);
+    return w;
+}
+
+// ---- the network control's events ------------------------------------------------
+
+void connectNetworkControl(ocxTeranox *control, QObject *context)
+{
+    using Reply = AmpTest::LastInformationReply;
+    QObject::connect(control, &ocxTeranox::StatusChanged, context,
+                     [](qint16 id, const Amplifiers &r) {
+                         UpdateAmpStatus(id, r, false);
+                         UpdateDampingImpedance(id, r);
+                     });
+    QObject::connect(control, &ocxTeranox::ReadOnlyStatusChanged, context,
+                     [](qint16 id, const Amplifiers &r) { UpdateAmpStatus(id, r, true); });
+    QObject::connect(control, &ocxTeranox::StatusManuallyChanged, context, [](qint16 id, const Amplifiers &r) {
+        const QList<QPointer<QWidget>> windows = AmpWindowsOf(id);
+        if (windows.isEmpty())
+            return;
+        if (AmpInterf *a = ampInterf(windows.first())) {
+            a->AmpInterf_PowerOn(r.blnOn);
+            a->AmpInterf_Volume(0, r.intV0);
+            a->AmpInterf_Volume(1, r.intV1);
+            a->AmpInterf_Mute(0, r.blnMute0);
+            a->AmpInterf_Mute(1, r.blnMute1);
+        }
+    });
+    QObject::connect(control, &ocxTeranox::TemperaturesChanged, context, [](qint16 id, const Amplifiers &r) {
+        for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
+            if (AmpInterf *a = ampInterf(w))
+                SetTemperatures(r, a);
+        }
+    });
+    QObject::connect(control, &ocxTeranox::NewEvent, context, [](qint16 id, const Amplifiers &r) {
+        for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
+            if (AmpInterf *a = ampInterf(w))
+                SetEvents(r, a);
+        }
+    });
+    QObject::connect(control, &ocxTeranox::AmpLockLevelArrival, context, [](qint16 id, qint16 level) {
+        for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
+            if (AmpInterf *a = ampInterf(w))
+                a->AmpInterf_SetAmpLockLevel(level);
+        }
+    });
+    QObject::connect(control, &ocxTeranox::DspStatusChanged, context, [](qint16 id, const Amplifiers &r) {
+        if (!r.objDspConfig)
+            return;
+        for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
+            if (w && w->objectName().toLower().startsWith(QLatin1String("frmamp"))) {
+                std::shared_ptr<DSPConfig> dsp = r.objDspConfig.clone();
+                if (AmpInterf *a = ampInterf(w))
+                    a->AmpInterf_SetDspSettings(dsp);
+            }
+        }
+    });
+    QObject::connect(control, &ocxTeranox::LevmonArrival, context,
+                     [](qint16 id, qint16 i0, qint16 i1, qint16 i2, qint16 i3, qint16 i4, qint16 i5, qint16 o0,
+                        qint16 o1, qint16 o2, qint16 o3, qint16 o4, qint16 o5) {
+                         PushLevels(id, {i0, i1, i2, i3, i4, i5}, {o0, o1, o2, o3, o4, o5});
+                     });
+    QObject::connect(control, &ocxTeranox::SamplesArrival, context, [](qint16 id, const QList<qint16> &samples) {
+        if (AssistantWindow *a = openAssistant())
+            a->SamplesArrival(id, samples);
+    });
+    QObject::connect(control, &ocxTeranox::VoltCurrSamplesArrival, context,
+                     [](qint16 id, const QList<qint16> &samples) {
+                         if (AssistantWindow *a = openAssistant())
+                             a->VoltCurrSamplesArrival(id, samples);
+                     });
+    const auto relay = [control, context](auto signal, ProtocolCmd kind) {
+        QObject::connect(control, signal, context,
+                         [kind](qint16 id, const QByteArray &text) { Reply::offer(id, kind, text); });
+    };
+    QObject::connect(control, &ocxTeranox::InformtionArrival, context, [control](qint16 id, const QByteArray &text) {
+        control->AddLog(QStringLiteral("FrmGroup InformationArrival!"), LogLevels::Debugging);
+        Reply::offer(id, ProtocolCmd::ProtocolCmd_GetInfomation, text);
+    });
+    relay(&ocxTeranox::LifeTimeArrival, ProtocolCmd::ProtocolCmd_GetLifeTime);
+    relay(&ocxTeranox::LifeTurnOn, ProtocolCmd::ProtocolCmd_GetNumTurnOn);
+    relay(&ocxTeranox::LifeNumProt, ProtocolCmd::ProtocolCmd_GetNumProt);
+    relay(&ocxTeranox::LastEvent, ProtocolCmd::ProtocolCmd_GetLastEvent);
+    relay(&ocxTeranox::EventAddr, ProtocolCmd::ProtocolCmd_GetEventAddr);
+    QObject::connect(control, &ocxTeranox::TemperatureArrival, context,
+                     [](qint16 id, const QList<qint16> &temperatures) {
+                         if (!temperatures.isEmpty())
+                             Reply::offer(id, ProtocolCmd::ProtocolCmd_GetMeanTemperature,
+                                          QByteArray::number(temperatures.first()));
+                     });
+}
+
+} // namespace ampwindows

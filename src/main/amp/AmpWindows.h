@@ -1,0 +1,73 @@
+#pragma once
+// The main window's procedures around the amplifier, damping and assistant
+// windows: opening an amplifier's window and filling it, the full and the
+// partial pushes of an amplifier's state into its open windows, the refresh
+// of every amplifier window, the DSP windows of a channel, the lock-level
+// change, and opening the technical assistant.
+//
+// Windows are found in the open windows by name ("frmAmp..." with
+// AmpInterf_IdDevice, "frmOutput" with AmplifierId and Channel, a name that
+// contains "frmAssistant"); nothing keeps a window across a wait.
+#include "Amplifiers.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class AmpInterf;
+class frmOutput;
+class ocxTeranox;
+
+namespace ampwindows {
+
+// The open amplifier windows of a device (every device for id 0), in load order.
+QList<QPointer<QWidget>> AmpWindowsOf(qint16 id);
+
+// Opens (or focuses) the amplifier window of a device, as the main window
+// does when the operator selects an amplifier. Returns the window, or nullptr
+// when none opened (busy, too many windows, model unknown or mismatched, a
+// TAVO amplifier while no TAVO window is connected).
+QWidget *AmpSelected(qint16 id);
+// At most this many amplifier windows are open at once.
+constexpr int MaxAmpWindows = 16;
+
+// The full status push into one window (each member call stands alone).
+void SetAmpInterface(const Amplifiers &udtAmp, AmpInterf *window, bool blnChangedOnlyReadable);
+// The event list of the record, last event first.
+void SetEvents(const Amplifiers &udtAmp, AmpInterf *window);
+// The temperature history of the record.
+void SetTemperatures(const Amplifiers &udtAmp, AmpInterf *window);
+// The full push into every window of the device, while the network control is on line.
+void UpdateAmpStatus(qint16 id, const Amplifiers &udtAmp, bool blnChangedOnlyReadable);
+// The level meters of a device's windows, as a level reply gives them.
+void PushLevels(qint16 id, const std::array<qint16, 6> &in, const std::array<qint16, 6> &out);
+
+// After a solo change or a preset load: power, volumes, mutes, bridging and
+// solo of every amplifier window from the network control's records.
+void RefreshAmpWindows();
+// After a group command: power, volumes and mutes of every amplifier window.
+void AlignFormAmps();
+
+// DSP windows of a channel (0 in CloseDspForms: both channels).
+void ShowOutputForm(qint16 id, qint16 channel, const QString &model);
+void ShowLimiterForm(qint16 id, qint16 channel, const QString &model);
+void ShowAllDspForms(qint16 id, qint16 channel, const QString &model);
+void CloseDspForms(qint16 id, qint16 channel);
+// The open damping dialogs' load impedance, from a status record.
+void UpdateDampingImpedance(qint16 id, const Amplifiers &udtAmp);
+
+// Sends the lock level with the operator's code; the device's windows show it
+// when the amplifier took it, else "Wrong password!".
+void ChangeLockLevel(qint16 id, qint16 level, const QString &password);
+
+// Opens (or reuses) the technical assistant window of the amplifier's series.
+QWidget *OpenAssistant(qint16 id);
+
+// Connects the network control's events to the pushes above, to the open
+// assistant window (samples) and to the memory readers' reply slot. The
+// connections end with either object.
+void connectNetworkControl(ocxTeranox *control, QObject *context);
+
+} // namespace ampwindows
