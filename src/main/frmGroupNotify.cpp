@@ -84,4 +84,7 @@ void frmGroup::CheckSMS()
 
 void frmGroup::CheckPeriodicEMail()
 {
+    // The status e-mail needs the plant report and the mail composer, which
+    // this program does not have yet: no e-mail is sent and no fault is
+    // marked as told by e-mail.
 }
