@@ -211,10 +211,10 @@ public:
     void AlertTimer_Timer();
     void Timer1_Timer();
     void CheckFaultDurations();
-    // The notification checks of the main tick, which come with the e-mail
-    // and SMS dispatch; replaceable until then.
-    std::function<void()> CheckSMS;
-    std::function<void()> CheckPeriodicEMail;
+    // Tests watch the main tick's steps through this: called with the
+    // step's name ("RunSchedule", "CheckFaultDurations", "CheckSMS",
+    // "CheckPeriodicEMail") as each begins; it may wait or throw as the step could.
+    std::function<void(const char *step)> tickStepProbe;
     // Rebuilds the event list of an amplifier window from the record.
     void SetEvents(const Amplifiers &udtAmp, QWidget *window);
     void LogAmpEvents(const Amplifiers &udtAmp);
@@ -231,8 +231,18 @@ public:
     // Sends the message to the SMS receivers of settings.ini through the GSM
     // modem; an empty message becomes the plant's fault notice, which the
     // variable then holds. A modem that does not start is reported in the
-    // communication report window and nothing is sent.
-    void SendSMS(QString &message);
+    // communication report window and nothing is sent. True when every
+    // receiver's message was accepted by the modem; a message that was not is
+    // logged as an error. A modem busy with another exchange is waited for.
+    bool SendSMS(QString &message);
+
+    // ---- fault SMS and status e-mail (frmGroupNotify.cpp) --------------------
+
+    // The main tick's notifications: the fault SMS, then the periodic and the
+    // fault e-mail. A fault counts as told only once its message went out;
+    // until then every check tries again.
+    void CheckSMS();
+    void CheckPeriodicEMail();
 
     // ---- system file commands and stores (frmGroupSystem.cpp) ---------------
 

@@ -82,21 +82,33 @@ void frmGroup::UpdateParallelSettings()
     GroupAdministrator1->RefreshList();
 }
 
-void frmGroup::SendSMS(QString &message)
+bool frmGroup::SendSMS(QString &message)
 {
     const QPointer<frmGroup> self(this);
-    ctlGSM1->setIniFile(SettingsFile::defaultPath());
-    const qint16 started = ctlGSM1->openPort();
-    if (!self)
-        return;
+    const QPointer<ctlGSM> gsm(ctlGSM1);
+    // The control answers "no answer" at once while another exchange (the
+    // preferences' level query, say) holds the modem, and this call then runs
+    // inside that exchange's wait, so waiting here would never see it end:
+    // nothing is sent, and the caller tries again later.
+    if (gsm->exchangeInProgress()) {
+        logError("SendSMS", QStringLiteral("GSM modem busy with another exchange; SMS not sent"));
+        return false;
+    }
+    gsm->setIniFile(SettingsFile::defaultPath());
+    const bool started = gsm->openPort() == 0;
+    if (!self || !gsm)
+        return false;
     const QPointer<frmGeneralText> report = communicationReport(this);
-    if (started != 0) {
+    if (!started) {
+        // A half-started modem must not keep the port.
+        gsm->closePort();
         report->setWindowTitle(QStringLiteral("Communication Report"));
         report->setAutoCloseDelay(120);
         report->setAutoClose(true);
         report->show();
         appendReport(report, QStringLiteral("\nCan not initialize GSM Modem."));
-        return;
+        logError("SendSMS", QStringLiteral("Can not initialize GSM Modem."));
+        return false;
     }
     if (message.isEmpty()) {
         const PlantInfo plant = GroupAdministrator1->GetPlantInformations();
@@ -104,23 +116,31 @@ void frmGroup::SendSMS(QString &message)
                   + QStringLiteral("' have problems. Please, contact plant administrator: ") + plant.strAdminName
                   + QLatin1Char(' ') + plant.strAdminLastName + QStringLiteral(". Tel: ") + plant.strAdminTelephone;
     }
+    bool allSent = true;
     const auto sendTo = [&](const QString &number) {
         if (number.isEmpty())
             return;
-        ctlGSM1->sendSms(number, message);
-        if (self && report)
-            appendReport(report, QStringLiteral("\n\nSMS sent to number: ") + number);
+        const QString text = message;
+        if (gsm->sendSms(number, text)) {
+            if (self && report)
+                appendReport(report, QStringLiteral("\n\nSMS sent to number: ") + number);
+            return;
+        }
+        allSent = false;
+        if (self)
+            logError("SendSMS", QStringLiteral("SMS not sent to number: ") + number);
     };
     const SettingsFile file;
     sendTo(file.readText(Setting::SmsReceiverNumber1));
-    if (!self)
-        return;
+    if (!self || !gsm)
+        return false;
     const QString second = file.readText(Setting::SmsReceiverNumber2);
     platform::waitMs(kSecondSmsDelayMs);
-    if (!self)
-        return;
+    if (!self || !gsm)
+        return false;
     sendTo(second);
-    if (!self)
-        return;
-    ctlGSM1->closePort();
+    if (!self || !gsm)
+        return false;
+    gsm->closePort();
+    return allSent;
 }

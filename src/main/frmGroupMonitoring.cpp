@@ -91,8 +91,6 @@ void frmGroup::setUpMonitoring()
     connect(AlertTimer, &platform::Timer::timeout, this, &frmGroup::AlertTimer_Timer);
     Timer1->setInterval(MainTickMs);
     connect(Timer1, &platform::Timer::timeout, this, &frmGroup::Timer1_Timer);
-    CheckSMS = [] {};
-    CheckPeriodicEMail = [] {};
 }
 
 void frmGroup::startMonitoringTimers()
@@ -421,17 +419,19 @@ void frmGroup::Timer1_Timer()
     if (!self)
         return;
     // Each step may wait (a modem, a mail server) with the event loop
-    // running: the step runs from a copy, and nothing is touched once the
-    // window is gone.
-    const auto run = [&](const std::function<void()> &step) {
-        const std::function<void()> copy = step;
-        if (copy)
-            copy();
+    // running: nothing is touched once the window is gone.
+    const auto run = [&](const char *name, void (frmGroup::*step)()) {
+        if (const std::function<void(const char *)> probe = tickStepProbe) {
+            probe(name);
+            if (!self)
+                return false;
+        }
+        (this->*step)();
         return static_cast<bool>(self);
     };
     try {
-        if (!run([this] { RunSchedule(); }) || !run([this] { CheckFaultDurations(); }) || !run(CheckSMS)
-            || !run(CheckPeriodicEMail))
+        if (!run("RunSchedule", &frmGroup::RunSchedule) || !run("CheckFaultDurations", &frmGroup::CheckFaultDurations)
+            || !run("CheckSMS", &frmGroup::CheckSMS) || !run("CheckPeriodicEMail", &frmGroup::CheckPeriodicEMail))
             return;
     } catch (const std::exception &e) {
         if (!self)

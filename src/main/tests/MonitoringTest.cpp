@@ -606,28 +606,33 @@ TEST_F(MonitoringTest, TheMainTickRunsItsStepsInOrderOneAtATimeAndGoesOnAfterAnE
     report(rec);
     QStringList steps;
     int smsCalls = 0;
-    w->CheckSMS = [&] {
+    const QString sms = QStringLiteral("CheckSMS");
+    w->tickStepProbe = [&](const char *step) {
+        if (sms != QLatin1String(step)) {
+            steps << QString::fromLatin1(step);
+            return;
+        }
         // The fault durations are up to date when the notifications look.
-        steps << (FaultDurations[5].Mains.Active ? QStringLiteral("sms: mains") : QStringLiteral("sms"));
+        steps << (FaultDurations[5].Mains.Active ? QStringLiteral("CheckSMS: mains") : sms);
         // A modem that takes 12 s: no tick starts meanwhile.
         if (++smsCalls == 1)
             clock.advance(12000);
     };
-    w->CheckPeriodicEMail = [&] { steps << QStringLiteral("email"); };
     clock.advance(5000);
-    EXPECT_EQ(steps, (QStringList{"sms: mains", "email"}));
+    EXPECT_EQ(steps, (QStringList{"RunSchedule", "CheckFaultDurations", "CheckSMS: mains", "CheckPeriodicEMail"}));
     EXPECT_TRUE(w->Timer1->enabled());
 
     steps.clear();
-    w->CheckSMS = [&] {
-        steps << QStringLiteral("sms");
-        throw std::runtime_error("modem port unreadable");
+    w->tickStepProbe = [&](const char *step) {
+        steps << QString::fromLatin1(step);
+        if (sms == QLatin1String(step))
+            throw std::runtime_error("modem port unreadable");
     };
     clock.advance(5000);
-    EXPECT_EQ(steps, QStringList{"sms"});
+    EXPECT_EQ(steps, (QStringList{"RunSchedule", "CheckFaultDurations", "CheckSMS"}));
     EXPECT_TRUE(w->Timer1->enabled());
     clock.advance(5000);
-    EXPECT_EQ(steps, (QStringList{"sms", "sms"}));
+    EXPECT_EQ(steps.count(sms), 2);
 }
 
 TEST_F(MonitoringTest, AFaultLastsAcrossMidnightAndTheTickWrapAndALostLinkRestartsIt)

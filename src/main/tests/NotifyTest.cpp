@@ -1,0 +1,164 @@
+// The fault SMS of the main tick against a whole main window and the scripted
+// modem: a fault is told once its SMS delay has passed, one message covers the
+// faults that fall due together, and a message counts as told only once the
+// modem took it.
+#include "FaultDurations.h"
+#include "NotificationSettings.h"
+#include "PreferencesFixture.h"
+#include "frmGeneralText.h"
+
+#include <Clock.h>
+#include <Timer.h>
+
+#include <QPlainTextEdit>
+
+namespace {
+
+const QByteArray kModemSettings = "[SERIAL PORT]\r\nPORT NUMBER=3\r\n"
+                                  "[Communication]\r\nPort=7\r\nBaudRate=9600\r\nParity=N\r\nDataBit=8\r\n"
+                                  "StopBit=1\r\nFlowControl=0\r\n[General]\r\nAutoAnswerRings=0\r\nPIN=\r\n"
+                                  "[Phone]\r\nReceiveGain=64\r\nTransmitGain=192\r\n[Numbers]\r\nSmsCenterNumber=\r\n"
+                                  "[SMS]\r\nRECEIVER_NUMBER1=+391112223\r\nRECEIVER_NUMBER2=+394445556\r\n";
+
+class NotifyTest : public PreferencesFixture
+{
+protected:
+    ~NotifyTest() override
+    {
+        for (FaultRecord &r : FaultDurations)
+            r = FaultRecord();
+        SMSSendOn = {};
+        SMSFaultDelay = {};
+    }
+
+    bool openMain()
+    {
+        main = StartUp::ShowMainWindow();
+        if (!main)
+            return false;
+        // The checks run here in place of the main tick, whose fault update
+        // would clear the marks of amplifiers the network does not have.
+        main->Timer1->setEnabled(false);
+        return true;
+    }
+
+    // A fault of the amplifier that began ago milliseconds before now.
+    static FaultMark &faultSince(qint16 id, FaultNotice kind, qint64 agoMs)
+    {
+        FaultMark &m = FaultDurations[id].of(kind);
+        m = FaultMark();
+        m.mark(platform::monotonicMs() - agoMs);
+        return m;
+    }
+
+    static void smsOn(FaultNotice kind, qint32 delaySeconds)
+    {
+        SMSSendOn[static_cast<int>(kind)] = true;
+        SMSFaultDelay[static_cast<int>(kind)] = delaySeconds;
+    }
+
+    QString reportText() const
+    {
+        auto *report = main->findChild<frmGeneralText *>();
+        return report ? report->txt->toPlainText() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(NotifyTest, FaultsDueTogetherGoOutInOneSmsPerReceiverOnceTheirDelayHasPassed)
+{
+    writeSettings(kModemSettings);
+    ASSERT_TRUE(openMain());
+    smsOn(FaultNotice::Protection, 60);
+    smsOn(FaultNotice::MainsLost, 30);
+    FaultMark &young = faultSince(5, FaultNotice::Protection, 50000);
+    main->CheckSMS();
+    EXPECT_TRUE(modem.commands().isEmpty()) << "nothing is due: the modem is not even opened";
+    EXPECT_FALSE(young.SmsSent);
+
+    faultSince(5, FaultNotice::Protection, 61000);
+    faultSince(9, FaultNotice::MainsLost, 31000);
+    faultSince(9, FaultNotice::HighTemperature, 99000); // its SMS is off
+    main->CheckSMS();
+    ASSERT_EQ(modem.sent().size(), 2);
+    EXPECT_EQ(modem.sent().at(0).number, "+391112223");
+    EXPECT_EQ(modem.sent().at(1).number, "+394445556");
+    EXPECT_TRUE(modem.sent().at(0).text.startsWith("Plant '"));
+    EXPECT_TRUE(FaultDurations[5].Protection.SmsSent);
+    EXPECT_TRUE(FaultDurations[9].Mains.SmsSent);
+    EXPECT_FALSE(FaultDurations[9].Temperature.SmsSent);
+    EXPECT_FALSE(main->ctlGSM1->comState()) << "the port is closed after sending";
+    EXPECT_EQ(reportText().count("SMS sent to number: "), 2);
+
+    // Told once: the next check sends nothing until the fault ends and comes back.
+    main->CheckSMS();
+    EXPECT_EQ(modem.sent().size(), 2);
+}
+
+TEST_F(NotifyTest, AnSmsTheModemRefusesIsNotToldAsSentAndGoesOutAtTheNextCheck)
+{
+    writeSettings(kModemSettings);
+    ASSERT_TRUE(openMain());
+    smsOn(FaultNotice::LoadFault, 0);
+    faultSince(3, FaultNotice::LoadFault, 1000);
+    modem.setSmsFails(true);
+    main->CheckSMS();
+    EXPECT_TRUE(modem.sent().isEmpty());
+    EXPECT_FALSE(FaultDurations[3].Load.SmsSent);
+    EXPECT_FALSE(reportText().contains("SMS sent to number: "));
+    EXPECT_FALSE(main->ctlGSM1->comState());
+
+    modem.setSmsFails(false);
+    main->CheckSMS();
+    EXPECT_EQ(modem.sent().size(), 2);
+    EXPECT_TRUE(FaultDurations[3].Load.SmsSent);
+    EXPECT_EQ(reportText().count("SMS sent to number: "), 2);
+}
+
+TEST_F(NotifyTest, AModemThatDoesNotStartIsReportedClosedAndTriedAgain)
+{
+    writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n[SMS]\r\nRECEIVER_NUMBER1=+391112223\r\n");
+    ASSERT_TRUE(openMain());
+    smsOn(FaultNotice::ClockFault, 10);
+    faultSince(4, FaultNotice::ClockFault, 11000);
+    main->CheckSMS();
+    EXPECT_TRUE(reportText().contains("Can not initialize GSM Modem."));
+    EXPECT_FALSE(FaultDurations[4].Clock.SmsSent);
+    EXPECT_FALSE(main->ctlGSM1->comState());
+
+    writeSettings(kModemSettings);
+    main->CheckSMS();
+    EXPECT_EQ(modem.sent().size(), 2);
+    EXPECT_TRUE(FaultDurations[4].Clock.SmsSent);
+}
+
+TEST_F(NotifyTest, AFaultSmsDueWhileAnotherExchangeHoldsTheModemIsLeftForTheNextCheck)
+{
+    writeSettings(kModemSettings);
+    ASSERT_TRUE(openMain());
+    main->ctlGSM1->setIniFile(path(QStringLiteral("settings.ini")));
+    ASSERT_EQ(main->ctlGSM1->openPort(), 0);
+    smsOn(FaultNotice::InternalVoltage, 5);
+    faultSince(2, FaultNotice::InternalVoltage, 6000);
+
+    // The check comes while a level query waits for the modem's reply.
+    bool held = false;
+    platform::Timer tick;
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &platform::Timer::timeout, [&] {
+        held = main->ctlGSM1->exchangeInProgress();
+        main->CheckSMS();
+    });
+    tick.start(1);
+    main->ctlGSM1->signalLevel();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(modem.sent().isEmpty());
+    EXPECT_FALSE(FaultDurations[2].Voltage.SmsSent);
+    EXPECT_TRUE(main->ctlGSM1->comState()) << "the query's port is left alone";
+    EXPECT_FALSE(reportText().contains("Can not initialize GSM Modem."));
+
+    main->CheckSMS();
+    EXPECT_EQ(modem.sent().size(), 2);
+    EXPECT_TRUE(FaultDurations[2].Voltage.SmsSent);
+}
