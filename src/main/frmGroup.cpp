@@ -1,6 +1,7 @@
 // Creation, load sequence, caption and change mark, resizing, the status tick
 // and the closing sequence of the main window.
 #include "frmGroup.h"
+#include "frmDspEqualizerHost.h"
 
 #include "Artwork.h"
 #include "GroupAdministrator.h"
@@ -92,6 +93,9 @@ void frmGroup::createControls()
     m_client->installEventFilter(this);
     holdNetworkSwitches();
     connectGroupControl();
+    // ---- editors and the network control's events ----
+    fillEditorHosts();
+    connectNetworkEvents();
 
     tmrStatus = new platform::Timer(this);
     tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
@@ -282,14 +286,15 @@ void frmGroup::SetDspChShowGain(qint16 intAmplifierId, qint16 intChannel, bool b
 {
     if (intAmplifierId < 1 || intAmplifierId > 99)
         return;
-    m_dspShowGain[intAmplifierId][intChannel > 1 ? 1 : 0] = blnValue;
+    // One store for the main window and the equalizer windows.
+    dspeditors::SetDspChShowGain(intAmplifierId, intChannel, blnValue);
 }
 
 bool frmGroup::GetDspChShowGain(qint16 intAmplifierId, qint16 intChannel) const
 {
     if (intAmplifierId < 1 || intAmplifierId > 99)
         return false;
-    return m_dspShowGain[intAmplifierId][intChannel > 1 ? 1 : 0];
+    return dspeditors::GetDspChShowGain(intAmplifierId, intChannel);
 }
 
 // ---- resizing -----------------------------------------------------------------
