@@ -287,24 +287,27 @@ void frmGroupDetails::ArrangePanel()
     // and caption, which the design's 400 twips below the button made room for.
     const int target = twips::toPixelsY(buttonTop + kButtonHeight + 120);
     const int step = twips::toPixelsY(m_expanded ? 500 : 200);
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    // Each step lets the window system draw; a step the window system does not
+    // carry out ends the animation rather than looping on it.
+    const auto stepTo = [&](int top, int h) {
+        const int before = height();
+        setGeometry(x(), top, width(), h);
+        QApplication::processEvents();
+        return self && height() != before;
+    };
     if (m_expanded) {
-        while (self && height() < target) {
-            setGeometry(x(), y() - step, width(), height() + step);
-            QApplication::processEvents();
+        while (height() < target && stepTo(y() - step, height() + step)) {
         }
         if (!self)
             return;
-        setFixedHeight(target);
+        resize(width(), target);
     } else {
-        while (self && height() > target) {
-            setGeometry(x(), y() + step, width(), height() - step);
-            QApplication::processEvents();
+        while (height() > target && stepTo(y() + step, height() - step)) {
         }
         if (!self)
             return;
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-        resize(width(), std::max(height(), target));
     }
     const int shift = twips::toPixelsY(bottomOf(sldOutputAtt) - 30);
     move(x(), m_expanded ? rememberedTop - shift : rememberedTop + shift);

@@ -63,6 +63,15 @@ QWidget *openCopyWaitWindow(QWidget *owner, QProgressBar *&bar)
     return w;
 }
 
+void closeWaitWindow(QPointer<QWidget> &w)
+{
+    if (!w)
+        return;
+    platform::OpenWindows::remove(w);
+    w->close();
+    w = nullptr;
+}
+
 } // namespace
 
 void frmGroup::fillEditorHosts()
@@ -119,8 +128,7 @@ void frmGroup::CopyDspOtherSettings(qint16 intAmpId, qint16 intChannel)
         waiting = openCopyWaitWindow(this, bar);
         // The write waits for the amplifier's replies with the event loop running.
         control->RealignDspSettings(intAmpId, *config, std::make_shared<BarOf>(bar), intChannel);
-        if (waiting)
-            waiting->close();
+        closeWaitWindow(waiting);
         if (!self || !control)
             throw std::runtime_error("the main window closed");
         Amplifiers record;
@@ -130,8 +138,7 @@ void frmGroup::CopyDspOtherSettings(qint16 intAmpId, qint16 intChannel)
         control->setLoadingPreset(false);
         platform::Ui::setBusyCursor(false);
     } catch (const std::exception &e) {
-        if (waiting)
-            waiting->close();
+        closeWaitWindow(waiting);
         if (control) {
             control->setLoadingPreset(false);
             control->AddLog(QStringLiteral("Errore in CopyDspOtherSettings:") + QString::fromUtf8(e.what()),

@@ -159,3 +159,7 @@ void frmGroup::ocxTeranox1_RealignDSPSettingEnded(qint16 intIdDevice, qint16 int
     Q_UNUSED(intIdDevice);
     Q_UNUSED(intChannel);
 }
+
+void frmGroup::AlignFormAmps()
+{
+}
