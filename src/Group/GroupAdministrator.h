@@ -105,10 +105,12 @@ public:
     // and makes it the current file. False when nothing was written: the old
     // file and the current file name then stay, and LastFileError() tells why.
     // The empty name writes nothing and empties the current file name (the
-    // host's way to start a new plant).
-    bool SaveGroup(const QString &strFileName);
+    // host's way to start a new plant). presetBlocks: what the host keeps
+    // after the sections (its preset blocks), written in the same write so
+    // the file is never left with the one and without the other.
+    bool SaveGroup(const QString &strFileName, const QByteArray &presetBlocks = QByteArray());
     // SaveGroup to the current file; false when there is none or the write failed.
-    bool Save();
+    bool Save(const QByteArray &presetBlocks = QByteArray());
     // Reads a plant. The file is checked whole before anything changes: false,
     // with the plant, its information and the current file name as they were,
     // when it cannot be used (LastFileError() tells why).

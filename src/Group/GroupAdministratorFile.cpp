@@ -11,7 +11,7 @@
 
 using namespace group;
 
-bool GroupAdministrator::SaveGroup(const QString &strFileName)
+bool GroupAdministrator::SaveGroup(const QString &strFileName, const QByteArray &presetBlocks)
 {
     m_lastFileError.clear();
     if (strFileName.isEmpty()) {
@@ -21,7 +21,7 @@ bool GroupAdministrator::SaveGroup(const QString &strFileName)
     }
     const QString path = platform::ProfileIni(strFileName).resolvedPath();
     QString why;
-    if (!platform::saveFileAtomically(path, groupfile::compose(m_plantInfo, m_structure.items()), &why)) {
+    if (!platform::saveFileAtomically(path, groupfile::compose(m_plantInfo, m_structure.items()) + presetBlocks, &why)) {
         m_lastFileError = QStringLiteral("Could not write %1: %2").arg(strFileName, why);
         return false;
     }
@@ -29,13 +29,13 @@ bool GroupAdministrator::SaveGroup(const QString &strFileName)
     return true;
 }
 
-bool GroupAdministrator::Save()
+bool GroupAdministrator::Save(const QByteArray &presetBlocks)
 {
     if (m_fileName.isEmpty()) {
         m_lastFileError = QStringLiteral("The plant has no file yet: nothing was written.");
         return false;
     }
-    return SaveGroup(m_fileName);
+    return SaveGroup(m_fileName, presetBlocks);
 }
 
 bool GroupAdministrator::LoadGroup(const QString &strFileName)

@@ -11,6 +11,9 @@
 //   frmGroupMenus.cpp     menus, pop-up menu, toolbar and their handlers
 //   frmGroupSettings.cpp  monitoring settings of settings.ini, log level
 //   frmGroupSystem.cpp    the system file commands and the working stores
+//   frmGroupPresets.cpp   the amplifier preset text, applying it, preset files
+//                         and slots
+//   frmGroupVolumePresets.cpp  the volume preset file
 //   frmGroupMaintenance.cpp  network statistics, firmware update, the
 //                         amplifier settings sheet
 //   frmGroupPanel.cpp     group panels and the group settings table
@@ -18,19 +21,26 @@
 //                         damping values
 //   frmGroupFrontPanel.cpp  lock level, nickname, TAVO safe mode
 //   frmGroupEvents.cpp    the network control's events
+//   frmGroupSchedule.cpp  the scheduler run and its editor's menu item
 #include "clsIni.h"
 
+#include "CommonEnums.h"
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
 
 class GroupAdministrator;
+struct Amplifiers;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -184,6 +194,35 @@ public:
     bool SaveSystemAs();
     void ResetStores();
     bool IsSystemEmpty() const;
+    // Applies the preset blocks of the current system file to the network
+    // control's records of the structure's amplifiers.
+    void LoadSystemPreset();
+    // PC master: writes the PC's stored settings of every amplifier of the
+    // structure to that amplifier.
+    void LoadSystemPresetFromRam();
+
+    // ---- presets (frmGroupPresets.cpp) --------------------------------------
+
+    // The preset text of an amplifier as the network control holds it; empty
+    // when the control has no record of the id. Throws CommonError for a
+    // record without its model object.
+    QByteArray BuildPresetText(qint16 intIdDevice);
+    // Sends a preset text to an amplifier (off line: into its record). False
+    // when the model check refused it (presetModel set; operatorAccepted false
+    // when the operator said No, true when the models do not fit) or when a
+    // step failed (*failure says which; nothing of presetModel).
+    bool LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPreset, Real_Device_Model &presetModel,
+                              bool &operatorAccepted, bool keepDspSettings, QString *failure = nullptr);
+    // Modes: 0 a preset file (.pow), 1 a slot of the amplifier's memory, 2 a
+    // slot of its smart card. True when stored / recalled; strPresetName is
+    // then the amplifier's active preset. A cancelled choice gives False and
+    // changes nothing. failureMessageWanted is always False: failures are
+    // reported here.
+    bool SavePreset(qint16 intIdDevice, QString &strPresetName, qint16 intMode, bool &failureMessageWanted);
+    bool LoadPreset(qint16 intIdDevice, QString &strPresetName, qint16 intMode);
+    // The fourteen comma-separated fields of a volume preset line; False when
+    // the line has fewer than thirteen commas.
+    static bool ParseLine(const QByteArray &strLine, std::array<QByteArray, 14> &fields);
 
     // ---- maintenance: statistics, firmware update, settings sheet (frmGroupMaintenance.cpp) ----
 
@@ -257,8 +296,8 @@ public:
 
     // ---- the network control's events (frmGroupEvents.cpp) --------------------
 
-    // The handlers that other code also calls with a record it has just read.
-    void ocxTeranox1_StatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);
+    // The handlers that other code also calls with a record it has just read
+    // (ocxTeranox1_StatusChanged is with the scheduler run).
     void ocxTeranox1_DspStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);
     void ocxTeranox1_TAVOStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);
     void ocxTeranox1_AmpLockLevelArrival(qint16 intIdDevice, qint16 intLevel);
@@ -270,6 +309,24 @@ public:
     // Events whose device id is outside 1 to 99 (or channel outside the
     // amplifier's) are dropped here and logged, before anything is indexed.
     static bool ValidEventId(qint16 intIdDevice);
+    // ---- scheduler run (frmGroupSchedule.cpp) -------------------------------
+    // The programmes of the schedule store (m_objIni) become next switch times
+    // in ScheduleTable; the main tick switches the amplifiers when they pass.
+
+    // Computes the missing next times of every programmed amplifier. A
+    // programme that can never fall due (a period that is no whole number of
+    // at least 1, a weekly one without week days) is skipped and logged once.
+    void GetSchedule();
+    // Switches the amplifiers whose times have passed, then recomputes and
+    // shows the next times. Called first by the main tick.
+    void RunSchedule();
+    // Hands every amplifier's next times to the group control.
+    void RefreshScheduledView();
+    // The open scheduler editor, or nullptr.
+    QWidget *schedulerWindow() const;
+    // The network control's status-change handler; the scheduler hands it the
+    // record of an amplifier it switched.
+    void ocxTeranox1_StatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -304,7 +361,6 @@ private:
 
     // Steps of the load and closing sequences that other parts of the program
     // provide; here they do nothing yet.
-    void GetSchedule() {}
     QDateTime GetNextPeriodicEMail() const;
     void GetFaultEMailSettings() {}
     void GetFaultSMSSettings() {}
@@ -325,16 +381,49 @@ private:
     void SetLogChecks(qint16 level);
 
     // ---- system file ----
-    void AppendSystemPresets() {}
-    void LoadSystemPreset() {}
-    void RenameCompanionFiles() {}
-    void CopyCompanionFiles() {}
-    void PointStoresAtSystemFile() {}
+    // Writes the system file under that name in one go: the group control's
+    // sections followed by every amplifier's preset block. False, with the
+    // reason, when nothing was written (the old file then stays whole).
+    bool AppendSystemPresets(const QString &fileName, QString *why);
+    // The schedule and layout stores follow the system file: moved, copied or
+    // pointed at its companions ".schd" and ".lyt". False, with the reason,
+    // when a companion could not be written.
+    bool RenameCompanionFiles(QString *why);
+    bool CopyCompanionFiles(QString *why);
+    void PointStoresAtSystemFile();
+    // The preset blocks of a system file, each checked; false with the reason
+    // when the file cannot be read or a block cannot be used.
+    bool ReadCheckedSystemPresets(const QString &fileName, QMap<qint16, QByteArray> &blocks, QString *why);
     void CloseAllAmpForms();
     void ShowPlantInfo() {}
     void forceGroupOffline();
     QString captionWithFile(const QString &fileName) const;
     void showFileError(const QString &prompt);
+
+    // ---- presets ----
+    // The views after settings were written outside the poll: the handlers
+    // of the network control's status events run as after a reply.
+    void refreshViewsAfterPreset(qint16 intIdDevice);
+    // Open V/W amplifier windows of the id show the first four volumes and
+    // mutes and the power state at once.
+    void pushToVwWindows(qint16 intIdDevice, const std::array<qint16, 6> &volumes, const std::array<bool, 6> &mutes,
+                         bool power);
+    void closeAllWaitingWindows();
+    // Disables or enables the window's own commands (menus, toolbar, plant)
+    // while a slot is read, saved or recalled.
+    void enableMainWindow(bool enabled);
+    // Runs a slot request behind a wait window with the window's commands
+    // disabled; its result code, 0 when the window went meanwhile.
+    qint16 slotRequest(const QString &caption, bool cancellable, const std::function<qint16()> &request);
+    // Reads the amplifier's slots and lets the operator choose one; False,
+    // with nothing changed, when the list could not be read (reported with
+    // listFailure) or the operator did not confirm.
+    bool pickPresetSlot(qint16 intIdDevice, bool smartCard, bool save, const QString &listFailure, qint16 &slot,
+                        QString &name);
+    // The slot chooser, modal; False when the operator did not confirm.
+    bool choosePresetSlot(qint16 intIdDevice, bool save, const QList<bool> &used, const QStringList &names,
+                          qint16 &slot, QString &name);
+    void setActivePreset(qint16 intIdDevice, const QString &name);
 
     QString m_appName;
     Closing m_closing = Closing::Running;
@@ -343,6 +432,21 @@ private:
     QMenu *m_popup = nullptr;
     QHash<QString, QAction *> m_items;
     QList<QAction *> m_buttons;    // index 0 unused
+    // ---- scheduler run ----
+    QString scheduleKey(qint16 id, const QString &name) const;
+    void GetScheduleDays(qint16 intIdDevice, QString &strValue, bool &blnFound) const;
+    void GetScheduleWeeks(qint16 intIdDevice, QString &strValue, bool &blnFound) const;
+    void GetScheduleMonths(qint16 intIdDevice, QString &strValue, bool &blnFound) const;
+    void NextDailyRun(qint16 intIdDevice, const QString &strPeriod);
+    void NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod);
+    void NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod);
+    // One scheduled switch of one amplifier; false when it was refused.
+    bool scheduledSwitch(qint16 intIdDevice, bool blnOn);
+    // Logs why an amplifier's programme is skipped, once for each programme.
+    void scheduleSkipped(qint16 intIdDevice, const QString &why);
+    void scheduleLog(const QString &text);
+    std::array<QString, 100> m_scheduleSkipped;
+
     // ---- maintenance ----
     QPointer<frmNetworkStat> m_frmNetworkStat;
     QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;

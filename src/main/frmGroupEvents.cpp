@@ -93,12 +93,6 @@ void frmGroup::connectNetworkEvents()
     // TemperatureTreshold and ComError are answered by doing nothing.
 }
 
-void frmGroup::ocxTeranox1_StatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
-{
-    Q_UNUSED(intIdDevice);
-    Q_UNUSED(udtAmp);
-}
-
 void frmGroup::ocxTeranox1_DspStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
 {
     if (!ValidEventId(intIdDevice))

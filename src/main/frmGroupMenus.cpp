@@ -31,14 +31,11 @@ struct NotYet
     const char *what;
 };
 constexpr NotYet kNotYet[] = {
-    {"mnuLoadPresets", "Volume presets"},
-    {"mnuSavePresets", "Volume presets"},
     {"mnuAddGroup", "Adding groups"},
     {"mnuAddDevice", "Adding amplifiers"},
     {"mnuEdit", "Editing amplifiers and groups"},
     {"mnuDelete", "Deleting amplifiers and groups"},
     {"mnuSearch", "The network scan"},
-    {"mnuAmpProperties", "The scheduler"},
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
@@ -353,14 +350,11 @@ void frmGroup::mnuExit_Click()
 // ---- commands whose windows are not part of this version ------------------------
 // Their items and buttons stay disabled; run from code they do nothing.
 
-void frmGroup::mnuLoadPresets_Click() {}
-void frmGroup::mnuSavePresets_Click() {}
 void frmGroup::mnuAddGroup_Click() {}
 void frmGroup::mnuAddDevice_Click() {}
 void frmGroup::mnuEdit_Click() {}
 void frmGroup::mnuDelete_Click() {}
 void frmGroup::mnuSearch_Click() {}
-void frmGroup::mnuAmpProperties_Click() {}
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}

@@ -1,15 +1,28 @@
-// The System menu's file commands as far as the group control carries them
-// (new, load, save, save as) and the two working stores of the main window.
+// The System menu's file commands (new, load, save, save as), the system
+// presets they keep in the system file, the companion files of the schedule
+// and layout stores, and the PC master's write of the stored settings.
+//
+// A system file is the group control's sections followed by one preset block
+// per amplifier. It is written whole in one atomic write, so a failed or
+// interrupted save leaves the old file as it was; its blocks are checked
+// before a load changes anything.
 #include "frmGroup.h"
 
 #include "GroupAdministrator.h"
+#include "PresetText.h"
 #include "Public.h"
 #include "ocxTeranox.h"
 
+#include <ProfileIni.h>
 #include <ProgramFolder.h>
+#include <SafeFile.h>
 #include <Ui.h>
 
+#include <QFile>
 #include <QPointer>
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -19,6 +32,27 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
 using platform::Ui;
+
+// The file a store or companion name stands for, its last part matched
+// without regard to case against the files that exist.
+QString resolved(const QString &name)
+{
+    return platform::ProfileIni(name).resolvedPath();
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Moves a file over another (replacing it in one step, as rename does).
+bool moveOver(const QString &from, const QString &to, QString *why)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *why = QStringLiteral("Could not move %1 to %2.").arg(from, to);
+    return false;
+}
 
 } // namespace
 
@@ -102,6 +136,17 @@ void frmGroup::mnuGroupLoad_Click()
     const QString name = Ui::getOpenFileName(QStringLiteral("Load"), platform::programFolder(), kFilter);
     if (!self || name.isEmpty())
         return;
+    // A file whose settings cannot all be used is refused before anything
+    // of the present system changes.
+    {
+        QMap<qint16, QByteArray> blocks;
+        QString why;
+        if (QFile::exists(resolved(name)) && !ReadCheckedSystemPresets(name, blocks, &why)) {
+            Ui::msgBox(QStringLiteral("Can't open ") + name + QStringLiteral(" file!\r\n") + why, MsgButtons::Ok,
+                       MsgIcon::Critical, QStringLiteral("Error!"));
+            return;
+        }
+    }
     Ui::setBusyCursor(true);
     if (GroupAdministrator1->OnLine())
         ocxTeranox1->setOnLine(false);
@@ -136,6 +181,8 @@ void frmGroup::mnuGroupLoad_Click()
         ocxTeranox1->SetCurrentGroup(id, n < groups.size() ? groups.at(n) : QString());
     }
     LoadSystemPreset();
+    if (!self)
+        return;
     PointStoresAtSystemFile();
     ocxTeranox1->setEnableAutoSearch(GroupAdministrator1->EnableAutoSearch());
     forceGroupOffline();
@@ -158,16 +205,20 @@ void frmGroup::mnuGroupSaveAs_Click()
 
 bool frmGroup::GroupSave()
 {
-    if (GroupAdministrator1->Save()) {
-        AppendSystemPresets();
-        RenameCompanionFiles();
-        return true;
-    }
-    // A named system that could not be written: the operator hears why and
-    // may save it elsewhere.
-    if (!GroupAdministrator1->FileName().isEmpty()) {
-        const QPointer<frmGroup> self(this);
-        showFileError(GroupAdministrator1->LastFileError());
+    const QPointer<frmGroup> self(this);
+    const QString name = GroupAdministrator1->FileName();
+    if (!name.isEmpty()) {
+        QString why;
+        if (AppendSystemPresets(name, &why)) {
+            // The system is saved; a companion that could not follow is
+            // reported, and its store keeps its file until the next save.
+            if (!RenameCompanionFiles(&why))
+                showFileError(why);
+            return true;
+        }
+        // A named system that could not be written: the operator hears why
+        // and may save it elsewhere.
+        showFileError(why);
         if (!self)
             return false;
     }
@@ -180,12 +231,210 @@ bool frmGroup::SaveSystemAs()
     const QString name = Ui::getSaveFileName(QStringLiteral("Save As"), platform::programFolder(), kFilter);
     if (!self || name.isEmpty())
         return false;
-    if (!GroupAdministrator1->SaveGroup(name)) {
-        showFileError(GroupAdministrator1->LastFileError());
+    QString why;
+    if (!AppendSystemPresets(name, &why)) {
+        showFileError(why);
         return false;
     }
     setWindowTitle(captionWithFile(name));
-    AppendSystemPresets();
-    CopyCompanionFiles();
+    if (!CopyCompanionFiles(&why))
+        showFileError(why);
     return true;
+}
+
+bool frmGroup::AppendSystemPresets(const QString &fileName, QString *why)
+{
+    platform::BusyCursor busy;
+    IdArray ids;
+    qint16 last = 0;
+    GroupAdministrator1->GetGroupElement(GroupAdministrator1->FindIndex(QStringLiteral("R")), ids, last);
+    QByteArray blocks;
+    for (qsizetype n = 1; n < ids.size(); ++n) {
+        const qint16 id = ids.at(n);
+        try {
+            blocks += preset::SystemPresetBlock(id, BuildPresetText(id));
+        } catch (const std::exception &e) {
+            *why = QStringLiteral("The settings of amplifier %1 cannot be read: %2").arg(id).arg(preset::errorText(e));
+            return false;
+        }
+    }
+    blocks += "\r\n";
+    if (!GroupAdministrator1->SaveGroup(fileName, blocks)) {
+        *why = GroupAdministrator1->LastFileError();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct Companion
+{
+    clsIni &store;
+    const char *extension;
+};
+
+} // namespace
+
+bool frmGroup::RenameCompanionFiles(QString *why)
+{
+    bool ok = true;
+    const QString system = GroupAdministrator1->FileName();
+    for (const Companion &c : {Companion{m_objIni, ".schd"}, Companion{LayoutIni, ".lyt"}}) {
+        const QString target = system + QLatin1String(c.extension);
+        if (sameFile(target, c.store.FileName()))
+            continue;
+        const QString from = resolved(c.store.FileName());
+        // A store never written is empty: there is nothing to move.
+        if (QFile::exists(from) && !moveOver(from, resolved(target), why)) {
+            ok = false;
+            continue;
+        }
+        c.store.setFileName(target);
+    }
+    return ok;
+}
+
+bool frmGroup::CopyCompanionFiles(QString *why)
+{
+    bool ok = true;
+    const QString system = GroupAdministrator1->FileName();
+    for (const Companion &c : {Companion{m_objIni, ".schd"}, Companion{LayoutIni, ".lyt"}}) {
+        const QString target = system + QLatin1String(c.extension);
+        if (sameFile(target, c.store.FileName()))
+            continue;
+        const QString from = resolved(c.store.FileName());
+        const QString to = resolved(target);
+        QString failure;
+        if (QFile::exists(from)) {
+            QByteArray contents;
+            if (!platform::readWholeFile(from, contents))
+                failure = QStringLiteral("Could not read %1.").arg(from);
+            else if (!platform::saveFileAtomically(to, contents, &failure))
+                failure = QStringLiteral("Could not write %1: %2").arg(to, failure);
+        } else if (QFile::exists(to) && !QFile::remove(to)) {
+            // An empty store: a companion left from an earlier system of the
+            // same name must not come back as this one's.
+            failure = QStringLiteral("Could not remove %1.").arg(to);
+        }
+        if (!failure.isEmpty()) {
+            *why = failure;
+            ok = false;
+            continue;
+        }
+        c.store.setFileName(target);
+    }
+    return ok;
+}
+
+void frmGroup::PointStoresAtSystemFile()
+{
+    const QString system = GroupAdministrator1->FileName();
+    m_objIni.setFileName(system + QStringLiteral(".schd"));
+    LayoutIni.setFileName(system + QStringLiteral(".lyt"));
+}
+
+bool frmGroup::ReadCheckedSystemPresets(const QString &fileName, QMap<qint16, QByteArray> &blocks, QString *why)
+{
+    QByteArray contents;
+    if (!platform::readWholeFile(resolved(fileName), contents)) {
+        *why = QStringLiteral("Could not read %1.").arg(fileName);
+        return false;
+    }
+    if (!preset::ReadSystemPresetBlocks(contents, blocks, why))
+        return false;
+    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
+        QString reason;
+        if (!it.value().isEmpty() && !preset::CheckPresetText(it.value(), &reason)) {
+            *why = QStringLiteral("The preset of amplifier %1 cannot be used: %2").arg(it.key()).arg(reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmGroup::LoadSystemPreset()
+{
+    const QPointer<frmGroup> self(this);
+    const QString name = GroupAdministrator1->FileName();
+    QMap<qint16, QByteArray> blocks;
+    QString why;
+    if (name.isEmpty() || !QFile::exists(resolved(name))) {
+        Ui::setBusyCursor(false);
+        return;
+    }
+    Ui::setBusyCursor(true);
+    QStringList failures;
+    if (!ReadCheckedSystemPresets(name, blocks, &why))
+        failures << why;
+    IdArray ids;
+    qint16 last = 0;
+    GroupAdministrator1->GetGroupElement(GroupAdministrator1->FindIndex(QStringLiteral("R")), ids, last);
+    for (qsizetype n = 1; failures.isEmpty() && n < ids.size(); ++n) {
+        const qint16 id = ids.at(n);
+        const QByteArray block = blocks.value(id);
+        if (block.isEmpty())
+            continue;
+        Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
+        bool accepted = true;
+        QString failure;
+        if (!LoadPresetFromString(id, block, model, accepted, false, &failure) && !failure.isEmpty())
+            failures << QStringLiteral("Amplifier %1: %2").arg(id).arg(failure);
+        if (!self)
+            return;
+    }
+    Ui::setBusyCursor(false);
+    if (!failures.isEmpty())
+        Ui::msgBox(QStringLiteral("The settings of some amplifiers could not be loaded.\r\n") + failures.join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Warning!"));
+}
+
+void frmGroup::LoadSystemPresetFromRam()
+{
+    const QPointer<frmGroup> self(this);
+    IdArray ids;
+    qint16 last = 0;
+    GroupAdministrator1->GetGroupElement(GroupAdministrator1->FindIndex(QStringLiteral("R")), ids, last);
+    std::unique_ptr<ModelType> connected;
+    QStringList failures;
+    try {
+        for (qsizetype n = 1; n < ids.size(); ++n) {
+            const qint16 id = ids.at(n);
+            Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
+            const bool answered = ocxTeranox1->RequestDeviceModel(id, model);
+            if (!self)
+                return;
+            if (!answered) {
+                Ui::msgBox(QStringLiteral("Cannot communicate with ID %1.").arg(id), MsgButtons::Ok,
+                           MsgIcon::Exclamation, QStringLiteral("Warning!"));
+                if (!self)
+                    return;
+                continue;
+            }
+            if (!connected)
+                connected = std::make_unique<ModelType>();
+            connected->InitializeByRealModel(model);
+            Amplifiers record;
+            ocxTeranox1->ReadStatus(id, record);
+            // Another model than the one the PC keeps settings for: it is left alone.
+            if (!connected->IsEqual(*record.deviceModel))
+                continue;
+            const QByteArray text = BuildPresetText(id);
+            if (text.isEmpty())
+                continue;
+            Real_Device_Model presetModel = Real_Device_Model::REAL_MODEL_UNKNOWN;
+            bool accepted = true;
+            QString failure;
+            if (!LoadPresetFromString(id, text, presetModel, accepted, false, &failure) && !failure.isEmpty())
+                failures << QStringLiteral("Amplifier %1: %2").arg(id).arg(failure);
+            if (!self)
+                return;
+        }
+    } catch (const std::exception &e) {
+        failures << preset::errorText(e);
+    }
+    Ui::setBusyCursor(false);
+    if (!failures.isEmpty())
+        Ui::msgBox(QStringLiteral("Could not overwrite amplifier presets.\r\nError: ") + failures.join(QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error!"));
 }

@@ -5,6 +5,19 @@
 
 namespace platform {
 
+namespace {
+std::function<void(const QString &)> &interruption()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+} // namespace
+
+void setSaveInterruptionForTests(std::function<void(const QString &path)> hook)
+{
+    interruption() = std::move(hook);
+}
+
 bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error)
 {
     QSaveFile f(path);
@@ -18,6 +31,10 @@ bool saveFileAtomically(const QString &path, const QByteArray &contents, QString
             *error = f.errorString();
         f.cancelWriting();
         return false;
+    }
+    if (interruption()) {
+        f.flush(); // the temporary file holds the new contents, as a crash would leave it
+        interruption()(path);
     }
     if (!f.commit()) {
         if (error)

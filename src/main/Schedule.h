@@ -1,0 +1,74 @@
+#pragma once
+// The on/off programmes of the amplifiers: the next switch times the scheduler
+// keeps for every device id, and the searches that find them.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The cached state of one amplifier's programme; every field a text.
+struct ScheduleEntry
+{
+    QString NextOn;  // next switch-on in the user's date-and-time format; empty: none pending
+    QString NextOff; // next switch-off, the same form
+    QString Id;
+    QString Days, Weeks, WeekDays, Months, SerialDay, SerialDayName, On, Off;
+    QString LastOn;
+};
+
+// One entry per device id 0 to 99, kept for the program's whole run.
+extern std::array<ScheduleEntry, 100> ScheduleTable;
+
+namespace schedule {
+
+// The key names of a programme section of the schedule store, in the order
+// the editor empties them.
+inline const QStringList &keyNames()
+{
+    static const QStringList keys{QStringLiteral("Days"),     QStringLiteral("Weeks"),
+                                  QStringLiteral("WeekDays"), QStringLiteral("Months"),
+                                  QStringLiteral("SerialDay"), QStringLiteral("SerialDayName"),
+                                  QStringLiteral("On"),       QStringLiteral("Off"),
+                                  QStringLiteral("Start"),    QStringLiteral("End"),
+                                  QStringLiteral("LastOn")};
+    return keys;
+}
+
+// A period ("Days", "Weeks", "Months") as a whole number of at least 1.
+std::optional<int> period(const QString &text);
+// "hh:mm", 24-hour; nothing for an unfilled field or an hour above 23 or a
+// minute above 59.
+std::optional<QTime> timeOfDay(const QString &text);
+// "yyyy-mm-dd" (the date part of a longer text is enough).
+std::optional<QDate> ansiDate(const QString &text);
+// The week days of a "WeekDays" text (" 2 6": Monday and Friday), 1 Sunday to
+// 7 Saturday, ascending and without repeats; other characters are ignored.
+QList<int> weekDays(const QString &text);
+// Sunday 1 to Saturday 7.
+int weekDayNumber(const QDate &date);
+
+// The searches. base is the date the search starts from, now the present
+// moment (whole seconds). Each ends for every input it accepts.
+// Daily: base at the time, then every n days; the first not earlier than now.
+QDateTime nextDaily(const QDate &base, const QTime &at, int n, const QDateTime &now);
+// Weekly: the base date's week and every nth week after it, on the listed
+// days (not empty); the first later than now.
+QDateTime nextWeekly(const QDate &base, const QTime &at, int n, const QList<int> &days, const QDateTime &now);
+// Monthly, on a day of the month (1 to 31) or on a week day by its full name
+// in the user's language, in the base date's month and every nth after it;
+// the first not earlier than base at the time and later than now. Invalid
+// when none comes within a hundred years (31 in a cycle of 30-day months).
+QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, const QDateTime &now);
+QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayNames,
+                               const QDateTime &now);
+// A next time after the end date (taken at 00:00) is none.
+QDateTime beforeEnd(const QDateTime &next, const QString &endText);
+
+// The next times as the table keeps and the group control shows them: the
+// user's short date with a four-digit year, and the time to the second.
+QString tableText(const QDateTime &dt);
+QDateTime fromTableText(const QString &text);
+
+} // namespace schedule

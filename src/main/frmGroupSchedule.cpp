@@ -1,0 +1,305 @@
+// The scheduler run of the main window: next switch times from the schedule
+// store, the switchings of the main tick, and the editor's menu item.
+#include "frmGroup.h"
+
+#include "GroupAdministrator.h"
+#include "Public.h"
+#include "Schedule.h"
+#include "frmScheduler.h"
+#include "ocxTeranox.h"
+
+#include <Clock.h>
+#include <OpenWindows.h>
+#include <Tools.h>
+
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+constexpr int kLastScheduleId = static_cast<int>(std::tuple_size_v<decltype(ScheduleTable)>) - 1;
+
+QString section(qint16 id) { return QString::number(id); }
+
+// The present moment at the resolution the programmes are compared at.
+QDateTime nowToTheSecond()
+{
+    const QDateTime now = platform::currentDateTime();
+    return now.addMSecs(-now.time().msec());
+}
+
+// The base date of a daily or weekly programme: the day of the last
+// switch-on, or today.
+QDate baseDate(const QString &lastOn, const QDateTime &now)
+{
+    const std::optional<QDate> last = schedule::ansiDate(lastOn);
+    return last ? *last : now.date();
+}
+
+} // namespace
+
+QString frmGroup::scheduleKey(qint16 id, const QString &name) const
+{
+    QString value;
+    m_objIni.GetKey(section(id), name, value);
+    return value;
+}
+
+void frmGroup::GetScheduleDays(qint16 intIdDevice, QString &strValue, bool &blnFound) const
+{
+    strValue = scheduleKey(intIdDevice, QStringLiteral("Days"));
+    blnFound = !strValue.isEmpty();
+}
+
+void frmGroup::GetScheduleWeeks(qint16 intIdDevice, QString &strValue, bool &blnFound) const
+{
+    strValue = scheduleKey(intIdDevice, QStringLiteral("Weeks"));
+    blnFound = !strValue.isEmpty();
+}
+
+void frmGroup::GetScheduleMonths(qint16 intIdDevice, QString &strValue, bool &blnFound) const
+{
+    strValue = scheduleKey(intIdDevice, QStringLiteral("Months"));
+    blnFound = !strValue.isEmpty();
+}
+
+void frmGroup::GetSchedule()
+{
+    for (qint16 id = 0; id <= kLastScheduleId; ++id) {
+        if (scheduleKey(id, QStringLiteral("On")).isEmpty()) {
+            m_scheduleSkipped[id].clear();
+            continue;
+        }
+        ScheduleEntry &entry = ScheduleTable[id];
+        if (!entry.NextOn.isEmpty() && !entry.NextOff.isEmpty())
+            continue;
+        entry.Id = QString::number(id);
+        QString period;
+        bool found = false;
+        GetScheduleDays(id, period, found);
+        if (found) {
+            NextDailyRun(id, period);
+            continue;
+        }
+        GetScheduleWeeks(id, period, found);
+        if (found) {
+            NextWeeklyRun(id, period);
+            continue;
+        }
+        GetScheduleMonths(id, period, found);
+        if (found)
+            NextMonthlyRun(id, period);
+    }
+}
+
+void frmGroup::NextDailyRun(qint16 intIdDevice, const QString &strPeriod)
+{
+    ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    const QDateTime now = nowToTheSecond();
+    entry.Days = strPeriod;
+    entry.LastOn = scheduleKey(intIdDevice, QStringLiteral("LastOn"));
+    entry.On = scheduleKey(intIdDevice, QStringLiteral("On"));
+    entry.Off = scheduleKey(intIdDevice, QStringLiteral("Off"));
+    const std::optional<int> n = schedule::period(strPeriod);
+    const std::optional<QTime> on = schedule::timeOfDay(entry.On);
+    const std::optional<QTime> off = schedule::timeOfDay(entry.Off);
+    entry.NextOn.clear();
+    entry.NextOff.clear();
+    if (!n)
+        return scheduleSkipped(intIdDevice, QStringLiteral("the period of days \"%1\" is no whole number of at least 1")
+                                                .arg(strPeriod));
+    if (!on || !off)
+        return scheduleSkipped(intIdDevice, QStringLiteral("the times \"%1\" and \"%2\" are no times of day")
+                                                .arg(entry.On, entry.Off));
+    m_scheduleSkipped[intIdDevice].clear();
+    const QDate base = baseDate(entry.LastOn, now);
+    const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
+    entry.NextOn = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, *on, *n, now), end));
+    entry.NextOff = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, *off, *n, now), end));
+}
+
+void frmGroup::NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod)
+{
+    ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    const QDateTime now = nowToTheSecond();
+    entry.Weeks = strPeriod;
+    entry.LastOn = scheduleKey(intIdDevice, QStringLiteral("LastOn"));
+    entry.On = scheduleKey(intIdDevice, QStringLiteral("On"));
+    entry.Off = scheduleKey(intIdDevice, QStringLiteral("Off"));
+    entry.WeekDays = scheduleKey(intIdDevice, QStringLiteral("WeekDays"));
+    const std::optional<int> n = schedule::period(strPeriod);
+    const QList<int> days = schedule::weekDays(entry.WeekDays);
+    const std::optional<QTime> on = schedule::timeOfDay(entry.On);
+    const std::optional<QTime> off = schedule::timeOfDay(entry.Off);
+    entry.NextOn.clear();
+    entry.NextOff.clear();
+    if (!n)
+        return scheduleSkipped(intIdDevice, QStringLiteral("the period of weeks \"%1\" is no whole number of at least 1")
+                                                .arg(strPeriod));
+    if (days.isEmpty())
+        return scheduleSkipped(intIdDevice, QStringLiteral("the weekly programme has no week day"));
+    if (!on || !off)
+        return scheduleSkipped(intIdDevice, QStringLiteral("the times \"%1\" and \"%2\" are no times of day")
+                                                .arg(entry.On, entry.Off));
+    m_scheduleSkipped[intIdDevice].clear();
+    const QDate base = baseDate(entry.LastOn, now);
+    const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
+    entry.NextOn = schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, *on, *n, days, now), end));
+    entry.NextOff = schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, *off, *n, days, now), end));
+}
+
+void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
+{
+    ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    const QDateTime now = nowToTheSecond();
+    entry.Months = strPeriod;
+    entry.LastOn = scheduleKey(intIdDevice, QStringLiteral("LastOn"));
+    entry.On = scheduleKey(intIdDevice, QStringLiteral("On"));
+    entry.Off = scheduleKey(intIdDevice, QStringLiteral("Off"));
+    const std::optional<int> n = schedule::period(strPeriod);
+    const std::optional<QTime> on = schedule::timeOfDay(entry.On);
+    const std::optional<QTime> off = schedule::timeOfDay(entry.Off);
+    entry.NextOn.clear();
+    entry.NextOff.clear();
+    if (!n)
+        return scheduleSkipped(intIdDevice, QStringLiteral("the period of months \"%1\" is no whole number of at least 1")
+                                                .arg(strPeriod));
+    if (!on || !off)
+        return scheduleSkipped(intIdDevice, QStringLiteral("the times \"%1\" and \"%2\" are no times of day")
+                                                .arg(entry.On, entry.Off));
+    const std::optional<QDate> last = schedule::ansiDate(entry.LastOn);
+    const QDate base = last ? last->addDays(1) : now.date();
+    QDateTime next;
+    const QString day = scheduleKey(intIdDevice, QStringLiteral("SerialDay"));
+    if (!day.isEmpty()) {
+        entry.SerialDay = day;
+        bool ok = false;
+        const int d = day.trimmed().toInt(&ok);
+        next = ok ? schedule::nextMonthlyOnDay(base, *on, *n, d, now) : QDateTime();
+    } else {
+        entry.SerialDayName = scheduleKey(intIdDevice, QStringLiteral("SerialDayName"));
+        next = schedule::nextMonthlyOnWeekDay(base, *on, *n, entry.SerialDayName, now);
+    }
+    if (!next.isValid())
+        return scheduleSkipped(intIdDevice, QStringLiteral("the monthly programme finds no day"));
+    m_scheduleSkipped[intIdDevice].clear();
+    entry.NextOn = schedule::tableText(next);
+    entry.NextOff = schedule::tableText(QDateTime(next.date(), *off));
+}
+
+void frmGroup::scheduleSkipped(qint16 intIdDevice, const QString &why)
+{
+    // The programme is looked at again on every tick; one line per programme
+    // is enough.
+    const QString line = QStringLiteral("Scheduler: programme of amplifier %1 skipped: %2").arg(intIdDevice).arg(why);
+    if (m_scheduleSkipped[intIdDevice] == line)
+        return;
+    m_scheduleSkipped[intIdDevice] = line;
+    scheduleLog(line);
+}
+
+void frmGroup::scheduleLog(const QString &text)
+{
+    if (ocxTeranox1)
+        ocxTeranox1->AddLog(text, LogLevels::Errors);
+}
+
+bool frmGroup::scheduledSwitch(qint16 intIdDevice, bool blnOn)
+{
+    const QPointer<frmGroup> self(this);
+    const bool accepted = ocxTeranox1->SetOnOff(intIdDevice, blnOn);
+    if (!self)
+        return false;
+    Amplifiers record;
+    ocxTeranox1->ReadStatus(intIdDevice, record);
+    ocxTeranox1_StatusChanged(intIdDevice, record);
+    if (!self)
+        return false;
+    for (QWidget *window : platform::OpenWindows::list()) {
+        if (window->objectName().startsWith(QLatin1String("frmAmp"))
+            && window->property("AmpInterf_IdDevice").toInt() == intIdDevice)
+            window->setProperty("AmpInterf_PowerOn", blnOn);
+    }
+    if (!accepted)
+        scheduleLog(QStringLiteral("Scheduler: switching amplifier %1 %2 failed")
+                        .arg(intIdDevice)
+                        .arg(blnOn ? QStringLiteral("on") : QStringLiteral("to standby")));
+    return accepted;
+}
+
+void frmGroup::RunSchedule()
+{
+    const QPointer<frmGroup> self(this);
+    try {
+        for (qint16 id = 1; id <= kLastScheduleId; ++id) {
+            // Each switch waits for the amplifier while the editor may rewrite
+            // the entry: it is read afresh after every wait.
+            const QDateTime on = schedule::fromTableText(ScheduleTable[id].NextOn);
+            if (on.isValid() && nowToTheSecond().secsTo(on) < 0) {
+                const bool done = scheduledSwitch(id, true);
+                if (!self)
+                    return;
+                ScheduleEntry &entry = ScheduleTable[id];
+                // A refused switch-on is no last switch-on: the programme goes
+                // on from the one before.
+                if (done) {
+                    if (!m_objIni.SetKey(section(id), QStringLiteral("LastOn"), Tools().GetANSILongFormat(on)))
+                        scheduleLog(QStringLiteral("Scheduler: the last switch-on of amplifier %1 could not be "
+                                                   "stored: %2")
+                                        .arg(id)
+                                        .arg(m_objIni.errorString()));
+                    entry.LastOn = entry.NextOn;
+                }
+                entry.NextOn.clear();
+            }
+            const QDateTime off = schedule::fromTableText(ScheduleTable[id].NextOff);
+            if (off.isValid() && nowToTheSecond().secsTo(off) < 0) {
+                scheduledSwitch(id, false);
+                if (!self)
+                    return;
+                ScheduleTable[id].NextOff.clear();
+                ScheduleTable[id].NextOn.clear();
+            }
+        }
+        GetSchedule();
+        RefreshScheduledView();
+        update();
+    } catch (const std::exception &e) {
+        if (self)
+            scheduleLog(QStringLiteral("Errore in RunSchedule: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frmGroup::RefreshScheduledView()
+{
+    for (qint16 id = 1; id <= kLastScheduleId; ++id)
+        GroupAdministrator1->SetScheduledAmp(id, ScheduleTable[id].NextOn, ScheduleTable[id].NextOff);
+}
+
+void frmGroup::ocxTeranox1_StatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
+{
+    // The status evaluation of the plant tree, the status list and the
+    // amplifier windows takes the record here once it is part of the window.
+    Q_UNUSED(intIdDevice);
+    Q_UNUSED(udtAmp);
+}
+
+// ---- the editor -------------------------------------------------------------
+
+QWidget *frmGroup::schedulerWindow() const
+{
+    QWidget *form = nullptr;
+    IsFormLoaded(QStringLiteral("frmScheduler"), form);
+    return form;
+}
+
+void frmGroup::mnuAmpProperties_Click()
+{
+    QWidget *editor = schedulerWindow();
+    if (!editor)
+        editor = new frmScheduler(this);
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
