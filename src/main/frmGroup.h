@@ -283,6 +283,9 @@ public:
     // Copies the other channel's DSP settings into intChannel and writes them
     // to the amplifier, with the wait window up and the poll paused.
     void CopyDspOtherSettings(qint16 intAmpId, qint16 intChannel);
+    // Closes the equalizer, limiter and damping windows of the amplifier's
+    // channel (0: of every channel).
+    void CloseDspForms(qint16 intIdDevice, qint16 intChannel);
     // Ids outside 0 to 99 and channels outside 0 to 2 are ignored.
     void SetAmpDampingValues(qint16 intId, qint16 intChannel, bool blnMetric, double dblSize, double dblLen);
 

@@ -148,6 +148,20 @@ void frmGroup::CopyDspOtherSettings(qint16 intAmpId, qint16 intChannel)
     }
 }
 
+void frmGroup::CloseDspForms(qint16 intIdDevice, qint16 intChannel)
+{
+    static const QStringList kinds{QStringLiteral("frmdspequalizer"), QStringLiteral("frmlimiter"),
+                                   QStringLiteral("frmoutput")};
+    for (QWidget *w : platform::OpenWindows::list()) {
+        if (!kinds.contains(w->objectName().toLower()))
+            continue;
+        if (intChannel != 0 && w->property("Channel").toInt() != intChannel)
+            continue;
+        if (w->property("AmplifierId").toInt() == intIdDevice)
+            w->close();
+    }
+}
+
 void frmGroup::SetAmpDampingValues(qint16 intId, qint16 intChannel, bool blnMetric, double dblSize, double dblLen)
 {
     if (intId < 0 || intId >= qint16(DampingTable.size()) || intChannel < 0 || intChannel > 2)

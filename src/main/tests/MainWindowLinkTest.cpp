@@ -65,6 +65,35 @@ TEST_F(MainWindowLinkTest, TheEqualizerOpensWithThePlantsNameAndFollowsTheContro
     EXPECT_FALSE(main->GetDspChShowGain(0, 1));
 }
 
+TEST_F(MainWindowLinkTest, TheDspWindowsOfAnAmplifierCloseTogether)
+{
+    const auto isOpen = [](const char *kind, qint16 id, qint16 ch) {
+        QWidget *w = nullptr;
+        return FindOpenForm(QLatin1String(kind), id, ch, w);
+    };
+    for (qint16 id : {1, 2}) {
+        for (qint16 ch : {1, 2}) {
+            main->ShowDSPEq(id, ch);
+            main->ShowDSPLimiter(id, ch, QStringLiteral("R3"));
+        }
+    }
+    main->CloseDspForms(1, 2);
+    // The equalizer sends what is left before it goes.
+    clock.advance(3000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(isOpen("frmDspEqualizer", 1, 2));
+    EXPECT_FALSE(isOpen("frmLimiter", 1, 2));
+    EXPECT_TRUE(isOpen("frmDspEqualizer", 1, 1));
+    EXPECT_TRUE(isOpen("frmLimiter", 1, 1));
+    main->CloseDspForms(1, 0);
+    clock.advance(3000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(isOpen("frmDspEqualizer", 1, 1));
+    EXPECT_FALSE(isOpen("frmLimiter", 1, 1));
+    EXPECT_TRUE(isOpen("frmDspEqualizer", 2, 1));
+    EXPECT_TRUE(isOpen("frmLimiter", 2, 2));
+}
+
 TEST_F(MainWindowLinkTest, ChannelCopyWritesTheOtherChannelAndLeavesNoWaitBehind)
 {
     {
