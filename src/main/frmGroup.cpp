@@ -286,15 +286,16 @@ void frmGroup::SetDspChShowGain(qint16 intAmplifierId, qint16 intChannel, bool b
 {
     if (intAmplifierId < 1 || intAmplifierId > 99)
         return;
-    // One store for the main window and the equalizer windows.
-    dspeditors::SetDspChShowGain(intAmplifierId, intChannel, blnValue);
+    // One store for the main window and the equalizer windows; any channel
+    // but the second ones counts as channel 1 here.
+    dspeditors::SetDspChShowGain(intAmplifierId, intChannel > 1 ? 2 : 1, blnValue);
 }
 
 bool frmGroup::GetDspChShowGain(qint16 intAmplifierId, qint16 intChannel) const
 {
     if (intAmplifierId < 1 || intAmplifierId > 99)
         return false;
-    return dspeditors::GetDspChShowGain(intAmplifierId, intChannel);
+    return dspeditors::GetDspChShowGain(intAmplifierId, intChannel > 1 ? 2 : 1);
 }
 
 // ---- resizing -----------------------------------------------------------------

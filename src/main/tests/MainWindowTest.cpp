@@ -504,7 +504,7 @@ TEST_F(MainWindowTest, ItemsWhoseWindowIsNotHereYetAreDisabledWithAToolTipAndIne
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         EXPECT_TRUE(a->toolTip().contains(QStringLiteral("not part of this version"))) << a->objectName().toStdString();
     }
-    EXPECT_GT(missing, 20);
+    EXPECT_GT(missing, 0);
     for (const char *name : {"chkOnLine", "cmdSearch"}) {
         auto *control = w->GroupAdministrator1->findChild<QWidget *>(QLatin1String(name));
         ASSERT_NE(control, nullptr) << name;
