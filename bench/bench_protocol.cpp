@@ -10,6 +10,7 @@
 // process (plain C sockets, a fixed status reply), the median round trip of
 // the protocol object and of a bare C client: the program's own cost over
 // what the system needs. Goal: a ratio of 1.5 at most.
+#include "BenchSupport.h"
 #include "clsProtocol.h"
 #include "Clock.h"
 #include "NetworkAlive.h"
@@ -38,18 +39,8 @@
 
 namespace {
 
-class AlwaysAlive : public platform::NetworkAliveQuery
-{
-public:
-    bool isNetworkAlive() override { return true; }
-};
-
-quint16 freePort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
+using bench::AlwaysAlive;
+using bench::freePort;
 
 double processCpuSeconds()
 {

@@ -15,4 +15,6 @@ public:
     virtual qint32 Value() const = 0;
     virtual void setValue(qint32 value) = 0;
     virtual void setVisible(bool visible) = 0;
+    // Brings the bar in front of its window's other controls.
+    virtual void ZOrder() {}
 };

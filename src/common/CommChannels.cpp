@@ -3,11 +3,14 @@
 
 qsizetype CommChannels::indexOfKey(const QString &key) const
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).key.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return m_positions.value(key.toCaseFolded(), -1);
+}
+
+void CommChannels::reindex()
+{
+    m_positions.clear();
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        m_positions.insert(m_entries.at(i).key.toCaseFolded(), i);
 }
 
 void CommChannels::Append(std::shared_ptr<CommChannel> objNuovo)
@@ -17,6 +20,7 @@ void CommChannels::Append(std::shared_ptr<CommChannel> objNuovo)
     const QString key = objNuovo->Identifier();
     if (indexOfKey(key) >= 0)
         return;
+    m_positions.insert(key.toCaseFolded(), m_entries.size());
     m_entries.append(Entry{key, std::move(objNuovo)});
 }
 
@@ -26,6 +30,7 @@ void CommChannels::RemoveByIdentifier(const QString &strIdentifier)
     if (i < 0)
         throw CommonError(CommonError::Kind::InvalidArgument);
     m_entries.removeAt(i);
+    reindex();
 }
 
 void CommChannels::RemoveByConnectedDevice(const QString &strId)
@@ -39,6 +44,7 @@ void CommChannels::RemoveByConnectedDevice(const QString &strId)
             m_deviceTable[static_cast<size_t>(id)].clear();
     }
     m_entries.removeAt(i);
+    reindex();
 }
 
 std::shared_ptr<CommChannel> CommChannels::Item(qint32 Index) const
@@ -96,6 +102,7 @@ std::shared_ptr<CommChannel> CommChannels::FindCommChannelByConnectedDevice(qint
 void CommChannels::Clear()
 {
     m_entries.clear();
+    m_positions.clear();
     for (QString &entry : m_deviceTable)
         entry.clear();
 }

@@ -5,6 +5,7 @@
 // identifier of the one channel over which it is reached.
 #include "CommChannel.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -66,6 +67,11 @@ private:
     qsizetype indexOfKey(const QString &key) const;
     static bool inTable(qint16 id) { return id >= 0 && id < DeviceTableSize; }
 
+    void reindex();
+
     QList<Entry> m_entries;
+    // Position of each key, case-folded: the poll looks channels up by
+    // identifier several times per tick of each of up to 99 channels.
+    QHash<QString, qsizetype> m_positions;
     std::array<QString, DeviceTableSize> m_deviceTable;
 };

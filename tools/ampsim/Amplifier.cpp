@@ -1,5 +1,6 @@
 #include "Amplifier.h"
 #include "CommandRegistry.h"
+#include "StatusReplies.h"
 
 namespace ampsim {
 
@@ -7,6 +8,9 @@ Amplifier::Amplifier(qint16 id, Family family)
     : m_id(id), m_family(family), m_statusText(defaultStatusText(family))
 {
     m_state.channels = family == Family::VW ? 4 : family == Family::TAVO ? 1 : 2;
+    m_live.prefix = family == Family::RSeries ? QByteArrayLiteral("R0")
+                    : family == Family::TAVO  ? QByteArrayLiteral("T0")
+                                              : QByteArray();
     // Firmware list, general information, then four characters and the serial number.
     m_state.information = QByteArrayLiteral("1.0/2.3,EMULATED AMPLIFIER,SN00") + QByteArray::number(100000 + id);
 }
@@ -19,6 +23,55 @@ QByteArray Amplifier::defaultStatusText(Family f)
     case Family::VW: return QByteArrayLiteral("VWSTATUS");
     }
     return {};
+}
+
+QByteArray Amplifier::statusText() const
+{
+    return m_live.enabled ? statusReply(*this) : m_statusText;
+}
+
+void Amplifier::setLinkFaults(const LinkFaults &faults)
+{
+    m_linkFaults = faults;
+    m_random.seed(faults.seed + static_cast<quint32>(m_id));
+}
+
+Fault Amplifier::drawLinkFault()
+{
+    Fault f;
+    if (m_linkFaults.rate <= 0.0)
+        return f;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    if (chance(m_random) >= m_linkFaults.rate)
+        return f;
+    QList<int> kinds;
+    for (const auto &[enabled, kind] : {std::pair{m_linkFaults.drop, 0}, std::pair{m_linkFaults.delay, 1},
+                                        std::pair{m_linkFaults.corrupt, 2}, std::pair{m_linkFaults.foreignId, 3}}) {
+        if (enabled)
+            kinds.append(kind);
+    }
+    if (kinds.isEmpty())
+        return f;
+    std::uniform_int_distribution<qsizetype> pick(0, kinds.size() - 1);
+    switch (kinds.at(pick(m_random))) {
+    case 0:
+        f.silent = true;
+        ++m_linkCounts.drops;
+        break;
+    case 1:
+        f.delayMs = m_linkFaults.delayMs;
+        ++m_linkCounts.delays;
+        break;
+    case 2:
+        f.corruptChecksum = true;
+        ++m_linkCounts.corrupted;
+        break;
+    default:
+        f.asId = static_cast<qint16>(m_id % 99 + 1); // the next id along, never its own
+        ++m_linkCounts.foreignIds;
+        break;
+    }
+    return f;
 }
 
 void Amplifier::dropNext(int n, char command)
@@ -52,7 +105,7 @@ Fault Amplifier::takeFault(char command)
             return f;
         }
     }
-    return m_fault.value_or(Fault{});
+    return m_fault ? *m_fault : drawLinkFault();
 }
 
 QList<Outgoing> Amplifier::handle(const Request &request)

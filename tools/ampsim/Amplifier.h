@@ -8,6 +8,8 @@
 #include "DspParameters.h"
 #include "FirmwareStore.h"
 #include "FrontPanel.h"
+#include "LinkFaults.h"
+#include "LiveStatus.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <random>
 
 namespace ampsim {
 
@@ -55,8 +58,9 @@ public:
     qint16 id() const { return m_id; }
     Family family() const { return m_family; }
 
-    // Text of the status reply ('S'); a canned text of the family by default.
-    QByteArray statusText() const { return m_statusText; }
+    // Text of the status reply ('S'): a canned text of the family by default,
+    // built from the state and the readings while live().enabled is set.
+    QByteArray statusText() const;
     void setStatusText(const QByteArray &t) { m_statusText = t; }
     static QByteArray defaultStatusText(Family f);
 
@@ -97,9 +101,21 @@ public:
     // The settings and counters its commands change and report.
     AmpState &state() { return m_state; }
     const AmpState &state() const { return m_state; }
-    // The model prefix its status and information texts begin with; the V/W
-    // series puts none in front of its replies.
-    QByteArray modelPrefix() const { return m_family == Family::VW ? QByteArray() : m_statusText.left(2); }
+    // The model prefix its status, level-meter, information, counter and event
+    // replies begin with; the V/W series puts none in front of its replies.
+    QByteArray modelPrefix() const
+    {
+        if (m_family == Family::VW)
+            return {};
+        return m_live.enabled ? m_live.prefix : m_statusText.left(2);
+    }
+    // What its status and level-meter replies report (see LiveStatus).
+    LiveStatus &live() { return m_live; }
+    const LiveStatus &live() const { return m_live; }
+
+    // Faults of the link at a set rate, and how many it has suffered so far.
+    void setLinkFaults(const LinkFaults &faults);
+    LinkFaultCounts linkFaultCounts() const { return m_linkCounts; }
     // The flash a firmware transfer fills: the amplifier's own ("") or a board's.
     FirmwareStore &firmware(const QByteArray &target = QByteArray()) { return m_firmware[target]; }
 
@@ -109,6 +125,7 @@ public:
 
 private:
     Fault takeFault(char command);
+    Fault drawLinkFault();
 
     qint16 m_id;
     Family m_family;
@@ -124,6 +141,10 @@ private:
     int m_total = 0;
     AmpState m_state;
     std::map<QByteArray, FirmwareStore> m_firmware;
+    LiveStatus m_live;
+    LinkFaults m_linkFaults;
+    LinkFaultCounts m_linkCounts;
+    std::mt19937 m_random;
 };
 
 } // namespace ampsim

@@ -3,7 +3,8 @@
 // information text, factory defaults, EEPROM reset, flash bytes, and the
 // identify request. Each answers with its own letter and one acknowledgement
 // byte: the amplifier's answer byte (ACK unless a test chose another) when it
-// took the parameters, NAK when it could not read them.
+// took the parameters, NAK when it could not read them. Power, mutes and
+// volumes count in the change counter of the status.
 #include "HandlerTools.h"
 
 namespace ampsim {
@@ -50,8 +51,18 @@ void registerControlCommands(CommandRegistry &registry)
             return acknowledge(amp, r, apply(amp, r));
         });
     };
+    // A setting the status reports: every accepted one counts in the
+    // amplifier's change counter.
+    const auto addSetting = [&](char letter, Apply apply) {
+        registry.add(letter, all, [apply](Amplifier &amp, const Request &r) -> std::optional<Reply> {
+            const bool taken = apply(amp, r);
+            if (taken && amp.ackByte() == ACK)
+                ++amp.live().changeCounter;
+            return acknowledge(amp, r, taken);
+        });
+    };
 
-    add('p', [](Amplifier &amp, const Request &r) {
+    addSetting('p', [](Amplifier &amp, const Request &r) {
         if (r.params != "1" && r.params != "0")
             return false;
         const bool on = r.params == "1";
@@ -60,10 +71,10 @@ void registerControlCommands(CommandRegistry &registry)
         amp.state().power = on;
         return true;
     });
-    add('m', [](Amplifier &amp, const Request &r) { return channelFlag(amp, r, &AmpState::mute); });
+    addSetting('m', [](Amplifier &amp, const Request &r) { return channelFlag(amp, r, &AmpState::mute); });
     add('c', [](Amplifier &amp, const Request &r) { return channelFlag(amp, r, &AmpState::channelOn); });
     add('l', [](Amplifier &amp, const Request &r) { return channelFlag(amp, r, &AmpState::temperatureLed); });
-    add('v', [](Amplifier &amp, const Request &r) { return channelByte(amp, r, &AmpState::volume); });
+    addSetting('v', [](Amplifier &amp, const Request &r) { return channelByte(amp, r, &AmpState::volume); });
     add('t', [](Amplifier &amp, const Request &r) { return channelByte(amp, r, &AmpState::temperatureStatus); });
     add('r', [](Amplifier &amp, const Request &r) {
         const auto channel = channelNumber(amp, r.params);
@@ -72,7 +83,7 @@ void registerControlCommands(CommandRegistry &registry)
         forChannels(amp, *channel, [&](int i) { ++amp.state().resets[static_cast<size_t>(i)]; });
         return true;
     });
-    add('w', [](Amplifier &amp, const Request &r) {
+    addSetting('w', [](Amplifier &amp, const Request &r) {
         const auto volumes = hexBytes(r.params, kMaxChannels);
         if (!volumes)
             return false;

@@ -5,20 +5,13 @@
 // The information, technical information, counter and event replies of the
 // R series and TAVO begin with the model prefix.
 #include "HandlerTools.h"
+#include "StatusReplies.h"
 
 namespace ampsim {
 
 using namespace handlers;
 
 namespace {
-
-QByteArray perChannel(const Amplifier &amp, quint8 value)
-{
-    QByteArray out;
-    for (int i = 0; i < amp.state().channels; ++i)
-        out += hexByte(value);
-    return out;
-}
 
 // A waveform of n samples (a triangle), as hexadecimal bytes.
 QByteArray samples(int n)
@@ -72,10 +65,8 @@ void registerQueryCommands(CommandRegistry &registry)
         return Reply{'B', text};
     });
     add('L', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
-        // Input and output level of every channel: silence while the
-        // amplifier is off, a steady level while it is on.
-        const quint8 level = amp.state().power ? 0x40 : 0;
-        return Reply{'L', perChannel(amp, level) + perChannel(amp, level)};
+        // Input and output levels in the family's layout (StatusReplies.h).
+        return Reply{'L', levelMeterReply(amp)};
     });
     add('U', [](Amplifier &amp, const Request &) -> std::optional<Reply> {
         // The address of the newest event (0 with an empty memory).

@@ -1,6 +1,7 @@
 // Commands only the R series takes: its settings block 'R' (input gains,
 // maximum output voltages, maximum mains current, the clip-limiter and gate
-// switches, idle time) and the input selection 'Z'. Both are acknowledged.
+// switches, idle time) and the input selection 'Z'. Both are acknowledged
+// and count in the change counter.
 #include "HandlerTools.h"
 
 namespace ampsim {
@@ -23,6 +24,8 @@ void registerRSeriesCommands(CommandRegistry &registry)
         s.clipLimiter = {(b->at(5) & 1) != 0, (b->at(5) & 2) != 0};
         s.gate = {(b->at(5) & 4) != 0, (b->at(5) & 8) != 0};
         s.idleTime = static_cast<quint16>(b->at(6) * 256 + b->at(7));
+        if (amp.ackByte() == ACK)
+            ++amp.live().changeCounter;
         return acknowledge(amp, r, true);
     });
     registry.add('Z', {Family::RSeries}, [](Amplifier &amp, const Request &r) -> std::optional<Reply> {
@@ -31,6 +34,8 @@ void registerRSeriesCommands(CommandRegistry &registry)
         if (!b || b->at(0) > 5)
             return acknowledge(amp, r, false);
         amp.state().inputSelect = b->at(0);
+        if (amp.ackByte() == ACK)
+            ++amp.live().changeCounter;
         return acknowledge(amp, r, true);
     });
 }

@@ -1,11 +1,14 @@
 // ampsim: emulated amplifiers for trying the program by hand.
-//   ampsim serial [--ids 1,2,3] [--family r|vw|tavo] [--models 1=vw,2=r-dsp] [--delay ms]
+//   ampsim serial [--ids 1,2,3] [--family r|vw|tavo|mixed] [--models 1=vw,2=r-dsp] [--delay ms]
 //       --models gives single ids their own model (vw, r, r-dsp, tavo); the
 //       others take --family. Without --ids the ids of --models are the plant.
 //       prints the pseudo-terminal to give the program, e.g. CORVANTA_COM1=<path>
 //   ampsim udp --address 127.0.0.11 [--port 8002] [--ids 1,2]
 //              [--broadcast 127.0.0.250 [--broadcast-port 8002]]
 //       amplifier i of --ids listens on --address + i, all on --port
+//   common options: --live (status and meters from the amplifier's state and
+//       readings instead of the canned status), --on (amplifiers switched on),
+//       --fault-rate 0.1 [--seed n] (link faults on that share of replies)
 #include "SerialBus.h"
 #include "UdpBus.h"
 
@@ -31,9 +34,13 @@ QList<qint16> parseIds(const QString &text)
     return ids;
 }
 
-Family parseFamily(const QString &text)
+// The family of an amplifier: the one asked for, or with "mixed" R, V/W and
+// TAVO in turn by id.
+Family parseFamily(const QString &text, qint16 id)
 {
     const QString f = text.toLower();
+    if (f == QLatin1String("mixed"))
+        return id % 3 == 1 ? Family::RSeries : id % 3 == 2 ? Family::VW : Family::TAVO;
     if (f == QLatin1String("vw"))
         return Family::VW;
     if (f == QLatin1String("tavo"))
@@ -60,7 +67,7 @@ bool parseModels(const QString &text, QMap<qint16, Model> &models)
         if (name == QLatin1String("r-dsp"))
             models[static_cast<qint16>(id)] = Model{Family::RSeries, true};
         else if (name == QLatin1String("r") || name == QLatin1String("vw") || name == QLatin1String("tavo"))
-            models[static_cast<qint16>(id)] = Model{parseFamily(name), false};
+            models[static_cast<qint16>(id)] = Model{parseFamily(name, static_cast<qint16>(id)), false};
         else
             return false;
     }
@@ -78,13 +85,17 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serial or udp"));
     parser.addOption({QStringLiteral("ids"), QStringLiteral("Amplifier ids (1-99), comma separated."), QStringLiteral("ids"), QStringLiteral("1")});
-    parser.addOption({QStringLiteral("family"), QStringLiteral("r, vw or tavo."), QStringLiteral("family"), QStringLiteral("r")});
+    parser.addOption({QStringLiteral("family"), QStringLiteral("r, vw, tavo, or mixed (by id: r, vw, tavo in turn)."), QStringLiteral("family"), QStringLiteral("r")});
     parser.addOption({QStringLiteral("models"), QStringLiteral("Models of single ids: 1=vw,2=r,3=r-dsp,4=tavo."), QStringLiteral("list")});
     parser.addOption({QStringLiteral("delay"), QStringLiteral("Reply delay in ms."), QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("address"), QStringLiteral("First amplifier address (udp)."), QStringLiteral("ip"), QStringLiteral("127.0.0.11")});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Amplifier port (udp)."), QStringLiteral("port"), QStringLiteral("8002")});
     parser.addOption({QStringLiteral("broadcast"), QStringLiteral("Address that stands for broadcasts (udp)."), QStringLiteral("ip")});
     parser.addOption({QStringLiteral("broadcast-port"), QStringLiteral("Port of the broadcast address."), QStringLiteral("port"), QStringLiteral("8002")});
+    parser.addOption({QStringLiteral("live"), QStringLiteral("Status and meters from the state and readings.")});
+    parser.addOption({QStringLiteral("on"), QStringLiteral("Amplifiers switched on.")});
+    parser.addOption({QStringLiteral("fault-rate"), QStringLiteral("Share of replies with a link fault (0-1)."), QStringLiteral("rate"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the link faults."), QStringLiteral("n"), QStringLiteral("1")});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -98,13 +109,25 @@ int main(int argc, char **argv)
     const QList<qint16> ids = parser.isSet(QStringLiteral("ids")) || models.isEmpty()
                                   ? parseIds(parser.value(QStringLiteral("ids")))
                                   : models.keys();
-    const Family family = parseFamily(parser.value(QStringLiteral("family")));
-    const auto modelOf = [&](qint16 id) { return models.value(id, Model{family, false}); };
+    const QString family = parser.value(QStringLiteral("family"));
+    const auto modelOf = [&](qint16 id) { return models.value(id, Model{parseFamily(family, id), false}); };
     const int delay = parser.value(QStringLiteral("delay")).toInt();
     if (ids.isEmpty()) {
         std::fprintf(stderr, "ampsim: no valid id in --ids\n");
         return 2;
     }
+    LinkFaults faults;
+    faults.rate = parser.value(QStringLiteral("fault-rate")).toDouble();
+    faults.seed = parser.value(QStringLiteral("seed")).toUInt();
+    const bool live = parser.isSet(QStringLiteral("live"));
+    const bool on = parser.isSet(QStringLiteral("on"));
+    const auto setUp = [&](Amplifier &amp, const Model &model) {
+        amp.setReplyDelayMs(delay);
+        amp.state().hasDsp = model.dsp;
+        amp.live().enabled = live;
+        amp.state().power = on;
+        amp.setLinkFaults(faults);
+    };
 
     if (mode == QLatin1String("serial")) {
         auto *bus = new SerialBus(&app);
@@ -112,11 +135,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "ampsim: cannot open a pseudo-terminal\n");
             return 1;
         }
-        for (qint16 id : ids) {
-            Amplifier &amp = bus->addAmplifier(id, modelOf(id).family);
-            amp.setReplyDelayMs(delay);
-            amp.state().hasDsp = modelOf(id).dsp;
-        }
+        for (qint16 id : ids)
+            setUp(bus->addAmplifier(id, modelOf(id).family), modelOf(id));
         out << "serial line: " << bus->devicePath() << Qt::endl;
         out << "start the program with CORVANTA_COM1=" << bus->devicePath() << Qt::endl;
     } else if (mode == QLatin1String("udp")) {
@@ -134,8 +154,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "ampsim: cannot bind amplifier %d\n", id);
                 return 1;
             }
-            amp->setReplyDelayMs(delay);
-            amp->state().hasDsp = modelOf(id).dsp;
+            setUp(*amp, modelOf(id));
             out << "amplifier " << id << ": " << bus->endpointOf(id) << Qt::endl;
         }
         if (parser.isSet(QStringLiteral("broadcast"))) {

@@ -1,5 +1,5 @@
-// Creation and destruction of the network control, its simple properties, the
-// on-line switch and the periodic tick.
+// Creation and destruction of the network control, its simple properties and
+// the on-line switch.
 #include "ocxTeranox.h"
 
 #include "CDspProtocoll.h"
@@ -8,13 +8,11 @@
 #include "ProgramFolder.h"
 #include "Timer.h"
 #include "Tools.h"
-#include "Wait.h"
 #include "clsProtocol.h"
 
 namespace {
 
 constexpr int kTickMs = 30;
-constexpr qint16 kTimerTickWrap = 2000;
 constexpr qint32 kLogLines = 50000;
 
 // Runs one step of a sequence whose failures are each skipped.
@@ -84,9 +82,7 @@ void ocxTeranox::connectProtocolEvents()
         return;
     connect(m_clsamp.get(), &clsProtocol::Timeout, this, &ocxTeranox::clsamp_Timeout);
     connect(m_clsamp.get(), &clsProtocol::ComError, this, &ocxTeranox::clsamp_ComError);
-    // The reply handlers (status, meters, temperatures, samples, information,
-    // counters) and those of the parameter sub-protocol's events connect here
-    // as they come.
+    connectPollEvents();
     connectInfoEvents();
     connectDspEvents();
     connectTavoEvents();
@@ -121,12 +117,18 @@ void ocxTeranox::log(const QString &text, LogLevels level) const
         m_objLog->AddLog(text, level);
 }
 
-void ocxTeranox::logError(const char *procedure, const std::exception &e) const
+QString ocxTeranox::errorText(const std::exception &e)
 {
     const auto *common = dynamic_cast<const CommonError *>(&e);
-    const QString description = common ? common->description() : QString::fromLocal8Bit(e.what());
-    log(QStringLiteral("Errore in ") + QLatin1String(procedure) + QStringLiteral(": ") + description,
-        LogLevels::Errors);
+    return common ? common->description() : QString::fromLocal8Bit(e.what());
+}
+
+void ocxTeranox::logError(const char *procedure, const std::exception &e, const QByteArray *strReply) const
+{
+    QString text = QStringLiteral("Errore in ") + QLatin1String(procedure) + QStringLiteral(": ");
+    if (strReply)
+        text += QString::fromLatin1(*strReply) + QLatin1Char(' ');
+    log(text + errorText(e), LogLevels::Errors);
 }
 
 bool ocxTeranox::finish(qint16 result)
@@ -278,39 +280,4 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
         }
         setOnLine(blnOnLine);
     });
-}
-
-// ---- periodic tick ---------------------------------------------------------
-
-void ocxTeranox::tmrVuMeter_Timer()
-{
-    trapped("tmrVuMeter_Timer", [&] {
-        if (m_blnOnLine && !m_blnScanning && !m_LoadingPreset) {
-            // The re-discovery of devices without a channel runs here, every
-            // 100th tick, once polling is built.
-            const auto channels = proto().GetAvailableCommChannels();
-            for (const auto &channel : channels->NewEnum()) {
-                const QString id = channel->Identifier();
-                if (!channel->TimerStopped() && m_channelHolds.value(id) == 0)
-                    survive([&] { PollChannelTick(id); });
-            }
-        }
-        survive([] { platform::processPendingEvents(); });
-        if (++m_intTimerTick > kTimerTickWrap)
-            m_intTimerTick = 0;
-    });
-}
-
-void ocxTeranox::PollChannelTick(const QString &strChannelId)
-{
-    if (m_blnScanning)
-        return;
-    // A request in flight beyond its time-out is ended here, which counts the
-    // failure of its device (clsamp_Timeout).
-    if (!survive([&] { return proto().ChannelStatusReady(strChannelId); }))
-        return;
-    if (m_LoadingPreset)
-        return;
-    // Next: a queued request of the channel, else the periodic query that the
-    // shared poll counter names.
 }

@@ -11,7 +11,7 @@
 // touching it.
 //
 // The members live in one file per concern:
-//   ocxTeranox.cpp          creation, properties, on-line switch, the tick
+//   ocxTeranox.cpp          creation, properties, on-line switch
 //   ocxTeranoxChannel.cpp   holding channels, fault countdown, time-outs
 //   ocxTeranoxDevices.cpp   the device table
 //   ocxTeranoxRecord.cpp    record copies, per-device accessors, AlignAmp
@@ -22,6 +22,12 @@
 //   ocxTeranoxPresets.cpp   nickname, lock level, preset slots
 //   ocxTeranoxDsp*.cpp      R-series DSP settings: setters, getters, replies, realignment
 //   ocxTeranoxTavo*.cpp     TAVO settings: setters, replies, realignments, whole-channel write
+//   ocxTeranoxPoll.cpp      the tick's look for devices, the poll, scans
+//   ocxTeranoxDecodeR.cpp   status dispatch and the R-series status
+//   ocxTeranoxDecodeVw.cpp  the V/W status and the event-list builders
+//   ocxTeranoxDecodeTavo.cpp the TAVO status
+//   ocxTeranoxHistory.cpp   temperature history, output-impedance learning
+//   ocxTeranoxMeters.cpp    level meters, temperature series, samples
 #include "Amplifiers.h"
 #include "CommonEnums.h"
 
@@ -33,6 +39,7 @@
 #include <QSet>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,14 +47,14 @@
 
 class CDspProtocoll;
 class CLogFile;
+class Command;
 class DSPChannelSetting;
 class DspSetting;
 class DspSettings;
-class IProgressBar;
 class DevicesCommands;
+class IProgressBar;
 class Tools;
 class clsProtocol;
-class IProgressBar;
 
 namespace tavo {
 struct SetterRow;
@@ -415,6 +422,24 @@ public:
     // and TrasmissionStatus reporting the failure.
     void RealignTAVOSettings(qint16 intIdDevice, const TAVOChannelSetting &objTAVOConfig,
                              std::shared_ptr<IProgressBar> prbAvanzamento);
+    // --- polling, status decoders, meters, temperatures, impedance learning ---
+
+    // Asks ids 1 to 99 in turn for their status, 120 ms each.
+    void Start();
+    // One level-meter request without waiting; its result code.
+    qint16 GetLevmon(qint16 intIdDevice);
+    // Asks ids 1 to 99 over the serial line (after a broadcast on the network),
+    // adding whoever answers; True when a device of the table is connected
+    // afterwards. The bar, when given, shows the progress. The tick stays off
+    // and every channel held until the end (also after an error: then False
+    // and the host restarts them).
+    bool ScanNetwork(const std::shared_ptr<IProgressBar> &prbAvanzamento = nullptr);
+    // Every learnt output impedance is forgotten and learnt anew.
+    void RestartLearning();
+    // The signed 16-bit value of hexadecimal digits ("FF" 255, "FFFF" -1);
+    // throws (type mismatch, overflow) for an empty, non-hexadecimal or
+    // too long text.
+    qint16 ConvertAsciiByteToInt(const QByteArray &strAsciiByte) const;
 
 signals:
     void DeviceNotConnected(qint16 intIdDevice);
@@ -493,13 +518,16 @@ private:
     CDspProtocoll &dsp() const;
     Tools &tools();
     void log(const QString &text, LogLevels level) const;
-    void logError(const char *procedure, const std::exception &e) const;
+    void logError(const char *procedure, const std::exception &e, const QByteArray *strReply = nullptr) const;
+    // The description an error is logged with.
+    static QString errorText(const std::exception &e);
 
     // Runs a member's body with its error trap: an error is logged as
-    // "Errore in <procedure>: <description>" and ends the body; a destruction
-    // of the control during one of its waits ends it silently.
+    // "Errore in <procedure>: <description>" (with the reply text, when
+    // given, before the description) and ends the body; a destruction of the
+    // control during one of its waits ends it silently.
     template <typename F>
-    void trapped(const char *procedure, F &&body);
+    void trapped(const char *procedure, F &&body, const QByteArray *strReply = nullptr);
     // Runs what may run the event loop or a host's handler (a request, a wait,
     // an event, a nested member); throws ControlGone when the control went.
     template <typename F>
@@ -531,7 +559,7 @@ private:
     // Called by the reply handlers with the device that answered; nothing to do.
     void DeviceAnswered(qint16) {}
 
-    // ---- tick (ocxTeranox.cpp); the scheduler's steps come with polling ----
+    // ---- tick (ocxTeranoxPoll.cpp) ----
 
     void tmrVuMeter_Timer();
     void PollChannelTick(const QString &strChannelId);
@@ -610,7 +638,8 @@ private:
     void connectInfoEvents();
     // trapped() for the reply handlers whose error line carries the reply:
     // "Errore in <procedure>: <reply> <description>".
-    void trappedWithReply(const char *procedure, const QByteArray &strReturn, const std::function<void()> &body);
+    template <typename F>
+    void trappedReply(const char *procedure, const QByteArray &strReply, F &&body);
     // Technical information: the dispatch by model prefix and the decoders of
     // the R and the V/W layout. A reply of a device the table lacks is
     // decoded only during a scan, which adds the device.
@@ -714,10 +743,64 @@ private:
     void RealignTAVOChannelSettings(const TAVOChannelSetting &objReceived, qint16 intIdDevice, qint16 intChannel);
     void RealignTAVOChannelLimiterSettings(const TAVOLimiters &objReceived, qint16 intIdDevice, qint16 intChannel);
     void RealignTAVOChannelEqualizerSettings(const DspSettings &objReceived, qint16 intIdDevice, qint16 intChannel);
+    // --- polling, status decoders, meters, temperatures, impedance learning ---
+
+    // The tick's look for devices without a channel (and lost ones).
+    void RediscoverDevices(qint16 intTick);
+    bool QueryStatus(const QString &strChannelId);
+    bool IsNotTavoDevice(qint16 intIdDevice) const;
+    bool QueryVuMeter(const QString &strChannelId);
+    bool QueryGainReduction(const QString &strChannelId);
+    bool ManageAsincCommand(const QString &strChannelId);
+    void sendQueuedRequest(const Command &request);
+    void clsamp_QueryRemoteDeviceTick(const QString &strRemoteDeviceId);
+    void connectPollEvents();
+
+    void clsAmp_StatusArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn);
+    void StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strReturn);
+    void StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn);
+    void ParseTavoStatus(Amplifiers &udtAmp, const QByteArray &strReturn) const;
+    // A reply's text without the model prefix of the R series and TAVO (the
+    // V/W series writes none); for the meter, sample, information and counter
+    // handlers.
+    QByteArray PrefixEliminator(const QByteArray &strReturn);
+    // The decoders' model checks: a reported model other than the record's
+    // becomes the record's (MismatchFound); False when the record's model is
+    // not the one configured for the id (StatusChanged when a full update is
+    // due): then nothing of the status is taken.
+    bool TakeReportedModel(qint16 intIdDevice, Real_Device_Model reported, bool &blnFull);
+    // The event-list builders: an entry (and NewEvent) only when the newest
+    // entry of the same kind does not already state the condition.
+    void UpdateEventTemp(qint16 intIdDevice, ChannelConst intChannel, qint16 intTemp);
+    void UpdateEventMains(qint16 intIdDevice);
+    void UpdateEventProtection(qint16 intIdDevice, qint16 intChannel, bool blnState);
+    // Which temperature pairs a family's history keeps: R and TAVO one
+    // reading (R clears the other two pairs, TAVO leaves them), V/W up to three.
+    enum class TemperaturePairs { ROne, TavoOne, ByChannels };
+    void UpdateTemperatureHistory(qint16 intIdDevice, TemperaturePairs pairs);
+    void UpdateImpedanceLearning(qint16 intIdDevice, int intChannels, bool &blnFull);
+
+    void clsamp_LevmonArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void clsamp_TemperatureArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void clsamp_GetSamplesArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    void clsamp_GetVoltCurrArrival(qint16 intIdDevice, const QByteArray &strReturn);
+    qint16 ConvertiTemperatura(const QByteArray &strRaw);
+
+    // The poll's counters and rotating positions, shared by all channels.
+    qint16 m_intPollCounter = 0;
+    qint16 m_intStatusIndex = 0;
+    qint16 m_intVuMeterIndex = 0;
+    qint16 m_intGainIndex = 0;
+    // Per device id 0..100: the next status visit asks for technical information.
+    std::array<bool, 101> m_arrAskTechInfo{};
+    // A look for lost devices is under way: a tick run inside one of its
+    // waits does not start another (the passes would nest without bound).
+    bool m_blnRediscovering = false;
 };
 
 template <typename F>
-void ocxTeranox::trapped(const char *procedure, F &&body)
+void ocxTeranox::trapped(const char *procedure, F &&body, const QByteArray *strReply)
 {
     const QPointer<ocxTeranox> alive(this);
     try {
@@ -725,8 +808,14 @@ void ocxTeranox::trapped(const char *procedure, F &&body)
     } catch (const ControlGone &) {
     } catch (const std::exception &e) {
         if (alive)
-            logError(procedure, e);
+            logError(procedure, e, strReply);
     }
+}
+
+template <typename F>
+void ocxTeranox::trappedReply(const char *procedure, const QByteArray &strReply, F &&body)
+{
+    trapped(procedure, std::forward<F>(body), &strReply);
 }
 
 template <typename F>

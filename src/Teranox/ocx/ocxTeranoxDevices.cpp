@@ -235,11 +235,20 @@ bool ocxTeranox::IsConnected(qint16 intIdDevice)
 {
     bool result = false;
     trapped("IsConnected", [&] {
+        const Amplifiers *rec = findDevice(intIdDevice);
+        if (!rec || rec->intConnected < 1)
+            return;
+        // A device reached over the network is judged by its own channel: the
+        // state of the serial port says nothing about it.
+        const QString channel = proto().GetChannelForDevice(intIdDevice);
+        if (!channel.isEmpty() && !proto().ChannelIsCom(channel)) {
+            result = true;
+            return;
+        }
         qint16 port = 0;
         bool open = false;
         proto().ComStatus(port, open);
-        const Amplifiers *rec = findDevice(intIdDevice);
-        result = open && rec && rec->intConnected >= 1;
+        result = open;
     });
     return result;
 }

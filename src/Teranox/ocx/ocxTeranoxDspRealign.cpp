@@ -450,10 +450,7 @@ void ocxTeranox::RealignDspSettings(qint16 intIdDevice, const DSPConfig &objDspC
     } catch (const std::exception &e) {
         if (!alive)
             return;
-        const auto *common = dynamic_cast<const CommonError *>(&e);
-        log(QStringLiteral("Errore in RealignDspSettings on device %1: %2")
-                .arg(intIdDevice)
-                .arg(common ? common->description() : QString::fromLocal8Bit(e.what())),
+        log(QStringLiteral("Errore in RealignDspSettings on device %1: %2").arg(intIdDevice).arg(errorText(e)),
             LogLevels::Errors);
         m_intTrasmissionState = 4;
     }

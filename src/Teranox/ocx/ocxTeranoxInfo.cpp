@@ -19,12 +19,6 @@ namespace {
 constexpr qsizetype kInformationLength = 38;
 constexpr qsizetype kSerialLength = 6;
 
-QString errorDescription(const std::exception &e)
-{
-    const auto *common = dynamic_cast<const CommonError *>(&e);
-    return common ? common->description() : QString::fromLocal8Bit(e.what());
-}
-
 // A reading as a record keeps it: to the nearest whole number, halves to even.
 qint16 rounded(double x)
 {
@@ -51,15 +45,6 @@ int hexField(const QByteArray &text, qsizetype position, qsizetype digits = 2)
 QByteArray fitted(const QString &text, qsizetype length)
 {
     return platform::toAnsi(text.left(length).leftJustified(length, QLatin1Char(' ')));
-}
-
-// The text of a reply without the two-character model prefix that R-series
-// and TAVO amplifiers put in front; a V/W reply, or one whose family cannot
-// be told, stays whole.
-QByteArray withoutModelPrefix(Tools &tools, const QByteArray &text)
-{
-    const Device_Model family = tools.GetDeviceModelFromPrefix(text);
-    return family == Device_Model::MODEL_UNKNOWN || family == Device_Model::MODEL_VW_Amplifier ? text : text.mid(2);
 }
 
 } // namespace
@@ -101,24 +86,9 @@ void ocxTeranox::GetTechInformation(qint16 intIdDevice)
     proto().GetTechInformation(intIdDevice, 0);
 }
 
-void ocxTeranox::trappedWithReply(const char *procedure, const QByteArray &strReturn,
-                                  const std::function<void()> &body)
-{
-    const QPointer<ocxTeranox> alive(this);
-    try {
-        body();
-    } catch (const ControlGone &) {
-    } catch (const std::exception &e) {
-        if (alive)
-            log(QStringLiteral("Errore in ") + QLatin1String(procedure) + QStringLiteral(": ")
-                    + QString::fromLatin1(strReturn) + QLatin1Char(' ') + errorDescription(e),
-                LogLevels::Errors);
-    }
-}
-
 void ocxTeranox::clsamp_TechInformationArrival(qint16 intIdDevice, const QByteArray &strReturn)
 {
-    trappedWithReply("clsAmp_TechInformationArrival", strReturn, [&] {
+    trappedReply("clsAmp_TechInformationArrival", strReturn, [&] {
         const Device_Model model = tools().GetDeviceModelFromPrefix(strReturn);
         if (model == Device_Model::MODEL_UNKNOWN)
             return;
@@ -173,7 +143,7 @@ void ocxTeranox::TechInformationArrival_R(qint16 intIdDevice, const QByteArray &
 
 void ocxTeranox::TechInformationArrival_Vw(qint16 intIdDevice, const QByteArray &strReturn)
 {
-    trappedWithReply("TechInformationArrival_Vw", strReturn, [&] {
+    trappedReply("TechInformationArrival_Vw", strReturn, [&] {
         if (strReturn.size() != 28)
             return;
         Amplifiers *found = techInfoRecord(intIdDevice);
@@ -213,7 +183,7 @@ void ocxTeranox::TechInformationArrival_Vw(qint16 intIdDevice, const QByteArray 
 void ocxTeranox::clsamp_InformationArrival(qint16 intIdDevice, const QByteArray &strReturn)
 {
     trapped("clsamp_InformationArrival", [&] {
-        const QByteArray text = withoutModelPrefix(tools(), strReturn);
+        const QByteArray text = PrefixEliminator(strReturn);
         if (Amplifiers *rec = findDevice(intIdDevice))
             rec->strInformation = platform::fromAnsi(text);
         raise(&ocxTeranox::InformtionArrival, intIdDevice, text);
@@ -224,7 +194,7 @@ void ocxTeranox::clsamp_InformationArrival(qint16 intIdDevice, const QByteArray 
 void ocxTeranox::relayReply(const char *procedure, void (ocxTeranox::*event)(qint16, const QByteArray &),
                             qint16 intIdDevice, const QByteArray &strReturn)
 {
-    trapped(procedure, [&] { raise(event, intIdDevice, withoutModelPrefix(tools(), strReturn)); });
+    trapped(procedure, [&] { raise(event, intIdDevice, PrefixEliminator(strReturn)); });
 }
 
 bool ocxTeranox::counterRequest(const char *procedure, const std::function<qint16()> &send)

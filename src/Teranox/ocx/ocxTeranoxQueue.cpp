@@ -3,9 +3,48 @@
 // channel's poll tick sends the first of them. And the plain presence test.
 #include "ocxTeranox.h"
 
+#include "CDspProtocoll.h"
 #include "DeviceCommands.h"
 #include "DevicesCommands.h"
 #include "clsProtocol.h"
+
+namespace {
+
+// Takes the head off a queue: the pending requests move up by one, in order.
+void removeHead(DeviceCommands &queue)
+{
+    qint16 slot = 1;
+    for (; slot < DeviceCommands::SlotCount; ++slot) {
+        const std::shared_ptr<Command> next = queue.GetCommandRequest(static_cast<qint16>(slot + 1));
+        if (next->ProtCmd() == ProtocolCmd::ProtocolCmd_NoCOMMAND)
+            break;
+        queue.SetCommandRequest(slot, *next);
+    }
+    queue.GetCommandRequest(slot)->setProtCmd(ProtocolCmd::ProtocolCmd_NoCOMMAND);
+}
+
+// Puts a request back in front of the others, unless it is pending again
+// already or the queue is full.
+void putBackAtHead(DeviceCommands &queue, const Command &request)
+{
+    qint16 used = 0;
+    for (qint16 slot = 1; slot <= DeviceCommands::SlotCount; ++slot) {
+        const std::shared_ptr<Command> c = queue.GetCommandRequest(slot);
+        if (c->ProtCmd() == ProtocolCmd::ProtocolCmd_NoCOMMAND)
+            break;
+        if (c->IDDevice() == request.IDDevice() && c->ProtCmd() == request.ProtCmd()
+            && c->Param1() == request.Param1())
+            return;
+        used = slot;
+    }
+    if (used == DeviceCommands::SlotCount)
+        return;
+    for (qint16 slot = static_cast<qint16>(used + 1); slot > 1; --slot)
+        queue.SetCommandRequest(slot, *queue.GetCommandRequest(static_cast<qint16>(slot - 1)));
+    queue.SetCommandRequest(1, request);
+}
+
+} // namespace
 
 bool ocxTeranox::AsyncCmd(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1)
 {
@@ -43,4 +82,71 @@ bool ocxTeranox::SearchDevice(qint16 intIdDevice)
     bool result = false;
     trapped("SearchDevice", [&] { result = survive([&] { return proto().SearchId(intIdDevice); }) == 1; });
     return result;
+}
+
+bool ocxTeranox::ManageAsincCommand(const QString &strChannelId)
+{
+    bool result = false;
+    trapped("ManageAsincCommand", [&] {
+        if (!m_objDevicesCommands)
+            m_objDevicesCommands = std::make_unique<DevicesCommands>();
+        const std::shared_ptr<DeviceCommands> queue = m_objDevicesCommands->Item(strChannelId);
+        if (!queue || queue->GetCommandRequest(1)->ProtCmd() == ProtocolCmd::ProtocolCmd_NoCOMMAND)
+            return;
+        Command request;
+        const std::shared_ptr<Command> head = queue->GetCommandRequest(1);
+        request.setIDDevice(head->IDDevice());
+        request.setProtCmd(head->ProtCmd());
+        request.setParam1(head->Param1());
+        const qint16 id = request.IDDevice();
+        // A device that moved to another channel takes nothing from this queue.
+        if (!proto().DeviceExistForChannel(strChannelId, id)) {
+            removeHead(*queue);
+            return;
+        }
+        result = true;
+        // Taken off before it is sent: a tick run inside the request's wait
+        // (once its reply is in) finds the next request at the head, not this
+        // one again, and nothing removes a request that was never sent.
+        removeHead(*queue);
+        try {
+            survive([&] { sendQueuedRequest(request); });
+        } catch (const ControlGone &) {
+            throw;
+        } catch (const std::exception &) {
+            putBackAtHead(*queue, request); // tried again at the channel's next poll tick
+            throw;
+        }
+    });
+    return result;
+}
+
+void ocxTeranox::sendQueuedRequest(const Command &request)
+{
+    const qint16 id = request.IDDevice();
+    qint16 param = request.Param1();
+    // The information and counter requests wait for their reply; their
+    // replies are relayed by the information handlers.
+    switch (request.ProtCmd()) {
+    case ProtocolCmd::ProtocolCmd_NoCOMMAND: break;
+    case ProtocolCmd::ProtocolCmd_GetTechInformation: GetTechInformation(id); break;
+    case ProtocolCmd::ProtocolCmd_GetInfomation: GetInfomation(id); break;
+    case ProtocolCmd::ProtocolCmd_GetLifeTime: GetLifeTime(id); break;
+    case ProtocolCmd::ProtocolCmd_GetNumTurnOn: GetNumTurnOn(id); break;
+    case ProtocolCmd::ProtocolCmd_GetNumProt: GetNumProt(id); break;
+    case ProtocolCmd::ProtocolCmd_GetLastEvent: GetLastEvent(id); break;
+    case ProtocolCmd::ProtocolCmd_GetEventAddr: GetEventAddr(id, param); break;
+    case ProtocolCmd::ProtocolCmd_GetMeanTemperature: GetMeanTemperature(id); break;
+    case ProtocolCmd::ProtocolCmd_GetStatus: GetStatus(id); break;
+    case ProtocolCmd::ProtocolCmd_GetDspStatus: dsp().ReadDspSettingsAsinck(id, param); break;
+    case ProtocolCmd::protocolCmd_GetDspGainReduction: dsp().GetGainreductionAsinck(id, param); break;
+    case ProtocolCmd::protocolCmd_GetAmpNickName: dsp().ReadAmpNickNameAsynk(id); break;
+    case ProtocolCmd::protocolCmd_GetAmpLockLevel: dsp().ReadAmpProtectionLevelAsync(id); break;
+    case ProtocolCmd::ProtocolCmd_GetTAVODspStatus:
+        dsp().ReadTAVOSettingsAsinck(id, param);
+        log(QStringLiteral("AsincCommand: ReadTAVOSettingsAsinck for device ") + QString::number(id)
+                + QStringLiteral(" Channel ") + QString::number(param),
+            LogLevels::Debugging);
+        break;
+    }
 }

@@ -47,10 +47,8 @@ void ocxTeranox::tavoStore(qint16 intIdDevice, const std::function<void(TAVOChan
 
 void ocxTeranox::logTavoError(const tavo::SetterRow &how, const std::exception &e) const
 {
-    const auto *common = dynamic_cast<const CommonError *>(&e);
-    const QString description = common ? common->description() : QString::fromLocal8Bit(e.what());
     log(QStringLiteral("Errore in ") + QLatin1String(how.name) + (how.bareColon ? QStringLiteral(":") : QStringLiteral(": "))
-            + description,
+            + errorText(e),
         LogLevels::Errors);
 }
 

@@ -139,7 +139,7 @@ TEST(AmpCommands, QueriesReportTheState)
         {'Y', "1234", "1234AB"},
         {'Y', "0000", "0000FF"},
         {'Y', "12", std::nullopt},
-        {'L', "", "00000000"},
+        {'L', "", "R000000000"},
         {'d', "320", std::nullopt},
         {'D', "03E80801", std::nullopt},
     };
@@ -156,7 +156,7 @@ TEST(AmpCommands, QueriesReportTheState)
     EXPECT_TRUE(ask(amp, 'D', "03E8080101")->params.startsWith("03E8080101"));
     EXPECT_TRUE(ask(amp, 'T', "")->params.startsWith("R0"));
     ask(amp, 'p', "1");
-    EXPECT_EQ(ask(amp, 'L', "")->params, "40404040") << "levels while on";
+    EXPECT_EQ(ask(amp, 'L', "")->params, "R008080808") << "levels while on";
 }
 
 TEST(FirmwareStore, Crc16IsCcittFalse)

@@ -8,11 +8,15 @@
 #include "ProtocolTestSupport.h"
 #include "ProgramFolder.h"
 #include "TestEnv.h"
+#include "Timer.h"
 #include "Wait.h"
+#include "DeviceCommands.h"
+#include "DevicesCommands.h"
 #include "ocxTeranox.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <tuple>
 
 class ocxTeranoxProbe
 {
@@ -31,6 +35,24 @@ public:
     void incrementDspChangeCounter(qint16 id) { m_c.IncrementDspChangeCounter(id); }
     CDspProtocoll &dsp() { return m_c.dsp(); }
     void appendEvent(qint16 id, ChannelConst ch, EventConst e) { m_c.AppendEvent(id, ch, e); }
+    void setTimerTick(qint16 t) { m_c.m_intTimerTick = t; }
+    qint16 pollCounter() const { return m_c.m_intPollCounter; }
+    void setPollCounter(qint16 v) { m_c.m_intPollCounter = v; }
+    void rediscover(qint16 tick) { m_c.RediscoverDevices(tick); }
+    void pollTick(const QString &channel) { m_c.PollChannelTick(channel); }
+    // The pending requests of a channel's queue: device, kind, parameter.
+    QList<std::tuple<qint16, ProtocolCmd, qint16>> queued(const QString &channel) const
+    {
+        QList<std::tuple<qint16, ProtocolCmd, qint16>> out;
+        const auto queue = m_c.m_objDevicesCommands ? m_c.m_objDevicesCommands->Item(channel) : nullptr;
+        for (qint16 slot = 1; queue && slot <= DeviceCommands::SlotCount; ++slot) {
+            const auto c = queue->GetCommandRequest(slot);
+            if (c->ProtCmd() == ProtocolCmd::ProtocolCmd_NoCOMMAND)
+                break;
+            out.append({c->IDDevice(), c->ProtCmd(), c->Param1()});
+        }
+        return out;
+    }
 
 private:
     ocxTeranox &m_c;
@@ -59,8 +81,20 @@ struct ControlEvents
         withRecord(&ocxTeranox::ReadOnlyStatusChanged, "ReadOnlyStatusChanged");
         withRecord(&ocxTeranox::StatusManuallyChanged, "StatusManuallyChanged");
         withRecord(&ocxTeranox::NewEvent, "NewEvent");
-        QObject::connect(&c, &ocxTeranox::DeviceNotConnected,
-                         [this](qint16 id) { list.append({QStringLiteral("DeviceNotConnected"), id, {}}); });
+        withRecord(&ocxTeranox::TemperaturesChanged, "TemperaturesChanged");
+        const auto withId = [&c, this](auto signal, const char *name) {
+            QObject::connect(&c, signal, [this, name](qint16 id) { list.append({QString::fromLatin1(name), id, {}}); });
+        };
+        withId(&ocxTeranox::DeviceNotConnected, "DeviceNotConnected");
+        withId(&ocxTeranox::MismatchFound, "MismatchFound");
+        // The channel of these two goes into the name: "Protection 1".
+        const auto withChannel = [&c, this](auto signal, const char *name) {
+            QObject::connect(&c, signal, [this, name](qint16 id, qint16 channel) {
+                list.append({QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(channel), id, {}});
+            });
+        };
+        withChannel(&ocxTeranox::Protection, "Protection");
+        withChannel(&ocxTeranox::TemperatureTreshold, "TemperatureTreshold");
         QObject::connect(&c, &ocxTeranox::ComError, [this] { list.append({QStringLiteral("ComError"), 0, {}}); });
     }
     int count(const QString &name, qint16 id = -1) const
@@ -139,11 +173,19 @@ protected:
         proto().setNetworkAliveQuery(&net);
         control->setLogLevel(toInt(LogLevels::Debugging));
         control->setOnLine(true);
+        // The periodic poll runs only in the tests that turn it on; the
+        // event loop still turns every 30 ms of fake time as under the tick,
+        // so replies posted without a timer of their own arrive while a test
+        // advances the clock.
+        probe().timer().setEnabled(false);
+        eventLoopTurn = std::make_unique<platform::Timer>();
+        eventLoopTurn->start(30);
         events.attach(*control);
     }
     void TearDown() override
     {
         control.reset();
+        eventLoopTurn.reset();
         serial.reset();
         clock.reset();
     }
@@ -184,11 +226,13 @@ protected:
     void settle()
     {
         clock->advance(50);
+        platform::processPendingEvents(); // replies posted without a timer of their own
         serial->written.clear();
         events.list.clear();
     }
 
     std::unique_ptr<platform::FakeClock> clock;
+    std::unique_ptr<platform::Timer> eventLoopTurn;
     std::unique_ptr<FakeSerialControl> serial;
     std::unique_ptr<ocxTeranox> control;
     FakeNetworkAlive net;

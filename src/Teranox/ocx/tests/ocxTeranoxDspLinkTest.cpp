@@ -19,6 +19,9 @@ protected:
         amp = &bus->addAmplifier(kId, Family::RSeries);
         qputenv("CORVANTA_COM1", bus->devicePath().toLocal8Bit());
         control = std::make_unique<ocxTeranox>();
+        // The reads below are the poll's; its own tick stays off, as in the
+        // other tests of the control.
+        ocxTeranoxProbe(*control).timer().setEnabled(false);
         control->setOnLine(true);
         dspEvents.attach(*control);
         control->AddDevice(kId, Model::REAL_MODEL_R3_DSP_Amplifier);

@@ -30,6 +30,7 @@ protected:
         control->ComStatus(port, open);
         ASSERT_TRUE(open);
         control->setOnLine(true);
+        ocxTeranoxProbe(*control).timer().setEnabled(false); // no periodic poll here
         events.attach(*control);
         control->AddDevice(3, Model::REAL_MODEL_R3_Amplifier);
         control->AddDevice(7, Model::REAL_MODEL_V_Amplifier);
@@ -61,6 +62,7 @@ protected:
         ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
         control = std::make_unique<ocxTeranox>();
         useUdpLoopback(*control, net, port);
+        ocxTeranoxProbe(*control).timer().setEnabled(false); // no periodic poll here
     }
     void TearDown() override { destroyControlQuickly(control); }
 

@@ -73,6 +73,7 @@ TEST(ocxTeranoxNew, DestructionStopsTheTickBeforeTheProtocolObjectsGo)
 
 TEST_F(ControlTest, TheTickCountsToTwoThousandAndWrapsAlsoOffLine)
 {
+    probe().timer().setEnabled(true);
     control->setOnLine(false);
     const qint16 start = probe().timerTick();
     clock->advance(30 * 10);
@@ -305,8 +306,9 @@ TEST_F(ControlTest, TheTickEndsAnExpiredRequestAndTheHostHearsOfIt)
     amp.dropNext(1, 'S');
     settle();
     control->GetStatus(12);
+    probe().timer().setEnabled(true);
     clock->advance(700); // no command follows: the tick's look at the channel ends it
-    EXPECT_EQ(record(12).intConnected, 4);
+    EXPECT_TRUE(controlLog().contains(QStringLiteral("Timeout IDDevice: 12 Connected 4\r\n")));
     EXPECT_EQ(control->TimeoutReceived(12), 1);
 }
 
@@ -317,6 +319,7 @@ TEST_F(ControlTest, ASerialErrorAtATimeOutReachesTheHost)
     settle();
     control->GetStatus(12);
     serial->countFails = true;
+    probe().timer().setEnabled(true);
     clock->advance(700);
     EXPECT_EQ(events.count(QStringLiteral("ComError")), 1);
 }

@@ -1,0 +1,307 @@
+// The TAVO status decoder: the live readings of the one channel, the change
+// counters, and the checksums of the channel's three settings blocks, each
+// compared with the stored configuration; a block that differs is read back
+// (the read-back replies are handled with the TAVO settings).
+#include "ocxTeranoxReplies.h"
+
+#include "CLogFile.h"
+#include "Clock.h"
+#include "DspSettings.h"
+#include "TAVOLimiters.h"
+#include "Tools.h"
+#include "clsProtocol.h"
+
+using namespace ocx_replies;
+
+namespace {
+
+constexpr int kShortestTavoStatus = 38;
+// One of the channel's settings blocks, as the status reports it and the
+// stored configuration holds it.
+struct TavoStatusBlock
+{
+    int selector;
+    const char *logText;
+    LogLevels logLevel;
+    const char *dumpFile;
+};
+
+constexpr TavoStatusBlock kBlocks[] = {
+    {1, "TAVO DSP Channel common Settings  changed", LogLevels::All, "TavoChannelMine.txt"},
+    {3, "TAVO DSP Channel limiters Settings  changed", LogLevels::Debugging, "TavoChannelLimMine.txt"},
+    {4, "TAVO DSP Channel equalizer Settings  changed", LogLevels::Debugging, "TavoChannelEqMine.txt"},
+};
+
+} // namespace
+
+qint16 ocxTeranox::ConvertAsciiByteToInt(const QByteArray &strAsciiByte) const
+{
+    if (strAsciiByte.isEmpty())
+        throw TypeMismatch();
+    qint64 value = 0;
+    for (const char c : strAsciiByte) {
+        const int d = hexDigit(c);
+        if (d < 0)
+            throw TypeMismatch();
+        value = std::min<qint64>(value * 16 + d, 0x10000);
+    }
+    if (value > 0xFFFF)
+        throw OverflowError();
+    return static_cast<qint16>(static_cast<quint16>(value));
+}
+
+void ocxTeranox::ParseTavoStatus(Amplifiers &udtAmp, const QByteArray &strReturn) const
+{
+    const auto field = [&](int position, int length) {
+        return ConvertAsciiByteToInt(strReturn.mid(position - 1, length));
+    };
+    const auto word = [&](int position) { return field(position, 2) * 256 + field(position + 2, 2); };
+    udtAmp.blnMute0 = field(3, 2) != 0;
+    udtAmp.blnLastReadMute0 = field(3, 2) != 0;
+    udtAmp.intTemp0 = field(5, 2);
+    udtAmp.blnProtection0 = field(7, 2) != 0;
+    const int state = field(9, 2);
+    udtAmp.blnOn = (state & 2) != 0;
+    udtAmp.blnReady0 = udtAmp.blnReady1 = (state & 4) != 0;
+    udtAmp.blnEnergySaving = (state & 32) != 0;
+    udtAmp.blnSignal0 = field(11, 2) != 0;
+    udtAmp.dblZOut[0] = word(17) * 0.01;
+    const int limiters = field(23, 2);
+    udtAmp.blnClipLimiter[0] = (limiters & 1) != 0;
+    udtAmp.blnPowerLimiter[0] = (limiters & 2) != 0;
+    udtAmp.blnCurrentClamp[0] = (limiters & 4) != 0;
+    udtAmp.blnCurrentLimiter[0] = (limiters & 8) != 0;
+    udtAmp.blnThermalLimiter[0] = (limiters & 16) != 0;
+    udtAmp.blnExcursionLimiter[0] = (limiters & 32) != 0;
+    auto config = std::make_shared<TAVOChannelSettings>();
+    config->Append(std::make_shared<TAVOChannelSetting>());
+    udtAmp.objTAVOConfig.reset(config);
+    const auto channel = config->Item(1);
+    channel->setExtGain(field(25, 2) / 10.0);
+    udtAmp.lngChangeCounter = word(29);
+    channel->setSettingsCRC(word(33));
+    channel->TAVOLimiter()->setSettingsCRC(word(37));
+    channel->Equalizer()->setSettingsCRC(word(41));
+    // The status has no mains bit: a TAVO amplifier that answers has mains.
+    udtAmp.blnMains = true;
+    udtAmp.blnLastReadOn = true;
+}
+
+void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn)
+{
+    trappedReply("StatusArrival_TAVO", strReturn, [&] {
+        const qint16 id = intIdDevice;
+        if (strReturn.size() < kShortestTavoStatus)
+            return;
+        if (!findDevice(id)) {
+            if (!m_blnScanning)
+                return;
+            ModelType found;
+            found.Initialize(Device_Model::MODEL_TAVO, 1, true);
+            survive([&] { AddDevice(id, found.ID()); });
+        }
+        Amplifiers *rec = &device(id);
+        bool reading = false;
+        bool localChange = false;
+        rec->blnEthernet = !proto().ChannelForDeviceIsCom(id);
+        if (rec->blnEthernet)
+            rec->strIpAddress = proto().GetChannelForDevice(id);
+        bool full = rec->blnForceUpdate;
+        rec->blnForceUpdate = false;
+        if (rec->intConnected != m_intNumFaultConnected)
+            reading = true;
+        rec->intConnected = m_intNumFaultConnected;
+        if (rec->intNChannel != 1)
+            reading = true;
+        rec->intNChannel = 1;
+
+        ModelType reported;
+        reported.Initialize(tools().GetDeviceModelFromPrefix(strReturn), 1, true);
+        if (!TakeReportedModel(id, reported.ID(), full))
+            return;
+        rec = &device(id);
+
+        Amplifiers scratch;
+        ParseTavoStatus(scratch, strReturn);
+
+        if (rec->blnEnergySaving != scratch.blnEnergySaving) {
+            reading = true;
+            rec->blnEnergySaving = scratch.blnEnergySaving;
+        }
+        if (rec->intTemp0 != scratch.intTemp0) {
+            UpdateEventTemp(id, ChannelConst::C_CH12, scratch.intTemp0);
+            rec = &device(id);
+            reading = true;
+            rec->intTemp0 = scratch.intTemp0;
+        }
+        if (rec->blnProtection0 != scratch.blnProtection0) {
+            reading = true;
+            UpdateEventProtection(id, 1, scratch.blnProtection0);
+            rec = &device(id);
+            rec->blnProtection0 = scratch.blnProtection0;
+        }
+        if (rec->blnReady0 != scratch.blnReady0) {
+            reading = true;
+            rec->blnReady0 = scratch.blnReady0;
+        }
+        rec->blnReady1 = rec->blnReady0;
+        if (rec->blnMains != scratch.blnMains) {
+            rec->blnMains = scratch.blnMains;
+            UpdateEventMains(id);
+            rec = &device(id);
+        }
+        // The amplifier counts as on while it is ready; its own on bit goes
+        // only to the comparison below.
+        if (rec->blnOn != scratch.blnReady0)
+            rec->blnOn = scratch.blnReady0;
+        rec->blnMains = scratch.blnMains;
+        if (rec->blnSignal0 != scratch.blnSignal0) {
+            reading = true;
+            rec->blnSignal0 = scratch.blnSignal0;
+        }
+
+        if (rec->blnInitialized) {
+            if (rec->intV0 != 0)
+                full = true;
+            if (rec->blnLastReadMute0 != scratch.blnLastReadMute0)
+                full = true;
+            rec->blnLastReadMute0 = scratch.blnLastReadMute0;
+            rec->blnLastReadOn = scratch.blnLastReadOn;
+            if (rec->strGroupName.isEmpty()) {
+                rec->blnMuteStatusBeforeGroupOperation[0] = scratch.blnLastReadMute0;
+                rec->blnSByStatusBeforeGroupOperation = scratch.blnLastReadOn;
+            }
+            scratch.intNChannel = rec->intNChannel;
+            scratch.intIdDevice = id;
+            if (rec->intInputGain[0] != 0)
+                full = true;
+            for (auto field : {&Amplifiers::blnClipLimiter, &Amplifiers::blnCurrentLimiter,
+                               &Amplifiers::blnCurrentClamp, &Amplifiers::blnPowerLimiter,
+                               &Amplifiers::blnThermalLimiter}) {
+                if ((rec->*field)[0] != (scratch.*field)[0])
+                    full = true;
+                (rec->*field)[0] = (scratch.*field)[0];
+            }
+            if (amplifierIsNewer(rec->lngChangeCounter, scratch.lngChangeCounter) && !rec->blnChangedOnOffLine) {
+                localChange = true;
+                rec->blnInitialized = false;
+            } else {
+                rec->lngChangeCounter = scratch.lngChangeCounter;
+                survive([&] { AlignAmp(scratch); });
+                rec = &device(id);
+                full = false;
+            }
+        }
+
+        const double extGain = scratch.objTAVOConfig->Item(1)->ExtGain();
+        if (rec->objTAVOConfig && rec->objTAVOConfig->Item(1)->ExtGain() != extGain) {
+            full = true;
+            rec->objTAVOConfig.edit().Item(1)->setExtGain(extGain);
+        }
+
+        if (!rec->blnInitialized) {
+            full = true;
+            rec->intV0 = 0;
+            rec->blnMute0 = scratch.blnLastReadMute0;
+            rec->blnLastReadMute0 = rec->blnMute0;
+            rec->blnLastReadOn = true;
+            rec->blnOn = true;
+            if (rec->strGroupName.isEmpty()) {
+                rec->blnMuteStatusBeforeGroupOperation[0] = scratch.blnLastReadMute0;
+                rec->blnSByStatusBeforeGroupOperation = true;
+            }
+            rec->intIdDevice = id;
+            rec->blnInitialized = true;
+            rec->lngChangeCounter = scratch.lngChangeCounter;
+            rec->intInputGain[0] = 0;
+            rec->blnClipLimiter[0] = scratch.blnClipLimiter[0];
+            rec->blnCurrentLimiter[0] = scratch.blnCurrentLimiter[0];
+            rec->blnCurrentClamp[0] = scratch.blnCurrentClamp[0];
+            rec->blnPowerLimiter[0] = scratch.blnPowerLimiter[0];
+            raise(&ocxTeranox::StatusManuallyChanged, id, CloneAmp(id));
+            rec = &device(id);
+        }
+
+        // The stored blocks count as the PC's while its state is to be pushed.
+        if (rec->blnChangedOnOffLine) {
+            const auto stored = rec->objTAVOConfig.edit().Item(1);
+            stored->setInitialized(true);
+            rec->blnInitialized = true;
+            stored->TAVOLimiter()->setInitialized(true);
+            stored->Equalizer()->setInitialized(true);
+        }
+
+        const auto reportedChannel = scratch.objTAVOConfig->Item(1);
+        const qint32 reportedCrc[] = {reportedChannel->SettingsCRC(), reportedChannel->TAVOLimiter()->SettingsCRC(),
+                                      reportedChannel->Equalizer()->SettingsCRC()};
+        for (int b = 0; b < 3; ++b) {
+            const TavoStatusBlock &block = kBlocks[b];
+            const auto stored = rec->objTAVOConfig->Item(1);
+            if (!stored)
+                throw CommonError(CommonError::Kind::ObjectNotSet);
+            const qint32 storedCrc = b == 0 ? stored->CalculateCrc()
+                                     : b == 1 ? stored->CalculateLimitersCrc()
+                                              : stored->CalculateEqCrc();
+            const quint32 sinceSetting = elapsedSince(stored->TickLastSetting());
+            if (sinceSetting > kSettingGraceMs && storedCrc != reportedCrc[b]) {
+                log(QLatin1String(block.logText), block.logLevel);
+                if (m_objLog && m_objLog->LogLevel() == toInt(LogLevels::Debugging)) {
+                    const QByteArray text = b == 0 ? tools().GetTAVOChannelProtocolString(*stored)
+                                            : b == 1 ? tools().GetTAVOChannelLimProtocolString(*stored->TAVOLimiter())
+                                                     : tools().GetTAVOChannelEqProtocolString(*stored->Equalizer());
+                    tools().printString(text, QLatin1String(block.dumpFile));
+                }
+                const bool changedAtAmplifier = localChange && !rec->blnChangedOnOffLine;
+                const auto edited = rec->objTAVOConfig.edit().Item(1);
+                if (b == 0) {
+                    edited->setChangedFromLocale(changedAtAmplifier);
+                    edited->setSettingsCRC(reportedCrc[b]);
+                } else if (b == 1) {
+                    edited->TAVOLimiter()->setChangedFromLocale(changedAtAmplifier ? 1 : 0);
+                    edited->TAVOLimiter()->setSettingsCRC(reportedCrc[b]);
+                } else {
+                    edited->Equalizer()->setChangedFromLocale(changedAtAmplifier);
+                    edited->Equalizer()->setSettingsCRC(reportedCrc[b]);
+                }
+                AsyncCmd(rec->intIdDevice, ProtocolCmd::ProtocolCmd_GetTAVODspStatus, static_cast<qint16>(block.selector));
+                continue;
+            }
+            // Written only when it changes: an edit clones the configuration
+            // while an event's copy still shares it.
+            const bool initialized = b == 0 ? stored->Initialized()
+                                     : b == 1 ? stored->TAVOLimiter()->Initialized()
+                                              : stored->Equalizer()->Initialized();
+            if (initialized)
+                continue;
+            const auto edited = rec->objTAVOConfig.edit().Item(1);
+            if (b == 0)
+                edited->setInitialized(true);
+            else if (b == 1)
+                edited->TAVOLimiter()->setInitialized(true);
+            else
+                edited->Equalizer()->setInitialized(true);
+        }
+
+        UpdateTemperatureHistory(id, TemperaturePairs::TavoOne);
+        rec = &device(id);
+
+        if (rec->dblZOut[0] != scratch.dblZOut[0])
+            full = true;
+        rec->dblZOut[0] = scratch.dblZOut[0];
+        UpdateImpedanceLearning(id, 1, full);
+
+        rec->blnChangedOnOffLine = false;
+        if (rec->strInformation.isEmpty())
+            AsyncCmd(id, ProtocolCmd::ProtocolCmd_GetInfomation, 0);
+        if (full)
+            raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
+        else if (reading)
+            raise(&ocxTeranox::ReadOnlyStatusChanged, id, CloneAmp(id));
+        const bool hot = device(id).intTemp0 > 70;
+        const bool protectedNow = device(id).blnProtection0;
+        if (hot)
+            raise(&ocxTeranox::TemperatureTreshold, id, qint16(0));
+        if (protectedNow)
+            raise(&ocxTeranox::Protection, id, qint16(0));
+    });
+}

@@ -1,0 +1,107 @@
+#pragma once
+// What the reply decoders of the network control share: reading the numbers
+// of a reply text and the single-precision impedance markers. Private to the
+// control's own files.
+#include "ocxTeranox.h"
+
+#include "Clock.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <stdexcept>
+
+namespace ocx_replies {
+
+// The failure of a field that is not a number, as the decoders log it.
+class TypeMismatch : public std::runtime_error
+{
+public:
+    TypeMismatch() : std::runtime_error("Type mismatch") {}
+};
+
+class OverflowError : public std::runtime_error
+{
+public:
+    OverflowError() : std::runtime_error("Overflow") {}
+};
+
+inline int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The unsigned value of a run of hexadecimal digits (either case). An empty
+// run or another character is a type mismatch.
+inline int hexValue(const char *digits, qsizetype count)
+{
+    if (count <= 0)
+        throw TypeMismatch();
+    int value = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int d = hexDigit(digits[i]);
+        if (d < 0)
+            throw TypeMismatch();
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+// A reply text read field by field at 1-based positions, the way the
+// amplifier writes its numbers: two hexadecimal digits a byte, a 16-bit
+// value as its high byte then its low byte. A field that reaches past the
+// end of the text is read from what of it is there (a last single digit
+// alone), and fails only when nothing of it is there.
+class HexText
+{
+public:
+    explicit HexText(const QByteArray &text) : m_text(text) {}
+
+    qsizetype size() const { return m_text.size(); }
+    int digits(int position, int count) const
+    {
+        const qsizetype from = position - 1;
+        const qsizetype available = from < m_text.size() ? std::min<qsizetype>(count, m_text.size() - from) : 0;
+        return hexValue(m_text.constData() + from, available);
+    }
+    int byte(int position) const { return digits(position, 2); }
+    int word(int position) const { return byte(position) * 256 + byte(position + 2); }
+    bool bit(int position, int n) const { return (byte(position) >> n & 1) != 0; }
+
+private:
+    const QByteArray &m_text;
+};
+
+// "No measurement" (655.35) and "family without measurement" (655.34), kept
+// as single-precision values widened to double and compared in single precision.
+inline const double kNoImpedance = static_cast<double>(655.35f);
+inline const double kNoImpedanceVw = static_cast<double>(655.34f);
+
+inline bool isNoImpedance(double value)
+{
+    return static_cast<float>(value) == 655.35f;
+}
+
+// A settings block's checksum is not compared this long after the PC last
+// set one of its values: the amplifier may not have taken the change yet.
+constexpr quint32 kSettingGraceMs = 1500;
+
+// The amplifier's change counter is newer than the stored one: it went up,
+// or its 16 bits wrapped and it restarted low.
+inline bool amplifierIsNewer(qint32 stored, qint32 reported)
+{
+    return stored < reported || (reported < 500 && stored > 60000);
+}
+
+// Milliseconds since a stamp of the system tick counter.
+inline quint32 elapsedSince(qint32 tick)
+{
+    return platform::tickElapsed(static_cast<quint32>(tick), platform::GetTickCount());
+}
+
+} // namespace ocx_replies

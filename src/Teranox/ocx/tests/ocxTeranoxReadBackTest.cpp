@@ -1,0 +1,175 @@
+// Settings read-backs end to end, driven by the poll of the serial line: a
+// change made on an emulated amplifier shows in its status checksums, the
+// decoder queues the block reads, and the replies are either taken into the
+// record or answered with the stored values. A setting made here holds the
+// comparison off for its grace; a TAVO amplifier is asked for its
+// information text until the text has arrived.
+#include "DspFixture.h"
+#include "DspTestSupport.h"
+#include "TavoFixture.h"
+#include "Tools.h"
+
+namespace {
+
+const QString COM = QStringLiteral("COM:");
+
+// The amplifier reports from its state, is switched on and is served by the
+// serial channel, as after its first answer.
+void goLive(ampsim::Amplifier &amp, clsProtocol &proto)
+{
+    amp.live().enabled = true;
+    amp.state().power = true;
+    clsProtocolProbe(proto).channels().AssociateDeviceToCommChannel(COM, amp.id());
+}
+
+// Poll ticks of the serial line, each followed by the time its reply needs.
+void pollLine(ocxTeranox &control, platform::FakeClock &clock, int ticks)
+{
+    for (int i = 0; i < ticks; ++i) {
+        ocxTeranoxProbe(control).pollTick(COM);
+        clock.advance(50);
+        platform::processPendingEvents();
+    }
+}
+
+// The 'x' requests since the last settle() whose parameters begin with `start`.
+QList<QByteArray> xRequests(const QList<ampsim::Request> &sent, const QByteArray &start)
+{
+    QList<QByteArray> out;
+    for (const ampsim::Request &r : sent) {
+        if (r.command == 'x' && r.params.startsWith(start))
+            out.append(r.params);
+    }
+    return out;
+}
+
+// ---- R-series DSP ------------------------------------------------------------------------
+
+class DspReadBackTest : public dsptest::DspControlTest
+{
+protected:
+    void SetUp() override
+    {
+        DspControlTest::SetUp();
+        clock->advance(200000);
+        amp->state().hasDsp = true;
+        goLive(*amp, proto());
+        // The first statuses: the amplifier's blocks are read and taken over.
+        pollLine(*control, *clock, 40);
+        settleAll();
+    }
+    QList<QByteArray> blockReads() const { return xRequests(sent(), "03C"); }
+    QList<QByteArray> parameterSets() const { return xRequests(sent(), "03H"); }
+};
+
+TEST_F(DspReadBackTest, TheFirstBlocksAreTakenOverAndThenAgreeWithTheAmplifier)
+{
+    const Tools tools;
+    EXPECT_EQ(stored().CalculateCrc(), tools.CalculateCrc16(emulatedBlock(0)));
+    EXPECT_EQ(storedChannel(1).CalculateCrc(), tools.CalculateCrc16(emulatedBlock(1)));
+    EXPECT_EQ(storedChannel(2).CalculateCrc(), tools.CalculateCrc16(emulatedBlock(2)));
+    EXPECT_TRUE(stored().Initialized());
+    pollLine(*control, *clock, 40);
+    EXPECT_TRUE(blockReads().isEmpty()) << "the checksums agree: nothing more is read";
+    EXPECT_GT(amp->received('S'), 0);
+}
+
+TEST_F(DspReadBackTest, AChangeTheAmplifierCountedIsTakenOneItDidNotIsUndone)
+{
+    // Changed on the amplifier's panel, its DSP counter ahead of the record's.
+    amp->dsp().set("03", "8100", "0064"); // channel 1 delay 100
+    amp->live().dspCounter = static_cast<quint16>(stored().Counter() + 1);
+    pollLine(*control, *clock, 40);
+    EXPECT_EQ(blockReads(), QList<QByteArray>{"03C00"}) << "channel 1 only";
+    EXPECT_EQ(storedChannel(1).Delay(), 100);
+    EXPECT_EQ(dspEvents.count(QStringLiteral("DspStatusChanged 4")), 1);
+    EXPECT_EQ(dspEvents.count(QStringLiteral("RealignDSPSetting")), 0);
+    EXPECT_TRUE(parameterSets().isEmpty());
+
+    // Changed again without counting it: the stored value goes back out.
+    settleAll();
+    amp->dsp().set("03", "8100", "00C8");
+    pollLine(*control, *clock, 40);
+    EXPECT_EQ(parameterSets(), QList<QByteArray>{"03H81000064"});
+    EXPECT_EQ(dsptest::blockNumber(emulatedBlock(1), 12), 100);
+    EXPECT_EQ(storedChannel(1).Delay(), 100) << "the record is the reference";
+    EXPECT_EQ(dspEvents.list, (QStringList{QStringLiteral("RealignDSPSetting 4 1"),
+                                           QStringLiteral("RealignDSPSettingEnded 4 1")}));
+}
+
+TEST_F(DspReadBackTest, ASettersStampHoldsTheComparisonOffForItsGrace)
+{
+    const quint16 before = static_cast<quint16>(storedChannel(1).CalculateCrc());
+    double delay = 480;
+    ASSERT_EQ(control->SetDSPChDelay(dsptest::kId, 1, delay), true);
+    // The amplifier still reports the old checksum for a moment.
+    amp->live().checksum[0] = before;
+    settleAll();
+    pollLine(*control, *clock, 20); // one second
+    EXPECT_TRUE(blockReads().isEmpty()) << "within 1500 ms of the setting";
+    clock->advance(600);
+    pollLine(*control, *clock, 10);
+    EXPECT_EQ(blockReads().value(0), QByteArray("03C00")) << "channel 1";
+    EXPECT_EQ(storedChannel(1).Delay(), 480) << "the read-back realigns; the setting stands";
+}
+
+// ---- TAVO --------------------------------------------------------------------------------
+
+class TavoReadBackTest : public TavoTest
+{
+protected:
+    void SetUp() override
+    {
+        TavoTest::SetUp();
+        clock->advance(200000);
+        goLive(*amp, proto());
+    }
+    QList<QByteArray> blockReads() const { return xRequests(sent(), "04C"); }
+};
+
+TEST_F(TavoReadBackTest, TheInformationTextIsAskedUntilItArrives)
+{
+    EXPECT_TRUE(record(kId).strInformation.isEmpty());
+    pollLine(*control, *clock, 40);
+    EXPECT_EQ(amp->received('I'), 1);
+    EXPECT_EQ(record(kId).strInformation, QString::fromLatin1(amp->state().information));
+    pollLine(*control, *clock, 40);
+    EXPECT_EQ(amp->received('I'), 1) << "the record holds the text now";
+}
+
+TEST_F(TavoReadBackTest, ALimiterBlockChangedAtTheAmplifierIsTaken)
+{
+    pollLine(*control, *clock, 40);
+    settle();
+    pollLine(*control, *clock, 40);
+    ASSERT_TRUE(blockReads().isEmpty()) << "after the first read-backs the blocks agree";
+
+    const std::shared_ptr<TAVOLimiters> changed = stored().TAVOLimiter()->Clone();
+    changed->ClipLimiter()->setThreshold(90);
+    amp->dsp().setBlock("limiters", Tools().GetTAVOChannelLimProtocolString(*changed));
+    amp->live().changeCounter = static_cast<quint16>(record(kId).lngChangeCounter + 1);
+    settle();
+    pollLine(*control, *clock, 40);
+    EXPECT_EQ(blockReads(), QList<QByteArray>{"04C03"});
+    EXPECT_EQ(stored().TAVOLimiter()->ClipLimiter()->Threshold(), 90.0f);
+    EXPECT_TRUE(tavoSets().isEmpty()) << "taken, not answered";
+    EXPECT_EQ(stored().CalculateLimitersCrc(), Tools().CalculateCrc16(amp->dsp().block("limiters")));
+}
+
+TEST_F(TavoReadBackTest, ASettersStampHoldsTheComparisonOffForItsGrace)
+{
+    pollLine(*control, *clock, 40);
+    double delay = 12;
+    ASSERT_EQ(control->SetTAVOChDelay(kId, 1, delay), std::optional<bool>(true));
+    // The channel block's checksum the amplifier reports differs from the
+    // stored one until the amplifier has taken the setting.
+    amp->live().checksum[0] = static_cast<quint16>(stored().CalculateCrc() ^ 1);
+    settle();
+    pollLine(*control, *clock, 20); // one second
+    EXPECT_TRUE(blockReads().isEmpty()) << "within 1500 ms of the setting";
+    clock->advance(600);
+    pollLine(*control, *clock, 10);
+    EXPECT_EQ(blockReads().value(0), QByteArray("04C00")) << "the channel block";
+}
+
+} // namespace
