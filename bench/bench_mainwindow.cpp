@@ -55,25 +55,13 @@ static void BM_MainWindowWith99Amplifiers(benchmark::State &state)
     QTemporaryDir folder;
     qputenv("CORVANTA_PROGRAM_DIR", folder.path().toLocal8Bit());
     const quint16 ampPort = bench::freePort();
-    QStringList ids;
-    for (qint16 id = 1; id <= kAmplifiers; ++id)
-        ids.append(QString::number(id));
     QProcess emulator;
-    emulator.setProcessChannelMode(QProcess::MergedChannels);
-    emulator.start(QStringLiteral(AMPSIM_EXE),
-                   {QStringLiteral("udp"), QStringLiteral("--address"), QStringLiteral("127.0.3.1"),
-                    QStringLiteral("--port"), QString::number(ampPort), QStringLiteral("--ids"), ids.join(QLatin1Char(',')),
-                    QStringLiteral("--family"), QStringLiteral("mixed"), QStringLiteral("--live"), QStringLiteral("--on"),
-                    QStringLiteral("--broadcast"), QStringLiteral("127.0.3.250"), QStringLiteral("--broadcast-port"),
-                    QString::number(ampPort)});
     const auto stopEmulator = qScopeGuard([&] {
         emulator.terminate();
         emulator.waitForFinished(2000);
     });
-    QByteArray banner;
-    while (!banner.contains("broadcasts:") && emulator.waitForReadyRead(5000))
-        banner += emulator.readAll();
-    if (!banner.contains("broadcasts:")) {
+    if (!bench::startEmulatedPlant(emulator, QStringLiteral(AMPSIM_EXE), kAmplifiers, QStringLiteral("mixed"),
+                                   QStringLiteral("127.0.3.1"), QStringLiteral("127.0.3.250"), ampPort)) {
         state.SkipWithError("the emulator did not start");
         return;
     }
