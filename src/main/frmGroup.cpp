@@ -61,6 +61,11 @@ frmGroup::~frmGroup()
     platform::OpenWindows::remove(this);
     tmrStatus->setEnabled(false);
     tmrShutDown->setEnabled(false);
+    AlertTimer->setEnabled(false);
+    Timer1->setEnabled(false);
+    // The alarm line goes back to 0 (as the output goes); its log goes first.
+    m_parallelOutput->detachLog();
+    m_parallelOutput.reset();
     // The network control closes its ports waiting, with the event loop
     // running: it goes while this window is still whole, not among the
     // children of a widget half torn down.
@@ -110,6 +115,7 @@ void frmGroup::createControls()
     AlertTimer->setObjectName(QStringLiteral("AlertTimer"));
     Timer1 = new platform::Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    setUpMonitoring();
 
     createMenus();
     createToolbar();
@@ -170,6 +176,7 @@ void frmGroup::Form_Load()
     ResetGroupSettings();
     PlaceForm(this, 0, 0);
     enableSystemCommands(true);
+    startMonitoringTimers();
 }
 
 void frmGroup::OpenSerialPortOfSettings()
@@ -202,11 +209,6 @@ void frmGroup::OpenLayoutStore()
     const QString path = platform::programFilePath(QStringLiteral("layout.lyt"));
     QFile::remove(path);
     LayoutIni.setFileName(path);
-}
-
-QDateTime frmGroup::GetNextPeriodicEMail() const
-{
-    return QDateTime();
 }
 
 void frmGroup::parallelPortCheck()
@@ -441,6 +443,7 @@ void frmGroup::tmrShutDown_Timer()
         return;
     SaveFormPosition(objectName(), 0, 0, static_cast<qint32>(std::nearbyint(twips::fromPixelsX(x()))),
                      static_cast<qint32>(std::nearbyint(twips::fromPixelsY(y()))));
+    ResetParallelAlarmOutput();
     Ui::setBusyCursor(false);
     m_closing = Closing::Ended;
     StartUp::EndProgram(0);

@@ -11,6 +11,8 @@
 //   frmGroupMenus.cpp     menus, pop-up menu, toolbar and their handlers
 //   frmGroupSettings.cpp  monitoring settings of settings.ini, log level
 //   frmGroupSystem.cpp    the system file commands and the working stores
+//   frmGroupMonitoring.cpp  status evaluation, alarms, event log, fault
+//                         durations, main tick, notification settings
 //   frmGroupPresets.cpp   the amplifier preset text, applying it, preset files
 //                         and slots
 //   frmGroupVolumePresets.cpp  the volume preset file
@@ -22,6 +24,8 @@
 //   frmGroupFrontPanel.cpp  lock level, nickname, TAVO safe mode
 //   frmGroupEvents.cpp    the network control's events
 //   frmGroupSchedule.cpp  the scheduler run and its editor's menu item
+#include "AlertTable.h"
+#include "ParallelAlarmOutput.h"
 #include "clsIni.h"
 
 #include "CommonEnums.h"
@@ -38,6 +42,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class GroupAdministrator;
 struct Amplifiers;
@@ -45,6 +50,7 @@ class QAction;
 class QMenu;
 class QToolBar;
 class QUrl;
+struct Amplifiers;
 class ctlGSM;
 class frmFirmwareUpdate;
 class frmGroupDetails;
@@ -176,6 +182,44 @@ public:
     // Writes the present measured load of each channel of every amplifier the
     // network control holds. True when written (or nothing to write).
     bool SaveLoadSettings();
+
+    // ---- monitoring (frmGroupMonitoring.cpp) ---------------------------------
+    // Status evaluation, alarms and their window, the parallel alarm line, the
+    // event list and log, fault durations, the main tick and the notification
+    // settings. The network control's event handlers call UpdateAmpStatus
+    // (StatusChanged: false, ReadOnlyStatusChanged: true), LogAmpEvents and
+    // SetEvents (NewEvent).
+
+    // The alarm state of every device id (entry 0 unused); cleared at creation.
+    AlertTableType AlertTable{};
+
+    void UpdateAmpStatus(qint16 intIdDevice, const Amplifiers &udtAmp, bool blnChangedOnlyReadable);
+    void RaiseAlert(const QString &strText, const Amplifiers &udtAmp, qint16 intKind);
+    void ClearAlert(const Amplifiers &udtAmp, qint16 intKind);
+    void ResetAllAlert(qint16 intIdDevice);
+    void RestartAlerts();
+    void UpdateTreeAlarmMarks();
+    void SetParallelAlarmOutput();
+    // The alarm line back to 0 (alarms switched off, the program's end).
+    void ResetParallelAlarmOutput();
+    // Whether the parallel port can be used (checked at load when it is wanted).
+    bool IsParallelDriverInstalled();
+    ParallelAlarmOutput &parallelAlarmOutput() { return *m_parallelOutput; }
+    // The alarm timer's tick (3000 ms) and the main tick (5000 ms).
+    void AlertTimer_Timer();
+    void Timer1_Timer();
+    void CheckFaultDurations();
+    // The notification checks of the main tick, which come with the e-mail
+    // and SMS dispatch; replaceable until then.
+    std::function<void()> CheckSMS;
+    std::function<void()> CheckPeriodicEMail;
+    // Rebuilds the event list of an amplifier window from the record.
+    void SetEvents(const Amplifiers &udtAmp, QWidget *window);
+    void LogAmpEvents(const Amplifiers &udtAmp);
+    void AppendLogLine(const QString &strLine);
+    void GetFaultEMailSettings();
+    void GetFaultSMSSettings();
+    QDateTime GetNextPeriodicEMail();
 
     // ---- preferences, user manager, SMS (frmGroupDialogs.cpp) ---------------
 
@@ -364,16 +408,24 @@ private:
 
     // Steps of the load and closing sequences that other parts of the program
     // provide; here they do nothing yet.
-    QDateTime GetNextPeriodicEMail() const;
-    void GetFaultEMailSettings() {}
-    void GetFaultSMSSettings() {}
-    bool IsParallelDriverInstalled() const { return true; }
     void ResetGroupSettings();
     void GetPageKeys(bool &pageUp, bool &pageDown) const
     {
         pageUp = false;
         pageDown = false;
     }
+
+    // ---- monitoring ----
+    void setUpMonitoring();
+    void startMonitoringTimers();
+    // Applies a change of the alarm switches: alarms switched off end at once.
+    void applyAlarmSwitches();
+    // Writing a record into an amplifier window comes with the amplifier
+    // windows; until then nothing is written.
+    void SetAmpInterface(const Amplifiers &, QWidget *, bool) {}
+    void logError(const char *procedure, const QString &description);
+    std::unique_ptr<ParallelAlarmOutput> m_parallelOutput;
+    bool m_inAlertTick = false;
 
     // ---- menus ----
     void createMenus();

@@ -54,6 +54,12 @@ void frmGroup::connectNetworkEvents()
             handler(id, rest...);
         };
     };
+    connect(c, &ocxTeranox::StatusChanged, this,
+            byId("StatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_StatusChanged(id, r); }));
+    // The amplifier windows keep their volumes and mutes for these.
+    connect(c, &ocxTeranox::ReadOnlyStatusChanged, this,
+            byId("ReadOnlyStatusChanged", [this](qint16 id, const Amplifiers &r) { UpdateAmpStatus(id, r, true); }));
+    connect(c, &ocxTeranox::NewEvent, this, byId("NewEvent", [this](qint16, const Amplifiers &r) { LogAmpEvents(r); }));
     connect(c, &ocxTeranox::DspStatusChanged, this,
             byId("DspStatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_DspStatusChanged(id, r); }));
     connect(c, &ocxTeranox::TAVOStatusChanged, this,

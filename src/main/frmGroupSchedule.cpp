@@ -279,10 +279,7 @@ void frmGroup::RefreshScheduledView()
 
 void frmGroup::ocxTeranox1_StatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
 {
-    // The status evaluation of the plant tree, the status list and the
-    // amplifier windows takes the record here once it is part of the window.
-    Q_UNUSED(intIdDevice);
-    Q_UNUSED(udtAmp);
+    UpdateAmpStatus(intIdDevice, udtAmp, false);
 }
 
 // ---- the editor -------------------------------------------------------------

@@ -45,6 +45,7 @@ bool frmGroup::WriteSettings()
     SettingsFile file;
     const SettingsResult result = WriteMonitoringSettings(file, Monitoring);
     ocxTeranox1->setZ_AVERAGE_TIME(LearningTimeSeconds(Monitoring.LearningTime));
+    applyAlarmSwitches();
     if (!result)
         reportWriteFailure(result);
     return result.ok;

@@ -913,19 +913,6 @@ void frmPreferences::cmdCancelParallelPort_Click()
 
 // ---- load learning ------------------------------------------------------------
 
-namespace {
-
-// The network control restarts the learning of every amplifier's load; a
-// control without load learning has nothing to restart.
-template <typename Control>
-void restartLoadLearning(Control &control)
-{
-    if constexpr (requires { control.RestartLearning(); })
-        control.RestartLearning();
-}
-
-} // namespace
-
 void frmPreferences::cmdRestartLearningTime_Click()
 {
     for (int id = SettingsFile::FirstDeviceId; id <= SettingsFile::LastDeviceId; ++id) {
@@ -933,7 +920,7 @@ void frmPreferences::cmdRestartLearningTime_Click()
         Monitoring.Ch2Average[id] = -1;
     }
     if (m_network)
-        restartLoadLearning(*m_network);
+        m_network->RestartLearning();
 }
 
 // ---- saving -------------------------------------------------------------------

@@ -91,7 +91,9 @@ void FakeClock::advance(qint64 ms)
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
-    m_ms = target;
+    // A timer that waited inside (a nested advance) may have moved time past
+    // the target already; the monotonic clock never goes back.
+    m_ms = std::max(m_ms, target);
 }
 
 } // namespace platform

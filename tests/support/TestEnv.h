@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the test suites.
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 #include <initializer_list>
 
@@ -17,5 +18,34 @@ QByteArray fromHex(const char *text);
 
 // A UDP port on 127.0.0.1 that nothing listens on right now.
 quint16 freeUdpPort();
+
+// Sets an environment variable for the life of the object (a null value
+// unsets it), then puts back what was there.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 } // namespace testenv

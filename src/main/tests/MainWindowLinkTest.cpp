@@ -206,6 +206,32 @@ TEST_F(MainWindowLinkTest, EventsAboutImpossibleIdsAreLoggedAndDropped)
     EXPECT_TRUE(log.contains(QStringLiteral("Event DspGainReductionArrived dropped: device id 1, channel 7")));
 }
 
+TEST_F(MainWindowLinkTest, ThePollsStatusReachesThePlantTree)
+{
+    const auto item = [this](qint16 id) {
+        const PlantStructure &s = GroupAdministrator1()->structure();
+        return s.at(s.FindIndex(QStringLiteral("A") + QString::number(id)));
+    };
+    EXPECT_FALSE(item(1).blnOn);
+    for (ampsim::Amplifier *a : amps) {
+        a->live().enabled = true;
+        a->live().prefix = "R0";
+    }
+    control->SetOnOff(2, false);
+    int statuses = 0;
+    QObject::connect(control, &ocxTeranox::StatusChanged, main, [&](auto &&...) { ++statuses; });
+    control->RestartTimer();
+    for (int i = 0; i < 40; ++i)
+        clock.advance(100);
+    control->StopTimer();
+    EXPECT_GT(statuses, 0) << letters().toStdString();
+    EXPECT_TRUE(item(1).blnOn);
+    EXPECT_TRUE(item(1).blnConnection);
+    EXPECT_FALSE(item(2).blnOn);
+    EXPECT_TRUE(item(3).blnOn);
+    testenv::saveScreenshot(main, QStringLiteral("frmGroup-plant-on-line"));
+}
+
 TEST_F(MainWindowLinkTest, RealignmentTexts)
 {
     EXPECT_EQ(frmGroup::RealignText(12, 0), QStringLiteral("Realign amp. Id 12 DSP common settings\r\n Please wait"));

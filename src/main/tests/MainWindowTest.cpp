@@ -12,6 +12,7 @@
 #include "Twips.h"
 #include "frmGroup.h"
 #include "ocxTeranox.h"
+#include "TeranoxProbe.h"
 
 #include <ProfileIni.h>
 
@@ -21,17 +22,6 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QUrl>
-
-// The network control lets tests reach a device's record through this friend.
-class ocxTeranoxProbe
-{
-public:
-    explicit ocxTeranoxProbe(ocxTeranox &c) : m_c(c) {}
-    Amplifiers &record(qint16 id) { return m_c.device(id); }
-
-private:
-    ocxTeranox &m_c;
-};
 
 namespace {
 

@@ -247,6 +247,9 @@ TEST_F(PresetLinkTest, AsPcMasterTheStoredSettingsOverwriteTheAmplifiers)
     // Stored as another model than the one that answers: left alone, no message.
     ampsim::Amplifier &other = addEmulated(5, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R4_Amplifier);
     ampsim::Amplifier &silent = addEmulated(6, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    // Going on line as PC master stops the poll before the first status, so
+    // the records still hold the stored models when the check is made.
+    control().StopTimer();
     // Both answer as an R3 with DSP.
     const QByteArray r3Dsp = "R0" + QByteArray(40, '0') + "08";
     same.setStatusText(r3Dsp);

@@ -1,6 +1,7 @@
 #include "PseudoTerminal.h"
 #include "ProgramFolder.h"
 #include "SerialControl.h"
+#include "TestEnv.h"
 #include "Wait.h"
 
 #include <QFile>
@@ -10,28 +11,7 @@ using platform::SerialControl;
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using testenv::ScopedEnv;
 
 // The control as the protocol object sets it up.
 bool openAsLink(SerialControl &com, qint16 port)

@@ -1,0 +1,68 @@
+#pragma once
+// How long each amplifier's faults have lasted: six fault classes per device
+// id, each present or not and since when, with the e-mail and SMS of the
+// present occurrence marked once sent. The main tick updates the table from
+// the network control's records; the notifications read it.
+#include "SettingsFile.h"
+
+#include <QtGlobal>
+
+#include <array>
+
+struct Amplifiers;
+
+struct FaultMark
+{
+    bool Active = false;
+    bool EMailSent = false;
+    bool SmsSent = false;
+    // When Active became true, in milliseconds of the monotonic clock: a
+    // 64-bit count that never wraps, so a fault that lasts weeks is measured
+    // as right as one that lasts seconds.
+    qint64 StartTick = 0;
+
+    // The fault is present from now (an active mark keeps its start).
+    void mark(qint64 nowMs);
+    // The fault is gone: the next occurrence is notified again. The start stays.
+    void clear();
+};
+
+// The six classes in the order of the notification settings' fault kinds.
+struct FaultRecord
+{
+    FaultMark Protection;
+    FaultMark Temperature;
+    FaultMark Voltage;
+    FaultMark Clock;
+    FaultMark Mains;
+    FaultMark Load;
+
+    FaultMark &of(FaultNotice kind);
+    const FaultMark &of(FaultNotice kind) const;
+    void clearAll();
+};
+
+// The loads and load windows of an amplifier's two channels, as the group
+// control derives them (655.35: no value).
+struct LoadWindow
+{
+    float load1 = 655.35f;
+    float load2 = 655.35f;
+    float max1 = 655.35f;
+    float min1 = 655.35f;
+    float max2 = 655.35f;
+    float min2 = 655.35f;
+};
+
+// Indexed by device id 1 to 99; entry 0 is not used. All clear at start.
+extern std::array<FaultRecord, 100> FaultDurations;
+
+// Brings one amplifier's marks up to date with its record: a lost link (or no
+// amplifier) clears them all; otherwise each class is marked when its fault
+// appears and cleared when it is gone.
+void UpdateFaultRecord(FaultRecord &faults, const Amplifiers &udtAmp, const LoadWindow &loads, qint64 nowMs);
+
+// Whether a notification of a fault is due: it is wanted, the fault is
+// present, this channel has not told of it yet, and it has lasted longer than
+// the delay (exactly the delay is not yet due).
+bool FaultNotificationDue(const FaultMark &mark, bool sendOn, bool alreadySent, qint32 delaySeconds, qint64 nowMs);
