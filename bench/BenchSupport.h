@@ -4,6 +4,8 @@
 #include "NetworkAlive.h"
 
 #include <QHostAddress>
+#include <QProcess>
+#include <QStringList>
 #include <QUdpSocket>
 
 namespace bench {
@@ -19,6 +21,28 @@ inline quint16 freePort()
     QUdpSocket s;
     s.bind(QHostAddress::LocalHost, 0);
     return s.localPort();
+}
+
+// Starts the ampsim program with amplifiers 1 to `count` of `family`, live
+// and switched on, at `firstAddress` and the addresses after it (the last
+// byte is the id), answering broadcasts to `broadcast`, all on `port`. True
+// once it says it listens.
+inline bool startEmulatedPlant(QProcess &emulator, const QString &program, int count, const QString &family,
+                               const QString &firstAddress, const QString &broadcast, quint16 port)
+{
+    QStringList ids;
+    for (int id = 1; id <= count; ++id)
+        ids.append(QString::number(id));
+    emulator.setProcessChannelMode(QProcess::MergedChannels);
+    emulator.start(program, {QStringLiteral("udp"), QStringLiteral("--address"), firstAddress, QStringLiteral("--port"),
+                             QString::number(port), QStringLiteral("--ids"), ids.join(QLatin1Char(',')),
+                             QStringLiteral("--family"), family, QStringLiteral("--live"), QStringLiteral("--on"),
+                             QStringLiteral("--broadcast"), broadcast, QStringLiteral("--broadcast-port"),
+                             QString::number(port)});
+    QByteArray banner;
+    while (!banner.contains("broadcasts:") && emulator.waitForReadyRead(5000))
+        banner += emulator.readAll();
+    return banner.contains("broadcasts:");
 }
 
 } // namespace bench

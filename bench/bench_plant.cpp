@@ -90,25 +90,13 @@ static void BM_PlantOf99OverUdp(benchmark::State &state)
                             ? qEnvironmentVariableIntValue("BENCH_PLANT_SECONDS")
                             : 60;
     const quint16 ampPort = freePort();
-    QStringList ids;
-    for (qint16 id = 1; id <= kAmplifiers; ++id)
-        ids.append(QString::number(id));
     QProcess emulator;
-    emulator.setProcessChannelMode(QProcess::MergedChannels);
-    emulator.start(QStringLiteral(AMPSIM_EXE),
-                   {QStringLiteral("udp"), QStringLiteral("--address"), QStringLiteral("127.0.1.1"),
-                    QStringLiteral("--port"), QString::number(ampPort), QStringLiteral("--ids"), ids.join(QLatin1Char(',')),
-                    QStringLiteral("--family"), plantFamily(), QStringLiteral("--live"), QStringLiteral("--on"),
-                    QStringLiteral("--broadcast"), QStringLiteral("127.0.1.250"), QStringLiteral("--broadcast-port"),
-                    QString::number(ampPort)});
     const auto stopEmulator = qScopeGuard([&] {
         emulator.terminate();
         emulator.waitForFinished(2000);
     });
-    QByteArray banner;
-    while (!banner.contains("broadcasts:") && emulator.waitForReadyRead(5000))
-        banner += emulator.readAll();
-    if (!banner.contains("broadcasts:")) {
+    if (!bench::startEmulatedPlant(emulator, QStringLiteral(AMPSIM_EXE), kAmplifiers, plantFamily(),
+                                   QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.250"), ampPort)) {
         state.SkipWithError("the emulator did not start");
         return;
     }

@@ -1,6 +1,7 @@
 // Creation, load sequence, caption and change mark, resizing, the status tick
 // and the closing sequence of the main window.
 #include "frmGroup.h"
+#include "frmDspEqualizerHost.h"
 
 // --- TAVO channel editors ---
 #include "TavoCommon.h"
@@ -107,6 +108,9 @@ void frmGroup::createControls()
     tavo.mainWindow = this;
     tavo.userIsAdministrator = [] { return UserIsAdministrator; };
     ForwardTavoEvents(*ocxTeranox1, this);
+    // ---- editors and the network control's events ----
+    fillEditorHosts();
+    connectNetworkEvents();
 
     tmrStatus = new platform::Timer(this);
     tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
@@ -277,14 +281,16 @@ void frmGroup::SetDspChShowGain(qint16 intAmplifierId, qint16 intChannel, bool b
 {
     if (intAmplifierId < 1 || intAmplifierId > 99)
         return;
-    m_dspShowGain[intAmplifierId][intChannel > 1 ? 1 : 0] = blnValue;
+    // One store for the main window and the equalizer windows; any channel
+    // but the second ones counts as channel 1 here.
+    dspeditors::SetDspChShowGain(intAmplifierId, intChannel > 1 ? 2 : 1, blnValue);
 }
 
 bool frmGroup::GetDspChShowGain(qint16 intAmplifierId, qint16 intChannel) const
 {
     if (intAmplifierId < 1 || intAmplifierId > 99)
         return false;
-    return m_dspShowGain[intAmplifierId][intChannel > 1 ? 1 : 0];
+    return dspeditors::GetDspChShowGain(intAmplifierId, intChannel > 1 ? 2 : 1);
 }
 
 // ---- resizing -----------------------------------------------------------------

@@ -18,6 +18,11 @@
 //   frmGroupVolumePresets.cpp  the volume preset file
 //   frmGroupMaintenance.cpp  network statistics, firmware update, the
 //                         amplifier settings sheet
+//   frmGroupPanel.cpp     group panels and the group settings table
+//   frmGroupDsp.cpp       DSP editors: opening, refreshing, channel copy,
+//                         damping values
+//   frmGroupFrontPanel.cpp  lock level, nickname, TAVO safe mode
+//   frmGroupEvents.cpp    the network control's events
 //   frmGroupSchedule.cpp  the scheduler run and its editor's menu item
 //   frmGroupItems.cpp     adding, editing and deleting amplifiers and groups,
 //                         plant information
@@ -57,7 +62,9 @@ class QUrl;
 struct Amplifiers;
 class ctlGSM;
 class frmFirmwareUpdate;
+class frmGroupDetails;
 class frmNetworkStat;
+struct Amplifiers;
 class ocxTeranox;
 
 namespace platform {
@@ -291,6 +298,83 @@ public:
     frmNetworkStat *networkStatWindow() const;
     frmFirmwareUpdate *firmwareUpdateWindow() const;
 
+    // ---- group panels and group settings (frmGroupPanel.cpp) ---------------
+
+    // The panel values of one group, kept while the program runs (never saved).
+    struct GroupSettings
+    {
+        QString GroupName;
+        qint16 OutputAttenuation = 30;
+        bool Mute = false;
+        bool SwitchedOn = true;
+        bool EnableGroupFunction = false;
+        bool Expanded = true;
+    };
+    // Opens the panel of the group, or shows the one that is open.
+    void ShowGroupDetails(const QString &strGroupName);
+    // Store one value of record intIndex; while its group function is on, the
+    // value goes to every amplifier of the group. An index outside the table
+    // does nothing. blnSBy is the new power state (true: on).
+    void SetGroupSettingsEnable(qint16 intIndex, bool blnValue);
+    void SetGroupSettingsMute(qint16 intIndex, bool blnMute);
+    void SetGroupSettingsSBy(qint16 intIndex, bool blnSBy);
+    void SetGroupSettingsOutputAttenuation(qint16 intIndex, qint16 intValue);
+    void SetGroupSettingsExpanded(qint16 intIndex, bool blnExpanded);
+    void renameGroup(const QString &strOldName, const QString &strNewName);
+    // An amplifier moved into a group: the group's settings, while its
+    // function is on, go to all of its amplifiers.
+    void ChangeAmpGroup(qint16 intIdDevice, const QString &strGroupName);
+    // The record of a name (index from 1), or 0.
+    qint16 FindGroupSettings(const QString &name) const;
+    const GroupSettings *groupSettings(qint16 index) const;
+    // The open panel of a group; nullptr when none.
+    frmGroupDetails *FindGroupDetailsForm(const QString &name) const;
+    void CloseGroupDetailsForm(const QString &name);
+    void CloseAllGroupForms();
+    // Power, volumes and mutes of every open amplifier window from the
+    // network control's records, after a group command.
+    void AlignFormAmps();
+
+    // ---- DSP editors, channel copy, damping values (frmGroupDsp.cpp) ---------
+
+    void ShowDSPEq(qint16 intAmpId, qint16 intChannel);
+    void ShowDSPLimiter(qint16 intAmpId, qint16 intChannel, const QString &strModel);
+    // Pushes the stored filter list into the open equalizer window; an error
+    // reaches the caller with the main window's prefix.
+    void UpdateDspEq(qint16 intAmpId, qint16 intChannel);
+    void UpdateDspGraph(qint16 intAmpId, qint16 intChannel);
+    // Copies the other channel's DSP settings into intChannel and writes them
+    // to the amplifier, with the wait window up and the poll paused.
+    void CopyDspOtherSettings(qint16 intAmpId, qint16 intChannel);
+    // Closes the equalizer, limiter and damping windows of the amplifier's
+    // channel (0: of every channel).
+    void CloseDspForms(qint16 intIdDevice, qint16 intChannel);
+    // Ids outside 0 to 99 and channels outside 0 to 2 are ignored.
+    void SetAmpDampingValues(qint16 intId, qint16 intChannel, bool blnMetric, double dblSize, double dblLen);
+
+    // ---- lock level, nickname, TAVO safe mode (frmGroupFrontPanel.cpp) -------
+
+    void ChangeLockLevel(qint16 intIdDevice, qint16 intLevel, const QString &strPwd);
+    void ShowNickName(qint16 intIdDevice, bool blnShow, const QString &strAmpName);
+    // True when the amplifier took the new state; then every open TAVO window
+    // of the channel shows it.
+    bool SetTAVOSafeMode(qint16 intAmplifierId, qint16 intChannel, bool blnValue);
+
+    // ---- the network control's events (frmGroupEvents.cpp) --------------------
+
+    // The handlers that other code also calls with a record it has just read
+    // (ocxTeranox1_StatusChanged is with the scheduler run).
+    void ocxTeranox1_DspStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);
+    void ocxTeranox1_TAVOStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);
+    void ocxTeranox1_AmpLockLevelArrival(qint16 intIdDevice, qint16 intLevel);
+    void ocxTeranox1_AmpNickNameArrival(qint16 intIdDevice, QString strAmpName, bool blnShow);
+    void ocxTeranox1_RealignDSPSetting(qint16 intIdDevice, qint16 intChannel);
+    void ocxTeranox1_RealignDSPSettingEnded(qint16 intIdDevice, qint16 intChannel);
+    // The realignment text of the wait window.
+    static QString RealignText(qint16 intIdDevice, qint16 intChannel);
+    // Events whose device id is outside 1 to 99 (or channel outside the
+    // amplifier's) are dropped here and logged, before anything is indexed.
+    static bool ValidEventId(qint16 intIdDevice);
     // ---- scheduler run (frmGroupSchedule.cpp) -------------------------------
     // The programmes of the schedule store (m_objIni) become next switch times
     // in ScheduleTable; the main tick switches the amplifiers when they pass.
@@ -412,7 +496,7 @@ private:
 
     // Steps of the load and closing sequences that other parts of the program
     // provide; here they do nothing yet.
-    void ResetGroupSettings() {}
+    void ResetGroupSettings();
     void GetPageKeys(bool &pageUp, bool &pageDown) const
     {
         pageUp = false;
@@ -453,7 +537,6 @@ private:
     // The preset blocks of a system file, each checked; false with the reason
     // when the file cannot be read or a block cannot be used.
     bool ReadCheckedSystemPresets(const QString &fileName, QMap<qint16, QByteArray> &blocks, QString *why);
-    void CloseAllGroupForms() {}
     void CloseAllAmpForms();
     void ShowPlantInfo() {}
     void forceGroupOffline();
@@ -506,8 +589,6 @@ private:
     QMenu *m_popup = nullptr;
     QHash<QString, QAction *> m_items;
     QList<QAction *> m_buttons;    // index 0 unused
-    // Two flags per amplifier id 1 to 99: channel 1, channel 2.
-    std::array<std::array<bool, 2>, 100> m_dspShowGain{};
     // ---- scheduler run ----
     QString scheduleKey(qint16 id, const QString &name) const;
     void GetScheduleDays(qint16 intIdDevice, QString &strValue, bool &blnFound) const;
@@ -526,4 +607,13 @@ private:
     // ---- maintenance ----
     QPointer<frmNetworkStat> m_frmNetworkStat;
     QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;
+    // ---- group panels: index 0 exists and is never used ----
+    QList<GroupSettings> m_groupSettings{GroupSettings{}};
+    qint16 AddGroupSettings(const QString &name);
+    // Sends one value to every amplifier of the record's group.
+    void forEachGroupAmplifier(qint16 intIndex, const std::function<void(qint16 id)> &send);
+    // ---- DSP editors, events ----
+    void fillEditorHosts();
+    void connectNetworkEvents();
+    void logDroppedEvent(const char *event, qint16 intIdDevice, qint16 intChannel = 0);
 };

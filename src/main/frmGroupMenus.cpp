@@ -1,6 +1,7 @@
 // The menus, the pop-up menu of the plant tree and the toolbar of the main
 // window, with the handlers of their items.
 #include "frmGroup.h"
+#include "frm32BandEq.h"
 
 #include "Artwork.h"
 #include "GroupAdministrator.h"
@@ -33,7 +34,6 @@ constexpr NotYet kNotYet[] = {
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
     {"mnuAssistant", "The technical assistant"},
-    {"mnuEqualizer", "The 32-band equalizer"},
 };
 
 // Pop-up items and toolbar buttons run a menu bar item's handler; they are
@@ -348,7 +348,10 @@ void frmGroup::mnuExit_Click()
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
 void frmGroup::mnuAssistant_Click() {}
-void frmGroup::mnuEqualizer_Click() {}
+void frmGroup::mnuEqualizer_Click()
+{
+    Show32BandEq(this);
+}
 
 // ---- ? ------------------------------------------------------------------------
 

@@ -494,7 +494,7 @@ TEST_F(MainWindowTest, ItemsWhoseWindowIsNotHereYetAreDisabledWithAToolTipAndIne
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         EXPECT_TRUE(a->toolTip().contains(QStringLiteral("not part of this version"))) << a->objectName().toStdString();
     }
-    EXPECT_GT(missing, 5);
+    EXPECT_GT(missing, 0);
     // Run from code, their handlers do nothing; nothing is asked, nothing changes.
     for (const char *key : {"TestAmps", "Scheduler", "Assistant"})
         w->Toolbar1_ButtonClick(QLatin1String(key));

@@ -1,0 +1,165 @@
+// The network control's events: what an amplifier reported reaches the
+// windows that show it. Every event's device id (and channel) is checked
+// before anything is looked up by it; an event about an id no amplifier can
+// have is logged and dropped.
+#include "frmGroup.h"
+
+#include "LimiterWindows.h"
+#include "OpenWindows.h"
+#include "Ui.h"
+#include "frmDspEqualizerHost.h"
+
+#include <GroupAdministrator.h>
+#include <ocxTeranox.h>
+
+namespace {
+
+constexpr qint16 kFirstDeviceId = 1;
+constexpr qint16 kLastDeviceId = 99;
+// DSP channels of an R-series amplifier; 0 names the common settings.
+constexpr qint16 kDspChannels = 2;
+
+bool validDspChannel(qint16 channel, bool commonAllowed)
+{
+    return channel >= (commonAllowed ? 0 : 1) && channel <= kDspChannels;
+}
+
+} // namespace
+
+bool frmGroup::ValidEventId(qint16 intIdDevice)
+{
+    return intIdDevice >= kFirstDeviceId && intIdDevice <= kLastDeviceId;
+}
+
+void frmGroup::logDroppedEvent(const char *event, qint16 intIdDevice, qint16 intChannel)
+{
+    if (ocxTeranox1)
+        ocxTeranox1->AddLog(QStringLiteral("Event %1 dropped: device id %2, channel %3")
+                                .arg(QLatin1String(event))
+                                .arg(intIdDevice)
+                                .arg(intChannel),
+                            LogLevels::Errors);
+}
+
+void frmGroup::connectNetworkEvents()
+{
+    ocxTeranox *c = ocxTeranox1;
+    // A connection whose handler runs only for a valid device id.
+    const auto byId = [this](const char *name, auto handler) {
+        return [this, name, handler](qint16 id, auto &&...rest) {
+            if (!ValidEventId(id)) {
+                logDroppedEvent(name, id);
+                return;
+            }
+            handler(id, rest...);
+        };
+    };
+    connect(c, &ocxTeranox::StatusChanged, this,
+            byId("StatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_StatusChanged(id, r); }));
+    // The amplifier windows keep their volumes and mutes for these.
+    connect(c, &ocxTeranox::ReadOnlyStatusChanged, this,
+            byId("ReadOnlyStatusChanged", [this](qint16 id, const Amplifiers &r) { UpdateAmpStatus(id, r, true); }));
+    connect(c, &ocxTeranox::NewEvent, this, byId("NewEvent", [this](qint16, const Amplifiers &r) { LogAmpEvents(r); }));
+    connect(c, &ocxTeranox::DspStatusChanged, this,
+            byId("DspStatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_DspStatusChanged(id, r); }));
+    connect(c, &ocxTeranox::TAVOStatusChanged, this,
+            byId("TAVOStatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_TAVOStatusChanged(id, r); }));
+    connect(c, &ocxTeranox::DspGainReductionArrived, this, [this](qint16 id, qint16 channel, double value) {
+        if (!ValidEventId(id) || !validDspChannel(channel, false))
+            return logDroppedEvent("DspGainReductionArrived", id, channel);
+        LimitersGainReductionArrived(id, channel, value);
+    });
+    connect(c, &ocxTeranox::DspLimiterParametersArrival, this,
+            byId("DspLimiterParametersArrival",
+                 [](qint16 id, double gr1, double out1, double head1, double gr2, double out2, double head2) {
+                     LimitersParametersArrival(id, gr1, out1, head1, gr2, out2, head2);
+                 }));
+    connect(c, &ocxTeranox::AmpNickNameArrival, this,
+            byId("AmpNickNameArrival", [this](qint16 id, const QString &name, bool show) {
+                ocxTeranox1_AmpNickNameArrival(id, name, show);
+            }));
+    connect(c, &ocxTeranox::AmpLockLevelArrival, this,
+            byId("AmpLockLevelArrival", [this](qint16 id, qint16 level) { ocxTeranox1_AmpLockLevelArrival(id, level); }));
+    connect(c, &ocxTeranox::RealignDSPSetting, this, [this](qint16 id, qint16 channel) {
+        if (!ValidEventId(id) || !validDspChannel(channel, true))
+            return logDroppedEvent("RealignDSPSetting", id, channel);
+        ocxTeranox1_RealignDSPSetting(id, channel);
+    });
+    connect(c, &ocxTeranox::RealignDSPSettingEnded, this,
+            [this](qint16 id, qint16 channel) { ocxTeranox1_RealignDSPSettingEnded(id, channel); });
+    connect(c, &ocxTeranox::MismatchFound, this, byId("MismatchFound", [](qint16 id) {
+                for (QWidget *w : platform::OpenWindows::list()) {
+                    if (w->objectName().startsWith(QLatin1String("frmAmp"))
+                        && w->property("AmpInterf_IdDevice").toInt() == id) {
+                        w->close();
+                        return;
+                    }
+                }
+            }));
+    // TemperatureTreshold and ComError are answered by doing nothing.
+}
+
+void frmGroup::ocxTeranox1_DspStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
+{
+    if (!ValidEventId(intIdDevice))
+        return logDroppedEvent("DspStatusChanged", intIdDevice);
+    dspeditors::RefreshDspEqualizers(intIdDevice);
+    LimitersDspStatusChanged(intIdDevice, udtAmp);
+}
+
+void frmGroup::ocxTeranox1_TAVOStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
+{
+    Q_UNUSED(intIdDevice);
+    Q_UNUSED(udtAmp);
+}
+
+void frmGroup::ocxTeranox1_AmpLockLevelArrival(qint16 intIdDevice, qint16 intLevel)
+{
+    Q_UNUSED(intIdDevice);
+    Q_UNUSED(intLevel);
+}
+
+void frmGroup::ocxTeranox1_AmpNickNameArrival(qint16 intIdDevice, QString strAmpName, bool blnShow)
+{
+    strAmpName = strAmpName.trimmed();
+    if (strAmpName.isEmpty()) {
+        // The amplifier has no name of its own: it gets the plant's.
+        ocxTeranox1->SetAmpNickName(intIdDevice, GroupAdministrator1->GetDeviceName(intIdDevice), blnShow);
+        return;
+    }
+    if (!GroupAdministrator1->ChangeNameAmp(intIdDevice, strAmpName)) {
+        platform::Ui::msgBox(QStringLiteral("Amplifier's name conflict."), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation, QStringLiteral("Warning!"));
+        return;
+    }
+    GroupAdministrator1->RefreshList();
+    Amplifiers record;
+    ocxTeranox1->ReadStatus(intIdDevice, record);
+    ocxTeranox1_StatusChanged(intIdDevice, record);
+}
+
+QString frmGroup::RealignText(qint16 intIdDevice, qint16 intChannel)
+{
+    QString text = QStringLiteral("Realign amp. Id ") + QString::number(intIdDevice);
+    if (intChannel != 0)
+        text += QStringLiteral(" DSP Ch.") + QString::number(intChannel) + QStringLiteral(" settings");
+    else
+        text += QStringLiteral(" DSP common settings");
+    return text + QStringLiteral("\r\n Please wait");
+}
+
+void frmGroup::ocxTeranox1_RealignDSPSetting(qint16 intIdDevice, qint16 intChannel)
+{
+    Q_UNUSED(intIdDevice);
+    Q_UNUSED(intChannel);
+}
+
+void frmGroup::ocxTeranox1_RealignDSPSettingEnded(qint16 intIdDevice, qint16 intChannel)
+{
+    Q_UNUSED(intIdDevice);
+    Q_UNUSED(intChannel);
+}
+
+void frmGroup::AlignFormAmps()
+{
+}
