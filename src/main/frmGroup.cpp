@@ -111,6 +111,7 @@ void frmGroup::createControls()
     // ---- editors and the network control's events ----
     fillEditorHosts();
     connectNetworkEvents();
+    fillAmpWindowHost();
 
     tmrStatus = new platform::Timer(this);
     tmrStatus->setObjectName(QStringLiteral("tmrStatus"));

@@ -334,6 +334,7 @@ public:
     // Power, volumes and mutes of every open amplifier window from the
     // network control's records, after a group command.
     void AlignFormAmps();
+    void fillAmpWindowHost();
 
     // ---- DSP editors, channel copy, damping values (frmGroupDsp.cpp) ---------
 

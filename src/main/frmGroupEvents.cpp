@@ -4,6 +4,12 @@
 // have is logged and dropped.
 #include "frmGroup.h"
 
+#include "AmpHost.h"
+#include "AmpWindows.h"
+#include "Globals.h"
+#include "TavoWindows.h"
+#include "frmAmpTAVO.h"
+
 #include "LimiterWindows.h"
 #include "OpenWindows.h"
 #include "Ui.h"
@@ -150,16 +156,49 @@ QString frmGroup::RealignText(qint16 intIdDevice, qint16 intChannel)
 
 void frmGroup::ocxTeranox1_RealignDSPSetting(qint16 intIdDevice, qint16 intChannel)
 {
-    Q_UNUSED(intIdDevice);
-    Q_UNUSED(intChannel);
+    ShowWaiting(RealignText(intIdDevice, intChannel), false);
 }
 
 void frmGroup::ocxTeranox1_RealignDSPSettingEnded(qint16 intIdDevice, qint16 intChannel)
 {
     Q_UNUSED(intIdDevice);
     Q_UNUSED(intChannel);
+    HideWaiting();
 }
 
 void frmGroup::AlignFormAmps()
 {
+    ampwindows::AlignFormAmps();
+}
+
+// The amplifier windows reach the main window through their host; the
+// selection opens them, the network control's events reach them directly.
+void frmGroup::fillAmpWindowHost()
+{
+    ampwindows::Host &amp = ampwindows::host();
+    amp.control = ocxTeranox1;
+    amp.group = GroupAdministrator1;
+    amp.mainWindow = this;
+    amp.assistantReadOnly = [] { return !UserIsAdministrator; };
+    const QPointer<frmGroup> self(this);
+    amp.savePreset = [self](qint16 id, QString &name, qint16 mode) {
+        bool failureMessageWanted = true;
+        return self && self->SavePreset(id, name, mode, failureMessageWanted);
+    };
+    amp.loadPreset = [self](qint16 id, QString &name, qint16 mode) { return self && self->LoadPreset(id, name, mode); };
+    amp.printPreset = [self](qint16 id) {
+        if (self)
+            self->PrintPreset(id);
+    };
+    amp.copyDspOtherSettings = [self](qint16 id, qint16 channel) {
+        if (self)
+            self->CopyDspOtherSettings(id, channel);
+    };
+    amp.createTavoWindow = [](qint16 id) -> QWidget * { return ShowAmpTAVO(id); };
+    ampwindows::connectNetworkControl(ocxTeranox1, this);
+    neighbours.openAmplifierWindow = [](qint16 id, const Amplifiers &) { return ampwindows::AmpSelected(id); };
+    neighbours.AlignFormAmps = [self] {
+        if (self)
+            self->AlignFormAmps();
+    };
 }
