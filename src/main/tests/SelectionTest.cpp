@@ -2,6 +2,7 @@
 // model mismatch is resolved by overwriting, adding or nothing.
 #include "ItemsFixture.h"
 
+#include "AmpWindows.h"
 #include "ModelType.h"
 #include "frmMismatchAdvanced.h"
 
@@ -223,4 +224,21 @@ TEST_F(SelectionTest, AddWithoutAFreePlaceholderChangesNothing)
     EXPECT_EQ(plant(), before);
     EXPECT_TRUE(mismatchMark(5));
     EXPECT_FALSE(w->selectionGuard());
+}
+
+TEST_F(SelectionTest, TheProgramsOwnWindowOpensForTheSelectedAmplifier)
+{
+    // The main window's own hook, not the test's: the amplifier windows open.
+    w->fillAmpWindowHost();
+    net()->AddDevice(7, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    g()->NewAmp(7, QStringLiteral("Stage"), false, false, true, true, 2, QStringLiteral("R3"));
+    emit g()->AmpSelected(7);
+    const QList<QPointer<QWidget>> open = ampwindows::AmpWindowsOf(7);
+    ASSERT_EQ(open.size(), 1);
+    ASSERT_TRUE(open.first());
+    EXPECT_TRUE(open.first()->objectName().startsWith(QStringLiteral("frmAmp"))) << open.first()->objectName().toStdString();
+    EXPECT_TRUE(open.first()->isVisible());
+    EXPECT_TRUE(ampwindows::AmpWindowsOf(8).isEmpty());
+    open.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
