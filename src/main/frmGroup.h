@@ -335,6 +335,7 @@ public:
     // network control's records, after a group command.
     void AlignFormAmps();
     void fillAmpWindowHost();
+    void OpenAssistant(qint16 intIdDevice);
 
     // ---- DSP editors, channel copy, damping values (frmGroupDsp.cpp) ---------
 

@@ -202,3 +202,22 @@ void frmGroup::fillAmpWindowHost()
             self->AlignFormAmps();
     };
 }
+
+// The assistant of the selected amplifier; with the root, a group or nothing
+// selected, the amplifier with id 1.
+void frmGroup::mnuAssistant_Click()
+{
+    try {
+        const QString key = GroupAdministrator1->GetSelectedKey();
+        bool isNumber = false;
+        const int id = key.startsWith(QLatin1Char('A')) ? key.mid(1).toInt(&isNumber) : 0;
+        OpenAssistant(isNumber && id >= -32768 && id <= 32767 ? static_cast<qint16>(id) : qint16(1));
+    } catch (const std::exception &) {
+        // A failure on the way ends the handler without a message.
+    }
+}
+
+void frmGroup::OpenAssistant(qint16 intIdDevice)
+{
+    ampwindows::OpenAssistant(intIdDevice);
+}

@@ -33,7 +33,6 @@ struct NotYet
 constexpr NotYet kNotYet[] = {
     {"mnuAmplifierTest", "The amplifier test"},
     {"mnuPopupTestGroup", "The amplifier test"},
-    {"mnuAssistant", "The technical assistant"},
 };
 
 // Pop-up items and toolbar buttons run a menu bar item's handler; they are
@@ -347,7 +346,6 @@ void frmGroup::mnuExit_Click()
 
 void frmGroup::mnuAmplifierTest_Click() {}
 void frmGroup::mnuPopupTestGroup_Click() {}
-void frmGroup::mnuAssistant_Click() {}
 void frmGroup::mnuEqualizer_Click()
 {
     Show32BandEq(this);

@@ -6,6 +6,7 @@
 #include "ModelType.h"
 #include "frmMismatchAdvanced.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -240,5 +241,36 @@ TEST_F(SelectionTest, TheProgramsOwnWindowOpensForTheSelectedAmplifier)
     EXPECT_TRUE(open.first()->isVisible());
     EXPECT_TRUE(ampwindows::AmpWindowsOf(8).isEmpty());
     open.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(SelectionTest, TheAssistantOpensForTheSelectedAmplifierOrForIdOne)
+{
+    w->fillAmpWindowHost();
+    net()->AddDevice(7, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    g()->NewAmp(7, QStringLiteral("Stage"), false, false, true, true, 2, QStringLiteral("R3"));
+    const auto assistants = [] {
+        QStringList names;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->objectName().contains(QStringLiteral("frmAssistant")))
+                names << top->objectName() + QLatin1Char(' ') + top->windowTitle();
+        }
+        return names;
+    };
+    // Nothing selected: the amplifier with id 1.
+    w->OpenAssistant(1);
+    QStringList shown = assistants();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("(ID: 1)"))) << shown.first().toStdString();
+    // Another amplifier retargets the one window, of its own series.
+    w->OpenAssistant(7);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shown = assistants();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("frmAssistant_R"))) << shown.first().toStdString();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName().contains(QStringLiteral("frmAssistant")))
+            top->close();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
