@@ -45,8 +45,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QTime>
+
 #include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class GroupAdministrator;
@@ -599,6 +602,16 @@ private:
     void NextDailyRun(qint16 intIdDevice, const QString &strPeriod);
     void NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod);
     void NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod);
+    // Reads the keys every programme has (LastOn, On, Off) into the entry and
+    // clears its next times; the period in whole units and the two times of
+    // day, or nothing (logged) when the programme cannot run.
+    struct ScheduleRule
+    {
+        int period = 0;
+        QTime on;
+        QTime off;
+    };
+    std::optional<ScheduleRule> readScheduleRule(qint16 intIdDevice, const QString &strPeriod, const QString &unit);
     // One scheduled switch of one amplifier; false when it was refused.
     bool scheduledSwitch(qint16 intIdDevice, bool blnOn);
     // Logs why an amplifier's programme is skipped, once for each programme.

@@ -93,81 +93,75 @@ void frmGroup::GetSchedule()
     }
 }
 
-void frmGroup::NextDailyRun(qint16 intIdDevice, const QString &strPeriod)
+std::optional<frmGroup::ScheduleRule> frmGroup::readScheduleRule(qint16 intIdDevice, const QString &strPeriod,
+                                                                 const QString &unit)
 {
     ScheduleEntry &entry = ScheduleTable[intIdDevice];
-    const QDateTime now = nowToTheSecond();
-    entry.Days = strPeriod;
     entry.LastOn = scheduleKey(intIdDevice, QStringLiteral("LastOn"));
     entry.On = scheduleKey(intIdDevice, QStringLiteral("On"));
     entry.Off = scheduleKey(intIdDevice, QStringLiteral("Off"));
+    entry.NextOn.clear();
+    entry.NextOff.clear();
     const std::optional<int> n = schedule::period(strPeriod);
     const std::optional<QTime> on = schedule::timeOfDay(entry.On);
     const std::optional<QTime> off = schedule::timeOfDay(entry.Off);
-    entry.NextOn.clear();
-    entry.NextOff.clear();
-    if (!n)
-        return scheduleSkipped(intIdDevice, QStringLiteral("the period of days \"%1\" is no whole number of at least 1")
-                                                .arg(strPeriod));
-    if (!on || !off)
-        return scheduleSkipped(intIdDevice, QStringLiteral("the times \"%1\" and \"%2\" are no times of day")
-                                                .arg(entry.On, entry.Off));
+    if (!n) {
+        scheduleSkipped(intIdDevice, QStringLiteral("the period of %1 \"%2\" is no whole number of at least 1")
+                                         .arg(unit, strPeriod));
+        return std::nullopt;
+    }
+    if (!on || !off) {
+        scheduleSkipped(intIdDevice,
+                        QStringLiteral("the times \"%1\" and \"%2\" are no times of day").arg(entry.On, entry.Off));
+        return std::nullopt;
+    }
+    return ScheduleRule{*n, *on, *off};
+}
+
+void frmGroup::NextDailyRun(qint16 intIdDevice, const QString &strPeriod)
+{
+    ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    entry.Days = strPeriod;
+    const std::optional<ScheduleRule> rule = readScheduleRule(intIdDevice, strPeriod, QStringLiteral("days"));
+    if (!rule)
+        return;
     m_scheduleSkipped[intIdDevice].clear();
+    const QDateTime now = nowToTheSecond();
     const QDate base = baseDate(entry.LastOn, now);
     const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
-    entry.NextOn = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, *on, *n, now), end));
-    entry.NextOff = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, *off, *n, now), end));
+    entry.NextOn = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, rule->on, rule->period, now), end));
+    entry.NextOff = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, rule->off, rule->period, now), end));
 }
 
 void frmGroup::NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod)
 {
     ScheduleEntry &entry = ScheduleTable[intIdDevice];
-    const QDateTime now = nowToTheSecond();
     entry.Weeks = strPeriod;
-    entry.LastOn = scheduleKey(intIdDevice, QStringLiteral("LastOn"));
-    entry.On = scheduleKey(intIdDevice, QStringLiteral("On"));
-    entry.Off = scheduleKey(intIdDevice, QStringLiteral("Off"));
     entry.WeekDays = scheduleKey(intIdDevice, QStringLiteral("WeekDays"));
-    const std::optional<int> n = schedule::period(strPeriod);
+    const std::optional<ScheduleRule> rule = readScheduleRule(intIdDevice, strPeriod, QStringLiteral("weeks"));
+    if (!rule)
+        return;
     const QList<int> days = schedule::weekDays(entry.WeekDays);
-    const std::optional<QTime> on = schedule::timeOfDay(entry.On);
-    const std::optional<QTime> off = schedule::timeOfDay(entry.Off);
-    entry.NextOn.clear();
-    entry.NextOff.clear();
-    if (!n)
-        return scheduleSkipped(intIdDevice, QStringLiteral("the period of weeks \"%1\" is no whole number of at least 1")
-                                                .arg(strPeriod));
     if (days.isEmpty())
         return scheduleSkipped(intIdDevice, QStringLiteral("the weekly programme has no week day"));
-    if (!on || !off)
-        return scheduleSkipped(intIdDevice, QStringLiteral("the times \"%1\" and \"%2\" are no times of day")
-                                                .arg(entry.On, entry.Off));
     m_scheduleSkipped[intIdDevice].clear();
+    const QDateTime now = nowToTheSecond();
     const QDate base = baseDate(entry.LastOn, now);
     const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
-    entry.NextOn = schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, *on, *n, days, now), end));
-    entry.NextOff = schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, *off, *n, days, now), end));
+    entry.NextOn =
+        schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, rule->on, rule->period, days, now), end));
+    entry.NextOff =
+        schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, rule->off, rule->period, days, now), end));
 }
 
 void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
 {
     ScheduleEntry &entry = ScheduleTable[intIdDevice];
-    const QDateTime now = nowToTheSecond();
     entry.Months = strPeriod;
-    entry.LastOn = scheduleKey(intIdDevice, QStringLiteral("LastOn"));
-    entry.On = scheduleKey(intIdDevice, QStringLiteral("On"));
-    entry.Off = scheduleKey(intIdDevice, QStringLiteral("Off"));
-    const std::optional<int> n = schedule::period(strPeriod);
-    const std::optional<QTime> on = schedule::timeOfDay(entry.On);
-    const std::optional<QTime> off = schedule::timeOfDay(entry.Off);
-    entry.NextOn.clear();
-    entry.NextOff.clear();
-    if (!n)
-        return scheduleSkipped(intIdDevice, QStringLiteral("the period of months \"%1\" is no whole number of at least 1")
-                                                .arg(strPeriod));
-    if (!on || !off)
-        return scheduleSkipped(intIdDevice, QStringLiteral("the times \"%1\" and \"%2\" are no times of day")
-                                                .arg(entry.On, entry.Off));
+    const std::optional<ScheduleRule> rule = readScheduleRule(intIdDevice, strPeriod, QStringLiteral("months"));
+    if (!rule)
+        return;
+    const QDateTime now = nowToTheSecond();
     const std::optional<QDate> last = schedule::ansiDate(entry.LastOn);
     const QDate base = last ? last->addDays(1) : now.date();
     QDateTime next;
@@ -176,16 +170,16 @@ void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
         entry.SerialDay = day;
         bool ok = false;
         const int d = day.trimmed().toInt(&ok);
-        next = ok ? schedule::nextMonthlyOnDay(base, *on, *n, d, now) : QDateTime();
+        next = ok ? schedule::nextMonthlyOnDay(base, rule->on, rule->period, d, now) : QDateTime();
     } else {
         entry.SerialDayName = scheduleKey(intIdDevice, QStringLiteral("SerialDayName"));
-        next = schedule::nextMonthlyOnWeekDay(base, *on, *n, entry.SerialDayName, now);
+        next = schedule::nextMonthlyOnWeekDay(base, rule->on, rule->period, entry.SerialDayName, now);
     }
     if (!next.isValid())
         return scheduleSkipped(intIdDevice, QStringLiteral("the monthly programme finds no day"));
     m_scheduleSkipped[intIdDevice].clear();
     entry.NextOn = schedule::tableText(next);
-    entry.NextOff = schedule::tableText(QDateTime(next.date(), *off));
+    entry.NextOff = schedule::tableText(QDateTime(next.date(), rule->off));
 }
 
 void frmGroup::scheduleSkipped(qint16 intIdDevice, const QString &why)
