@@ -216,7 +216,7 @@ TEST_F(GroupViewsTest, AnAmplifierRowShowsItsStateOnLineAndOffLine)
     st.blnEnableParallel = true;
     st.blnChPres[0] = true;
     st.blnEthernet = true;
-    st.strIpAddress = "192.168.0.7";
+    st.strIpAddress = "127.0.0.7";
     w->SetItemStatus(7, st);
     w->SetScheduledAmp(7, "Mon 08:00", "");
     w->setActiveSolo(7);
@@ -241,7 +241,7 @@ TEST_F(GroupViewsTest, AnAmplifierRowShowsItsStateOnLineAndOffLine)
         {Idle1, "12 The Amp.'s ch1 is idle", "14 The Amp.'s ch1 is not idle"},
         {Idle2, "14 The Amp.'s ch2 is not idle", "14 The Amp.'s ch2 is not idle"},
         {Parallel, "12 Parallel port alert is enabled", "12 Parallel port alert is enabled"},
-        {Ip, "192.168.0.7", "192.168.0.7"},
+        {Ip, "127.0.0.7", "127.0.0.7"},
         {Task, "Next On: Mon 08:00   ", "Next On: Mon 08:00   "},
     };
     const bool textCells[] = {false, true, true, false, false, false, true, false, false, false,
@@ -848,7 +848,7 @@ TEST_F(GroupViewsTest, PicturesOfTheStructureAndTheAllView)
         st.strModelDesc = a.model;
         st.blnChPres[0] = st.blnChPres[2] = true;
         st.blnEthernet = a.id == 5;
-        st.strIpAddress = "192.168.1.5";
+        st.strIpAddress = "127.0.0.5";
         st.intOrId = 3;
         st.sngLoadCh2 = 12.5f;
         switch (a.state) {
