@@ -2,6 +2,7 @@
 // What the benchmarks against the emulator share: a network that is always
 // up, and a free UDP port on loopback.
 #include "NetworkAlive.h"
+#include "Wait.h"
 
 #include <QHostAddress>
 #include <QProcess>
@@ -43,6 +44,22 @@ inline bool startEmulatedPlant(QProcess &emulator, const QString &program, int c
     while (!banner.contains("broadcasts:") && emulator.waitForReadyRead(5000))
         banner += emulator.readAll();
     return banner.contains("broadcasts:");
+}
+
+// Waits (up to 20 s) until amplifiers 1 to `count` have a channel and count as
+// connected.
+template <typename Protocol, typename Control>
+bool waitForPlant(Protocol &proto, Control &control, int count)
+{
+    return platform::waitUntil(
+        [&] {
+            for (qint16 id = 1; id <= count; ++id) {
+                if (proto.GetChannelForDevice(id).isEmpty() || !control.IsConnected(id))
+                    return false;
+            }
+            return true;
+        },
+        20000);
 }
 
 } // namespace bench

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include "GuiBenchMain.h"
+
 #include <ctime>
 
 namespace {
@@ -95,15 +97,7 @@ static void BM_MainWindowWith99Amplifiers(benchmark::State &state)
     count(&ocxTeranox::TAVOStatusChanged);
 
     control->SetOnLine(true, true);
-    const bool found = platform::waitUntil(
-        [&] {
-            for (qint16 id = 1; id <= kAmplifiers; ++id) {
-                if (proto.GetChannelForDevice(id).isEmpty() || !control->IsConnected(id))
-                    return false;
-            }
-            return true;
-        },
-        20000);
+    const bool found = bench::waitForPlant(proto, *control, kAmplifiers);
     if (!found) {
         state.SkipWithError("not every amplifier was found");
         return;
@@ -137,13 +131,5 @@ BENCHMARK(BM_MainWindowWith99Amplifiers)->Iterations(1)->UseManualTime()->Unit(b
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv);
 }

@@ -136,15 +136,7 @@ static void BM_PlantOf99OverUdp(benchmark::State &state)
     });
 
     control->SetOnLine(true, true);
-    const bool found = platform::waitUntil(
-        [&] {
-            for (qint16 id = 1; id <= kAmplifiers; ++id) {
-                if (proto.GetChannelForDevice(id).isEmpty() || !control->IsConnected(id))
-                    return false;
-            }
-            return true;
-        },
-        20000);
+    const bool found = bench::waitForPlant(proto, *control, kAmplifiers);
     if (!found) {
         state.SkipWithError("not every amplifier was found");
         return;
