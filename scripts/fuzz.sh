@@ -10,11 +10,14 @@ seconds="${1:-60}"
 dir=build-fuzz
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
   -DCORVANTA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(fuzz_frame fuzz_receive fuzz_blocks fuzz_ini fuzz_xreply fuzz_numbers)
+targets=(fuzz_frame fuzz_receive fuzz_blocks fuzz_ini fuzz_xreply fuzz_numbers fuzz_groupfile)
 cmake --build "$dir" --parallel 3 --target fuzz_seeds "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen CORVANTA_TEST=1 ASAN_OPTIONS=detect_leaks=0
 rm -rf "$dir/seeds"
 "$dir/bin/fuzz_seeds" "$dir/seeds"
+# The group file starts from the demo plant.
+mkdir -p "$dir/seeds/fuzz_groupfile"
+cp scripts/demo/Demo.grp "$dir/seeds/fuzz_groupfile/"
 mkdir -p "$dir/findings"
 for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t"
