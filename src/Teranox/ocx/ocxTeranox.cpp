@@ -68,11 +68,11 @@ ocxTeranox::~ocxTeranox()
             m_clsamp->StopTrasmissionInProgress();
         }
     });
-    // Closing the ports waits, running the event loop; whatever runs then finds
-    // no protocol object (proto() reports it) instead of a dying one.
+    // No pause after closing: nothing is left to settle once the ports are
+    // closed, and a wait would run the event loop inside a destructor, where
+    // a handler may reach an owner that is itself half destroyed.
     tryStep([&] { m_clsamp.reset(); });
     tryStep([&] { m_clsDsp.reset(); });
-    tryStep([&] { tools().Delay(500); });
     tryStep([&] { m_tmrVuMeter.reset(); });
 }
 

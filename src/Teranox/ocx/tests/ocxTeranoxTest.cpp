@@ -7,6 +7,8 @@
 #include "DspSettings.h"
 #include "Timer.h"
 
+#include <QCoreApplication>
+
 using namespace ProtocolConst;
 
 namespace {
@@ -67,8 +69,24 @@ TEST(ocxTeranoxNew, DestructionStopsTheTickBeforeTheProtocolObjectsGo)
         control.setLogLevel(toInt(LogLevels::Debugging));
         control.setOnLine(true);
         clock.advance(100); // the tick runs
-    } // closing the ports waits ~2.5 s, in which the tick would otherwise run
+    }
     EXPECT_FALSE(controlLog().contains(QStringLiteral("Errore in tmrVuMeter_Timer")));
+}
+
+TEST(ocxTeranoxNew, DestructionRunsNoPendingEvent)
+{
+    // An owner deleting the control from its own destructor must not see its
+    // queued work run in the middle of that.
+    platform::FakeClock clock;
+    auto control = std::make_unique<ocxTeranox>();
+    control->setOnLine(true);
+    bool ran = false;
+    QObject context;
+    QMetaObject::invokeMethod(&context, [&] { ran = true; }, Qt::QueuedConnection);
+    control.reset();
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(ControlTest, TheTickCountsToTwoThousandAndWrapsAlsoOffLine)
