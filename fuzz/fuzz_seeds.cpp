@@ -1,6 +1,7 @@
 // Writes the starting corpus of every fuzz target, from the vectors the
 // tests use: frames and the noisy reads of the receive tests, the blocks of
-// default settings objects, an ini sample, 'x' replies and numbers.
+// default settings objects, an ini sample, 'x' replies and numbers; the
+// emulator's status, level, information and technical replies of each family.
 //   fuzz_seeds <folder>   (one sub-folder per target)
 #include "CommonError.h"
 #include "DSPChannelSetting.h"
@@ -10,6 +11,10 @@
 #include "TAVOChannelSetting.h"
 #include "TAVOLimiters.h"
 #include "Tools.h"
+
+#include "Amplifier.h"
+#include "AmpWire.h"
+#include "CommandRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,5 +103,34 @@ int main(int argc, char **argv)
 
     for (const QByteArray &n : {QByteArray("1.234,5"), QByteArray(" -12 "), QByteArray(".5"), QByteArray("2147483647,5")})
         seed("fuzz_numbers", QByteArray(9, '\1') + n);
+    // The reply's kind (as the status target numbers them), the device's slot,
+    // then the reply as the emulator writes it for each family and model.
+    const std::pair<char, char> replies[] = {{'S', 0}, {'L', 1}, {'I', 5}, {'T', 6}};
+    struct Model
+    {
+        ampsim::Family family;
+        QByteArray prefix; // empty: the family's canned status
+    };
+    const Model models[] = {{ampsim::Family::RSeries, {}}, {ampsim::Family::RSeries, "R3"},
+                            {ampsim::Family::VW, {}},      {ampsim::Family::TAVO, {}},
+                            {ampsim::Family::TAVO, "T0"}};
+    char slot = 0;
+    for (const Model &m : models) {
+        ampsim::Amplifier amp(1, m.family);
+        if (!m.prefix.isEmpty()) {
+            amp.live().enabled = true;
+            amp.live().prefix = m.prefix;
+        }
+        for (const auto &[letter, kind] : replies) {
+            const ampsim::Handler *h = ampsim::CommandRegistry::instance().find(letter, m.family);
+            ampsim::Request r;
+            r.id = 1;
+            r.command = letter;
+            r.checksumOk = true;
+            if (const auto reply = h ? (*h)(amp, r) : std::nullopt)
+                seed("fuzz_status", QByteArray(1, kind) + char(slot % 4) + reply->params);
+        }
+        ++slot;
+    }
     return 0;
 }

@@ -67,8 +67,8 @@ bool normalise(const QString &text, QString *out)
 
 bool isNumeric(const QString &text)
 {
-    QString c;
-    return normalise(text, &c);
+    double ignored = 0;
+    return numericValue(text, &ignored);
 }
 
 bool numericValue(const QString &text, double *value)

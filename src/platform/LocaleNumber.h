@@ -5,7 +5,8 @@
 //
 // A numeric text is: blanks around it, an optional sign, digits with the
 // locale's grouping separators and at most one decimal separator, and at least
-// one digit ("-1.234,5" in a "," locale, " 12 ", ".5").
+// one digit ("-1.234,5" in a "," locale, " 12 ", ".5"), whose value a double holds
+// (four hundred digits are no number: nothing could use them).
 #include <QString>
 
 namespace platform {
@@ -16,7 +17,7 @@ bool isNumeric(const QString &text);
 bool numericValue(const QString &text, double *value);
 
 // The value rounded half to even to a 32-bit whole number; false when the text
-// is not numeric or the number does not fit (the original's overflow).
+// is not numeric or the number does not fit (an overflow).
 bool numericToInt32(const QString &text, qint32 *value);
 
 } // namespace platform

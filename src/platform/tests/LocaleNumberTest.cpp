@@ -1,6 +1,7 @@
 #include "LocaleNumber.h"
 
 #include <QLocale>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -41,6 +42,19 @@ TEST(LocaleNumber, PointLocale)
         {"1.2.3", false, 0}, {"", false, 0}, {" ", false, 0}, {"-", false, 0}, {".", false, 0},
         {"abc", false, 0}, {"12a", false, 0}, {"1 2", false, 0}, {"1e5", false, 0}, {"--1", false, 0},
     };
+    check(rows, std::size(rows));
+    // Beyond what a double holds: no number, for the test as for the value.
+    const std::string huge(400, '4');
+    const std::string negative = "-" + huge;
+    const Row beyond[] = {{huge.c_str(), false, 0}, {negative.c_str(), false, 0}};
+    check(beyond, std::size(beyond));
+}
+
+TEST(LocaleNumber, LongButFiniteNumbersAreNumbers)
+{
+    LocaleScope scope(QLocale::English, QLocale::UnitedStates);
+    const std::string long300 = "1" + std::string(300, '0');
+    const Row rows[] = {{long300.c_str(), true, 1e300}};
     check(rows, std::size(rows));
 }
 

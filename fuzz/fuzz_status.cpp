@@ -1,0 +1,59 @@
+// The replies an amplifier sends unasked or to the poll — status, level
+// meters, temperatures, samples, voltages and currents, information and
+// technical information — come from the network: whatever their bytes, the
+// network control takes them without harm, for a device of any family or for
+// an id it does not hold.
+#include "Clock.h"
+#include "FuzzSupport.h"
+#include "ocxTeranox.h"
+
+#include <array>
+
+class ocxTeranoxProbe
+{
+public:
+    explicit ocxTeranoxProbe(ocxTeranox &c) : m_c(c) {}
+    void add(qint16 id) { m_c.AddDevice(id); }
+    void reply(quint8 kind, qint16 id, const QByteArray &text)
+    {
+        switch (kind % 7) {
+        case 0: m_c.clsAmp_StatusArrival(id, text); break;
+        case 1: m_c.clsamp_LevmonArrival(id, text); break;
+        case 2: m_c.clsamp_TemperatureArrival(id, text); break;
+        case 3: m_c.clsamp_GetSamplesArrival(id, text); break;
+        case 4: m_c.clsamp_GetVoltCurrArrival(id, text); break;
+        case 5: m_c.clsamp_InformationArrival(id, text); break;
+        default: m_c.clsamp_TechInformationArrival(id, text); break;
+        }
+    }
+    std::size_t tableSize() const { return m_c.m_arrDevices.size(); }
+
+private:
+    ocxTeranox &m_c;
+};
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::needApplication();
+    static platform::FakeClock clock;
+    static ocxTeranox control;
+    static ocxTeranoxProbe probe = [] {
+        ocxTeranoxProbe p(control);
+        for (qint16 id = 1; id <= 4; ++id)
+            p.add(id); // the family comes with the first status of each
+        return p;
+    }();
+
+    fuzz::Input in(data, size);
+    const quint8 kind = in.byte();
+    // Mostly the devices held; now and then an id outside the table or the plant.
+    static constexpr std::array<qint16, 8> ids{1, 2, 3, 4, 0, 99, 255, -1};
+    const qint16 id = ids[in.byte() % ids.size()];
+    const QByteArray text = in.rest();
+
+    const std::size_t before = probe.tableSize();
+    probe.reply(kind, id, text);
+    // A reply may bind a device the plant holds (1-99), never more than one.
+    fuzz::check(probe.tableSize() <= before + 1, "a reply adds at most its own device", text);
+    return 0;
+}
