@@ -1,7 +1,8 @@
 // Writes the starting corpus of every fuzz target, from the vectors the
 // tests use: frames and the noisy reads of the receive tests, the blocks of
 // default settings objects, an ini sample, 'x' replies and numbers; the
-// emulator's status, level, information and technical replies of each family.
+// emulator's status, level, information and technical replies of each family;
+// the preset texts of amplifiers of each family, alone and as system blocks.
 //   fuzz_seeds <folder>   (one sub-folder per target)
 #include "CommonError.h"
 #include "DSPChannelSetting.h"
@@ -15,6 +16,11 @@
 #include "Amplifier.h"
 #include "AmpWire.h"
 #include "CommandRegistry.h"
+
+#include "Clock.h"
+#include "PresetText.h"
+#include "Public.h"
+#include "ocxTeranox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,6 +137,28 @@ int main(int argc, char **argv)
                 seed("fuzz_status", QByteArray(1, kind) + char(slot % 4) + reply->params);
         }
         ++slot;
+    }
+    // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
+    {
+        platform::FakeClock clock;
+        InitDampingTable();
+        ocxTeranox control;
+        QByteArray system = "[Plant]\r\nPlantName=Demo\r\n";
+        qint16 id = 0;
+        for (const Real_Device_Model model : {Real_Device_Model::REAL_MODEL_V_Amplifier, Real_Device_Model::REAL_MODEL_R3_Amplifier,
+                                              Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, Real_Device_Model::REAL_MODEL_TAVO}) {
+            control.AddDevice(++id, model);
+            Amplifiers record;
+            control.ReadStatus(id, record);
+            try {
+                const QByteArray text = preset::BuildPresetText(record);
+                seed("fuzz_presettext", QByteArray("\1\0\0", 3) + text);
+                system += preset::SystemPresetBlock(id, text) + "\r\n";
+            } catch (const CommonError &) {
+                // a model this record cannot write: no seed
+            }
+        }
+        seed("fuzz_presettext", QByteArray("\0\5\0", 3) + system);
     }
     return 0;
 }

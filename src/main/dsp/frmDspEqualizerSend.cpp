@@ -125,7 +125,9 @@ bool frmDspEqualizer::SendFilterChanges(qint16 row)
         const auto stored = c->GetDspChannelEqSettings(m_amplifierId, m_channel);
         return {filterAt(row), stored ? stored->Item(row) : nullptr};
     };
-    auto [edited, stored] = rowPair();
+    std::shared_ptr<DspSetting> edited;
+    std::shared_ptr<DspSetting> stored;
+    std::tie(edited, stored) = rowPair();
     if (!edited || !stored)
         return false;
     for (const Field &field : edited->IsFilter() ? crossoverFields() : bandFields()) {

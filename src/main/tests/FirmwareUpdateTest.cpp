@@ -455,7 +455,7 @@ TEST(FirmwareUpdateLink, OverTheSerialLine)
     updateThroughTheWindow(bench, *control, 3, amplifier, QStringLiteral("firmware_update_done"));
     EXPECT_EQ(bus.amplifier(4)->firmware("02").blocksReceived(), 0) << "the other amplifier heard nothing for it";
     bench.window.reset();
-    destroyControlQuickly(control);
+    control.reset();
     qunsetenv("CORVANTA_COM1");
 }
 
@@ -476,5 +476,5 @@ TEST(FirmwareUpdateLink, OverUdp)
     WindowBench bench;
     updateThroughTheWindow(bench, *control, 21, *amplifier, QStringLiteral("firmware_update_udp"));
     bench.window.reset();
-    destroyControlQuickly(control);
+    control.reset();
 }

@@ -41,7 +41,7 @@ protected:
     RecordTest() { InitDampingTable(); }
     ~RecordTest() override
     {
-        destroyControlQuickly(control);
+        control.reset();
         InitDampingTable();
     }
 

@@ -132,18 +132,6 @@ inline QString controlLog()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
-// Destroys a control without its pauses (closing the ports, the final wait)
-// taking real time.
-inline void destroyControlQuickly(std::unique_ptr<ocxTeranox> &c)
-{
-    if (platform::clock().isFake()) {
-        c.reset();
-        return;
-    }
-    platform::FakeClock fast;
-    c.reset();
-}
-
 // Puts a control on UDP loopback: broadcasts to 127.0.0.250, amplifiers
 // answering on `remotePort`, a free local port, on line. The network is
 // reported alive by `net`.

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        destroyControlQuickly(control);
+        control.reset();
         qunsetenv("CORVANTA_COM1");
     }
 

@@ -436,7 +436,7 @@ TEST(InfoSerialLinkTest, InformationCountersAndTechnicalInformationOverTheLine)
     EXPECT_EQ(rec.intMainsV, 230);
     control->ReadStatus(7, rec);
     EXPECT_EQ(rec.intP12p, 80);
-    destroyControlQuickly(control);
+    control.reset();
     qunsetenv("CORVANTA_COM1");
 }
 

@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        destroyControlQuickly(control);
+        control.reset();
         qunsetenv("CORVANTA_COM1");
     }
 
@@ -64,7 +64,7 @@ protected:
         useUdpLoopback(*control, net, port);
         ocxTeranoxProbe(*control).timer().setEnabled(false); // no periodic poll here
     }
-    void TearDown() override { destroyControlQuickly(control); }
+    void TearDown() override { control.reset(); }
 
     void discover(std::initializer_list<qint16> ids)
     {
@@ -176,5 +176,5 @@ TEST_F(ControlUdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMe
     EXPECT_EQ(control->ProtocollClass()->GetChannelForDevice(22), bus.endpointOf(22));
     EXPECT_FALSE(control->ChannelHeld(com)) << "the serial line is polled again";
     EXPECT_FALSE(control->ChannelHeld(bus.endpointOf(22)));
-    destroyControlQuickly(control); // before its serial line goes
+    control.reset(); // before its serial line goes
 }

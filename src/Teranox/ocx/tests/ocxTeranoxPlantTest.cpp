@@ -119,7 +119,7 @@ protected:
         }
         control->SetOnLine(true, true);
     }
-    void TearDown() override { destroyControlQuickly(control); }
+    void TearDown() override { control.reset(); }
 
     ampsim::UdpBus bus;
     FakeNetworkAlive net;

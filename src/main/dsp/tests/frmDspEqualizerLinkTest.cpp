@@ -43,7 +43,7 @@ protected:
     {
         delete w.data();
         dspeditors::host() = dspeditors::Host{};
-        destroyControlQuickly(control);
+        control.reset();
     }
 
     std::optional<QByteArray> emulated(const char *address) const

@@ -534,7 +534,7 @@ protected:
     {
         for (QWidget *w : platform::OpenWindows::list())
             delete w;
-        destroyControlQuickly(control);
+        control.reset();
     }
 
     static constexpr qint16 kAmp = 31;
