@@ -3,8 +3,6 @@
 #include "frmGroup.h"
 #include "frmDspEqualizerHost.h"
 
-// --- TAVO channel editors ---
-
 #include "Artwork.h"
 #include "GroupAdministrator.h"
 #include "Modulo1.h"
