@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "Screenshot.h"
 #include "TavoCommon.h"
+#include "frmAmpTAVO.h"
 #include "frmAmp_R.h"
 #include "frmPlantInfo.h"
 
@@ -81,6 +82,31 @@ public:
     QList<qint16> muteWrites;
     QList<qint16> lockLevels;
     QStringList events;
+};
+
+// A TAVO window that counts its meters and limiter lights.
+class CountingTavoWindow : public frmAmpTAVO
+{
+public:
+    CountingTavoWindow(QWidget *owner, qint16 id) : frmAmpTAVO(owner)
+    {
+        setAmplifierId(id);
+        setChannel(1);
+    }
+    void AmpInterf_LevmonGroup2(qint16 index, qint16 value) override
+    {
+        outputs.append(value);
+        frmAmpTAVO::AmpInterf_LevmonGroup2(index, value);
+    }
+    void AmpInterf_SetLimiterState(qint16 clip, qint16 power, qint16 clamp, qint16 current, qint16 thermal,
+                                   qint16 excursion) override
+    {
+        limiterStates.append(QList<qint16>{clip, power, clamp, current, thermal, excursion});
+        frmAmpTAVO::AmpInterf_SetLimiterState(clip, power, clamp, current, thermal, excursion);
+    }
+
+    QList<qint16> outputs;
+    QList<QList<qint16>> limiterStates;
 };
 
 class WindowPushTest : public PlantTest
@@ -166,6 +192,22 @@ TEST_F(WindowPushTest, LockLevelDspSettingsAndEventsReachTheWindowOnce)
     r.arrEvents.append(typeEvent{ChannelConst::C_CH1, EventConst::C_MAINS_LOST, QDateTime::currentDateTime()});
     emit control->NewEvent(1, r);
     EXPECT_EQ(w.events, QStringList{QStringLiteral("Mains lost")});
+}
+
+TEST_F(WindowPushTest, TheTavoWindowGetsItsMetersAndLimiterStatesOnce)
+{
+    addAmplifier(7, QStringLiteral("Sub"), true, ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO);
+    settle();
+    const QPointer<CountingTavoWindow> w = new CountingTavoWindow(main, 7);
+    emit control->LevmonArrival(7, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15);
+    EXPECT_EQ(w->outputs, (QList<qint16>{10, 11, 12, 13, 14, 15})) << "six outputs, once";
+
+    // Limiter lights in the window's order; only the window of channel 1 exists.
+    emit control->TAVOGainReductionArrival(7, 1, 1, 2, 3, 4, 5, 6, 7, 8);
+    emit control->TAVOGainReductionArrival(7, 2, 9, 9, 9, 9, 9, 9, 9, 9);
+    emit control->TAVOGainReductionArrival(0, 1, 9, 9, 9, 9, 9, 9, 9, 9);
+    EXPECT_EQ(w->limiterStates, (QList<QList<qint16>>{{4, 2, 3, 1, 5, 6}}));
+    EXPECT_TRUE(controlLog().contains(QStringLiteral("Event TAVOGainReductionArrival dropped: device id 0")));
 }
 
 // The whole road: the poll reads the amplifier, the reply's report reaches
