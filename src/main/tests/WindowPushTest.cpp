@@ -208,6 +208,18 @@ TEST_F(WindowPushTest, TheTavoWindowGetsItsMetersAndLimiterStatesOnce)
     emit control->TAVOGainReductionArrival(0, 1, 9, 9, 9, 9, 9, 9, 9, 9);
     EXPECT_EQ(w->limiterStates, (QList<QList<qint16>>{{4, 2, 3, 1, 5, 6}}));
     EXPECT_TRUE(controlLog().contains(QStringLiteral("Event TAVOGainReductionArrival dropped: device id 0")));
+
+    // Selected by the operator, the amplifier opens the program's own TAVO window.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    emit GroupAdministrator1()->AmpSelected(7);
+    const QList<QPointer<QWidget>> open = ampwindows::AmpWindowsOf(7);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_NE(qobject_cast<frmAmpTAVO *>(open.first().data()), nullptr);
+    EXPECT_TRUE(open.first()->isVisible());
+    EXPECT_EQ(open.first()->windowTitle(),
+              QStringLiteral("Sub - ") + record(7).deviceModel->Description() + QStringLiteral(" - ID 7"));
+    testenv::saveScreenshot(open.first(), QStringLiteral("frmGroup-selected-TAVO-window"));
 }
 
 // The whole road: the poll reads the amplifier, the reply's report reaches
@@ -236,6 +248,14 @@ TEST_F(WindowPushTest, TheAmplifiersReportReachesItsOpenWindow)
     EXPECT_TRUE(w->AmpInterf_Protection(0));
     EXPECT_FALSE(w->AmpInterf_Protection(1));
     testenv::saveScreenshot(window, QStringLiteral("frmGroup-pushed-R-window"));
+
+    // Selecting it again brings the same window forward; a model mismatch closes it.
+    emit GroupAdministrator1()->AmpSelected(1);
+    EXPECT_EQ(ampwindows::AmpWindowsOf(1), QList<QPointer<QWidget>>{window});
+    emit control->MismatchFound(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_TRUE(ampwindows::AmpWindowsOf(1).isEmpty());
 }
 
 TEST_F(WindowPushTest, TheWindowsHooksLeadBackToTheMainWindow)
