@@ -1,5 +1,7 @@
 #include "AmpWindowCalls.h"
 
+#include "AmpInterf.h"
+
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QVariant>
@@ -42,12 +44,20 @@ std::optional<qint16> shortProperty(const QWidget *window, const char *name)
 
 bool clearList(QWidget *window)
 {
+    if (auto *a = dynamic_cast<AmpInterf *>(window)) {
+        a->AmpInterf_ClearList();
+        return true;
+    }
     return hasMethod(window, "AmpInterf_ClearList")
         && QMetaObject::invokeMethod(window, "AmpInterf_ClearList", Qt::DirectConnection);
 }
 
 bool addEvent(QWidget *window, const QString &text, const QString &dateText, qint16 type)
 {
+    if (auto *a = dynamic_cast<AmpInterf *>(window)) {
+        a->AmpInterf_addEvent(text, dateText, type);
+        return true;
+    }
     return hasMethod(window, "AmpInterf_addEvent")
         && QMetaObject::invokeMethod(window, "AmpInterf_addEvent", Qt::DirectConnection, Q_ARG(QString, text),
                                      Q_ARG(QString, dateText), Q_ARG(qint16, type));

@@ -10,6 +10,8 @@
 //   damping windows:    Q_PROPERTY(qint16 AmplifierId ...), Q_PROPERTY(qint16 Channel ...)
 //                       Q_INVOKABLE void SetZOut(double ohms)
 // A member a window lacks is skipped (false), as a failing late-bound call was.
+// The program's own amplifier windows are reached through their C++
+// interface (AmpInterf) first.
 #include <QString>
 #include <QtGlobal>
 

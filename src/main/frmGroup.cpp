@@ -3,10 +3,6 @@
 #include "frmGroup.h"
 #include "frmDspEqualizerHost.h"
 
-// --- TAVO channel editors ---
-#include "TavoCommon.h"
-#include "TavoWindows.h"
-
 #include "Artwork.h"
 #include "GroupAdministrator.h"
 #include "Modulo1.h"
@@ -102,12 +98,6 @@ void frmGroup::createControls()
     m_client->installEventFilter(this);
     connectGroupControl();
     connectGroupControlEvents();
-    // --- TAVO channel editors: their host and the network control's TAVO events ---
-    tavoeditors::Host &tavo = tavoeditors::host();
-    tavo.control = ocxTeranox1;
-    tavo.mainWindow = this;
-    tavo.userIsAdministrator = [] { return UserIsAdministrator; };
-    ForwardTavoEvents(*ocxTeranox1, this);
     // ---- editors and the network control's events ----
     fillEditorHosts();
     connectNetworkEvents();

@@ -55,6 +55,7 @@
 class GroupAdministrator;
 class ModelType;
 class QAction;
+class QDialog;
 class QProgressBar;
 class frmNewDev;
 class frmWaiting;
@@ -442,6 +443,10 @@ public:
     // The plant information dialog: modeless (Edit on the root) or modal
     // (a new system).
     void ShowPlantInformation(bool modal);
+    // Shows a dialog of the main window modally and returns once it is
+    // closed. With nobody to answer (a test run, offscreen) the dialog takes
+    // its default answer, Cancel, unshown; tests replace the runner to work it.
+    static std::function<void(QDialog *)> &modalRunner();
     // The add-amplifier dialog while it is open.
     frmNewDev *newDeviceDialog() const;
 
@@ -513,9 +518,6 @@ private:
     void startMonitoringTimers();
     // Applies a change of the alarm switches: alarms switched off end at once.
     void applyAlarmSwitches();
-    // Writing a record into an amplifier window comes with the amplifier
-    // windows; until then nothing is written.
-    void SetAmpInterface(const Amplifiers &, QWidget *, bool) {}
     void logError(const char *procedure, const QString &description);
     std::unique_ptr<ParallelAlarmOutput> m_parallelOutput;
     bool m_inAlertTick = false;
@@ -543,7 +545,6 @@ private:
     // when the file cannot be read or a block cannot be used.
     bool ReadCheckedSystemPresets(const QString &fileName, QMap<qint16, QByteArray> &blocks, QString *why);
     void CloseAllAmpForms();
-    void ShowPlantInfo() {}
     void forceGroupOffline();
     QString captionWithFile(const QString &fileName) const;
     void showFileError(const QString &prompt);

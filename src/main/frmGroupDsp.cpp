@@ -4,6 +4,7 @@
 
 #include "Globals.h"
 #include "LimiterWindows.h"
+#include "TavoCommon.h"
 #include "frmDspEqualizerHost.h"
 
 #include "Artwork.h"
@@ -82,7 +83,22 @@ void frmGroup::fillEditorHosts()
     QPointer<GroupAdministrator> group = GroupAdministrator1;
     dsp.amplifierName = [group](qint16 id) { return group ? group->GetDeviceName(id) : QString(); };
     dsp.userIsAdministrator = [] { return UserIsAdministrator; };
-    ForwardLimiterEvents(*ocxTeranox1, this);
+
+    tavoeditors::Host &tavo = tavoeditors::host();
+    tavo.control = ocxTeranox1;
+    tavo.mainWindow = this;
+    tavo.userIsAdministrator = [] { return UserIsAdministrator; };
+    tavo.debugEnabled = [] { return Monitoring.DebugEnabled; };
+    const QPointer<frmGroup> self(this);
+    // The TAVO window's preset commands work on preset files.
+    tavo.loadPreset = [self](qint16 id, QString &name) { return self && self->LoadPreset(id, name, 0); };
+    tavo.savePreset = [self](qint16 id, QString &name) {
+        bool failureMessageWanted = false;
+        return self && self->SavePreset(id, name, 0, failureMessageWanted);
+    };
+    tavo.safeMode = [self](qint16 id, qint16 channel, bool state) {
+        return self && self->SetTAVOSafeMode(id, channel, state);
+    };
 }
 
 void frmGroup::ShowDSPEq(qint16 intAmpId, qint16 intChannel)

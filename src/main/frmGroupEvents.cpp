@@ -65,11 +65,26 @@ void frmGroup::connectNetworkEvents()
     // The amplifier windows keep their volumes and mutes for these.
     connect(c, &ocxTeranox::ReadOnlyStatusChanged, this,
             byId("ReadOnlyStatusChanged", [this](qint16 id, const Amplifiers &r) { UpdateAmpStatus(id, r, true); }));
-    connect(c, &ocxTeranox::NewEvent, this, byId("NewEvent", [this](qint16, const Amplifiers &r) { LogAmpEvents(r); }));
+    // The log is written whether or not a window shows the amplifier.
+    connect(c, &ocxTeranox::NewEvent, this, byId("NewEvent", [this](qint16 id, const Amplifiers &r) {
+                const QPointer<frmGroup> self(this);
+                LogAmpEvents(r);
+                for (const QPointer<QWidget> &w : ampwindows::AmpWindowsOf(id)) {
+                    if (!self)
+                        return;
+                    if (w)
+                        SetEvents(r, w);
+                }
+            }));
     connect(c, &ocxTeranox::DspStatusChanged, this,
             byId("DspStatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_DspStatusChanged(id, r); }));
     connect(c, &ocxTeranox::TAVOStatusChanged, this,
             byId("TAVOStatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_TAVOStatusChanged(id, r); }));
+    connect(c, &ocxTeranox::TAVOGainReductionArrival, this,
+            byId("TAVOGainReductionArrival", [](qint16 id, qint16 channel, qint16 g1, qint16 g2, qint16 g3, qint16 g4,
+                                                qint16 g5, qint16 g6, qint16 g7, qint16 g8) {
+                TavoGainReductionArrival(id, channel, g1, g2, g3, g4, g5, g6, g7, g8);
+            }));
     connect(c, &ocxTeranox::DspGainReductionArrived, this, [this](qint16 id, qint16 channel, double value) {
         if (!ValidEventId(id) || !validDspChannel(channel, false))
             return logDroppedEvent("DspGainReductionArrived", id, channel);
@@ -95,34 +110,42 @@ void frmGroup::connectNetworkEvents()
             [this](qint16 id, qint16 channel) { ocxTeranox1_RealignDSPSettingEnded(id, channel); });
     connect(c, &ocxTeranox::MismatchFound, this, byId("MismatchFound", [](qint16 id) {
                 for (QWidget *w : platform::OpenWindows::list()) {
-                    if (w->objectName().startsWith(QLatin1String("frmAmp"))
-                        && w->property("AmpInterf_IdDevice").toInt() == id) {
+                    if (w->objectName().startsWith(QLatin1String("frmAmp")) && AmplifierWindowId(w) == id) {
                         w->close();
                         return;
                     }
                 }
             }));
-    // TemperatureTreshold and ComError are answered by doing nothing.
+    // TemperatureTreshold and ComError are answered by doing nothing. What
+    // the amplifier window library serves by itself (manual status changes,
+    // temperature histories, level meters, assistant samples, information
+    // replies) is connected there, once.
+    ampwindows::connectNetworkControl(c, this);
 }
 
 void frmGroup::ocxTeranox1_DspStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
 {
     if (!ValidEventId(intIdDevice))
         return logDroppedEvent("DspStatusChanged", intIdDevice);
+    const QPointer<frmGroup> self(this);
     dspeditors::RefreshDspEqualizers(intIdDevice);
     LimitersDspStatusChanged(intIdDevice, udtAmp);
+    if (self)
+        ampwindows::DspStatusChanged(intIdDevice, udtAmp);
 }
 
 void frmGroup::ocxTeranox1_TAVOStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
 {
-    Q_UNUSED(intIdDevice);
-    Q_UNUSED(udtAmp);
+    if (!ValidEventId(intIdDevice))
+        return logDroppedEvent("TAVOStatusChanged", intIdDevice);
+    TavoStatusChanged(intIdDevice, udtAmp);
 }
 
 void frmGroup::ocxTeranox1_AmpLockLevelArrival(qint16 intIdDevice, qint16 intLevel)
 {
-    Q_UNUSED(intIdDevice);
-    Q_UNUSED(intLevel);
+    if (!ValidEventId(intIdDevice))
+        return logDroppedEvent("AmpLockLevelArrival", intIdDevice);
+    ampwindows::SetAmpLockLevel(intIdDevice, intLevel);
 }
 
 void frmGroup::ocxTeranox1_AmpNickNameArrival(qint16 intIdDevice, QString strAmpName, bool blnShow)
@@ -172,7 +195,8 @@ void frmGroup::AlignFormAmps()
 }
 
 // The amplifier windows reach the main window through their host; the
-// selection opens them, the network control's events reach them directly.
+// selection opens them, the network control's events reach them through the
+// handlers above.
 void frmGroup::fillAmpWindowHost()
 {
     ampwindows::Host &amp = ampwindows::host();
@@ -181,6 +205,12 @@ void frmGroup::fillAmpWindowHost()
     amp.mainWindow = this;
     amp.assistantReadOnly = [] { return !UserIsAdministrator; };
     const QPointer<frmGroup> self(this);
+    amp.busy = [self] { return self && self->selectionGuard(); };
+    // The selection shows the mismatch dialog and its choices.
+    amp.showMismatch = [self](qint16 id) {
+        if (self)
+            self->GroupAdministrator1_AmpSelected(id);
+    };
     amp.savePreset = [self](qint16 id, QString &name, qint16 mode) {
         bool failureMessageWanted = true;
         return self && self->SavePreset(id, name, mode, failureMessageWanted);
@@ -194,9 +224,19 @@ void frmGroup::fillAmpWindowHost()
         if (self)
             self->CopyDspOtherSettings(id, channel);
     };
-    amp.createTavoWindow = [](qint16 id) -> QWidget * { return ShowAmpTAVO(id); };
-    ampwindows::connectNetworkControl(ocxTeranox1, this);
-    neighbours.openAmplifierWindow = [](qint16 id, const Amplifiers &) { return ampwindows::AmpSelected(id); };
+    amp.createTavoWindow = [](qint16 id) -> QWidget * { return CreateAmpTAVO(id); };
+    amp.updateTavoWindow = [](QWidget *window, const Amplifiers &record) { FillAmpTAVO(window, record); };
+    amp.setEvents = [self](const Amplifiers &record, QWidget *window) {
+        if (self)
+            self->SetEvents(record, window);
+    };
+    amp.changeLockLevel = [self](qint16 id, qint16 level, const QString &password) {
+        if (self)
+            self->ChangeLockLevel(id, level, password);
+    };
+    neighbours.openAmplifierWindow = [](qint16 id, const Amplifiers &record) {
+        return ampwindows::OpenAmpWindow(id, record);
+    };
     neighbours.AlignFormAmps = [self] {
         if (self)
             self->AlignFormAmps();

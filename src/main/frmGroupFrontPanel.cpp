@@ -3,28 +3,10 @@
 #include "frmGroup.h"
 
 #include "Public.h"
+#include "TavoCommon.h"
 #include "Ui.h"
 
 #include <ocxTeranox.h>
-
-#include <QMetaObject>
-
-namespace {
-
-// The windows that show a TAVO channel's safe mode, in the order they are told.
-constexpr const char *kSafeModeWindows[] = {"frmAmpTAVO", "frmLoudSpeaker", "frmPressureMode",
-                                            "frmAdvancedTavoParameters"};
-
-void ShowTavoSafeModeInWindows(qint16 intAmplifierId, qint16 intChannel, bool blnValue)
-{
-    for (const char *kind : kSafeModeWindows) {
-        QWidget *form = nullptr;
-        if (FindOpenForm(QLatin1String(kind), intAmplifierId, intChannel, form) && form)
-            QMetaObject::invokeMethod(form, "ShowTavoSafeMode", Qt::DirectConnection, Q_ARG(bool, blnValue));
-    }
-}
-
-} // namespace
 
 void frmGroup::ChangeLockLevel(qint16 intIdDevice, qint16 intLevel, const QString &strPwd)
 {
@@ -50,6 +32,6 @@ bool frmGroup::SetTAVOSafeMode(qint16 intAmplifierId, qint16 intChannel, bool bl
     QPointer<frmGroup> self(this);
     const bool ok = ocxTeranox1->SetTAVOChSafeMode(intAmplifierId, intChannel, blnValue);
     if (ok && self)
-        ShowTavoSafeModeInWindows(intAmplifierId, intChannel, blnValue);
+        tavoeditors::ShowTavoSafeModeInWindows(intAmplifierId, intChannel, blnValue);
     return ok;
 }

@@ -3,6 +3,8 @@
 // and finding and closing the windows of an amplifier.
 #include "frmGroup.h"
 
+#include "AmpInterf.h"
+
 #include "Amplifiers.h"
 #include "GroupAdministrator.h"
 #include "ModelType.h"
@@ -34,6 +36,8 @@ qint16 frmGroup::AmplifierWindowId(const QWidget *window)
 {
     if (!window)
         return 0;
+    if (const auto *a = dynamic_cast<const AmpInterf *>(window))
+        return a->AmpInterf_IdDevice();
     // The window's own member when it has one, else the tag its opener gave it.
     if (window->metaObject()->indexOfMethod("AmpInterf_IdDevice()") >= 0) {
         qint16 id = 0;
@@ -55,6 +59,18 @@ void frmGroup::CloseAmplifierWindowsOf(qint16 intIdDevice)
     }
 }
 
+std::function<void(QDialog *)> &frmGroup::modalRunner()
+{
+    static std::function<void(QDialog *)> runner = [](QDialog *dialog) {
+        // Nobody can answer: the dialog's default answer is Cancel.
+        if (platform::Ui::noPersonToAnswer())
+            dialog->reject();
+        else
+            dialog->exec();
+    };
+    return runner;
+}
+
 void frmGroup::ShowPlantInformation(bool modal)
 {
     QWidget *open = nullptr;
@@ -65,8 +81,9 @@ void frmGroup::ShowPlantInformation(bool modal)
     }
     auto *dialog = new frmPlantInfo(this);
     if (modal) {
+        // The dialog may be unloaded while it runs (an alarm closes it first).
         const QPointer<frmPlantInfo> alive(dialog);
-        dialog->exec();
+        modalRunner()(dialog);
         delete alive.data();
         return;
     }

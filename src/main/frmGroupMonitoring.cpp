@@ -6,6 +6,7 @@
 #include "frmGroup.h"
 
 #include "AmpWindowCalls.h"
+#include "AmpWindows.h"
 #include "EventLog.h"
 #include "FaultDurations.h"
 #include "Globals.h"
@@ -189,8 +190,10 @@ void frmGroup::UpdateAmpStatus(qint16 intIdDevice, const Amplifiers &udtAmp, boo
         if (!window)
             continue;
         if (ampwindow::hasKind(window, "frmAmp")) {
-            if (ampwindow::shortProperty(window, "AmpInterf_IdDevice") == intIdDevice && ocxTeranox1->OnLine())
-                SetAmpInterface(udtAmp, window, blnChangedOnlyReadable);
+            if (AmplifierWindowId(window) == intIdDevice && ocxTeranox1->OnLine()) {
+                if (AmpInterf *a = ampwindows::ampInterf(window))
+                    ampwindows::SetAmpInterface(udtAmp, a, blnChangedOnlyReadable);
+            }
         } else if (ampwindow::hasKind(window, "frmOut")) {
             const auto channel = ampwindow::shortProperty(window, "Channel");
             if (ampwindow::shortProperty(window, "AmplifierId") == intIdDevice && channel

@@ -109,12 +109,11 @@ void frmGroup::GroupAdministrator1_AmpSelected(qint16 intIdDevice)
     }
     if (!neighbours.openAmplifierWindow)
         return;
+    // The opener tells the network control that a window watches the device.
     Ui::setBusyCursor(true);
-    const QPointer<QWidget> window = neighbours.openAmplifierWindow(intIdDevice, record);
+    neighbours.openAmplifierWindow(intIdDevice, record);
     if (!self)
         return;
-    if (window)
-        ocxTeranox1->OpenDevice(AmplifierWindowId(window));
     Ui::setBusyCursor(false);
 }
 

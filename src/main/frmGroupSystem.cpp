@@ -114,7 +114,7 @@ void frmGroup::mnuNewGroup_Click()
     setWindowTitle(m_appName + QStringLiteral(" - (new)"));
     SetAsSaved();
     Ui::setBusyCursor(false);
-    ShowPlantInfo();
+    ShowPlantInformation(true);
     ResetStores();
     forceGroupOffline();
 }

@@ -13,6 +13,7 @@
 
 class GroupAdministrator;
 class ocxTeranox;
+struct Amplifiers;
 
 namespace ampwindows {
 
@@ -40,7 +41,11 @@ struct Host
     // "frmAmp"): created for a TAVO amplifier, and given the record's TAVO
     // settings after the common filling. Without it a TAVO amplifier opens nothing.
     std::function<QWidget *(qint16 id)> createTavoWindow;
-    std::function<void(QWidget *window, qint16 id)> updateTavoWindow;
+    std::function<void(QWidget *window, const Amplifiers &record)> updateTavoWindow;
+    // The event list of a new window from the record (the main window's SetEvents).
+    std::function<void(const Amplifiers &record, QWidget *window)> setEvents;
+    // The R window's lock-level request (the main window's ChangeLockLevel).
+    std::function<void(qint16 id, qint16 level, const QString &password)> changeLockLevel;
 };
 
 // The program's one host.

@@ -136,7 +136,7 @@ QWidget *AmpSelected(qint16 id)
         return existing.first();
     }
     if (AmpWindowsOf(0).size() >= MaxAmpWindows) {
-        warning(QStringLiteral("Maximum number of opened windows exceeded!\nPlease close some windows and retry."));
+        warning(QStringLiteral("Maximum number of opened windows exceeded!\r\nPlease close some windows and retry."));
         return nullptr;
     }
     ocxTeranox *c = host().control;
@@ -150,10 +150,18 @@ QWidget *AmpSelected(qint16 id)
     }
     const Device_Model code = modelCode(r);
     if (code == Device_Model::MODEL_UNKNOWN) {
-        warning(QStringLiteral("The model of this amplifier is unknown.\nNo more informations are available."));
+        warning(QStringLiteral("The model of this amplifier is unknown.\r\nNo more informations are available."));
         return nullptr;
     }
+    return OpenAmpWindow(id, r);
+}
 
+QWidget *OpenAmpWindow(qint16 id, const Amplifiers &r)
+{
+    ocxTeranox *c = host().control;
+    const Device_Model code = modelCode(r);
+    if (!c || code == Device_Model::MODEL_UNKNOWN)
+        return nullptr;
     QWidget *created = nullptr;
     if (code == Device_Model::MODEL_VW_Amplifier)
         created = new frmAmplifier();
@@ -182,7 +190,8 @@ QWidget *AmpSelected(qint16 id)
     if (c->ActiveSolo() == id)
         a->AmpInterf_Solo(true);
     SetTemperatures(r, a);
-    SetEvents(r, a);
+    if (host().setEvents)
+        host().setEvents(r, created);
     c->OpenDevice(id);
     if (!window)
         return nullptr;
@@ -206,8 +215,8 @@ QWidget *AmpSelected(qint16 id)
         a->AmpInterf_Zout(0, r.dblZOut[0]);
         a->AmpInterf_Zout(1, r.dblZOut[1]);
     });
-    if (code == Device_Model::MODEL_TAVO && host().updateTavoWindow)
-        host().updateTavoWindow(window, id);
+    if (code == Device_Model::MODEL_TAVO && host().updateTavoWindow && window)
+        host().updateTavoWindow(window, r);
     return window;
 }
 
@@ -217,49 +226,25 @@ void SetTemperatures(const Amplifiers &r, AmpInterf *w)
                                  ring(r.btArrTemp34), ring(r.btArrTemp56), r.intPuntTempIn);
 }
 
-void SetEvents(const Amplifiers &r, AmpInterf *w)
-{
-    w->AmpInterf_ClearList();
-    const bool four = r.intNChannel > 2;
-    for (auto it = r.arrEvents.crbegin(); it != r.arrEvents.crend(); ++it) {
-        const QString date = QLocale().toString(it->dtDate, QLocale::ShortFormat);
-        const int ch = static_cast<int>(it->intChannel);
-        switch (it->intEvent) {
-        case EventConst::C_MAINS_LOST:
-            w->AmpInterf_addEvent(QStringLiteral("Mains lost"), date, 1);
-            break;
-        case EventConst::C_PROTECTION_ON: {
-            // Four-channel amplifiers report their pairs the other way round.
-            static const int swapped[] = {0, 3, 4, 1, 2};
-            const int n = four && ch >= 1 && ch <= 4 ? swapped[ch] : ch;
-            w->AmpInterf_addEvent(QStringLiteral("Protection on channel ") + QString::number(n), date, 2);
-            break;
-        }
-        case EventConst::C_TEMPERATURE_HIGH: {
-            QString pair = ch == 34 ? QStringLiteral("3-4") : ch == 56 ? QStringLiteral("5-6") : QStringLiteral("1-2");
-            if (four && (ch == 12 || ch == 34))
-                pair = ch == 12 ? QStringLiteral("3-4") : QStringLiteral("1-2");
-            w->AmpInterf_addEvent(QStringLiteral("High temperature on channels ") + pair, date, 3);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-}
-
 void SetAmpInterface(const Amplifiers &r, AmpInterf *w, bool blnChangedOnlyReadable)
 {
     ocxTeranox *c = host().control;
     const bool onLine = c && c->OnLine();
+    // The record's own reply countdown decides, not the control's present
+    // view of the device: a record read before a wait is pushed as it was.
+    const bool answers = r.intConnected > 0;
     guard([&] { w->AmpInterf_PowerOn(r.blnOn); });
     if (!blnChangedOnlyReadable) {
+        // Off line the first three faders are written whatever they show, so
+        // a freshly opened window starts from the record.
         for (qint16 ch = 0; ch <= 3; ++ch) {
             guard([&] {
                 const qint16 v = r.Volume(ch + 1);
-                if (v != w->AmpInterf_Volume(ch) || (ch <= 2 && !onLine))
+                if ((ch <= 2 && !onLine) || v != w->AmpInterf_Volume(ch))
                     w->AmpInterf_Volume(ch, v);
             });
+        }
+        for (qint16 ch = 0; ch <= 3; ++ch) {
             guard([&] {
                 const bool m = r.Mute(ch + 1);
                 if (m != w->AmpInterf_Mute(ch))
@@ -272,13 +257,14 @@ void SetAmpInterface(const Amplifiers &r, AmpInterf *w, bool blnChangedOnlyReada
     guard([&] { w->AmpInterf_ChLink(2, r.blnCh34Link); });
     guard([&] { w->AmpInterf_ChLink(0, r.blnLinkAll); });
     guard([&] { w->AmpInterf_InputSelection(static_cast<qint32>(r.InputSelection)); });
-    guard([&] { w->AmpInterf_IdleTime(static_cast<qint16>(r.lngIdleTime)); });
+    // An idle time beyond the window's 16-bit member is skipped, not wrapped.
+    if (r.lngIdleTime >= -32768 && r.lngIdleTime <= 32767)
+        guard([&] { w->AmpInterf_IdleTime(static_cast<qint16>(r.lngIdleTime)); });
     guard([&] { w->AmpInterf_DspEnabled(r.deviceModel && r.deviceModel->HasDSP()); });
     guard([&] { w->AmpInterf_Mains(r.blnMains); });
     guard([&] { w->AmpInterf_ESaveStatus(r.blnEnergySaving); });
-    guard([&] { w->AmpInterf_RemoteCtrl(r.intConnected == 0 ? false : onLine); });
-    const bool connected = c && c->IsConnected(r.intIdDevice);
-    if (connected && r.blnOn) {
+    guard([&] { w->AmpInterf_RemoteCtrl(answers && onLine); });
+    if (answers && r.blnOn) {
         guard([&] { w->AmpInterf_PowerOn(true); });
         for (qint16 ch = 0; ch <= 3; ++ch)
             guard([&] { w->AmpInterf_Protection(ch, r.Protection(ch + 1)); });
@@ -289,14 +275,11 @@ void SetAmpInterface(const Amplifiers &r, AmpInterf *w, bool blnChangedOnlyReada
         guard([&] { w->AmpInterf_ChannelTemp(0, r.intTemp0); });
         guard([&] { w->AmpInterf_ChannelTemp(1, r.intTemp1); });
         if (r.objTAVOConfig) {
-            guard([&] {
-                const auto first = r.objTAVOConfig->Item(1);
-                if (!first)
-                    return;
-                const auto &ch1 = *first;
-                w->AmpInterf_ExtGain(static_cast<float>(ch1.ExtGain()));
-                w->AmpInterf_SafeMode(ch1.SafeMode());
-            });
+            const auto first = r.objTAVOConfig->Count() >= 1 ? r.objTAVOConfig->Item(1) : nullptr;
+            if (first) {
+                guard([&] { w->AmpInterf_ExtGain(static_cast<float>(first->ExtGain())); });
+                guard([&] { w->AmpInterf_SafeMode(first->SafeMode()); });
+            }
         }
         guard([&] {
             w->AmpInterf_SetLimiterState(r.blnClipLimiter[0], r.blnPowerLimiter[0], r.blnCurrentClamp[0],
@@ -306,15 +289,15 @@ void SetAmpInterface(const Amplifiers &r, AmpInterf *w, bool blnChangedOnlyReada
         guard([&] { w->AmpInterf_Zout(1, r.dblZOut[1]); });
     } else {
         GroupAdministrator *g = host().group;
-        if (!connected && g && g->OnLine()) {
+        if (!answers && g && g->OnLine()) {
             guard([&] { w->AmpInterf_PowerOn(false); });
             guard([&] { w->AmpInterf_Mains(false); });
             guard([&] { w->AmpInterf_RemoteCtrl(false); });
         }
-        for (qint16 ch = 0; ch <= 3; ++ch) {
+        for (qint16 ch = 0; ch <= 3; ++ch)
             guard([&] { w->AmpInterf_LevmonGroup1(ch, 0); });
+        for (qint16 ch = 0; ch <= 3; ++ch)
             guard([&] { w->AmpInterf_LevmonGroup2(ch, 0); });
-        }
         for (qint16 ch = 0; ch <= 3; ++ch)
             guard([&] { w->AmpInterf_Protection(ch, false); });
         guard([&] { w->AmpInterf_Ready(0, false); });
@@ -326,25 +309,16 @@ void SetAmpInterface(const Amplifiers &r, AmpInterf *w, bool blnChangedOnlyReada
         guard([&] { w->AmpInterf_Zout(0, 0); });
         guard([&] { w->AmpInterf_Zout(1, 0); });
     }
-    for (qint16 ch = 0; ch <= 1; ++ch) {
+    for (qint16 ch = 0; ch <= 1; ++ch)
         guard([&] { w->AmpInterf_InputGain(ch, r.intInputGain[ch]); });
+    for (qint16 ch = 0; ch <= 1; ++ch)
         guard([&] { w->AmpInterf_MaxOutputVoltage(ch, r.intMaxOutputVoltage[ch]); });
+    for (qint16 ch = 0; ch <= 1; ++ch)
         guard([&] { w->AmpInterf_ClipLimiter(ch, r.blnClipLimiter[ch]); });
+    for (qint16 ch = 0; ch <= 1; ++ch)
         guard([&] { w->AmpInterf_Gate(ch, r.blnGate[ch]); });
-    }
     guard([&] { w->AmpInterf_MaxMainsCurrent(r.intMaxMainsCurrent); });
     guard([&] { w->AmpInterf_SetNickVisible(r.blnShowNick); });
-}
-
-void UpdateAmpStatus(qint16 id, const Amplifiers &udtAmp, bool blnChangedOnlyReadable)
-{
-    ocxTeranox *c = host().control;
-    if (!c || !c->OnLine() || c->intFindDevice(id) < 1)
-        return;
-    for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
-        if (AmpInterf *a = ampInterf(w))
-            SetAmpInterface(udtAmp, a, blnChangedOnlyReadable);
-    }
 }
 
 void PushLevels(qint16 id, const std::array<qint16, 6> &in, const std::array<qint16, 6> &out)
@@ -492,29 +466,39 @@ void CloseDspForms(qint16 id, qint16 channel)
     }
 }
 
-void UpdateDampingImpedance(qint16 id, const Amplifiers &udtAmp)
+void DspStatusChanged(qint16 id, const Amplifiers &udtAmp)
 {
-    for (QWidget *w : platform::OpenWindows::list()) {
-        auto *dialog = qobject_cast<frmOutput *>(w);
-        if (dialog && dialog->AmplifierId() == id)
-            guard([&] { dialog->SetZOut(udtAmp.dblZOut[dialog->Channel() - 1]); });
+    if (!udtAmp.objDspConfig)
+        return;
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : platform::OpenWindows::list())
+        windows.append(w);
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w)
+            continue;
+        // Each window gets its own copy: an edit in one must not show in another.
+        std::shared_ptr<DSPConfig> dsp = udtAmp.objDspConfig.clone();
+        if (auto *dialog = qobject_cast<frmOutput *>(w.data())) {
+            if (w->objectName().toLower().contains(QLatin1String("frmoutput")) && dialog->AmplifierId() == id)
+                guard([&] { dialog->SetDspSettings(dsp); });
+        } else if (AmpInterf *a = ampInterf(w); a && a->AmpInterf_IdDevice() == id) {
+            guard([&] { a->AmpInterf_SetDspSettings(dsp); });
+        }
+    }
+}
+
+void SetAmpLockLevel(qint16 id, qint16 level)
+{
+    for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
+        if (AmpInterf *a = ampInterf(w))
+            a->AmpInterf_SetAmpLockLevel(level);
     }
 }
 
 void ChangeLockLevel(qint16 id, qint16 level, const QString &password)
 {
-    ocxTeranox *c = host().control;
-    if (!c)
-        return;
-    QString code = password;
-    if (!c->SetLockLevel(id, level, code)) {
-        warning(QStringLiteral("Wrong password!\nPlease, try again."));
-        return;
-    }
-    for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
-        if (AmpInterf *a = ampInterf(w))
-            a->AmpInterf_SetAmpLockLevel(level);
-    }
+    if (host().changeLockLevel)
+        host().changeLockLevel(id, level, password);
 }
 
 // ---- technical assistant ---------------------------------------------------------
@@ -550,13 +534,6 @@ QWidget *OpenAssistant(qint16 id)
 void connectNetworkControl(ocxTeranox *control, QObject *context)
 {
     using Reply = AmpTest::LastInformationReply;
-    QObject::connect(control, &ocxTeranox::StatusChanged, context,
-                     [](qint16 id, const Amplifiers &r) {
-                         UpdateAmpStatus(id, r, false);
-                         UpdateDampingImpedance(id, r);
-                     });
-    QObject::connect(control, &ocxTeranox::ReadOnlyStatusChanged, context,
-                     [](qint16 id, const Amplifiers &r) { UpdateAmpStatus(id, r, true); });
     QObject::connect(control, &ocxTeranox::StatusManuallyChanged, context, [](qint16 id, const Amplifiers &r) {
         const QList<QPointer<QWidget>> windows = AmpWindowsOf(id);
         if (windows.isEmpty())
@@ -573,29 +550,6 @@ void connectNetworkControl(ocxTeranox *control, QObject *context)
         for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
             if (AmpInterf *a = ampInterf(w))
                 SetTemperatures(r, a);
-        }
-    });
-    QObject::connect(control, &ocxTeranox::NewEvent, context, [](qint16 id, const Amplifiers &r) {
-        for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
-            if (AmpInterf *a = ampInterf(w))
-                SetEvents(r, a);
-        }
-    });
-    QObject::connect(control, &ocxTeranox::AmpLockLevelArrival, context, [](qint16 id, qint16 level) {
-        for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
-            if (AmpInterf *a = ampInterf(w))
-                a->AmpInterf_SetAmpLockLevel(level);
-        }
-    });
-    QObject::connect(control, &ocxTeranox::DspStatusChanged, context, [](qint16 id, const Amplifiers &r) {
-        if (!r.objDspConfig)
-            return;
-        for (const QPointer<QWidget> &w : AmpWindowsOf(id)) {
-            if (w && w->objectName().toLower().startsWith(QLatin1String("frmamp"))) {
-                std::shared_ptr<DSPConfig> dsp = r.objDspConfig.clone();
-                if (AmpInterf *a = ampInterf(w))
-                    a->AmpInterf_SetDspSettings(dsp);
-            }
         }
     });
     QObject::connect(control, &ocxTeranox::LevmonArrival, context,

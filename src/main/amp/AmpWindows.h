@@ -24,23 +24,29 @@ namespace ampwindows {
 
 // The open amplifier windows of a device (every device for id 0), in load order.
 QList<QPointer<QWidget>> AmpWindowsOf(qint16 id);
+// The window's amplifier interface when its name begins with "frmAmp"; nullptr otherwise.
+AmpInterf *ampInterf(QWidget *window);
 
 // Opens (or focuses) the amplifier window of a device, as the main window
 // does when the operator selects an amplifier. Returns the window, or nullptr
 // when none opened (busy, too many windows, model unknown or mismatched, a
 // TAVO amplifier while no TAVO window is connected).
 QWidget *AmpSelected(qint16 id);
+// Steps after the checks: creates the window of the record's kind, shows it
+// owned by the main window and fills it from the record (the network control
+// is told once that a window watches the device). nullptr for a model
+// without a window.
+QWidget *OpenAmpWindow(qint16 id, const Amplifiers &udtAmp);
 // At most this many amplifier windows are open at once.
 constexpr int MaxAmpWindows = 16;
 
-// The full status push into one window (each member call stands alone).
+// The full status push into one window (each member call stands alone). With
+// blnChangedOnlyReadable the window keeps its volumes and mutes; otherwise a
+// volume or mute is written only where the window shows another value (off
+// line the first three volumes are always written).
 void SetAmpInterface(const Amplifiers &udtAmp, AmpInterf *window, bool blnChangedOnlyReadable);
-// The event list of the record, last event first.
-void SetEvents(const Amplifiers &udtAmp, AmpInterf *window);
 // The temperature history of the record.
 void SetTemperatures(const Amplifiers &udtAmp, AmpInterf *window);
-// The full push into every window of the device, while the network control is on line.
-void UpdateAmpStatus(qint16 id, const Amplifiers &udtAmp, bool blnChangedOnlyReadable);
 // The level meters of a device's windows, as a level reply gives them.
 void PushLevels(qint16 id, const std::array<qint16, 6> &in, const std::array<qint16, 6> &out);
 
@@ -55,19 +61,24 @@ void ShowOutputForm(qint16 id, qint16 channel, const QString &model);
 void ShowLimiterForm(qint16 id, qint16 channel, const QString &model);
 void ShowAllDspForms(qint16 id, qint16 channel, const QString &model);
 void CloseDspForms(qint16 id, qint16 channel);
-// The open damping dialogs' load impedance, from a status record.
-void UpdateDampingImpedance(qint16 id, const Amplifiers &udtAmp);
+// A device's changed DSP settings: its damping dialogs and amplifier windows
+// get a copy of the record's DSP configuration.
+void DspStatusChanged(qint16 id, const Amplifiers &udtAmp);
 
-// Sends the lock level with the operator's code; the device's windows show it
-// when the amplifier took it, else "Wrong password!".
+// The lock level every amplifier window of the device shows.
+void SetAmpLockLevel(qint16 id, qint16 level);
+// The R window's lock request: handed to the main window (host hook).
 void ChangeLockLevel(qint16 id, qint16 level, const QString &password);
 
 // Opens (or reuses) the technical assistant window of the amplifier's series.
 QWidget *OpenAssistant(qint16 id);
 
-// Connects the network control's events to the pushes above, to the open
-// assistant window (samples) and to the memory readers' reply slot. The
-// connections end with either object.
+// Connects the network control's events that the main window leaves to this
+// library: manual status changes, temperature histories and level meters of
+// the amplifier windows, samples for the open assistant window and the
+// information replies for the memory readers. Status, event lists, lock level
+// and DSP settings come through the main window's handlers, never from here.
+// The connections end with either object.
 void connectNetworkControl(ocxTeranox *control, QObject *context);
 
 } // namespace ampwindows

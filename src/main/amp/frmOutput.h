@@ -43,7 +43,7 @@ public:
 
     void SetDampingValues(bool blnMetric, double dblLen, double dblSize);
     void SetDspSettings(const std::shared_ptr<DSPConfig> &objDspConfig);
-    void SetZOut(double dblValue);
+    Q_INVOKABLE void SetZOut(double dblValue);
 
     // The calculation of "Calculate", a size click and Enter in the length box.
     void CalculateWireResistance();

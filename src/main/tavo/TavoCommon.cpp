@@ -40,28 +40,19 @@ bool debugEnabled()
     return host().debugEnabled && host().debugEnabled();
 }
 
-bool SetTAVOSafeMode(qint16 amplifierId, qint16 channel, bool state)
+void ShowTavoSafeModeInWindows(qint16 amplifierId, qint16 channel, bool state)
 {
-    QPointer<ocxTeranox> control = host().control;
-    if (!control)
-        return false;
-    const bool accepted = control->SetTAVOChSafeMode(amplifierId, channel, state);
-    if (!accepted)
-        return false;
-    // The windows are looked up after the wait: one may have closed meanwhile.
+    // Looked up afresh: the request that went before waited for the amplifier.
     for (const char *name : {"frmAmpTAVO", "frmLoudSpeaker", "frmPressureMode", "frmAdvancedTavoParameters"}) {
         QWidget *w = nullptr;
         if (FindOpenForm(QString::fromLatin1(name), amplifierId, channel, w) && w)
-            QMetaObject::invokeMethod(w, "ShowTavoSafeMode", Q_ARG(bool, state));
+            QMetaObject::invokeMethod(w, "ShowTavoSafeMode", Qt::DirectConnection, Q_ARG(bool, state));
     }
-    return true;
 }
 
 bool requestSafeMode(qint16 amplifierId, qint16 channel, bool state)
 {
-    if (host().safeMode)
-        return host().safeMode(amplifierId, channel, state);
-    return SetTAVOSafeMode(amplifierId, channel, state);
+    return host().safeMode && host().safeMode(amplifierId, channel, state);
 }
 
 std::shared_ptr<TAVOChannelSetting> readChannelSetting(qint16 amplifierId, QString *information)

@@ -38,7 +38,7 @@ struct Host
     // preset's name and tell whether it was loaded / saved. None: nothing done.
     std::function<bool(qint16 amplifierId, QString &name)> loadPreset;
     std::function<bool(qint16 amplifierId, QString &name)> savePreset;
-    // Where the editors ask for safe mode; none: SetTAVOSafeMode below.
+    // The main window's safe-mode request (its SetTAVOSafeMode); none: refused.
     std::function<bool(qint16 amplifierId, qint16 channel, bool state)> safeMode;
     // settings.ini, where the access codes may be set; empty: the program folder's.
     QString settingsFile;
@@ -50,12 +50,11 @@ Host &host();
 bool isAdministrator();
 bool debugEnabled();
 
-// The main window's safe-mode request: the network control's safe-mode setter
-// and, when the amplifier accepted, ShowTavoSafeMode(state) on the open TAVO
-// window and dialogs of that amplifier and channel. Returns the setter's result
-// (false without a network control).
-bool SetTAVOSafeMode(qint16 amplifierId, qint16 channel, bool state);
-// The editors' request: the host's hook when set, else SetTAVOSafeMode.
+// ShowTavoSafeMode(state) on the open TAVO window and dialogs of that
+// amplifier and channel, at most one of each kind; the main window calls it
+// once the amplifier accepted a safe-mode change.
+void ShowTavoSafeModeInWindows(qint16 amplifierId, qint16 channel, bool state);
+// The editors' request: the host's hook; false without one.
 bool requestSafeMode(qint16 amplifierId, qint16 channel, bool state);
 
 // A copy of the amplifier's first TAVO channel setting; nullptr when the

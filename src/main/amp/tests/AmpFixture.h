@@ -67,6 +67,20 @@ protected:
         AmpTest::LastInformationReply::clear();
         context = std::make_unique<QObject>();
         ampwindows::connectNetworkControl(control.get(), context.get());
+        // The main window's status push (its UpdateAmpStatus), which the
+        // windows rely on to show what their commands changed.
+        const auto push = [this](bool readOnly) {
+            return [this, readOnly](qint16 id, const Amplifiers &r) {
+                if (!control->OnLine())
+                    return;
+                for (const QPointer<QWidget> &w : ampwindows::AmpWindowsOf(id)) {
+                    if (AmpInterf *a = ampwindows::ampInterf(w))
+                        ampwindows::SetAmpInterface(r, a, readOnly);
+                }
+            };
+        };
+        QObject::connect(control.get(), &ocxTeranox::StatusChanged, context.get(), push(false));
+        QObject::connect(control.get(), &ocxTeranox::ReadOnlyStatusChanged, context.get(), push(true));
         QFile::remove(platform::programFilePath(QStringLiteral("layout.lyt")));
         LayoutIni.setFileName(platform::programFilePath(QStringLiteral("layout.lyt")));
         script = std::make_unique<platform::UiScript>();

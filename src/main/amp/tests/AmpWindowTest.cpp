@@ -48,7 +48,7 @@ TEST_F(AmpWindows, AnAmplifierOfUnknownModelOrABusyMainWindowOpensNothing)
     EXPECT_EQ(ampwindows::AmpSelected(12), nullptr);
     ampwindows::host().busy = [] { return true; };
     EXPECT_EQ(ampwindows::AmpSelected(kId), nullptr);
-    EXPECT_EQ(messages(), (QStringList{"The model of this amplifier is unknown.\nNo more informations are available.",
+    EXPECT_EQ(messages(), (QStringList{"The model of this amplifier is unknown.\r\nNo more informations are available.",
                                        "You must wait for the operation to complete properly."}));
 }
 
@@ -201,36 +201,38 @@ TEST_F(AmpWindows, TheVwWindowMutesWithItsLowestVolume)
     testenv::saveScreenshot(w, QStringLiteral("frmAmplifier"));
 }
 
-TEST_F(AmpWindows, AFourChannelVwWindowKeepsItsWidthAndSwapsPairsInItsEvents)
+// The event list is the main window's (its SetEvents, through the host);
+// the rows themselves are the monitoring's and tested there.
+TEST_F(AmpWindows, AFourChannelVwWindowKeepsItsWidthAndTakesItsEventsAndHistory)
 {
     addVw(kVw, 4);
-    record(kVw).arrEvents = {{ChannelConst::C_CH1, EventConst::C_PROTECTION_ON, {}},
-                             {ChannelConst::C_CH12, EventConst::C_TEMPERATURE_HIGH, {}},
-                             {ChannelConst::C_CH1, EventConst::C_MAINS_LOST, {}}};
     record(kVw).intNChannel = 4;
+    QList<qint16> listed;
+    ampwindows::host().setEvents = [&listed](const Amplifiers &r, QWidget *window) {
+        if (AmpInterf *a = ampwindows::ampInterf(window)) {
+            a->AmpInterf_ClearList();
+            a->AmpInterf_addEvent(QStringLiteral("events of %1").arg(r.intIdDevice), QString(), 1);
+            listed.append(r.intIdDevice);
+        }
+    };
     frmAmplifier *w = openWindow<frmAmplifier>(kVw);
     ASSERT_TRUE(w);
     EXPECT_GT(w->width(), twips::toPixelsX(frmAmplifier::TwoChannelWidth));
-    const auto rows = [w] {
-        QStringList out;
-        QTreeWidget *list = w->Amplifiermonitor1->historyPage()->list();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out.append(list->topLevelItem(i)->text(0));
-        return out;
-    };
-    EXPECT_EQ(rows(), (QStringList{"Mains lost", "High temperature on channels 3-4", "Protection on channel 3"}));
+    EXPECT_EQ(listed, QList<qint16>{kVw}) << "filled once, when it opened";
+    QTreeWidget *list = w->Amplifiermonitor1->historyPage()->list();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("events of %1").arg(kVw));
 
-    // A new event replaces the list; a temperature sample reaches the history.
+    // A temperature sample reaches the history.
     Amplifiers r;
     control->ReadStatus(kVw, r);
-    r.arrEvents = {{ChannelConst::C_CH34, EventConst::C_TEMPERATURE_HIGH, {}}};
     r.lngFirstTempTick = 5000;
     r.lngArrTempTick[1] = 5000;
     r.btArrTemp12[1] = 44;
     r.intPuntTempIn = 2;
     emit control->NewEvent(kVw, r);
     emit control->TemperaturesChanged(kVw, r);
-    EXPECT_EQ(rows(), QStringList{"High temperature on channels 1-2"});
+    EXPECT_EQ(listed.size(), 1) << "new events reach the window through the main window only";
     const TemperatureHistory &history = w->Amplifiermonitor1->historyPage()->history();
     EXPECT_EQ(history.firstTick(), 5000);
     EXPECT_TRUE(history.temp12().contains(44));
@@ -323,7 +325,7 @@ TEST_F(AmpWindows, AtMostSixteenAmplifierWindowsOpen)
         ASSERT_TRUE(ampwindows::AmpSelected(id)) << id;
     EXPECT_TRUE(ampwindows::AmpSelected(35)) << "the sixteenth";
     EXPECT_EQ(ampwindows::AmpSelected(kId), nullptr);
-    EXPECT_EQ(messages(), QStringList{"Maximum number of opened windows exceeded!\nPlease close some windows and retry."});
+    EXPECT_EQ(messages(), QStringList{"Maximum number of opened windows exceeded!\r\nPlease close some windows and retry."});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // amplifier, id 7, fake clock): the host filled as the main window fills it,
 // the control's TAVO events forwarded, a known loudspeaker model stored, and
 // ways to type into boxes and click controls as an operator would.
+#include "AmpWindows.h"
 #include "ElettricalLSParams.h"
 #include "ElettroMechanicalLSParams.h"
 #include "ImpedanceControl.h"
@@ -56,7 +57,16 @@ protected:
         h.control = control.get();
         h.userIsAdministrator = [this] { return administrator; };
         h.debugEnabled = [this] { return debug; };
-        ForwardTavoEvents(*control, control.get());
+        h.safeMode = mainWindowSafeMode();
+        // The main window's handlers of the TAVO events, as it calls them.
+        QObject::connect(control.get(), &ocxTeranox::TAVOStatusChanged, control.get(), &TavoStatusChanged);
+        QObject::connect(control.get(), &ocxTeranox::TAVOGainReductionArrival, control.get(),
+                         &TavoGainReductionArrival);
+        QObject::connect(control.get(), &ocxTeranox::LevmonArrival, control.get(),
+                         [](qint16 id, qint16 i0, qint16 i1, qint16 i2, qint16 i3, qint16 i4, qint16 i5, qint16 o0,
+                            qint16 o1, qint16 o2, qint16 o3, qint16 o4, qint16 o5) {
+                             ampwindows::PushLevels(id, {i0, i1, i2, i3, i4, i5}, {o0, o1, o2, o3, o4, o5});
+                         });
         TAVOChannelSetting &s = storedForEdit();
         storeModel(*s.SpeakerMode());
         storeModel(*s.PhysicalSpeakerMode());
@@ -68,9 +78,23 @@ protected:
         tavoeditors::modalRunner() = [](QDialog *) {};
         for (QWidget *w : platform::OpenWindows::list())
             w->close();
+        // Dialogs closed unshown are deleted later: gone before the next test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         script.reset();
         tavoeditors::host() = {};
         TavoTest::TearDown();
+    }
+
+    // The main window's safe-mode request: the control's setter, then the
+    // open TAVO windows of the channel when the amplifier accepted.
+    std::function<bool(qint16, qint16, bool)> mainWindowSafeMode()
+    {
+        return [this](qint16 id, qint16 channel, bool state) {
+            const bool ok = control->SetTAVOChSafeMode(id, channel, state);
+            if (ok)
+                tavoeditors::ShowTavoSafeModeInWindows(id, channel, state);
+            return ok;
+        };
     }
 
     frmAmpTAVO *open()

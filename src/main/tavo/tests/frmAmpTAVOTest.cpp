@@ -186,7 +186,7 @@ TEST_F(TavoAmpWindowTest, ModeChangeRefusedPutsThePreviousModeBackAndSendsNothin
     EXPECT_TRUE(tavoSets().isEmpty());
     EXPECT_EQ(script->prompts(), QStringList{tavoeditors::SafeModeRefused});
 
-    tavoeditors::host().safeMode = {};
+    tavoeditors::host().safeMode = mainWindowSafeMode();
     click(w, "optMode", 1);
     EXPECT_EQ(stored().Mode(), 1);
     EXPECT_TRUE(child<ctlStatusButton>(w, "btSafe")->Status()) << "shown once the amplifier accepted";
