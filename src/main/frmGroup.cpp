@@ -14,6 +14,7 @@
 #include "ctlGSM.h"
 #include "ocxTeranox.h"
 
+#include <KeyState.h>
 #include <OpenWindows.h>
 #include <ProgramFolder.h>
 #include <Timer.h>
@@ -331,6 +332,12 @@ void frmGroup::tmrStatus_Timer()
         CycleForms(pageUp);
     if (self)
         m_inStatusTick = false;
+}
+
+void frmGroup::GetPageKeys(bool &pageUp, bool &pageDown) const
+{
+    pageUp = platform::KeyState::pressedSinceLastAsk(Qt::Key_PageUp);
+    pageDown = platform::KeyState::pressedSinceLastAsk(Qt::Key_PageDown);
 }
 
 // ---- closing sequence --------------------------------------------------------

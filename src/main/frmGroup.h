@@ -504,14 +504,9 @@ private:
     // structure marks the system, the right button opens the pop-up menu.
     void connectGroupControl();
 
-    // Steps of the load and closing sequences that other parts of the program
-    // provide; here they do nothing yet.
     void ResetGroupSettings();
-    void GetPageKeys(bool &pageUp, bool &pageDown) const
-    {
-        pageUp = false;
-        pageDown = false;
-    }
+    // Page Up / Page Down held or pressed since the status timer's last look.
+    void GetPageKeys(bool &pageUp, bool &pageDown) const;
 
     // ---- monitoring ----
     void setUpMonitoring();

@@ -1,9 +1,11 @@
+#include "KeyState.h"
 #include "OpenWindows.h"
 #include "Ui.h"
 #include "UiScript.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -117,4 +119,27 @@ TEST(OpenWindows, KeepsLoadOrderAndForgetsUnloadedWindows)
     EXPECT_EQ(OpenWindows::list(), QList<QWidget *>({c.get()}));
     OpenWindows::remove(c.get());
     EXPECT_TRUE(OpenWindows::list().isEmpty());
+}
+
+TEST(KeyState, APressIsSeenOnceAHeldKeyUntilReleased)
+{
+    using platform::KeyState;
+    QWidget w;
+    w.show();
+    const auto send = [&w](QEvent::Type type, Qt::Key key) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    };
+    EXPECT_FALSE(KeyState::pressedSinceLastAsk(Qt::Key_PageUp)) << "nothing pressed yet";
+    send(QEvent::KeyPress, Qt::Key_PageUp);
+    send(QEvent::KeyRelease, Qt::Key_PageUp);
+    EXPECT_TRUE(KeyState::pressedSinceLastAsk(Qt::Key_PageUp)) << "pressed and released between two asks";
+    EXPECT_FALSE(KeyState::pressedSinceLastAsk(Qt::Key_PageUp)) << "the press was told once";
+    EXPECT_FALSE(KeyState::pressedSinceLastAsk(Qt::Key_PageDown)) << "another key";
+
+    send(QEvent::KeyPress, Qt::Key_PageDown);
+    EXPECT_TRUE(KeyState::pressedSinceLastAsk(Qt::Key_PageDown));
+    EXPECT_TRUE(KeyState::pressedSinceLastAsk(Qt::Key_PageDown)) << "still held";
+    send(QEvent::KeyRelease, Qt::Key_PageDown);
+    EXPECT_FALSE(KeyState::pressedSinceLastAsk(Qt::Key_PageDown));
 }
