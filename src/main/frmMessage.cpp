@@ -177,6 +177,10 @@ bool frmMessage::SendEMail()
         QStringList attachments;
         for (int i = 0; i < lstAttach->count(); ++i)
             attachments << lstAttach->item(i)->text();
+        // The mail control refuses an empty list but skips a blank name: a
+        // plant without amplifiers still gets its report through.
+        if (attachments.isEmpty())
+            attachments << QString();
 
         // The send ends when the program begins to close: the main window,
         // shown when the send began, is hidden by then.

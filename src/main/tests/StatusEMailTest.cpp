@@ -187,6 +187,11 @@ TEST_F(StatusEMailTest, AServerThatRefusesTheFirstConnectionTakesTheSecondAttemp
     EXPECT_FALSE(text.contains(kGiveUp));
     EXPECT_TRUE(server.dataLines().contains("The body from the file"));
     EXPECT_FALSE(server.dataLines().contains("typed here")) << "the body is Mail.txt, not the text box";
+
+    // Without attachments (a plant without amplifiers) the mail still goes.
+    composer->lstAttach->clear();
+    EXPECT_TRUE(composer->SendEMail());
+    EXPECT_EQ(server.connections(), 3);
     composer->close();
 }
 
