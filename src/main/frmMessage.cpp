@@ -1,6 +1,7 @@
 #include "frmMessage.h"
 
 #include "Artwork.h"
+#include "SelfClosing.h"
 #include "Postrel.h"
 #include "SettingsFile.h"
 #include "StartUp.h"
@@ -110,35 +111,19 @@ frmMessage::frmMessage(QWidget *parent) : QWidget(parent, Qt::Window)
     outer->addWidget(lstAttach);
     outer->addLayout(buttons);
 
-    tmrShutDown = new platform::Timer(this);
-    tmrShutDown->setObjectName(QStringLiteral("tmrShutDown"));
-    tmrShutDown->setInterval(ShutDownTickMs);
-    connect(tmrShutDown, &platform::Timer::timeout, this, &frmMessage::tmrShutDown_Timer);
+    // A send under way would be cut off with the mail control: the window
+    // goes at the first tick after it.
+    tmrShutDown = closeAfter(this, LifetimeMs, [this] { return !m_sending; });
     connect(cmdAttach, &QPushButton::clicked, this, &frmMessage::cmdAttach_Click);
     connect(cmdSend, &QPushButton::clicked, this, &frmMessage::cmdSend_Click);
     connect(lstAttach, &QListWidget::itemClicked, this, &frmMessage::lstAttach_Click);
 
     platform::OpenWindows::add(this);
-    Form_Load();
 }
 
 frmMessage::~frmMessage()
 {
     platform::OpenWindows::remove(this);
-}
-
-void frmMessage::Form_Load()
-{
-    m_loadedMs = platform::monotonicMs();
-    tmrShutDown->setEnabled(true);
-}
-
-void frmMessage::tmrShutDown_Timer()
-{
-    // A send under way would be cut off with the mail control: the window
-    // goes at the first tick after it.
-    if (!m_sending && platform::monotonicMs() - m_loadedMs > LifetimeMs)
-        close();
 }
 
 void frmMessage::closeEvent(QCloseEvent *event)

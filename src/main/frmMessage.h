@@ -25,7 +25,6 @@ class frmMessage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int ShutDownTickMs = 5000;
     static constexpr qint64 LifetimeMs = 120000;
     static constexpr int Attempts = 3;
 
@@ -53,7 +52,6 @@ public:
     void cmdAttach_Click();
     void cmdSend_Click();
     void lstAttach_Click();
-    void tmrShutDown_Timer();
 
     // The SMTP server's TCP port; 25 unless a test points it elsewhere.
     static quint16 &smtpPort();
@@ -65,8 +63,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void Form_Load();
-
-    qint64 m_loadedMs = 0;
     bool m_sending = false;
 };

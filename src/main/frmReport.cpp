@@ -3,6 +3,7 @@
 #include "AmpHost.h"
 #include "AmpTest.h"
 #include "Artwork.h"
+#include "SelfClosing.h"
 #include "GroupAdministrator.h"
 #include "SettingsFile.h"
 #include "StartUp.h"
@@ -117,32 +118,16 @@ frmReport::frmReport(QWidget *parent) : QWidget(parent, Qt::Window)
     outer->addWidget(picSfondo);
     outer->addLayout(body, 1);
 
-    tmrShutDown = new platform::Timer(this);
-    tmrShutDown->setObjectName(QStringLiteral("tmrShutDown"));
-    tmrShutDown->setInterval(ShutDownTickMs);
-    connect(tmrShutDown, &platform::Timer::timeout, this, &frmReport::tmrShutDown_Timer);
+    tmrShutDown = closeAfter(this, LifetimeMs);
     connect(cmdSaveAs, &QPushButton::clicked, this, &frmReport::cmdSaveAs_Click);
     connect(cmdEMail, &QPushButton::clicked, this, &frmReport::cmdEMail_Click);
 
     platform::OpenWindows::add(this);
-    Form_Load();
 }
 
 frmReport::~frmReport()
 {
     platform::OpenWindows::remove(this);
-}
-
-void frmReport::Form_Load()
-{
-    m_loadedMs = platform::monotonicMs();
-    tmrShutDown->setEnabled(true);
-}
-
-void frmReport::tmrShutDown_Timer()
-{
-    if (platform::monotonicMs() - m_loadedMs > LifetimeMs)
-        close();
 }
 
 void frmReport::showEvent(QShowEvent *event)

@@ -22,7 +22,6 @@ class frmReport : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int ShutDownTickMs = 5000;
     static constexpr qint64 LifetimeMs = 120000;
 
     explicit frmReport(QWidget *parent = nullptr);
@@ -53,7 +52,6 @@ public:
     // Handlers (the controls and the timer run them; tests call them).
     void cmdSaveAs_Click();
     void cmdEMail_Click();
-    void tmrShutDown_Timer();
     void Form_Activate();
 
 protected:
@@ -62,10 +60,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void Form_Load();
-
     bool m_ready = false;
     QList<qint16> m_deviceIds;
-    qint64 m_loadedMs = 0;
     QPointer<frmMessage> m_composer;
 };

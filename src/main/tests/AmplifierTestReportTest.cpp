@@ -57,7 +57,9 @@ protected:
         PlantTest::SetUp();
         if (HasFatalFailure())
             return;
-        GroupAdministrator1()->SetPlantInformations(PlantInfo{QStringLiteral("Harbour Hall")});
+        PlantInfo plant;
+        plant.strPlantName = QStringLiteral("Harbour Hall");
+        GroupAdministrator1()->SetPlantInformations(plant);
         addAmplifier(7, QStringLiteral("Amp 7"), true);
         addAmplifier(9, QStringLiteral("Amp 9"), true);
         for (ampsim::Amplifier *a : amps) {

@@ -59,7 +59,9 @@ protected:
         if (!openMain())
             return false;
         GroupAdministrator *g = main->GroupAdministrator1;
-        g->SetPlantInformations(PlantInfo{QStringLiteral("Harbour Hall")});
+        PlantInfo plant;
+        plant.strPlantName = QStringLiteral("Harbour Hall");
+        g->SetPlantInformations(plant);
         for (qint16 id : {3, 12})
             g->NewAmp(id, QStringLiteral("Amp %1").arg(id), false, false, true, true, 2, QStringLiteral("R3"));
         main->ocxTeranox1->setOnLine(onLine);
