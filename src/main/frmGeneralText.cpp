@@ -47,6 +47,19 @@ frmGeneralText::~frmGeneralText()
     platform::OpenWindows::remove(this);
 }
 
+frmGeneralText *frmGeneralText::communicationReport(QWidget *owner)
+{
+    for (QWidget *w : platform::OpenWindows::list())
+        if (auto *report = qobject_cast<frmGeneralText *>(w))
+            return report;
+    return new frmGeneralText(owner);
+}
+
+void frmGeneralText::append(const QString &text)
+{
+    txt->setPlainText(txt->toPlainText() + text);
+}
+
 void frmGeneralText::Form_Load()
 {
     m_openedAt = platform::currentDateTime();

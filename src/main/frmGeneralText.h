@@ -28,6 +28,12 @@ public:
     void setAutoCloseDelay(qint32 seconds) { m_autoCloseDelay = seconds; }
     QDateTime OpenedAt() const { return m_openedAt; }
 
+    // The communication report: the one that is open, or a new one owned by
+    // owner (not shown yet).
+    static frmGeneralText *communicationReport(QWidget *owner);
+    // Adds text at the end of what the window shows.
+    void append(const QString &text);
+
     void tmrUnload_Timer();
 
 protected:

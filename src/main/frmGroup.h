@@ -254,6 +254,14 @@ public:
     // until then every check tries again.
     void CheckSMS();
     void CheckPeriodicEMail();
+    // Runs the system test over the plant and sends its report as the status
+    // e-mail when the e-mail settings allow; the event log tells whether it
+    // went out. True when the server took it.
+    bool SendStatusEMail();
+    // The system amplifier test over the whole plant, or (group) over the
+    // group shown in the plant view: rows in the technical report window,
+    // which it shows, and the result in test.ini.
+    void RunSystemTest(bool group);
 
     // ---- system file commands and stores (frmGroupSystem.cpp) ---------------
 

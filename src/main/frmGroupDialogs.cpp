@@ -39,19 +39,6 @@ void bringUp(QWidget *window)
     window->activateWindow();
 }
 
-// The communication report: the one that is open, or a new one, not shown.
-frmGeneralText *communicationReport(QWidget *owner)
-{
-    if (frmGeneralText *report = openWindow<frmGeneralText>(QStringLiteral("frmGeneralText")))
-        return report;
-    return new frmGeneralText(owner);
-}
-
-void appendReport(frmGeneralText *report, const QString &text)
-{
-    report->txt->setPlainText(report->txt->toPlainText() + text);
-}
-
 } // namespace
 
 void frmGroup::mnuPreferences_Click()
@@ -98,7 +85,7 @@ bool frmGroup::SendSMS(QString &message)
     const bool started = gsm->openPort() == 0;
     if (!self || !gsm)
         return false;
-    const QPointer<frmGeneralText> report = communicationReport(this);
+    const QPointer<frmGeneralText> report = frmGeneralText::communicationReport(this);
     if (!started) {
         // A half-started modem must not keep the port.
         gsm->closePort();
@@ -106,7 +93,7 @@ bool frmGroup::SendSMS(QString &message)
         report->setAutoCloseDelay(120);
         report->setAutoClose(true);
         report->show();
-        appendReport(report, QStringLiteral("\nCan not initialize GSM Modem."));
+        report->append(QStringLiteral("\nCan not initialize GSM Modem."));
         logError("SendSMS", QStringLiteral("Can not initialize GSM Modem."));
         return false;
     }
@@ -123,7 +110,7 @@ bool frmGroup::SendSMS(QString &message)
         const QString text = message;
         if (gsm->sendSms(number, text)) {
             if (self && report)
-                appendReport(report, QStringLiteral("\n\nSMS sent to number: ") + number);
+                report->append(QStringLiteral("\n\nSMS sent to number: ") + number);
             return;
         }
         allSent = false;

@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <array>
+
 namespace {
 
 // Items whose window or command is not part of this version: they stay
@@ -30,10 +32,8 @@ struct NotYet
     const char *item;
     const char *what;
 };
-constexpr NotYet kNotYet[] = {
-    {"mnuAmplifierTest", "The amplifier test"},
-    {"mnuPopupTestGroup", "The amplifier test"},
-};
+// None at present: every item's window is part of this version.
+constexpr std::array<NotYet, 0> kNotYet{};
 
 // Pop-up items and toolbar buttons run a menu bar item's handler; they are
 // there when it is.
@@ -341,11 +341,17 @@ void frmGroup::mnuExit_Click()
     close();
 }
 
-// ---- commands whose windows are not part of this version ------------------------
-// Their items and buttons stay disabled; run from code they do nothing.
+// ---- the system amplifier test ------------------------------------------------
 
-void frmGroup::mnuAmplifierTest_Click() {}
-void frmGroup::mnuPopupTestGroup_Click() {}
+void frmGroup::mnuAmplifierTest_Click()
+{
+    RunSystemTest(false);
+}
+
+void frmGroup::mnuPopupTestGroup_Click()
+{
+    RunSystemTest(true);
+}
 void frmGroup::mnuEqualizer_Click()
 {
     Show32BandEq(this);

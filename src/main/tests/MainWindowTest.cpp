@@ -481,23 +481,19 @@ TEST_F(MainWindowTest, MenusAndToolbarAreThoseOfTheDesign)
     EXPECT_EQ(w->mnuPopup()->actions().size(), 10);
 }
 
-TEST_F(MainWindowTest, ItemsWhoseWindowIsNotHereYetAreDisabledWithAToolTipAndInert)
+TEST_F(MainWindowTest, EveryItemIsPartOfThisVersionAndTheToolbarRunsTheAmplifierTest)
 {
     frmGroup *w = open();
     ASSERT_NE(w, nullptr);
-    const QList<QAction *> actions = w->findChildren<QAction *>();
-    int missing = 0;
-    for (QAction *a : actions) {
-        if (a->objectName().isEmpty() || a->isSeparator() || frmGroup::availableInThisBuild(a->objectName()))
+    for (QAction *a : w->findChildren<QAction *>()) {
+        if (a->objectName().isEmpty() || a->isSeparator())
             continue;
-        ++missing;
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-        EXPECT_TRUE(a->toolTip().contains(QStringLiteral("not part of this version"))) << a->objectName().toStdString();
+        EXPECT_TRUE(frmGroup::availableInThisBuild(a->objectName())) << a->objectName().toStdString();
+        EXPECT_FALSE(a->toolTip().contains(QStringLiteral("not part of this version"))) << a->objectName().toStdString();
     }
-    EXPECT_GT(missing, 0);
-    // Run from code, their handlers do nothing; nothing is asked, nothing changes.
-    for (const char *key : {"TestAmps", "Scheduler", "Assistant"})
-        w->Toolbar1_ButtonClick(QLatin1String(key));
+    // A plant without amplifiers: the report window opens without rows.
+    w->Toolbar1_ButtonClick(QStringLiteral("TestAmps"));
+    EXPECT_NE(window(QStringLiteral("frmReport")), nullptr);
     EXPECT_TRUE(ui.shown().isEmpty());
     EXPECT_EQ(w->windowTitle(), kApp + QStringLiteral(" - (new)"));
 }

@@ -1,5 +1,6 @@
 #include "Postrel.h"
 #include "ScriptedSmtpServer.h"
+#include "SmtpCaptureServer.h"
 #include "TimeLapse.h"
 
 #include "ProgramFolder.h"
@@ -91,18 +92,6 @@ QStringList lines(const QByteArray &data)
     return out;
 }
 
-// A Python interpreter that has the SMTP server package.
-QString pythonWithAiosmtpd()
-{
-    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        QProcess p;
-        p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")});
-        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return candidate;
-    }
-    return {};
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- uuencoding
@@ -169,71 +158,22 @@ TEST(PostrelWidget, KeepsItsSize)
 class PostrelRealServer : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_python = pythonWithAiosmtpd();
-        if (s_python.isEmpty())
-            return;
-        s_mailDir = new QTemporaryDir;
-        s_port = freeTcpPort();
-        s_server = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(NOTIFY_TEST_DIR));
-        s_server->setProcessEnvironment(env);
-        s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_server->start(s_python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                                   QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(s_port),
-                                   QStringLiteral("-c"), QStringLiteral("smtp_capture.Capture"),
-                                   s_mailDir->path()});
-        // Ready once it accepts a connection.
-        s_ready = platform::waitUntil(
-            [] {
-                QTcpSocket probe;
-                probe.connectToHost(QStringLiteral("127.0.0.1"), s_port);
-                return probe.waitForConnected(200);
-            },
-            20000);
-    }
+    static void SetUpTestSuite() { s_server = new SmtpCaptureServer; }
 
     static void TearDownTestSuite()
     {
-        if (s_server) {
-            s_server->terminate();
-            if (!s_server->waitForFinished(5000))
-                s_server->kill();
-            s_server->waitForFinished(5000);
-        }
         delete s_server;
         s_server = nullptr;
-        delete s_mailDir;
-        s_mailDir = nullptr;
     }
 
     void SetUp() override
     {
-        ASSERT_FALSE(s_python.isEmpty()) << "python3 with aiosmtpd is missing (scripts/deps.sh installs it)";
-        ASSERT_TRUE(s_ready) << "the SMTP server did not start";
-        mail.setSmtpPort(s_port);
+        ASSERT_TRUE(s_server->problem().isEmpty()) << s_server->problem().toStdString();
+        mail.setSmtpPort(s_server->port());
     }
 
-    // The messages saved so far, oldest first.
-    static QStringList saved()
-    {
-        QDir dir(s_mailDir->path());
-        QStringList names = dir.entryList({QStringLiteral("mail*.eml")}, QDir::Files);
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            return a.mid(4).chopped(4).toInt() < b.mid(4).chopped(4).toInt();
-        });
-        QStringList paths;
-        for (const QString &n : names)
-            paths.append(dir.filePath(n));
-        return paths;
-    }
-
-    static QJsonObject envelopeOf(const QString &emlPath)
-    {
-        return QJsonDocument::fromJson(readAll(emlPath.chopped(4) + ".json")).object();
-    }
+    static QStringList saved() { return s_server->saved(); }
+    static QJsonObject envelopeOf(const QString &emlPath) { return SmtpCaptureServer::envelopeOf(emlPath); }
 
     QString file(const QString &name, const QByteArray &data)
     {
@@ -242,11 +182,7 @@ protected:
         return path;
     }
 
-    static inline QString s_python;
-    static inline QTemporaryDir *s_mailDir = nullptr;
-    static inline QProcess *s_server = nullptr;
-    static inline quint16 s_port = 0;
-    static inline bool s_ready = false;
+    static inline SmtpCaptureServer *s_server = nullptr;
 
     QTemporaryDir work;
     Postrel mail;
