@@ -85,7 +85,12 @@ void frmGroup::RunSystemTest(bool group)
             }
             report->setDeviceId(QList<qint16>(ids.cbegin(), ids.cend()));
             CloseModalForm();
+            // A window still open from an earlier test shows no new show event;
+            // its readiness is judged again on the settings as they are now.
+            const bool wasVisible = report->isVisible();
             report->show();
+            if (wasVisible)
+                report->Form_Activate();
             report->raise();
             report->activateWindow();
         }

@@ -253,6 +253,11 @@ TEST_F(AmplifierTestReportTest, TheEMailButtonFollowsTheSettingsAndAnEmptyTestDi
         EXPECT_EQ(report()->cmdEMail->isEnabled(), c.ready) << c.settings;
         EXPECT_TRUE(report()->cmdSaveAs->isEnabled());
     }
+    // A new test into the open window judges the settings as they are now.
+    writeFile(QStringLiteral("settings.ini"), "[E-MAIL]\r\n" + QByteArray(cases[0].settings));
+    main->RunSystemTest(false);
+    EXPECT_TRUE(report()->Ready());
+    EXPECT_TRUE(report()->cmdEMail->isEnabled());
 
     // Save As copies test.ini; a cancelled dialog writes nothing.
     ui.answerFileName(QString());
