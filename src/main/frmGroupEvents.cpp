@@ -95,8 +95,7 @@ void frmGroup::connectNetworkEvents()
             [this](qint16 id, qint16 channel) { ocxTeranox1_RealignDSPSettingEnded(id, channel); });
     connect(c, &ocxTeranox::MismatchFound, this, byId("MismatchFound", [](qint16 id) {
                 for (QWidget *w : platform::OpenWindows::list()) {
-                    if (w->objectName().startsWith(QLatin1String("frmAmp"))
-                        && w->property("AmpInterf_IdDevice").toInt() == id) {
+                    if (w->objectName().startsWith(QLatin1String("frmAmp")) && AmplifierWindowId(w) == id) {
                         w->close();
                         return;
                     }

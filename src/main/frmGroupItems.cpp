@@ -3,6 +3,7 @@
 // and finding and closing the windows of an amplifier.
 #include "frmGroup.h"
 
+#include "AmpInterf.h"
 #include "Amplifiers.h"
 #include "GroupAdministrator.h"
 #include "ModelType.h"
@@ -34,6 +35,10 @@ qint16 frmGroup::AmplifierWindowId(const QWidget *window)
 {
     if (!window)
         return 0;
+    // The amplifier windows carry their device in the amplifier-window
+    // interface, which Qt's meta-object system does not see.
+    if (const auto *amplifier = dynamic_cast<const AmpInterf *>(window))
+        return amplifier->AmpInterf_IdDevice();
     // The window's own member when it has one, else the tag its opener gave it.
     if (window->metaObject()->indexOfMethod("AmpInterf_IdDevice()") >= 0) {
         qint16 id = 0;
