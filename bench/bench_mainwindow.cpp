@@ -323,37 +323,30 @@ int measuredSeconds()
 
 } // namespace
 
-static void BM_MainWindowWith99Amplifiers(benchmark::State &state)
+// windows: the amplifier windows open during the run (ids 1 to windows).
+static void BM_MainWindowWith99Amplifiers(benchmark::State &state, int windows)
 {
     PlantRun run;
-    const QString failure = run.start();
+    QString failure = run.start();
+    if (failure.isEmpty() && windows > 0 && run.openWindows(windows) != windows)
+        failure = QStringLiteral("not all %1 amplifier windows opened").arg(windows);
     if (!failure.isEmpty()) {
         state.SkipWithError(failure.toStdString().c_str());
         return;
     }
-    run.measure(state, "no window open", measuredSeconds());
-}
-BENCHMARK(BM_MainWindowWith99Amplifiers)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-
-static void BM_MainWindowWith99AmplifiersAnd16Windows(benchmark::State &state)
-{
-    PlantRun run;
-    const QString failure = run.start();
-    if (!failure.isEmpty()) {
-        state.SkipWithError(failure.toStdString().c_str());
-        return;
-    }
-    const int open = run.openWindows(kMostWindows);
-    if (open != kMostWindows) {
-        const std::string why = QStringLiteral("%1 amplifier windows opened, not %2").arg(open).arg(kMostWindows).toStdString();
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    run.measure(state, "16 amplifier windows open", measuredSeconds());
+    const std::string label = windows > 0 ? std::to_string(windows) + " amplifier windows open" : "no window open";
+    run.measure(state, label.c_str(), measuredSeconds());
     // Still open at the end: none closed itself meanwhile.
-    state.counters["windows"] = run.openAmplifierWindows();
+    state.counters["windows"] = PlantRun::openAmplifierWindows();
 }
-BENCHMARK(BM_MainWindowWith99AmplifiersAnd16Windows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_MainWindowWith99Amplifiers, no_window, 0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_MainWindowWith99Amplifiers, 16_windows, kMostWindows)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
