@@ -1,6 +1,8 @@
 // The scheduler run of the main window: next switch times from the schedule
 // store, the switchings of the main tick, and the editor's menu item.
+#include "AmpInterf.h"
 #include "frmGroup.h"
+#include "AmpInterf.h"
 
 #include "GroupAdministrator.h"
 #include "Public.h"
@@ -210,10 +212,14 @@ bool frmGroup::scheduledSwitch(qint16 intIdDevice, bool blnOn)
     ocxTeranox1_StatusChanged(intIdDevice, record);
     if (!self)
         return false;
-    for (QWidget *window : platform::OpenWindows::list()) {
-        if (window->objectName().startsWith(QLatin1String("frmAmp"))
-            && window->property("AmpInterf_IdDevice").toInt() == intIdDevice)
-            window->setProperty("AmpInterf_PowerOn", blnOn);
+    // A refused switch leaves the windows as the status just read shows them.
+    if (accepted) {
+        for (QWidget *window : platform::OpenWindows::list()) {
+            auto *amplifier = dynamic_cast<AmpInterf *>(window);
+            if (amplifier && window->objectName().startsWith(QLatin1String("frmAmp"))
+                && amplifier->AmpInterf_IdDevice() == intIdDevice)
+                amplifier->AmpInterf_PowerOn(blnOn);
+        }
     }
     if (!accepted)
         scheduleLog(QStringLiteral("Scheduler: switching amplifier %1 %2 failed")
