@@ -205,12 +205,6 @@ void frmGroup::fillAmpWindowHost()
     amp.mainWindow = this;
     amp.assistantReadOnly = [] { return !UserIsAdministrator; };
     const QPointer<frmGroup> self(this);
-    amp.busy = [self] { return self && self->selectionGuard(); };
-    // The selection shows the mismatch dialog and its choices.
-    amp.showMismatch = [self](qint16 id) {
-        if (self)
-            self->GroupAdministrator1_AmpSelected(id);
-    };
     amp.savePreset = [self](qint16 id, QString &name, qint16 mode) {
         bool failureMessageWanted = true;
         return self && self->SavePreset(id, name, mode, failureMessageWanted);

@@ -24,10 +24,6 @@ struct Host
     // The owner of the windows (they stay above it); none: free windows.
     QPointer<QWidget> mainWindow;
 
-    // The main window runs one of its long operations: no window opens.
-    std::function<bool()> busy;
-    // The model-mismatch dialog, opened instead of an amplifier window.
-    std::function<void(qint16 id)> showMismatch;
     // The assistant's service changes are refused (no administrator logged in).
     std::function<bool()> assistantReadOnly;
 

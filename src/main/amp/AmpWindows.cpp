@@ -124,38 +124,6 @@ QList<QPointer<QWidget>> AmpWindowsOf(qint16 id)
     return out;
 }
 
-QWidget *AmpSelected(qint16 id)
-{
-    if (host().busy && host().busy()) {
-        warning(QStringLiteral("You must wait for the operation to complete properly."));
-        return nullptr;
-    }
-    const QList<QPointer<QWidget>> existing = AmpWindowsOf(id);
-    if (!existing.isEmpty()) {
-        giveFocus(existing.first());
-        return existing.first();
-    }
-    if (AmpWindowsOf(0).size() >= MaxAmpWindows) {
-        warning(QStringLiteral("Maximum number of opened windows exceeded!\r\nPlease close some windows and retry."));
-        return nullptr;
-    }
-    ocxTeranox *c = host().control;
-    if (!c)
-        return nullptr;
-    const Amplifiers r = readStatus(id);
-    if (r.deviceModel && r.uiDeviceModel && !r.deviceModel->IsEqual(*r.uiDeviceModel)) {
-        if (host().showMismatch)
-            host().showMismatch(id);
-        return nullptr;
-    }
-    const Device_Model code = modelCode(r);
-    if (code == Device_Model::MODEL_UNKNOWN) {
-        warning(QStringLiteral("The model of this amplifier is unknown.\r\nNo more informations are available."));
-        return nullptr;
-    }
-    return OpenAmpWindow(id, r);
-}
-
 QWidget *OpenAmpWindow(qint16 id, const Amplifiers &r)
 {
     ocxTeranox *c = host().control;

@@ -27,15 +27,11 @@ QList<QPointer<QWidget>> AmpWindowsOf(qint16 id);
 // The window's amplifier interface when its name begins with "frmAmp"; nullptr otherwise.
 AmpInterf *ampInterf(QWidget *window);
 
-// Opens (or focuses) the amplifier window of a device, as the main window
-// does when the operator selects an amplifier. Returns the window, or nullptr
-// when none opened (busy, too many windows, model unknown or mismatched, a
-// TAVO amplifier while no TAVO window is connected).
-QWidget *AmpSelected(qint16 id);
-// Steps after the checks: creates the window of the record's kind, shows it
-// owned by the main window and fills it from the record (the network control
-// is told once that a window watches the device). nullptr for a model
-// without a window.
+// Opens the amplifier window of a device once the main window's selection
+// has checked it (not busy, not open yet, room for one more, model known and
+// matching): creates the window of the record's kind, shows it owned by the
+// main window and fills it from the record (the network control is told once
+// that a window watches the device). nullptr for a model without a window.
 QWidget *OpenAmpWindow(qint16 id, const Amplifiers &udtAmp);
 // At most this many amplifier windows are open at once.
 constexpr int MaxAmpWindows = 16;

@@ -263,8 +263,6 @@ TEST_F(WindowPushTest, TheWindowsHooksLeadBackToTheMainWindow)
     const ampwindows::Host &amp = ampwindows::host();
     const tavoeditors::Host &tavo = tavoeditors::host();
     const std::pair<const char *, bool> filled[] = {
-        {"amp busy", bool(amp.busy)},
-        {"amp showMismatch", bool(amp.showMismatch)},
         {"amp createTavoWindow", bool(amp.createTavoWindow)},
         {"amp updateTavoWindow", bool(amp.updateTavoWindow)},
         {"amp setEvents", bool(amp.setEvents)},

@@ -119,7 +119,11 @@ protected:
     template <typename T>
     T *openWindow(qint16 id)
     {
-        QWidget *w = ampwindows::AmpSelected(id);
+        // The main window's selection checks come first in the program; here
+        // the window opens straight from the record.
+        Amplifiers record;
+        control->ReadStatus(id, record);
+        QWidget *w = ampwindows::OpenAmpWindow(id, record);
         settleAll();
         return qobject_cast<T *>(w);
     }

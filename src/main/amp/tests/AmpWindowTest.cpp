@@ -35,21 +35,10 @@ TEST_F(AmpWindows, SelectingAnRAmplifierOpensItsWindowOnce)
     EXPECT_TRUE(w->windowTitle().endsWith(" - ID 4")) << w->windowTitle().toStdString();
     EXPECT_EQ(w->Amplifiermonitor1->RModel(), Device_Model::MODEL_R3_Amplifier);
     EXPECT_TRUE(levelsPolled(kId));
-    EXPECT_EQ(ampwindows::AmpSelected(kId), w);
     EXPECT_EQ(ampwindows::AmpWindowsOf(0).size(), 1);
     w->Amplifiermonitor1->setTensioneIn(0, 20);
     w->Amplifiermonitor1->setTensioneOut(0, 16);
     testenv::saveScreenshot(w, QStringLiteral("frmAmp_R"));
-}
-
-TEST_F(AmpWindows, AnAmplifierOfUnknownModelOrABusyMainWindowOpensNothing)
-{
-    control->AddDevice(12, Real_Device_Model::REAL_MODEL_UNKNOWN);
-    EXPECT_EQ(ampwindows::AmpSelected(12), nullptr);
-    ampwindows::host().busy = [] { return true; };
-    EXPECT_EQ(ampwindows::AmpSelected(kId), nullptr);
-    EXPECT_EQ(messages(), (QStringList{"The model of this amplifier is unknown.\r\nNo more informations are available.",
-                                       "You must wait for the operation to complete properly."}));
 }
 
 TEST_F(AmpWindows, TheRWindowKeepsOnlyItsTwoChannelsAndOnePair)
@@ -315,17 +304,6 @@ TEST_F(AmpWindows, TheFullPushSetsVolumesAndMutesOfFourChannels)
     EXPECT_FALSE(w->AmpInterf_Mute(2)) << "a read-only push leaves volumes and mutes";
     ampwindows::SetAmpInterface(r, w, false);
     EXPECT_TRUE(w->AmpInterf_Mute(2));
-}
-
-TEST_F(AmpWindows, AtMostSixteenAmplifierWindowsOpen)
-{
-    for (qint16 id = 20; id < 36; ++id)
-        control->AddDevice(id, Real_Device_Model::REAL_MODEL_R3_Amplifier);
-    for (qint16 id = 20; id < 35; ++id)
-        ASSERT_TRUE(ampwindows::AmpSelected(id)) << id;
-    EXPECT_TRUE(ampwindows::AmpSelected(35)) << "the sixteenth";
-    EXPECT_EQ(ampwindows::AmpSelected(kId), nullptr);
-    EXPECT_EQ(messages(), QStringList{"Maximum number of opened windows exceeded!\r\nPlease close some windows and retry."});
 }
 
 } // namespace
