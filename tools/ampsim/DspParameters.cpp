@@ -1,6 +1,7 @@
 #include "DspParameters.h"
 
 #include "RSeriesDspBlocks.h"
+#include "TavoBlocks.h"
 
 namespace ampsim {
 
@@ -41,6 +42,8 @@ void DspParameters::set(const QByteArray &target, const QByteArray &address, con
     m_values[target][address] = value;
     if (target == "03")
         applyToRSeriesBlocks(*this, address, value);
+    else if (target == "04")
+        applyToTavoBlocks(*this, address, value);
 }
 
 std::optional<QByteArray> DspParameters::value(const QByteArray &target, const QByteArray &address) const

@@ -3,7 +3,8 @@
 // - every single parameter set so far, as the hexadecimal value text it was
 //   sent with, under its target ("03" R-series DSP, "04" TAVO processor) and
 //   the fields that address it (parameter id, then index and channel when the
-//   request carried them);
+//   request carried them); a set parameter that a settings block carries is
+//   written into that block too (RSeriesDspBlocks, TavoBlocks);
 // - its settings blocks, byte for byte as they were last written (a block
 //   never written reads as the factory block: its tag and version, then zeros);
 // - the 1024 16-bit cells of its DSP memory;
