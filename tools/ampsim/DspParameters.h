@@ -11,11 +11,17 @@
 // - the flags of settings edited on the amplifier's own panel (1 channel 1,
 //   2 channel 2, 4 common settings).
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <array>
 #include <optional>
 
 namespace ampsim {
+
+// The fields of a parameter address (the id, then the index and the channel
+// when the request carried them), two hexadecimal digits each; nothing when
+// the address is not made of such pairs.
+std::optional<QList<int>> addressFields(const QByteArray &address);
 
 class DspParameters
 {

@@ -153,16 +153,10 @@ void applyToTavoBlocks(DspParameters &dsp, const QByteArray &address, const QByt
 {
     bool ok = false;
     const quint32 number = value.toUInt(&ok, 16);
-    if (!ok || value.size() != 8 || address.size() % 2 != 0)
+    const std::optional<QList<int>> parsed = addressFields(address);
+    if (!ok || value.size() != 8 || !parsed || parsed->isEmpty())
         return;
-    QList<int> fields;
-    for (qsizetype i = 0; i < address.size(); i += 2) {
-        fields.append(address.mid(i, 2).toInt(&ok, 16));
-        if (!ok)
-            return;
-    }
-    if (fields.isEmpty())
-        return;
+    const QList<int> &fields = *parsed;
     const TavoParameter *p = parameterOf(fields[0]);
     // id, the index when the parameter has one, then channel 0, the only one.
     if (!p || fields.size() != (p->indexes > 0 ? 3 : 2) || fields.last() != 0)
