@@ -26,20 +26,25 @@ inline quint16 freePort()
 
 // Starts the ampsim program with amplifiers 1 to `count` of `family`, live
 // and switched on, at `firstAddress` and the addresses after it (the last
-// byte is the id), answering broadcasts to `broadcast`, all on `port`. True
-// once it says it listens.
+// byte is the id), answering broadcasts to `broadcast`, all on `port`; single
+// ids may have models of their own (`models`, as ampsim's --models takes
+// them). True once it says it listens.
 inline bool startEmulatedPlant(QProcess &emulator, const QString &program, int count, const QString &family,
-                               const QString &firstAddress, const QString &broadcast, quint16 port)
+                               const QString &firstAddress, const QString &broadcast, quint16 port,
+                               const QString &models = QString())
 {
     QStringList ids;
     for (int id = 1; id <= count; ++id)
         ids.append(QString::number(id));
+    QStringList arguments{QStringLiteral("udp"), QStringLiteral("--address"), firstAddress, QStringLiteral("--port"),
+                          QString::number(port), QStringLiteral("--ids"), ids.join(QLatin1Char(',')),
+                          QStringLiteral("--family"), family, QStringLiteral("--live"), QStringLiteral("--on"),
+                          QStringLiteral("--broadcast"), broadcast, QStringLiteral("--broadcast-port"),
+                          QString::number(port)};
+    if (!models.isEmpty())
+        arguments << QStringLiteral("--models") << models;
     emulator.setProcessChannelMode(QProcess::MergedChannels);
-    emulator.start(program, {QStringLiteral("udp"), QStringLiteral("--address"), firstAddress, QStringLiteral("--port"),
-                             QString::number(port), QStringLiteral("--ids"), ids.join(QLatin1Char(',')),
-                             QStringLiteral("--family"), family, QStringLiteral("--live"), QStringLiteral("--on"),
-                             QStringLiteral("--broadcast"), broadcast, QStringLiteral("--broadcast-port"),
-                             QString::number(port)});
+    emulator.start(program, arguments);
     QByteArray banner;
     while (!banner.contains("broadcasts:") && emulator.waitForReadyRead(5000))
         banner += emulator.readAll();

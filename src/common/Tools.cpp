@@ -1,4 +1,6 @@
 #include "Tools.h"
+
+#include <bit>
 #include "CommonError.h"
 #include "Crc16.h"
 #include "Clock.h"
@@ -6,6 +8,7 @@
 #include "Wait.h"
 
 #include <QLocale>
+#include <bit>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -60,11 +63,13 @@ float Tools::String2Float(const QByteArray &strValue) const
 
 QByteArray Tools::FloatToLittleEndian(float sngValue) const
 {
-    const QByteArray digits = Float2String(sngValue);
-    QByteArray out;
-    for (int i = 0; i + 1 < digits.size(); i += 2)
-        out.prepend(static_cast<char>(digits.mid(i, 2).toUInt(nullptr, 16)));
-    return out;
+    // The four bytes of the single's bit pattern, least significant first
+    // (what reading Float2String's hex digits back pair by pair gives). The
+    // settings checksums of every status reply go through here.
+    const auto pattern = std::bit_cast<quint32>(sngValue);
+    const char bytes[4] = {static_cast<char>(pattern & 0xFF), static_cast<char>((pattern >> 8) & 0xFF),
+                           static_cast<char>((pattern >> 16) & 0xFF), static_cast<char>((pattern >> 24) & 0xFF)};
+    return QByteArray(bytes, 4);
 }
 
 QByteArray Tools::Float2String(float sngValue) const

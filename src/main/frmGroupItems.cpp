@@ -4,7 +4,6 @@
 #include "frmGroup.h"
 
 #include "AmpInterf.h"
-
 #include "Amplifiers.h"
 #include "GroupAdministrator.h"
 #include "ModelType.h"
@@ -36,8 +35,10 @@ qint16 frmGroup::AmplifierWindowId(const QWidget *window)
 {
     if (!window)
         return 0;
-    if (const auto *a = dynamic_cast<const AmpInterf *>(window))
-        return a->AmpInterf_IdDevice();
+    // The amplifier windows carry their device in the amplifier-window
+    // interface, which Qt's meta-object system does not see.
+    if (const auto *amplifier = dynamic_cast<const AmpInterf *>(window))
+        return amplifier->AmpInterf_IdDevice();
     // The window's own member when it has one, else the tag its opener gave it.
     if (window->metaObject()->indexOfMethod("AmpInterf_IdDevice()") >= 0) {
         qint16 id = 0;

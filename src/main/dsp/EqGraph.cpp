@@ -382,23 +382,38 @@ void EqGraph::paintLabels(QPainter &p, const Scale &s) const
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.resetTransform();
     const QFont font = widgets::designFont(QStringLiteral("Arial"), 8);
-    p.setFont(font);
     p.setPen(Qt::black);
-    const QFontMetricsF fm(font, &m_picture);
-    const double textHeight = fm.height();
     const double plotTop = s.map(0, kTop).y(), plotBottom = s.map(0, kBottom).y();
 
+    // The left margin fits the dB labels in the design's font; a wider
+    // substitute is made smaller until they fit, or "+24" would lose its sign
+    // off the picture's edge.
+    QFont dbFont = font;
+    {
+        double widest = 0;
+        for (const char *label : {"+24", "-24", "+18", "-18", "+12", "-12"})
+            widest = std::max(widest, QFontMetricsF(font, &m_picture).horizontalAdvance(QLatin1String(label)));
+        const double room = s.map(s.xMin - 20.0, 0).x();
+        if (widest > room && room > 0)
+            dbFont.setPointSizeF(font.pointSizeF() * room / widest);
+    }
+    p.setFont(dbFont);
+    const QFontMetricsF dbMetrics(dbFont, &m_picture);
     const QLocale locale;
     for (int v = -24000; v <= 24000; v += 6000) {
         if (v == 0)
             continue;
         const QString text = (v > 0 ? QLatin1String("+") : QString()) + locale.toString(v / 1000);
-        const double textWidth = fm.horizontalAdvance(text);
+        const double textWidth = dbMetrics.horizontalAdvance(text);
+        const double textHeight = dbMetrics.height();
         const QPointF at = s.map(s.xMin - (s.logicalWidth(textWidth) + 20.0), v);
         const double top = std::max(plotTop, std::min(at.y() - textHeight / 2.0, plotBottom - textHeight));
         p.drawText(QRectF(at.x(), top, textWidth + 1.0, textHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
+    p.setFont(font);
+    const QFontMetricsF fm(font, &m_picture);
+    const double textHeight = fm.height();
     const double top = s.map(0, -23990.0).y();
     for (double f : freqLabelValues(m_freqMin, m_freqMax)) {
         const QString text = freqLabelText(f);

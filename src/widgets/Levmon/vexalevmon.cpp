@@ -129,10 +129,17 @@ void vexalevmon::setTensione(qint16 t)
     // The decay starts with any positive push, even one out of range.
     if (t > 0 && m_enableAutoDrop)
         setTimerInterval(TickMs);
-    if (m_model.push(t, m_enableAutoDrop, platform::GetTickCount()) == LevmonModel::Push::OutOfRange) {
+    using Push = LevmonModel::Push;
+    const qint16 before = m_model.level();
+    const Push pushed = m_model.push(t, m_enableAutoDrop, platform::GetTickCount());
+    if (pushed == Push::OutOfRange) {
         emit VOutofRange();
         return;
     }
+    // A level held, left to the decay or set again lights no other segment;
+    // the meters of every open window get a reading several times a second.
+    if (pushed == Push::Held || pushed == Push::Ignored || (pushed == Push::Set && m_model.level() == before))
+        return;
     update();
 }
 

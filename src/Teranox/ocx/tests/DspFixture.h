@@ -83,6 +83,10 @@ protected:
         ControlTest::SetUp();
         dspEvents.attach(*control);
         amp = &addAmplifier(kId, Family::RSeries, Model::REAL_MODEL_R3_DSP_Amplifier);
+        // The model the control was told: once its status is live, an R
+        // amplifier without the DSP flag reports another model, and the
+        // control takes nothing more from its statuses.
+        amp->state().hasDsp = true;
         settleAll();
     }
 

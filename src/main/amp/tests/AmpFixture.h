@@ -97,6 +97,16 @@ protected:
         DspControlTest::TearDown();
     }
 
+    // The road of a real line: the amplifier answers statuses built from its
+    // state, switched on, and the poll runs. (Its canned status text is no
+    // status of any family: without this the windows hear nothing.)
+    void goLive()
+    {
+        amp->live().enabled = true;
+        amp->state().power = true;
+        probe().timer().setEnabled(true);
+    }
+
     ampsim::Amplifier &addVw(qint16 id = kVw, int channels = 2)
     {
         ampsim::Amplifier &a = addAmplifier(

@@ -1,6 +1,8 @@
-// The memory readers on the network control's own road: its poll carries the
-// queued requests and the main window's handlers hand the replies to the slot.
+// The amplifier windows on the network control's own road: its poll carries
+// the queued requests of the memory readers (the main window's handlers hand
+// the replies to the slot) and the amplifier's statuses to the open window.
 #include "AmpFixture.h"
+#include "frmAmp_R.h"
 
 using namespace amptest;
 
@@ -24,6 +26,33 @@ TEST_F(LiveWindows, TheReadersAskThroughTheQueue)
     QStringList events;
     EXPECT_TRUE(AmpTest::ReadEventMemory(kId, events));
     EXPECT_EQ(events, (QStringList{"00010000000002", "0000C8000C0001"}));
+}
+
+TEST_F(LiveWindows, ThePollsStatusReachesTheOpenRWindow)
+{
+    goLive();
+    const QPointer<frmAmp_R> w = openWindow<frmAmp_R>(kId);
+    ASSERT_TRUE(w);
+    int statuses = 0;
+    QObject::connect(control.get(), &ocxTeranox::StatusChanged, [&](qint16, const Amplifiers &) { ++statuses; });
+    // Set at the amplifier's own panel: its change counter moves.
+    amp->state().volume[0] = 17;
+    amp->state().mute[1] = true;
+    ++amp->live().changeCounter;
+    for (int i = 0; i < 30 && w && w->AmpInterf_Volume(0) != 17; ++i)
+        clock->advance(100);
+    ASSERT_TRUE(w);
+    EXPECT_GT(statuses, 0);
+    EXPECT_EQ(w->AmpInterf_Volume(0), 17);
+    EXPECT_TRUE(w->AmpInterf_Mute(1));
+    EXPECT_FALSE(w->AmpInterf_Mute(0));
+
+    amp->state().power = false;
+    ++amp->live().changeCounter;
+    for (int i = 0; i < 30 && w && w->AmpInterf_PowerOn(); ++i)
+        clock->advance(100);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->AmpInterf_PowerOn());
 }
 
 } // namespace
