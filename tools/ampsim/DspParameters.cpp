@@ -1,6 +1,7 @@
 #include "DspParameters.h"
 
 #include "RSeriesDspBlocks.h"
+#include "TavoBlocks.h"
 
 namespace ampsim {
 
@@ -36,11 +37,27 @@ void putLittleEndian(QByteArray &bytes, qsizetype at, qint16 value)
 
 } // namespace
 
+std::optional<QList<int>> addressFields(const QByteArray &address)
+{
+    if (address.size() % 2 != 0)
+        return std::nullopt;
+    QList<int> fields;
+    for (qsizetype i = 0; i < address.size(); i += 2) {
+        bool ok = false;
+        fields.append(address.mid(i, 2).toInt(&ok, 16));
+        if (!ok)
+            return std::nullopt;
+    }
+    return fields;
+}
+
 void DspParameters::set(const QByteArray &target, const QByteArray &address, const QByteArray &value)
 {
     m_values[target][address] = value;
     if (target == "03")
         applyToRSeriesBlocks(*this, address, value);
+    else if (target == "04")
+        applyToTavoBlocks(*this, address, value);
 }
 
 std::optional<QByteArray> DspParameters::value(const QByteArray &target, const QByteArray &address) const

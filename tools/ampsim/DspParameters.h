@@ -3,18 +3,25 @@
 // - every single parameter set so far, as the hexadecimal value text it was
 //   sent with, under its target ("03" R-series DSP, "04" TAVO processor) and
 //   the fields that address it (parameter id, then index and channel when the
-//   request carried them);
+//   request carried them); a set parameter that a settings block carries is
+//   written into that block too (RSeriesDspBlocks, TavoBlocks);
 // - its settings blocks, byte for byte as they were last written (a block
 //   never written reads as the factory block: its tag and version, then zeros);
 // - the 1024 16-bit cells of its DSP memory;
 // - the flags of settings edited on the amplifier's own panel (1 channel 1,
 //   2 channel 2, 4 common settings).
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <array>
 #include <optional>
 
 namespace ampsim {
+
+// The fields of a parameter address (the id, then the index and the channel
+// when the request carried them), two hexadecimal digits each; nothing when
+// the address is not made of such pairs.
+std::optional<QList<int>> addressFields(const QByteArray &address);
 
 class DspParameters
 {

@@ -35,11 +35,13 @@ struct LiveStatus
     std::array<quint16, 2> impedance{0xFFFF, 0xFFFF};
 
     // The settings change counter (16 bits, wraps): every accepted power,
-    // mute, volume, R-settings or input change counts one.
+    // mute, volume, R-settings or input change counts one; on a TAVO
+    // amplifier also every accepted parameter set ('x' "H").
     quint16 changeCounter = 0;
 
     // R series with a DSP on board (AmpState::hasDsp): the DSP settings
-    // counter its status carries beside the checksums of its blocks.
+    // counter its status carries beside the checksums of its blocks; every
+    // accepted parameter set ('x' "H") counts one (16 bits, wraps).
     quint16 dspCounter = 0;
     // Block checksums as reported: R DSP channel 1, channel 2, common; TAVO
     // channel, limiters, equalizer. Unset: the CRC-16 of the stored block.

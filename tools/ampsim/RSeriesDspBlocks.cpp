@@ -93,14 +93,10 @@ void applyToRSeriesBlocks(DspParameters &dsp, const QByteArray &address, const Q
 {
     bool ok = false;
     const quint16 number = static_cast<quint16>(value.toUInt(&ok, 16));
-    if (!ok || value.size() != 4 || address.size() % 2 != 0)
+    const std::optional<QList<int>> parsed = addressFields(address);
+    if (!ok || value.size() != 4 || !parsed)
         return;
-    QList<int> fields;
-    for (qsizetype i = 0; i < address.size(); i += 2) {
-        fields.append(address.mid(i, 2).toInt(&ok, 16));
-        if (!ok)
-            return;
-    }
+    const QList<int> &fields = *parsed;
     const auto channelBlock = [](int channel) -> QByteArray {
         return channel == 0 ? "channel1" : channel == 1 ? "channel2" : QByteArray();
     };

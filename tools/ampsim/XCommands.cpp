@@ -11,7 +11,9 @@
 // Processor targets ("03"; "04" on a TAVO amplifier only):
 //   "H" set:  parameter id, [index], [channel], value: 4 hexadecimal digits on
 //             "03" (the equalizer coefficients, id 06, five floats of 8), 8 on
-//             "04"; kept, ACK answered;
+//             "04"; kept, ACK answered, and counted as a settings change: in
+//             the DSP counter of an R-series amplifier, in the change counter
+//             of a TAVO amplifier (block writes are not counted);
 //   "G" read: parameter id, [index], [channel]; the value kept for those
 //             fields (zero for a parameter never set);
 //   "J"       local editing status, as 4 hexadecimal digits;
@@ -91,6 +93,18 @@ QByteArray blockName(const QByteArray &target, const QByteArray &code, bool writ
     return {};
 }
 
+// The amplifier counts a parameter set where the program counts its own: an
+// R-series processor's setters advance the DSP counter, every TAVO setter the
+// one change counter. Counting alike keeps the program from taking its own
+// sets for changes made at the amplifier.
+void countParameterSet(Amplifier &amp)
+{
+    if (amp.family() == Family::TAVO)
+        ++amp.live().changeCounter;
+    else
+        ++amp.live().dspCounter;
+}
+
 QByteArray parameter(Amplifier &amp, const QByteArray &target, char operation, const QByteArray &fields)
 {
     switch (operation) {
@@ -105,6 +119,7 @@ QByteArray parameter(Amplifier &amp, const QByteArray &target, char operation, c
             return QByteArray(1, amp.ackByte());
         const qsizetype addressLength = fields.size() - valueWidth;
         amp.dsp().set(target, fields.left(addressLength), fields.mid(addressLength));
+        countParameterSet(amp);
         return QByteArray(1, ACK);
     }
     case 'G':

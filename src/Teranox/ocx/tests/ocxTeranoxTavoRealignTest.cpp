@@ -381,7 +381,8 @@ TEST_F(TavoRealignTest, ReadBacksFromTheAmplifiersBlocksAreTakenOrAnswered)
     EXPECT_EQ(channelLines(), QStringList{"Delay"});
     EXPECT_EQ(events.count(QStringLiteral("TAVOStatusChanged")), 0);
 
-    // Changed at the amplifier: its blocks are taken.
+    // Changed at the amplifier (its delay back to 1234): its blocks are taken.
+    amp->dsp().set("04", "8100", hex8(1234));
     storedForEdit().setChangedFromLocale(true);
     storedForEdit().Equalizer()->Item(3)->setGain(0);
     settle();
