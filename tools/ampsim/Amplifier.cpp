@@ -1,5 +1,6 @@
 #include "Amplifier.h"
 #include "CommandRegistry.h"
+#include "FactorySettings.h"
 #include "StatusReplies.h"
 
 namespace ampsim {
@@ -23,6 +24,15 @@ QByteArray Amplifier::defaultStatusText(Family f)
     case Family::VW: return QByteArrayLiteral("VWSTATUS");
     }
     return {};
+}
+
+void Amplifier::loadFactorySettings()
+{
+    switch (m_family) {
+    case Family::RSeries: loadRSeriesFactorySettings(m_dsp); break;
+    case Family::TAVO: loadTavoFactorySettings(m_dsp); break;
+    case Family::VW: break; // no processor
+    }
 }
 
 QByteArray Amplifier::statusText() const

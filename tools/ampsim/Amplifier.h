@@ -72,6 +72,9 @@ public:
     // The parameters of its processor ('x').
     DspParameters &dsp() { return m_dsp; }
     const DspParameters &dsp() const { return m_dsp; }
+    // Fills its processor's settings blocks with the factory settings of its
+    // family (FactorySettings.h) instead of the blank blocks it starts with.
+    void loadFactorySettings();
     // Its front panel (target "00" of 'x').
     FrontPanel &front() { return m_front; }
     const FrontPanel &front() const { return m_front; }

@@ -6,7 +6,8 @@
 //   request carried them); a set parameter that a settings block carries is
 //   written into that block too (RSeriesDspBlocks, TavoBlocks);
 // - its settings blocks, byte for byte as they were last written (a block
-//   never written reads as the factory block: its tag and version, then zeros);
+//   never written reads blank: its tag and version, then zeros; see
+//   FactorySettings.h for a start with factory values);
 // - the 1024 16-bit cells of its DSP memory;
 // - the flags of settings edited on the amplifier's own panel (1 channel 1,
 //   2 channel 2, 4 common settings).

@@ -174,4 +174,15 @@ void applyToTavoBlocks(DspParameters &dsp, const QByteArray &address, const QByt
     dsp.setBlock(p->block, bytes);
 }
 
+std::optional<QByteArray> tavoValueText(int id, double value)
+{
+    const TavoParameter *p = parameterOf(id);
+    if (!p)
+        return std::nullopt;
+    const bool takesFloat = p->encoding == Encoding::Float || p->encoding == Encoding::WholeFloat;
+    const quint32 bits = takesFloat ? std::bit_cast<quint32>(static_cast<float>(value))
+                                    : static_cast<quint32>(static_cast<qint32>(std::nearbyint(value)));
+    return QByteArray::number(bits, 16).toUpper().rightJustified(8, '0');
+}
+
 } // namespace ampsim

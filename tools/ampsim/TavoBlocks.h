@@ -5,6 +5,7 @@
 // returns and in the checksum the status reports for that block. This writes
 // one set parameter into the block that carries it.
 #include <QByteArray>
+#include <optional>
 
 namespace ampsim {
 
@@ -16,5 +17,10 @@ class DspParameters;
 // the bit pattern of a 32-bit float, as the parameter takes it. A parameter
 // no block carries, or an address that does not fit it, is ignored.
 void applyToTavoBlocks(DspParameters &dsp, const QByteArray &address, const QByteArray &value);
+
+// The eight-digit value text that sets parameter `id` to `value` as the
+// parameter takes it: the bit pattern of the 32-bit float, or the number
+// rounded to a whole 32-bit one. Nothing for an id no block carries.
+std::optional<QByteArray> tavoValueText(int id, double value);
 
 } // namespace ampsim

@@ -8,7 +8,8 @@
 //       amplifier i of --ids listens on --address + i, all on --port
 //   common options: --live (status and meters from the amplifier's state and
 //       readings instead of the canned status), --on (amplifiers switched on),
-//       --fault-rate 0.1 [--seed n] (link faults on that share of replies)
+//       --fault-rate 0.1 [--seed n] (link faults on that share of replies),
+//       --factory (processor settings blocks hold factory values, not zeros)
 #include "SerialBus.h"
 #include "UdpBus.h"
 
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("broadcast-port"), QStringLiteral("Port of the broadcast address."), QStringLiteral("port"), QStringLiteral("8002")});
     parser.addOption({QStringLiteral("live"), QStringLiteral("Status and meters from the state and readings.")});
     parser.addOption({QStringLiteral("on"), QStringLiteral("Amplifiers switched on.")});
+    parser.addOption({QStringLiteral("factory"), QStringLiteral("Processor settings start with factory values instead of zeros.")});
     parser.addOption({QStringLiteral("fault-rate"), QStringLiteral("Share of replies with a link fault (0-1)."), QStringLiteral("rate"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the link faults."), QStringLiteral("n"), QStringLiteral("1")});
     parser.process(app);
@@ -121,12 +123,15 @@ int main(int argc, char **argv)
     faults.seed = parser.value(QStringLiteral("seed")).toUInt();
     const bool live = parser.isSet(QStringLiteral("live"));
     const bool on = parser.isSet(QStringLiteral("on"));
+    const bool factory = parser.isSet(QStringLiteral("factory"));
     const auto setUp = [&](Amplifier &amp, const Model &model) {
         amp.setReplyDelayMs(delay);
         amp.state().hasDsp = model.dsp;
         amp.live().enabled = live;
         amp.state().power = on;
         amp.setLinkFaults(faults);
+        if (factory)
+            amp.loadFactorySettings();
     };
 
     if (mode == QLatin1String("serial")) {
