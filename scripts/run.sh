@@ -10,7 +10,8 @@
 # broadcast address at 127.0.0.250, so that neither link sends anything outside
 # 127.0.0.0/8. The plant: V/W amplifier 1, R amplifier 2, R amplifier with DSP 3
 # and TAVO amplifier 4, their processors set as they leave the factory
-# (ampsim --factory). System > Load opens it as Demo.grp. The emulators stop
+# (ampsim --factory), their status built from their state (--live). System >
+# Load opens it as Demo.grp. The emulators stop
 # when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,9 +47,9 @@ stop_emulators() {
 trap stop_emulators EXIT
 trap 'exit 130' INT TERM HUP
 
-"$dir/bin/ampsim" serial --models "$plant" --factory > "$logs/serial" 2>&1 &
+"$dir/bin/ampsim" serial --models "$plant" --factory --live > "$logs/serial" 2>&1 &
 pids+=($!)
-"$dir/bin/ampsim" udp --models "$plant" --factory --address 127.0.0.11 --port "$udp_port" \
+"$dir/bin/ampsim" udp --models "$plant" --factory --live --address 127.0.0.11 --port "$udp_port" \
   --broadcast 127.0.0.250 --broadcast-port "$udp_port" > "$logs/udp" 2>&1 &
 pids+=($!)
 
