@@ -1,6 +1,5 @@
 // The scheduler run of the main window: next switch times from the schedule
 // store, the switchings of the main tick, and the editor's menu item.
-#include "AmpInterf.h"
 #include "frmGroup.h"
 #include "AmpInterf.h"
 
