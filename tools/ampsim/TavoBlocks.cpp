@@ -33,6 +33,7 @@ struct TavoParameter
     Encoding encoding;
     int indexes = 0; // 0: the parameter takes no index
     int stride = 0;
+    int ids = 1; // consecutive ids of one shape, each `width` bytes after the one before
 };
 
 using E = Encoding;
@@ -69,32 +70,10 @@ constexpr TavoParameter kParameters[] = {
     {146, "channel", 33, 4, E::Float},       // pressure control bandwidth
     {147, "channel", 37, 2, E::WholeFloat},  // pressure control slope
     {148, "channel", 39, 4, E::Float},       // pressure control feedback gain, linear
-    {149, "channel", 43, 4, E::Float},       // loudspeaker model: sound speed
-    {150, "channel", 47, 4, E::Float},       // medium density
-    {151, "channel", 51, 4, E::Float},       // reference SPL
-    {152, "channel", 55, 4, E::Float},       // Re
-    {153, "channel", 59, 4, E::Float},       // Sd
-    {154, "channel", 63, 4, E::Float},       // reference efficiency
-    {155, "channel", 67, 4, E::Float},       // electro-mechanical Cms
-    {156, "channel", 71, 4, E::Float},       // Mms
-    {157, "channel", 75, 4, E::Float},       // Rms
-    {158, "channel", 79, 4, E::Float},       // Bl
-    {159, "channel", 83, 4, E::Float},       // electrical Cmes
-    {160, "channel", 87, 4, E::Float},       // Lces
-    {161, "channel", 91, 4, E::Float},       // Res
-    {162, "channel", 95, 4, E::Float},       // physical loudspeaker model: sound speed
-    {163, "channel", 99, 4, E::Float},       // medium density
-    {164, "channel", 103, 4, E::Float},      // reference SPL
-    {165, "channel", 107, 4, E::Float},      // Re
-    {166, "channel", 111, 4, E::Float},      // Sd
-    {167, "channel", 115, 4, E::Float},      // reference efficiency
-    {168, "channel", 119, 4, E::Float},      // electro-mechanical Cms
-    {169, "channel", 123, 4, E::Float},      // Mms
-    {170, "channel", 127, 4, E::Float},      // Rms
-    {171, "channel", 131, 4, E::Float},      // Bl
-    {172, "channel", 135, 4, E::Float},      // electrical Cmes
-    {173, "channel", 139, 4, E::Float},      // Lces
-    {174, "channel", 143, 4, E::Float},      // Res
+    // The two loudspeaker models, 149-161 and 162-174, thirteen floats each:
+    // sound speed, medium density, reference SPL, Re, Sd, reference
+    // efficiency; electro-mechanical Cms, Mms, Rms, Bl; electrical Cmes, Lces, Res.
+    {149, "channel", 43, 4, E::Float, 0, 0, 26},
     {191, "channel", 151, 4, E::Float, kSpares, 4}, // spare parameter
     // Limiter block.
     {192, "limiters", 4, 1, E::Flag, kLimiters, kLimiterStride},     // on
@@ -116,13 +95,16 @@ constexpr TavoParameter kParameters[] = {
     {67, "equalizer", 11, 4, E::Float, kCrossovers, kCrossoverStride},  // filter cut-off
 };
 
-const TavoParameter *parameterOf(int id)
+// The row of the id, its offset that of the id's own field.
+std::optional<TavoParameter> parameterOf(int id)
 {
-    for (const TavoParameter &p : kParameters) {
-        if (p.id == id)
-            return &p;
+    for (TavoParameter p : kParameters) {
+        if (id >= p.id && id < p.id + p.ids) {
+            p.offset += (id - p.id) * p.width;
+            return p;
+        }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // The number to write for the field, or nothing when the value cannot go there.
@@ -157,7 +139,7 @@ void applyToTavoBlocks(DspParameters &dsp, const QByteArray &address, const QByt
     if (!ok || value.size() != 8 || !parsed || parsed->isEmpty())
         return;
     const QList<int> &fields = *parsed;
-    const TavoParameter *p = parameterOf(fields[0]);
+    const std::optional<TavoParameter> p = parameterOf(fields[0]);
     // id, the index when the parameter has one, then channel 0, the only one.
     if (!p || fields.size() != (p->indexes > 0 ? 3 : 2) || fields.last() != 0)
         return;
@@ -176,7 +158,7 @@ void applyToTavoBlocks(DspParameters &dsp, const QByteArray &address, const QByt
 
 std::optional<QByteArray> tavoValueText(int id, double value)
 {
-    const TavoParameter *p = parameterOf(id);
+    const std::optional<TavoParameter> p = parameterOf(id);
     if (!p)
         return std::nullopt;
     const bool takesFloat = p->encoding == Encoding::Float || p->encoding == Encoding::WholeFloat;

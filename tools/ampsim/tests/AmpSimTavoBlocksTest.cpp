@@ -72,6 +72,8 @@ TEST(TavoBlocks, SingleParametersShowInTheirBlockAndItsChecksum)
         {"930040600000", "channel", 37, "04 00"},           // pressure slope 3.5
         {"94003F800000", "channel", 39, "00 00 80 3F"},     // feedback gain 1.0 (linear)
         {"950043AB8000", "channel", 43, "00 80 AB 43"},     // sound speed 343.0
+        {"A1003F800000", "channel", 91, "00 00 80 3F"},     // model Res 1.0, the first model's last
+        {"A2004F000000", "channel", 95, "00 00 00 4F"},     // physical model sound speed, the second's first
         {"AE00C0200000", "channel", 143, "00 00 20 C0"},    // physical model Res -2.5
         {"BF08003F800000", "channel", 183, "00 00 80 3F"},  // spare parameter 8, the last in the block
         {"C10400000003E8", "limiters", 49, "E8 03"},          // thermal limiter threshold 1000
