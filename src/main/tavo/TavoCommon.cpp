@@ -280,7 +280,6 @@ QImage equalizerPicture(const QSize &px)
 
 BusyWindow::BusyWindow(QWidget *window) : m_window(window)
 {
-    platform::Ui::setBusyCursor(true);
     if (m_window) {
         m_window->setCursor(Qt::WaitCursor);
         m_window->setEnabled(false);
@@ -289,7 +288,6 @@ BusyWindow::BusyWindow(QWidget *window) : m_window(window)
 
 BusyWindow::~BusyWindow()
 {
-    platform::Ui::setBusyCursor(false);
     if (m_window) {
         m_window->unsetCursor();
         m_window->setEnabled(true);

@@ -6,6 +6,8 @@
 //
 // Every TAVO editor works on channel 1 of its amplifier and sends through the
 // main window's network control only after asking the channel into safe mode.
+#include "Ui.h"
+
 #include <QLabel>
 #include <QList>
 #include <QPointer>
@@ -117,6 +119,7 @@ public:
     BusyWindow &operator=(const BusyWindow &) = delete;
 
 private:
+    platform::BusyCursor m_cursor;
     QPointer<QWidget> m_window;
 };
 
