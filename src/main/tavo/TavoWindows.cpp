@@ -1,7 +1,6 @@
 #include "TavoWindows.h"
 
 #include "Amplifiers.h"
-#include "OpenWindows.h"
 #include "Public.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOChannelSettings.h"
@@ -9,7 +8,6 @@
 #include "frmAdvancedTavoParameters.h"
 #include "frmAmpTAVO.h"
 #include "frmLoudspeaker.h"
-#include "ocxTeranox.h"
 
 #include <QList>
 #include <QPointer>
@@ -48,20 +46,6 @@ void FillAmpTAVO(QWidget *window, const Amplifiers &udtAmp)
     const auto setting = firstChannel(udtAmp);
     if (w && setting)
         w->updateTAVOParams(*setting);
-}
-
-frmAmpTAVO *ShowAmpTAVO(qint16 amplifierId)
-{
-    QPointer<ocxTeranox> control = host().control;
-    if (!control)
-        return nullptr;
-    QPointer<frmAmpTAVO> w = CreateAmpTAVO(amplifierId);
-    w->show();
-    control->OpenDevice(amplifierId);
-    Amplifiers record;
-    control->ReadStatus(amplifierId, record);
-    FillAmpTAVO(w, record);
-    return w;
 }
 
 void TavoStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)

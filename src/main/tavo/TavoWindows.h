@@ -17,12 +17,6 @@ frmAmpTAVO *CreateAmpTAVO(qint16 amplifierId);
 // another window or a record without TAVO settings.
 void FillAmpTAVO(QWidget *window, const Amplifiers &udtAmp);
 
-// Creates the TAVO window of the amplifier, shows it (modeless, owned by the
-// host's main window), registers the device as open with the network control
-// and fills it from the amplifier's stored TAVO settings. Returns the window
-// (nullptr without a network control).
-frmAmpTAVO *ShowAmpTAVO(qint16 amplifierId);
-
 // The main window's handling of the network control's TAVO events (the level
 // meters of the TAVO window come with the other amplifier windows').
 void TavoStatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp);

@@ -97,9 +97,16 @@ protected:
         };
     }
 
+    // Opened as the amplifier selection opens it: created, shown, the device
+    // watched, then filled from the stored record.
     frmAmpTAVO *open()
     {
-        frmAmpTAVO *w = ShowAmpTAVO(kId);
+        QPointer<frmAmpTAVO> w = CreateAmpTAVO(kId);
+        w->show();
+        control->OpenDevice(kId);
+        Amplifiers record;
+        control->ReadStatus(kId, record);
+        FillAmpTAVO(w, record);
         settle();
         return w;
     }
