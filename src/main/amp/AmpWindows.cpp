@@ -386,7 +386,9 @@ void ShowOutputForm(qint16 id, qint16 channel, const QString &model)
     dialog->setChannel(channel);
     const std::shared_ptr<DSPConfig> dsp = c ? c->GetDspSettings(id) : nullptr;
     const Amplifiers r = readStatus(id);
-    const DampingEntry e = channel == 1 || channel == 2 ? DampingTable[id][channel] : DampingEntry{};
+    // Ids past the table (a 16-bit id may be) have no stored cable, as the writer ignores them.
+    const bool stored = id < qint16(DampingTable.size()) && (channel == 1 || channel == 2);
+    const DampingEntry e = stored ? DampingTable[id][channel] : DampingEntry{};
     dialog->SetDampingValues(e.blnMetric, e.dblLen, e.dblSize);
     if (!window)
         return;
