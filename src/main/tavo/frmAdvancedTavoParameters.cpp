@@ -172,7 +172,7 @@ void frmAdvancedTavoParameters::buildDspGroups()
                                              Qt::AlignLeft | Qt::AlignBottom);
                 l->setWordWrap(true);
                 monitor::place(e, px(fx, y + 42, cellW - 8, 20));
-                fx += cellW + (def.check ? 0 : 0);
+                fx += cellW;
             }
             m_ranges.append({f.name, f.min, f.max});
             const char *name = f.name;
