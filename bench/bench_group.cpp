@@ -10,10 +10,10 @@
 // changed cells cause.
 #include "GroupAdministrator.h"
 #include "GroupFile.h"
+#include "GuiBenchMain.h"
 
 #include <SafeFile.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -230,14 +230,7 @@ BENCHMARK(BM_StatusUpdateEveryAmplifierAndRepaint)->Unit(benchmark::kMicrosecond
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     QTemporaryDir dir;
     folder = &dir;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv);
 }

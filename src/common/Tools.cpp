@@ -1,6 +1,4 @@
 #include "Tools.h"
-
-#include <bit>
 #include "CommonError.h"
 #include "Crc16.h"
 #include "Clock.h"

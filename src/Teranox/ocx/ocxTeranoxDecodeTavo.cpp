@@ -36,15 +36,7 @@ constexpr TavoStatusBlock kBlocks[] = {
 
 qint16 ocxTeranox::ConvertAsciiByteToInt(const QByteArray &strAsciiByte) const
 {
-    if (strAsciiByte.isEmpty())
-        throw TypeMismatch();
-    qint64 value = 0;
-    for (const char c : strAsciiByte) {
-        const int d = hexDigit(c);
-        if (d < 0)
-            throw TypeMismatch();
-        value = std::min<qint64>(value * 16 + d, 0x10000);
-    }
+    const int value = hexValue(strAsciiByte.constData(), strAsciiByte.size());
     if (value > 0xFFFF)
         throw OverflowError();
     return static_cast<qint16>(static_cast<quint16>(value));

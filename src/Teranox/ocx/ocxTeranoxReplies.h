@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace ocx_replies {
@@ -37,19 +38,20 @@ inline int hexDigit(char c)
 }
 
 // The unsigned value of a run of hexadecimal digits (either case). An empty
-// run or another character is a type mismatch.
+// run or another character is a type mismatch. A run of any length may come
+// in from outside: a value past int's range reads as int's largest.
 inline int hexValue(const char *digits, qsizetype count)
 {
     if (count <= 0)
         throw TypeMismatch();
-    int value = 0;
+    qint64 value = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const int d = hexDigit(digits[i]);
         if (d < 0)
             throw TypeMismatch();
-        value = value * 16 + d;
+        value = std::min<qint64>(value * 16 + d, std::numeric_limits<int>::max());
     }
-    return value;
+    return static_cast<int>(value);
 }
 
 // A reply text read field by field at 1-based positions, the way the
