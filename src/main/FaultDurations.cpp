@@ -6,13 +6,12 @@ std::array<FaultRecord, 100> FaultDurations{};
 
 namespace {
 
-constexpr float kNoValue = 655.35f;
 constexpr qint16 kHighTemperature = 75;
 
 // A channel's load outside a window both of whose bounds are known.
 bool loadAtFault(float load, float max, float min)
 {
-    if (max == kNoValue || min == kNoValue)
+    if (max == group::NoLoadValue || min == group::NoLoadValue)
         return false;
     return load < min || load > max;
 }

@@ -3,6 +3,7 @@
 // id, each present or not and since when, with the e-mail and SMS of the
 // present occurrence marked once sent. The main tick updates the table from
 // the network control's records; the notifications read it.
+#include "Albero.h"
 #include "SettingsFile.h"
 
 #include <QtGlobal>
@@ -43,15 +44,15 @@ struct FaultRecord
 };
 
 // The loads and load windows of an amplifier's two channels, as the group
-// control derives them (655.35: no value).
+// control derives them (NoLoadValue: no value).
 struct LoadWindow
 {
-    float load1 = 655.35f;
-    float load2 = 655.35f;
-    float max1 = 655.35f;
-    float min1 = 655.35f;
-    float max2 = 655.35f;
-    float min2 = 655.35f;
+    float load1 = group::NoLoadValue;
+    float load2 = group::NoLoadValue;
+    float max1 = group::NoLoadValue;
+    float min1 = group::NoLoadValue;
+    float max2 = group::NoLoadValue;
+    float min2 = group::NoLoadValue;
 };
 
 // Indexed by device id 1 to 99; entry 0 is not used. All clear at start.

@@ -1,6 +1,7 @@
 #include "frmFirmwareUpdate.h"
 
 #include "Artwork.h"
+#include "FormControls.h"
 #include "ProtocolConst.h"
 #include "Tools.h"
 #include "Twips.h"
@@ -105,11 +106,6 @@ frmFirmwareUpdate::frmFirmwareUpdate(QWidget *parent)
     setWindowIcon(Artwork::programIcon());
     setModal(true);
 
-    const auto label = [this](const char *name, const char *caption) {
-        auto *l = new QLabel(QLatin1String(caption), this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
     const auto box = [this](const char *name, bool readOnly) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
@@ -124,16 +120,16 @@ frmFirmwareUpdate::frmFirmwareUpdate(QWidget *parent)
         return b;
     };
 
-    Label1 = label("Label1", "Device ID");
+    Label1 = namedCaption(this, "Label1", "Device ID");
     cmbDeviceID = new QComboBox(this);
     cmbDeviceID->setObjectName(QStringLiteral("cmbDeviceID"));
     cmbDeviceID->setMaxVisibleItems(16);
     cmbDeviceID->setMinimumWidth(twips::toPixelsX(1200));
-    Label2 = label("Label2", "Model");
+    Label2 = namedCaption(this, "Label2", "Model");
     txtModel = box("txtModel", true);
-    Label3 = label("Label3", "Actual firmware");
+    Label3 = namedCaption(this, "Label3", "Actual firmware");
     txtFw = box("txtFw", true);
-    lblFirmwareFile = label("lblFirmwareFile", "Firmware file");
+    lblFirmwareFile = namedCaption(this, "lblFirmwareFile", "Firmware file");
     txtFirmwareFile = box("txtFirmwareFile", false);
     cmdUpdateFile = button("cmdUpdateFile", "...");
     cmdUpdateFile->setFixedWidth(twips::toPixelsX(480));

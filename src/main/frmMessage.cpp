@@ -1,6 +1,7 @@
 #include "frmMessage.h"
 
 #include "Artwork.h"
+#include "FormControls.h"
 #include "SelfClosing.h"
 #include "Postrel.h"
 #include "SettingsFile.h"
@@ -58,17 +59,6 @@ frmMessage::frmMessage(QWidget *parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twips::toPixels(QSizeF(7800, 6600)));
 
-    const auto caption = [this](const char *name, const char *text) {
-        auto *l = new QLabel(QLatin1String(text), this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QLatin1String(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(twips::toPixelsX(1100));
-        return b;
-    };
 
     txtTo = new QLineEdit(this);
     txtTo->setObjectName(QStringLiteral("txtTo"));
@@ -81,8 +71,8 @@ frmMessage::frmMessage(QWidget *parent) : QWidget(parent, Qt::Window)
     lstAttach = new QListWidget(this);
     lstAttach->setObjectName(QStringLiteral("lstAttach"));
     lstAttach->setMaximumHeight(twips::toPixelsY(1100));
-    cmdAttach = button("cmdAttach", "Attach");
-    cmdSend = button("cmdSend", "Send");
+    cmdAttach = commandButton(this, "cmdAttach", "Attach");
+    cmdSend = commandButton(this, "cmdSend", "Send");
     cmdSend->setDefault(true);
     Postrel1 = new Postrel(this);
     Postrel1->setObjectName(QStringLiteral("Postrel1"));
@@ -90,9 +80,9 @@ frmMessage::frmMessage(QWidget *parent) : QWidget(parent, Qt::Window)
 
     auto *header = new QGridLayout;
     header->setHorizontalSpacing(twips::toPixelsX(120));
-    header->addWidget(caption("lblTo", "To"), 0, 0);
+    header->addWidget(namedCaption(this, "lblTo", "To"), 0, 0);
     header->addWidget(txtTo, 0, 1);
-    header->addWidget(caption("lblSubject", "Subject"), 1, 0);
+    header->addWidget(namedCaption(this, "lblSubject", "Subject"), 1, 0);
     header->addWidget(txtSubject, 1, 1);
     header->setColumnStretch(1, 1);
 
@@ -107,7 +97,7 @@ frmMessage::frmMessage(QWidget *parent) : QWidget(parent, Qt::Window)
     outer->setSpacing(twips::toPixelsY(90));
     outer->addLayout(header);
     outer->addWidget(txtNoteText, 1);
-    outer->addWidget(caption("lblAttach", "Attachments"));
+    outer->addWidget(namedCaption(this, "lblAttach", "Attachments"));
     outer->addWidget(lstAttach);
     outer->addLayout(buttons);
 

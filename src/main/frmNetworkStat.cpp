@@ -1,6 +1,7 @@
 #include "frmNetworkStat.h"
 
 #include "Artwork.h"
+#include "FormControls.h"
 #include "Tools.h"
 #include "Twips.h"
 #include "ocxTeranox.h"
@@ -62,11 +63,6 @@ frmNetworkStat::frmNetworkStat(ocxTeranox *control, QWidget *parent) : QWidget(p
     setWindowIcon(Artwork::programIcon());
     setAttribute(Qt::WA_DeleteOnClose);
 
-    const auto caption = [this](const char *name, const char *text) {
-        auto *l = new QLabel(QLatin1String(text), this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
     // The figures sit in sunken fields, right-aligned like a meter's readout.
     const auto figure = [this](const char *name) {
         auto *l = new QLabel(this);
@@ -77,12 +73,6 @@ frmNetworkStat::frmNetworkStat(ocxTeranox *control, QWidget *parent) : QWidget(p
         l->setMinimumWidth(twips::toPixelsX(2400));
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
-    };
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QLatin1String(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(twips::toPixelsX(1100));
-        return b;
     };
 
     cmbIdToMonitor = new QComboBox(this);
@@ -95,17 +85,20 @@ frmNetworkStat::frmNetworkStat(ocxTeranox *control, QWidget *parent) : QWidget(p
     lblTimeout = figure("lblTimeout");
     lblPercentage = figure("lblPercentage");
     lblFreq = figure("lblFreq");
-    cmdStart = button("cmdStart", "Start");
-    cmdStop = button("cmdStop", "Stop");
-    cmdSave = button("cmdSave", "Save");
+    cmdStart = commandButton(this, "cmdStart", "Start");
+    cmdStop = commandButton(this, "cmdStop", "Stop");
+    cmdSave = commandButton(this, "cmdSave", "Save");
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(twips::toPixelsX(180));
     grid->setVerticalSpacing(twips::toPixelsY(90));
     const std::pair<QLabel *, QWidget *> rows[] = {
-        {caption("Label1", "Id to monitor"), cmbIdToMonitor}, {caption("Label2", "Started at"), lblStartedAt},
-        {caption("Label3", "Packet sent"), lblPacketSent},   {caption("Label4", "Timeout received"), lblTimeout},
-        {caption("Label5", "Fault percentage"), lblPercentage}, {caption("Label6", "Frequency"), lblFreq},
+        {namedCaption(this, "Label1", "Id to monitor"), cmbIdToMonitor},
+        {namedCaption(this, "Label2", "Started at"), lblStartedAt},
+        {namedCaption(this, "Label3", "Packet sent"), lblPacketSent},
+        {namedCaption(this, "Label4", "Timeout received"), lblTimeout},
+        {namedCaption(this, "Label5", "Fault percentage"), lblPercentage},
+        {namedCaption(this, "Label6", "Frequency"), lblFreq},
     };
     int row = 0;
     for (const auto &[label, field] : rows) {

@@ -3,6 +3,7 @@
 #include "AmpHost.h"
 #include "AmpTest.h"
 #include "Artwork.h"
+#include "FormControls.h"
 #include "SelfClosing.h"
 #include "GroupAdministrator.h"
 #include "SettingsFile.h"
@@ -95,12 +96,8 @@ frmReport::frmReport(QWidget *parent) : QWidget(parent, Qt::Window)
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListView1->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    cmdSaveAs = new QPushButton(QStringLiteral("Save As"), this);
-    cmdSaveAs->setObjectName(QStringLiteral("cmdSaveAs"));
-    cmdEMail = new QPushButton(QStringLiteral("E-Mail"), this);
-    cmdEMail->setObjectName(QStringLiteral("cmdEMail"));
-    for (QPushButton *b : {cmdSaveAs, cmdEMail})
-        b->setMinimumWidth(twips::toPixelsX(1100));
+    cmdSaveAs = commandButton(this, "cmdSaveAs", "Save As");
+    cmdEMail = commandButton(this, "cmdEMail", "E-Mail");
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,6 +1,7 @@
 #include "frmScheduler.h"
 
 #include "Artwork.h"
+#include "FormControls.h"
 #include "GroupAdministrator.h"
 #include "GroupPictures.h"
 #include "Schedule.h"
@@ -39,13 +40,6 @@ namespace {
 constexpr int KeyRole = Qt::UserRole;
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const char *const kDayNames[] = {" Sun", " Mon", " Tue", " Wed", " Thu", " Fri", " Sat"};
-
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QDate today() { return platform::currentDateTime().date(); }
 
