@@ -543,6 +543,11 @@ private:
     // when a companion could not be written.
     bool RenameCompanionFiles(QString *why);
     bool CopyCompanionFiles(QString *why);
+    // Carries each store whose file is not yet its companion with `carry`
+    // (from its file to the companion); a store carried is pointed at the
+    // companion, one that failed keeps its file.
+    bool CarryCompanionFiles(QString *why,
+                             const std::function<bool(const QString &from, const QString &to, QString *why)> &carry);
     void PointStoresAtSystemFile();
     // The preset blocks of a system file, each checked; false with the reason
     // when the file cannot be read or a block cannot be used.
