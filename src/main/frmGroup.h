@@ -580,7 +580,9 @@ private:
     // The slot chooser, modal; False when the operator did not confirm.
     bool choosePresetSlot(qint16 intIdDevice, bool save, const QList<bool> &used, const QStringList &names,
                           qint16 &slot, QString &name);
-    void setActivePreset(qint16 intIdDevice, const QString &name);
+    // A preset saved or loaded: the waits end and it becomes the amplifier's
+    // active one, handed back in strPresetName; always true.
+    bool presetDone(qint16 intIdDevice, const QString &name, QString &strPresetName);
     // ---- dialogs, group-control events, going on line, selection ----
     void connectGroupControlEvents();
     void wireNeighbours();
