@@ -138,7 +138,7 @@ public:
     // Whether the enabling rules want the item or button enabled. An item whose
     // window is not part of this build stays disabled whatever they say.
     bool ruleEnabled(const QAction *action) const;
-    // The items whose window this build lacks, with what the operator is told.
+    // Whether the item's window is part of this build (at present every one is).
     static bool availableInThisBuild(const QString &itemName);
 
     // "User Manager": on for an administrator and when no account exists.
