@@ -138,7 +138,7 @@ public:
     // Whether the enabling rules want the item or button enabled. An item whose
     // window is not part of this build stays disabled whatever they say.
     bool ruleEnabled(const QAction *action) const;
-    // The items whose window this build lacks, with what the operator is told.
+    // Whether the item's window is part of this build (at present every one is).
     static bool availableInThisBuild(const QString &itemName);
 
     // "User Manager": on for an administrator and when no account exists.
@@ -543,6 +543,11 @@ private:
     // when a companion could not be written.
     bool RenameCompanionFiles(QString *why);
     bool CopyCompanionFiles(QString *why);
+    // Carries each store whose file is not yet its companion with `carry`
+    // (from its file to the companion); a store carried is pointed at the
+    // companion, one that failed keeps its file.
+    bool CarryCompanionFiles(QString *why,
+                             const std::function<bool(const QString &from, const QString &to, QString *why)> &carry);
     void PointStoresAtSystemFile();
     // The preset blocks of a system file, each checked; false with the reason
     // when the file cannot be read or a block cannot be used.
@@ -575,7 +580,9 @@ private:
     // The slot chooser, modal; False when the operator did not confirm.
     bool choosePresetSlot(qint16 intIdDevice, bool save, const QList<bool> &used, const QStringList &names,
                           qint16 &slot, QString &name);
-    void setActivePreset(qint16 intIdDevice, const QString &name);
+    // A preset saved or loaded: the waits end and it becomes the amplifier's
+    // active one, handed back in strPresetName; always true.
+    bool presetDone(qint16 intIdDevice, const QString &name, QString &strPresetName);
     // ---- dialogs, group-control events, going on line, selection ----
     void connectGroupControlEvents();
     void wireNeighbours();

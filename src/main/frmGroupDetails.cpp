@@ -55,6 +55,18 @@ QLabel *label(QWidget *parent, const QString &text)
     return l;
 }
 
+// A lamp that the operator switches: lit while checked.
+PicToggle *ledToggle(QWidget *parent, const QString &name, const QColor &colour)
+{
+    const QSize px = twips::toPixels(QSizeF(kToggleWidth, kToggleHeight));
+    auto *t = new PicToggle(parent);
+    t->setObjectName(name);
+    t->setCheckBoxMode(true);
+    t->setUpPicture(widgets::ledPicture(px, colour, true));
+    t->setDownPicture(widgets::ledPicture(px, colour, false));
+    return t;
+}
+
 void place(QWidget *w, double left, double top, double width, double height)
 {
     w->setGeometry(QRect(twips::toPixels(QPointF(left, top)), twips::toPixels(QSizeF(width, height))));
@@ -89,20 +101,11 @@ frmGroupDetails::frmGroupDetails(frmGroup *owner) : QWidget(nullptr, Qt::Window)
     lblLevel->setObjectName(QStringLiteral("lblLevel"));
     lblLevel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    const QSize toggle = twips::toPixels(QSizeF(kToggleWidth, kToggleHeight));
     m_lblMute = label(this, QStringLiteral("Mute"));
-    chkMuteStatus = new PicToggle(this);
-    chkMuteStatus->setObjectName(QStringLiteral("chkMuteStatus"));
-    chkMuteStatus->setCheckBoxMode(true);
-    chkMuteStatus->setUpPicture(widgets::ledPicture(toggle, QColor(220, 30, 30), true));
-    chkMuteStatus->setDownPicture(widgets::ledPicture(toggle, QColor(220, 30, 30), false));
+    chkMuteStatus = ledToggle(this, QStringLiteral("chkMuteStatus"), QColor(220, 30, 30));
 
     m_lblSBy = label(this, QStringLiteral("StandBy"));
-    chkSBy = new PicToggle(this);
-    chkSBy->setObjectName(QStringLiteral("chkSBy"));
-    chkSBy->setCheckBoxMode(true);
-    chkSBy->setUpPicture(widgets::ledPicture(toggle, QColor(240, 170, 0), true));
-    chkSBy->setDownPicture(widgets::ledPicture(toggle, QColor(240, 170, 0), false));
+    chkSBy = ledToggle(this, QStringLiteral("chkSBy"), QColor(240, 170, 0));
 
     chkEnable = new QCheckBox(this);
     chkEnable->setObjectName(QStringLiteral("chkEnable"));

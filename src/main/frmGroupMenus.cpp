@@ -21,57 +21,7 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include <array>
-
 namespace {
-
-// Items whose window or command is not part of this version: they stay
-// disabled and say so in their tool tip.
-struct NotYet
-{
-    const char *item;
-    const char *what;
-};
-// None at present: every item's window is part of this version.
-constexpr std::array<NotYet, 0> kNotYet{};
-
-// Pop-up items and toolbar buttons run a menu bar item's handler; they are
-// there when it is.
-struct Runs
-{
-    const char *name;
-    const char *item;
-};
-constexpr Runs kRuns[] = {
-    {"mnuPopupEdit", "mnuEdit"},         {"mnuPopupDelete", "mnuDelete"},
-    {"mnupopupAddAmpl", "mnuAddDevice"}, {"mnuPopupAddGroup", "mnuAddGroup"},
-    {"mnuPopupTest", "mnuAmplifierTest"}, {"mnuPopupScheduled", "mnuAmpProperties"},
-    {"mnuPopupAssistant", "mnuAssistant"}, {"loadSystem", "mnuGroupLoad"},
-    {"newSystem", "mnuNewGroup"},        {"saveSystem", "mnuGroupSave"},
-    {"newAmp", "mnuAddDevice"},          {"NewGroup", "mnuAddGroup"},
-    {"EditAmp", "mnuEdit"},              {"DelAmp", "mnuDelete"},
-    {"TestAmps", "mnuAmplifierTest"},    {"Scheduler", "mnuAmpProperties"},
-    {"Assistant", "mnuAssistant"},
-};
-
-QString targetItem(const QString &name)
-{
-    for (const Runs &r : kRuns) {
-        if (name == QLatin1String(r.name))
-            return QLatin1String(r.item);
-    }
-    return name;
-}
-
-const NotYet *notYet(const QString &name)
-{
-    const QString item = targetItem(name);
-    for (const NotYet &n : kNotYet) {
-        if (item == QLatin1String(n.item))
-            return &n;
-    }
-    return nullptr;
-}
 
 // The toolbar by index; a null key is a separator. The click handler tests the
 // keys in this order, without regard to case.
@@ -124,7 +74,9 @@ std::function<bool(const QUrl &)> &frmGroup::documentOpener()
 
 bool frmGroup::availableInThisBuild(const QString &itemName)
 {
-    return notYet(itemName) == nullptr;
+    // Every item's window is part of this build.
+    Q_UNUSED(itemName);
+    return true;
 }
 
 QAction *frmGroup::menuItem(const QString &name) const
@@ -164,8 +116,6 @@ QAction *frmGroup::addItem(QMenu *menu, const QString &name, const QString &capt
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(name);
-    if (const NotYet *n = notYet(name))
-        action->setToolTip(QLatin1String(n->what) + QStringLiteral(" is not part of this version yet."));
     connect(action, &QAction::triggered, this, handler);
     menu->addAction(action);
     m_items.insert(name, action);
@@ -300,10 +250,7 @@ void frmGroup::createToolbar()
         auto *button = new QAction(Artwork::toolbarIcon(key), QLatin1String(b.toolTip), this);
         button->setObjectName(key);
         button->setProperty("Index", index);
-        QString tip = QLatin1String(b.toolTip);
-        if (const NotYet *n = notYet(key))
-            tip += QStringLiteral(" \u2014 ") + QLatin1String(n->what) + QStringLiteral(" is not part of this version yet.");
-        button->setToolTip(tip);
+        button->setToolTip(QLatin1String(b.toolTip));
         connect(button, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
         Toolbar1->addAction(button);
         m_buttons.append(button);

@@ -405,10 +405,14 @@ void frmGroup::closeAllWaitingWindows()
     }
 }
 
-void frmGroup::setActivePreset(qint16 intIdDevice, const QString &name)
+bool frmGroup::presetDone(qint16 intIdDevice, const QString &name, QString &strPresetName)
 {
+    closeAllWaitingWindows();
     ocxTeranox1->SetActivePreset(intIdDevice, name);
     GroupAdministrator1->SetItemPreset(intIdDevice, name);
+    Ui::setBusyCursor(false);
+    strPresetName = name;
+    return true;
 }
 
 void frmGroup::enableMainWindow(bool enabled)
@@ -551,11 +555,7 @@ bool frmGroup::SavePreset(qint16 intIdDevice, QString &strPresetName, qint16 int
     } else {
         return false;
     }
-    closeAllWaitingWindows();
-    setActivePreset(id, name);
-    Ui::setBusyCursor(false);
-    strPresetName = name;
-    return true;
+    return presetDone(id, name, strPresetName);
 }
 
 bool frmGroup::LoadPreset(qint16 intIdDevice, QString &strPresetName, qint16 intMode)
@@ -642,9 +642,5 @@ bool frmGroup::LoadPreset(qint16 intIdDevice, QString &strPresetName, qint16 int
     } else {
         return false;
     }
-    closeAllWaitingWindows();
-    setActivePreset(id, name);
-    Ui::setBusyCursor(false);
-    strPresetName = name;
-    return true;
+    return presetDone(id, name, strPresetName);
 }

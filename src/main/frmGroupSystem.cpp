@@ -266,27 +266,21 @@ bool frmGroup::AppendSystemPresets(const QString &fileName, QString *why)
     return true;
 }
 
-namespace {
-
-struct Companion
+bool frmGroup::CarryCompanionFiles(QString *why,
+                                   const std::function<bool(const QString &from, const QString &to, QString *why)> &carry)
 {
-    clsIni &store;
-    const char *extension;
-};
-
-} // namespace
-
-bool frmGroup::RenameCompanionFiles(QString *why)
-{
+    struct Companion
+    {
+        clsIni &store;
+        const char *extension;
+    };
     bool ok = true;
     const QString system = GroupAdministrator1->FileName();
     for (const Companion &c : {Companion{m_objIni, ".schd"}, Companion{LayoutIni, ".lyt"}}) {
         const QString target = system + QLatin1String(c.extension);
         if (sameFile(target, c.store.FileName()))
             continue;
-        const QString from = resolved(c.store.FileName());
-        // A store never written is empty: there is nothing to move.
-        if (QFile::exists(from) && !moveOver(from, resolved(target), why)) {
+        if (!carry(resolved(c.store.FileName()), resolved(target), why)) {
             ok = false;
             continue;
         }
@@ -295,36 +289,36 @@ bool frmGroup::RenameCompanionFiles(QString *why)
     return ok;
 }
 
+bool frmGroup::RenameCompanionFiles(QString *why)
+{
+    return CarryCompanionFiles(why, [](const QString &from, const QString &to, QString *why) {
+        // A store never written is empty: there is nothing to move.
+        return !QFile::exists(from) || moveOver(from, to, why);
+    });
+}
+
 bool frmGroup::CopyCompanionFiles(QString *why)
 {
-    bool ok = true;
-    const QString system = GroupAdministrator1->FileName();
-    for (const Companion &c : {Companion{m_objIni, ".schd"}, Companion{LayoutIni, ".lyt"}}) {
-        const QString target = system + QLatin1String(c.extension);
-        if (sameFile(target, c.store.FileName()))
-            continue;
-        const QString from = resolved(c.store.FileName());
-        const QString to = resolved(target);
-        QString failure;
+    return CarryCompanionFiles(why, [](const QString &from, const QString &to, QString *why) {
         if (QFile::exists(from)) {
             QByteArray contents;
-            if (!platform::readWholeFile(from, contents))
-                failure = QStringLiteral("Could not read %1.").arg(from);
-            else if (!platform::saveFileAtomically(to, contents, &failure))
-                failure = QStringLiteral("Could not write %1: %2").arg(to, failure);
+            if (!platform::readWholeFile(from, contents)) {
+                *why = QStringLiteral("Could not read %1.").arg(from);
+                return false;
+            }
+            QString failure;
+            if (!platform::saveFileAtomically(to, contents, &failure)) {
+                *why = QStringLiteral("Could not write %1: %2").arg(to, failure);
+                return false;
+            }
         } else if (QFile::exists(to) && !QFile::remove(to)) {
             // An empty store: a companion left from an earlier system of the
             // same name must not come back as this one's.
-            failure = QStringLiteral("Could not remove %1.").arg(to);
+            *why = QStringLiteral("Could not remove %1.").arg(to);
+            return false;
         }
-        if (!failure.isEmpty()) {
-            *why = failure;
-            ok = false;
-            continue;
-        }
-        c.store.setFileName(target);
-    }
-    return ok;
+        return true;
+    });
 }
 
 void frmGroup::PointStoresAtSystemFile()
