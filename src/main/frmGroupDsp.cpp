@@ -180,10 +180,7 @@ void frmGroup::CloseDspForms(qint16 intIdDevice, qint16 intChannel)
 
 void frmGroup::SetAmpDampingValues(qint16 intId, qint16 intChannel, bool blnMetric, double dblSize, double dblLen)
 {
-    if (intId < 0 || intId >= qint16(DampingTable.size()) || intChannel < 0 || intChannel > 2)
-        return;
-    DampingEntry &entry = DampingTable[intId][intChannel];
-    entry.blnMetric = blnMetric;
-    entry.dblLen = dblLen;
-    entry.dblSize = dblSize;
+    // The table and its bounds are the shared module's; the damping window
+    // writes through the same function.
+    ::SetAmpDampingValues(intId, intChannel, blnMetric, dblSize, dblLen);
 }

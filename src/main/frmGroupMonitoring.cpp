@@ -29,7 +29,6 @@ namespace {
 
 constexpr int AlertTickMs = 3000;
 constexpr int MainTickMs = 5000;
-constexpr float kNoValue = 655.35f;
 constexpr qint16 kAlarmTemperature = 70;
 
 using Kind = MonitoringSettings::AlarmKind;
@@ -47,7 +46,7 @@ bool validKind(qint16 kind)
 // A load window whose bounds are both known, and a load beyond one side.
 bool windowKnown(float max, float min)
 {
-    return max != kNoValue && min != kNoValue;
+    return max != group::NoLoadValue && min != group::NoLoadValue;
 }
 
 // The model facts of a record; a record without its model objects (a device
@@ -175,8 +174,8 @@ void frmGroup::UpdateAmpStatus(qint16 intIdDevice, const Amplifiers &udtAmp, boo
         // The link is lost: nothing live is shown, and the unknown averages
         // close the load window, which keeps the load alarms quiet.
         row.blnOnOff = udtAmp.blnOn && !GroupAdministrator1->OnLine();
-        row.sngLoadCh1 = row.sngLoadCh2 = kNoValue;
-        row.sngAverageLoadCh1 = row.sngAverageLoadCh2 = kNoValue;
+        row.sngLoadCh1 = row.sngLoadCh2 = group::NoLoadValue;
+        row.sngAverageLoadCh1 = row.sngAverageLoadCh2 = group::NoLoadValue;
     }
     GroupAdministrator1->SetItemStatus(intIdDevice, row);
     GroupAdministrator1->setActiveSolo(ocxTeranox1->ActiveSolo());
