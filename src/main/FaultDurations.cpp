@@ -2,6 +2,8 @@
 
 #include "Amplifiers.h"
 
+#include <algorithm>
+
 std::array<FaultRecord, 100> FaultDurations{};
 
 namespace {
@@ -52,6 +54,7 @@ void FaultMark::clear()
     Active = false;
     EMailSent = false;
     SmsSent = false;
+    SmsReceivers.clear();
 }
 
 FaultMark &FaultRecord::of(FaultNotice kind)
@@ -109,4 +112,23 @@ bool FaultNotificationDue(const FaultMark &mark, bool sendOn, bool alreadySent, 
     if (!sendOn || !mark.Active || alreadySent)
         return false;
     return nowMs > mark.StartTick + static_cast<qint64>(delaySeconds) * 1000;
+}
+
+bool NoticeRetry::mayTry(const QString &receiver, qint64 nowMs) const
+{
+    const auto it = m_pauses.constFind(receiver);
+    return it == m_pauses.cend() || nowMs >= it->untilMs;
+}
+
+void NoticeRetry::reached(const QString &receiver)
+{
+    m_pauses.remove(receiver);
+}
+
+qint64 NoticeRetry::missed(const QString &receiver, qint64 nowMs)
+{
+    Pause &p = m_pauses[receiver];
+    p.lengthMs = p.lengthMs == 0 ? FirstPauseMs : std::min(2 * p.lengthMs, LongestPauseMs);
+    p.untilMs = nowMs + p.lengthMs;
+    return p.lengthMs;
 }

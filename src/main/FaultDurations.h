@@ -6,6 +6,9 @@
 #include "Albero.h"
 #include "SettingsFile.h"
 
+#include <QHash>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -16,7 +19,11 @@ struct FaultMark
 {
     bool Active = false;
     bool EMailSent = false;
+    // Set once every SMS receiver has this occurrence; until then
+    // SmsReceivers names those that already have it, so that none of them
+    // gets it twice while another is still being tried.
     bool SmsSent = false;
+    QStringList SmsReceivers;
     // When Active became true, in milliseconds of the monotonic clock: a
     // 64-bit count that never wraps, so a fault that lasts weeks is measured
     // as right as one that lasts seconds.
@@ -67,3 +74,27 @@ void UpdateFaultRecord(FaultRecord &faults, const Amplifiers &udtAmp, const Load
 // present, this channel has not told of it yet, and it has lasted longer than
 // the delay (exactly the delay is not yet due).
 bool FaultNotificationDue(const FaultMark &mark, bool sendOn, bool alreadySent, qint32 delaySeconds, qint64 nowMs);
+
+// When a receiver that could not be told (an SMS number the modem refused, a
+// mail server that is down) is tried again: after a pause that doubles with
+// every further failure, up to the longest, so a lasting failure costs one try
+// now and then instead of one at every check. A success ends the pauses.
+class NoticeRetry
+{
+public:
+    static constexpr qint64 FirstPauseMs = 60 * 1000;
+    static constexpr qint64 LongestPauseMs = 16 * 60 * 1000;
+
+    bool mayTry(const QString &receiver, qint64 nowMs) const;
+    void reached(const QString &receiver);
+    // Returns the pause before the next try.
+    qint64 missed(const QString &receiver, qint64 nowMs);
+
+private:
+    struct Pause
+    {
+        qint64 lengthMs = 0;
+        qint64 untilMs = 0;
+    };
+    QHash<QString, Pause> m_pauses;
+};

@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <limits>
-
 FaultSendFlags EMailSendOn{};
 FaultDelays EMailFaultDelay{};
 FaultSendFlags SMSSendOn{};
@@ -21,16 +19,11 @@ void LoadFaultNotificationSettings(const SettingsFile &file, NoticeChannel chann
         const auto kind = static_cast<FaultNotice>(k);
         sendOn[k] = file.readFlag(sendOnSetting(channel, kind));
         const Setting delayKey = faultTimeSetting(channel, kind);
-        const std::optional<qint32> minutes = file.readMinutes(delayKey);
-        if (!minutes)
-            continue;
-        const qint64 seconds = static_cast<qint64>(*minutes) * 60;
-        if (seconds < 0 || seconds > std::numeric_limits<qint32>::max()) {
-            if (refused)
-                refused->append(settingKeyName(delayKey));
-            continue;
-        }
-        delay[k] = static_cast<qint32>(seconds);
+        bool outOfRange = false;
+        if (const std::optional<qint32> seconds = file.readDelaySeconds(delayKey, &outOfRange))
+            delay[k] = *seconds;
+        else if (outOfRange && refused)
+            refused->append(settingKeyName(delayKey));
     }
 }
 

@@ -120,6 +120,23 @@ QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, c
     return QDateTime();
 }
 
+QDateTime monthlyOff(const QDateTime &on, const QTime &off)
+{
+    const QDateTime sameDay(on.date(), off);
+    return later(sameDay, on) ? sameDay : sameDay.addDays(1);
+}
+
+QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &off, const QDateTime &now)
+{
+    const QDateTime last = QDateTime::fromString(lastOn.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (last.isValid()) {
+        const QDateTime pending = monthlyOff(last, off);
+        if (later(pending, now))
+            return pending;
+    }
+    return monthlyOff(nextOn, off);
+}
+
 QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayNames,
                                const QDateTime &now)
 {

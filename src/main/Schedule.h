@@ -63,6 +63,14 @@ QDateTime nextWeekly(const QDate &base, const QTime &at, int n, const QList<int>
 QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, const QDateTime &now);
 QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayNames,
                                const QDateTime &now);
+// The switch-off that follows a monthly switch-on: the same date at the off
+// time, or the next day when that time is not after the switch-on's (a
+// programme from 22:00 to 06:00 ends the next morning).
+QDateTime monthlyOff(const QDateTime &on, const QTime &off);
+// The next monthly switch-off: that of the last switch-on ("LastOn",
+// "yyyy-mm-dd hh:nn:ss") while it is still ahead, since the switch-on itself
+// moves the next switch-on a period on; otherwise that of the next switch-on.
+QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &off, const QDateTime &now);
 // A next time after the end date (taken at 00:00) is none.
 QDateTime beforeEnd(const QDateTime &next, const QString &endText);
 

@@ -322,15 +322,20 @@ std::optional<qint32> SettingsFile::readMinutes(Setting setting) const
     return minutes;
 }
 
-std::optional<qint16> SettingsFile::readDelaySeconds(Setting setting) const
+std::optional<qint32> SettingsFile::readDelaySeconds(Setting setting, bool *refused) const
 {
+    if (refused)
+        *refused = false;
     const auto minutes = readMinutes(setting);
     if (!minutes)
         return std::nullopt;
     const qint64 seconds = static_cast<qint64>(*minutes) * 60;
-    if (seconds < std::numeric_limits<qint16>::min() || seconds > std::numeric_limits<qint16>::max())
+    if (seconds < 0 || seconds > std::numeric_limits<qint32>::max()) {
+        if (refused)
+            *refused = true;
         return std::nullopt;
-    return static_cast<qint16>(seconds);
+    }
+    return static_cast<qint32>(seconds);
 }
 
 std::optional<QTime> SettingsFile::readTimeOfDay(Setting setting) const

@@ -141,9 +141,10 @@ public:
     std::optional<double> readDecimal(Setting setting, int deviceId = 0) const;
     // Whole minutes of a TIME_ key; nothing when missing or not numeric.
     std::optional<qint32> readMinutes(Setting setting) const;
-    // The same as a delay in seconds; nothing also when it does not fit 16 bits
-    // (more than 546 minutes), so the reader keeps its previous delay.
-    std::optional<qint16> readDelaySeconds(Setting setting) const;
+    // The same as a fault-notice delay in seconds: nothing when missing or not
+    // numeric, and nothing with *refused set when negative or beyond 32 bits
+    // of seconds; either way the reader keeps its previous delay.
+    std::optional<qint32> readDelaySeconds(Setting setting, bool *refused = nullptr) const;
     std::optional<QTime> readTimeOfDay(Setting setting) const;
     QString readText(Setting setting, SettingsReader reader = SettingsReader::MainProgram) const;
 

@@ -84,14 +84,17 @@ class UserStore
 public:
     static constexpr int MaxUsers = 200;
     static constexpr int DefaultScrambleKey = 143;
-    // PBKDF2-HMAC-SHA256 rounds of a new hash. Qt's PBKDF2 takes about 0.3 s
-    // for this on an ordinary PC: a login checks one account, so the wait is
-    // bearable, while a guess costs an attacker the same 100,000 rounds. Each
-    // record carries its own count, so raising it later keeps old accounts.
+    // PBKDF2-HMAC-SHA256 rounds of a new hash. Qt's PBKDF2 was measured at 8
+    // to 12 microseconds a round on one core of a busy machine, so this takes
+    // about a second: a login checks one account, so the wait is bearable,
+    // while a guess costs an attacker the same 100,000 rounds. Each record
+    // carries its own count, so raising it later keeps old accounts.
     static constexpr int PasswordIterations = 100000;
-    // Records asking for more are taken as damaged, so a tampered file cannot
-    // stall the login.
-    static constexpr int MaxPasswordIterations = 10000000;
+    // Records asking for more are taken as damaged, so that a tampered file
+    // cannot stall the login: at the slowest figure above one check stays
+    // under 2 s.
+    static constexpr int MaxPasswordIterations = 150000;
+    static_assert(PasswordIterations <= MaxPasswordIterations, "the program's own records must stay readable");
 
     static inline const QString FullMessage =
         QStringLiteral("Sorry, you have reached the maximum number of users.");

@@ -30,6 +30,7 @@
 //   frmGroupOnLine.cpp    going on line, the network scan, the wait window
 //   frmGroupSelection.cpp amplifier selection and model-mismatch resolution
 #include "AlertTable.h"
+#include "FaultDurations.h"
 #include "ParallelAlarmOutput.h"
 #include "clsIni.h"
 
@@ -244,14 +245,16 @@ public:
     // variable then holds. A modem that does not start is reported in the
     // communication report window and nothing is sent. True when every
     // receiver's message was accepted by the modem; a message that was not is
-    // logged as an error. A modem busy with another exchange is waited for.
+    // logged as an error. A modem busy with another exchange sends nothing.
     bool SendSMS(QString &message);
 
     // ---- fault SMS and status e-mail (frmGroupNotify.cpp) --------------------
 
     // The main tick's notifications: the fault SMS, then the periodic and the
-    // fault e-mail. A fault counts as told only once its message went out;
-    // until then every check tries again.
+    // fault e-mail. A fault counts as told once every SMS receiver has it (or
+    // once the e-mail went out); a receiver that got it never gets it again,
+    // and one that could not be told is tried again after a pause that grows
+    // with every failure, not at every check.
     void CheckSMS();
     void CheckPeriodicEMail();
     // Runs the system test over the plant and sends its report as the status
@@ -500,6 +503,23 @@ private:
     void logError(const char *procedure, const QString &description);
     std::unique_ptr<ParallelAlarmOutput> m_parallelOutput;
     bool m_inAlertTick = false;
+
+    // ---- SMS and fault e-mail ----
+    // What became of one SMS.
+    struct SmsOutcome
+    {
+        bool tried = false;        // false: the modem was busy, nothing was attempted
+        bool modemStarted = false;
+        QStringList reached;       // numbers the modem took the message for
+        QStringList missed;        // numbers it did not (all of them when it did not start)
+    };
+    // RECEIVER_NUMBER1 and RECEIVER_NUMBER2 of settings.ini; an empty one is none.
+    static std::array<QString, 2> smsReceiverNumbers();
+    // SendSMS to the numbers given (an empty one is passed over as the
+    // settings' empty number is).
+    SmsOutcome sendSmsTo(QString &message, const std::array<QString, 2> &numbers);
+    NoticeRetry m_smsRetry;    // per receiver number
+    NoticeRetry m_mailRetry;   // per mail server
 
     // ---- menus ----
     void createMenus();

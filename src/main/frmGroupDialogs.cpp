@@ -69,8 +69,21 @@ void frmGroup::UpdateParallelSettings()
     GroupAdministrator1->RefreshList();
 }
 
+std::array<QString, 2> frmGroup::smsReceiverNumbers()
+{
+    const SettingsFile file;
+    return {file.readText(Setting::SmsReceiverNumber1), file.readText(Setting::SmsReceiverNumber2)};
+}
+
 bool frmGroup::SendSMS(QString &message)
 {
+    const SmsOutcome outcome = sendSmsTo(message, smsReceiverNumbers());
+    return outcome.modemStarted && outcome.missed.isEmpty();
+}
+
+frmGroup::SmsOutcome frmGroup::sendSmsTo(QString &message, const std::array<QString, 2> &numbers)
+{
+    SmsOutcome outcome;
     const QPointer<frmGroup> self(this);
     const QPointer<ctlGSM> gsm(ctlGSM1);
     // The control answers "no answer" at once while another exchange (the
@@ -79,12 +92,16 @@ bool frmGroup::SendSMS(QString &message)
     // nothing is sent, and the caller tries again later.
     if (gsm->exchangeInProgress()) {
         logError("SendSMS", QStringLiteral("GSM modem busy with another exchange; SMS not sent"));
-        return false;
+        return outcome;
     }
+    outcome.tried = true;
+    for (const QString &number : numbers)
+        if (!number.isEmpty())
+            outcome.missed.append(number);
     gsm->setIniFile(SettingsFile::defaultPath());
     const bool started = gsm->openPort() == 0;
     if (!self || !gsm)
-        return false;
+        return outcome;
     const QPointer<frmGeneralText> report = frmGeneralText::communicationReport(this);
     if (!started) {
         // A half-started modem must not keep the port.
@@ -95,39 +112,39 @@ bool frmGroup::SendSMS(QString &message)
         report->show();
         report->append(QStringLiteral("\nCan not initialize GSM Modem."));
         logError("SendSMS", QStringLiteral("Can not initialize GSM Modem."));
-        return false;
+        return outcome;
     }
+    outcome.modemStarted = true;
+    outcome.missed.clear();
     if (message.isEmpty()) {
         const PlantInfo plant = GroupAdministrator1->GetPlantInformations();
         message = QStringLiteral("Plant '") + plant.strPlantName
                   + QStringLiteral("' have problems. Please, contact plant administrator: ") + plant.strAdminName
                   + QLatin1Char(' ') + plant.strAdminLastName + QStringLiteral(". Tel: ") + plant.strAdminTelephone;
     }
-    bool allSent = true;
     const auto sendTo = [&](const QString &number) {
         if (number.isEmpty())
             return;
         const QString text = message;
         if (gsm->sendSms(number, text)) {
+            outcome.reached.append(number);
             if (self && report)
                 report->append(QStringLiteral("\n\nSMS sent to number: ") + number);
             return;
         }
-        allSent = false;
+        outcome.missed.append(number);
         if (self)
             logError("SendSMS", QStringLiteral("SMS not sent to number: ") + number);
     };
-    const SettingsFile file;
-    sendTo(file.readText(Setting::SmsReceiverNumber1));
+    sendTo(numbers[0]);
     if (!self || !gsm)
-        return false;
-    const QString second = file.readText(Setting::SmsReceiverNumber2);
+        return outcome;
     platform::waitMs(kSecondSmsDelayMs);
     if (!self || !gsm)
-        return false;
-    sendTo(second);
+        return outcome;
+    sendTo(numbers[1]);
     if (!self || !gsm)
-        return false;
+        return outcome;
     gsm->closePort();
-    return allSent;
+    return outcome;
 }

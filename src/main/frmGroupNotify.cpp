@@ -16,8 +16,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <array>
 #include <exception>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -27,7 +28,13 @@ constexpr FaultNotice kNoticeOrder[] = {FaultNotice::Protection, FaultNotice::Hi
                                         FaultNotice::MainsLost,  FaultNotice::InternalVoltage,
                                         FaultNotice::ClockFault, FaultNotice::LoadFault};
 
-using DueFault = std::pair<qint16, FaultNotice>;
+// A fault that is due, and the occurrence it was due for.
+struct DueFault
+{
+    qint16 id;
+    FaultNotice kind;
+    qint64 startTick;
+};
 
 // How long the status e-mail waits for the report window to find the e-mail
 // settings usable.
@@ -59,21 +66,30 @@ std::vector<DueFault> dueFaults(NoticeChannel channel)
             const FaultMark &mark = FaultDurations[id].of(kind);
             const int k = static_cast<int>(kind);
             if (FaultNotificationDue(mark, sendOn[k], sms ? mark.SmsSent : mark.EMailSent, delay[k], now))
-                due.emplace_back(id, kind);
+                due.push_back({id, kind, mark.StartTick});
         }
     return due;
 }
 
-// After the message went out: the faults that are still present are told.
-// One that ended meanwhile was cleared and will be told when it comes back.
-void markSent(const std::vector<DueFault> &due, NoticeChannel channel)
+// The mark of a due fault while it is still the occurrence that was due; one
+// that ended meanwhile was cleared and will be told when it comes back.
+FaultMark *stillDue(const DueFault &fault)
 {
-    for (const auto &[id, kind] : due) {
-        FaultMark &mark = FaultDurations[id].of(kind);
-        if (!mark.Active)
-            continue;
-        (channel == NoticeChannel::Sms ? mark.SmsSent : mark.EMailSent) = true;
-    }
+    FaultMark &mark = FaultDurations[fault.id].of(fault.kind);
+    return mark.Active && mark.StartTick == fault.startTick ? &mark : nullptr;
+}
+
+// After the e-mail went out: the faults that are still present are told.
+void markEMailSent(const std::vector<DueFault> &due)
+{
+    for (const DueFault &fault : due)
+        if (FaultMark *mark = stillDue(fault))
+            mark->EMailSent = true;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(ms / 1000);
 }
 
 } // namespace
@@ -85,17 +101,54 @@ void frmGroup::CheckSMS()
         const std::vector<DueFault> due = dueFaults(NoticeChannel::Sms);
         if (due.empty())
             return;
-        platform::processPendingEvents();
-        if (!self)
-            return;
-        QString message;
-        const bool sent = SendSMS(message);
-        if (!self)
-            return;
-        if (sent)
-            markSent(due, NoticeChannel::Sms);
-        else
-            logError("CheckSMS", QStringLiteral("Fault SMS not sent; it is tried again at the next check"));
+        const std::array<QString, 2> receivers = smsReceiverNumbers();
+        // One SMS tells of every due fault, so it goes to each receiver that
+        // lacks any of them and is not pausing after a failure.
+        std::array<QString, 2> sendTo;
+        bool anyone = false;
+        const qint64 now = platform::monotonicMs();
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            const QString &number = receivers[i];
+            if (number.isEmpty() || !m_smsRetry.mayTry(number, now))
+                continue;
+            const bool lacks = std::any_of(due.begin(), due.end(), [&](const DueFault &f) {
+                return !FaultDurations[f.id].of(f.kind).SmsReceivers.contains(number);
+            });
+            if (lacks) {
+                sendTo[i] = number;
+                anyone = true;
+            }
+        }
+        if (anyone) {
+            platform::processPendingEvents();
+            if (!self)
+                return;
+            QString message;
+            const SmsOutcome outcome = sendSmsTo(message, sendTo);
+            if (!self || !outcome.tried)
+                return;
+            for (const QString &number : outcome.reached) {
+                m_smsRetry.reached(number);
+                for (const DueFault &fault : due)
+                    if (FaultMark *mark = stillDue(fault); mark && !mark->SmsReceivers.contains(number))
+                        mark->SmsReceivers.append(number);
+            }
+            const qint64 failedAt = platform::monotonicMs();
+            for (const QString &number : outcome.missed)
+                logError("CheckSMS", QStringLiteral("Fault SMS to %1 not sent; tried again in %2 s")
+                                         .arg(number, seconds(m_smsRetry.missed(number, failedAt))));
+        }
+        // Told once every receiver has it. Without a receiver nobody was told:
+        // a number entered later still gets it.
+        const bool anyReceiver =
+            std::any_of(receivers.begin(), receivers.end(), [](const QString &n) { return !n.isEmpty(); });
+        for (const DueFault &fault : due) {
+            FaultMark *mark = stillDue(fault);
+            if (anyReceiver && mark && std::all_of(receivers.begin(), receivers.end(), [&](const QString &number) {
+                    return number.isEmpty() || mark->SmsReceivers.contains(number);
+                }))
+                mark->SmsSent = true;
+        }
     } catch (const std::exception &e) {
         if (self)
             logError("CheckSMS", QString::fromLocal8Bit(e.what()));
@@ -125,11 +178,24 @@ void frmGroup::CheckPeriodicEMail()
         const std::vector<DueFault> faults = dueFaults(NoticeChannel::EMail);
         if (faults.empty())
             return;
+        // A server that is down is not tried (plant test, three attempts, a
+        // log line) at every check, but after a pause that grows.
+        const QString server = settings.readText(Setting::EMailSmtp);
+        if (!m_mailRetry.mayTry(server, platform::monotonicMs()))
+            return;
         platform::processPendingEvents();
         if (!self)
             return;
-        if (SendStatusEMail() && self)
-            markSent(faults, NoticeChannel::EMail);
+        const bool sent = SendStatusEMail();
+        if (!self)
+            return;
+        if (sent) {
+            m_mailRetry.reached(server);
+            markEMailSent(faults);
+        } else {
+            logError("CheckPeriodicEMail", QStringLiteral("Fault e-mail not sent; tried again in %1 s")
+                                               .arg(seconds(m_mailRetry.missed(server, platform::monotonicMs()))));
+        }
     } catch (const std::exception &e) {
         if (!self)
             return;

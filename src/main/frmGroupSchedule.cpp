@@ -180,7 +180,7 @@ void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
         return scheduleSkipped(intIdDevice, QStringLiteral("the monthly programme finds no day"));
     m_scheduleSkipped[intIdDevice].clear();
     entry.NextOn = schedule::tableText(next);
-    entry.NextOff = schedule::tableText(QDateTime(next.date(), rule->off));
+    entry.NextOff = schedule::tableText(schedule::nextMonthlyOff(entry.LastOn, next, rule->off, now));
 }
 
 void frmGroup::scheduleSkipped(qint16 intIdDevice, const QString &why)

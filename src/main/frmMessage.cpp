@@ -9,6 +9,7 @@
 #include "Twips.h"
 #include "frmGeneralText.h"
 #include "frmGroup.h"
+#include "ocxTeranox.h"
 
 #include <Clock.h>
 #include <OpenWindows.h>
@@ -36,6 +37,15 @@ namespace {
 
 const QString kSenderName = QStringLiteral("Corvanta");
 const QString kAttachFilter = QStringLiteral("All Files (*.*);;Text Files (*.txt)");
+const QString kRefused = QStringLiteral("Recipient refused by the server: ");
+
+// Into the program log, where a stale receiver address is found later.
+void logRefused(const QString &address)
+{
+    frmGroup *main = StartUp::MainWindow();
+    if (main && main->ocxTeranox1)
+        main->ocxTeranox1->AddLog(QStringLiteral("E-mail: ") + kRefused + address, LogLevels::Errors);
+}
 
 } // namespace
 
@@ -172,6 +182,7 @@ bool frmMessage::SendEMail()
         bool sent = false;
         bool aborted = false;
         QString dialogue;
+        QStringList refused;
         for (int attempt = 1; attempt <= Attempts && !sent; ++attempt) {
             dialogue.clear();
             Postrel1->setSmtpPort(smtpPort());
@@ -181,6 +192,8 @@ bool frmMessage::SendEMail()
             if (!self)
                 return false;
             sent = result == Postrel::OK;
+            if (sent)
+                refused = Postrel1->RejectedRecipients();
             if (!sent && report)
                 report->append(QStringLiteral("\nAttempt to contact SMTP server. (") + QString::number(attempt)
                                + QStringLiteral("). FAILED\n"));
@@ -190,9 +203,13 @@ bool frmMessage::SendEMail()
             }
         }
         m_sending = false;
+        for (const QString &address : refused)
+            logRefused(address);
         if (report) {
             if (!aborted) {
                 report->append(QStringLiteral("\n") + dialogue);
+                for (const QString &address : refused)
+                    report->append(QStringLiteral("\n") + kRefused + address);
                 if (!sent)
                     report->append(QStringLiteral("\nEmail not sent. Please verify your email and network settings."));
             }

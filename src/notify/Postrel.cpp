@@ -217,6 +217,7 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
 
     mTranscript.clear();
     mLastReply.clear();
+    mRejected.clear();
     closeSocket();
 
     // Connect: one attempt. A refused connection cannot come good later, so it
@@ -265,18 +266,31 @@ qint32 Postrel::MailTo(const QString &MailServer, const QString &Subject, const 
     if (r != -2)
         return r;
 
-    // Recipients: blanks, commas and semicolons separate addresses.
+    // Recipients: blanks, commas and semicolons separate addresses. One the
+    // server refuses does not keep the mail from the others; the mail fails
+    // only when it would reach nobody.
+    bool anyAccepted = false;
     for (const QByteArray &address : recipients.split(' ')) {
         for (const QByteArray &a2 : address.split(',')) {
             for (const QByteArray &a3 : a2.split(';')) {
                 const QByteArray one = a3.trimmed();
                 if (one.isEmpty())
                     continue;
-                r = command("RCPT TO:<" + one + ">", '2');
-                if (r != -2)
-                    return r;
+                mLastReply.clear();
+                if (!sendLine("RCPT TO:<" + one + ">"))
+                    return end(ERRORE);
+                if (!awaitReply(kReplySec, code, strReport))
+                    return end(REMOTE_HOST_TIMEOUT);
+                if (!code.isEmpty() && code.at(0) == '2')
+                    anyAccepted = true;
+                else
+                    mRejected.append(platform::fromAnsi(one));
             }
         }
+    }
+    if (!anyAccepted) {
+        quitAndClose(strReport);
+        return NOT_SENT;
     }
 
     // DATA must be answered with 354 before any of the message goes out.

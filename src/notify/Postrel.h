@@ -29,7 +29,9 @@ public:
     // Sends one message. RecipientEmail holds one or more addresses separated by
     // blanks, commas or semicolons; strAttach lists files to attach (files that do
     // not exist are skipped; an empty list is an error). strReport receives the
-    // server's replies. Returns a MailToResp value or END_OF_DATA_TIMEOUT.
+    // server's replies. A recipient the server refuses is left out and the mail
+    // goes to the others: NOT_SENT when it refuses them all (or the data).
+    // Returns a MailToResp value or END_OF_DATA_TIMEOUT.
     qint32 MailTo(const QString &MailServer, const QString &Subject, const QString &senderName,
                   const QString &senderEmail, const QString &RecipientEmail, const QString &strMsgFile,
                   const QStringList &strAttach, QString &strReport);
@@ -42,6 +44,9 @@ public:
     // Throws std::runtime_error when the input cannot be read or the output
     // cannot be written.
     void uuEncodeToFile(const QString &outPath, const QString &inPath);
+
+    // The addresses the server refused during the last MailTo, in order.
+    QStringList RejectedRecipients() const { return mRejected; }
 
     // The server's TCP port: 25 unless set.
     quint16 SmtpPort() const { return m_port; }
@@ -68,5 +73,6 @@ private:
     // Everything received during the current MailTo.
     QByteArray mTranscript;
     bool mSendDone = false;
+    QStringList mRejected;
     bool m_running = false;
 };

@@ -5,6 +5,7 @@
 #include "AmpTest.h"
 #include "Clock.h"
 #include "OpenWindows.h"
+#include "ProgramFolder.h"
 #include "Timer.h"
 #include "Ui.h"
 #include "Wait.h"
@@ -27,6 +28,10 @@ AssistantWindow::AssistantWindow(const QString &className, const QString &design
     setAttribute(Qt::WA_DeleteOnClose);
     panel->setParent(this);
     panel->setObjectName(QStringLiteral("VexaControlAssistant1"));
+    // The service entry's password is a setting of this installation; the
+    // factory password holds without it.
+    panel->setServicePassword(
+        tech::ServicePassword::fromSettings(platform::programFilePath(QStringLiteral("settings.ini"))));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);

@@ -91,6 +91,39 @@ TEST(ScheduleRules, MonthlySearchesEndForEveryStoredValue)
                      .isValid());
 }
 
+TEST(ScheduleRules, AMonthlySwitchOffNotAfterTheSwitchOnFallsOnTheNextDay)
+{
+    const struct
+    {
+        const char *on;
+        QTime off;
+        const char *expected;
+    } cases[] = {
+        {"2024-03-20 08:00:00", hm(20, 0), "2024-03-20 20:00:00"},
+        {"2024-03-20 22:00:00", hm(6, 0), "2024-03-21 06:00:00"},
+        {"2024-03-20 22:00:00", hm(22, 0), "2024-03-21 22:00:00"}, // the same minute
+        {"2024-03-31 23:30:00", hm(0, 15), "2024-04-01 00:15:00"},
+        {"2024-12-31 23:59:00", hm(23, 58), "2025-01-01 23:58:00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(schedule::monthlyOff(at(c.on), c.off), at(c.expected)) << c.on;
+}
+
+TEST(ScheduleRules, TheSwitchOffOfTheLastMonthlySwitchOnIsKeptWhileItIsAhead)
+{
+    // Switched on at 22:00 on the 11th; the next switch-on is a month later.
+    const QDateTime nextOn = at("2024-04-11 22:00:00");
+    const QString lastOn = QStringLiteral("2024-03-11 22:00:00");
+    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(6, 0), at("2024-03-11 22:00:05")),
+              at("2024-03-12 06:00:00"));
+    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(6, 0), at("2024-03-12 06:00:05")),
+              at("2024-04-12 06:00:00"));
+    EXPECT_EQ(schedule::nextMonthlyOff(QString(), nextOn, hm(23, 0), at("2024-03-11 22:00:05")),
+              at("2024-04-11 23:00:00"));
+    EXPECT_EQ(schedule::nextMonthlyOff(QStringLiteral("garbage"), nextOn, hm(6, 0), at("2024-03-11 22:00:05")),
+              at("2024-04-12 06:00:00"));
+}
+
 TEST(ScheduleRules, StoredTextsAreReadStrictly)
 {
     struct Period

@@ -288,6 +288,26 @@ TEST_F(SchedulerTest, ProgrammesThatCouldNeverFallDueAreSkippedAndLoggedOnce)
     }
 }
 
+TEST_F(SchedulerTest, AMonthlyProgrammeWhoseOffComesBeforeItsOnEndsTheNextMorning)
+{
+    store(3, "On", QStringLiteral("22:00"));
+    store(3, "Off", QStringLiteral("06:00"));
+    store(3, "Months", QStringLiteral("1"));
+    store(3, "SerialDay", QStringLiteral("11"));
+    main->GetSchedule();
+    EXPECT_EQ(schedule::fromTableText(ScheduleTable[3].NextOn), at("2024-03-11 22:00:00"));
+    EXPECT_EQ(schedule::fromTableText(ScheduleTable[3].NextOff), at("2024-03-12 06:00:00"));
+
+    amp(3).state().power = true;
+    tickAt("2024-03-11 08:00:00");
+    EXPECT_TRUE(power(3)) << "no switch-off in the past";
+    amp(3).state().power = false;
+    tickAt("2024-03-11 22:00:05");
+    EXPECT_TRUE(power(3)) << "switched on, and left on";
+    tickAt("2024-03-12 06:00:05");
+    EXPECT_FALSE(power(3));
+}
+
 TEST_F(SchedulerTest, ARefusedSwitchIsLoggedAsFailedAndNotRecordedAsDone)
 {
     store(3, "On", QStringLiteral("08:00"));

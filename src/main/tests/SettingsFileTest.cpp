@@ -74,6 +74,7 @@ TEST_F(SettingsFileTest, ValuesReadAsTheirEncodingSays)
           "[General]\r\nDebug=\r\n"
           "[E-MAIL]\r\nPERIODICALLY=True\r\nSUNDAY= 1 \r\nMONDAY=01\r\nTIME=7:05\r\n"
           "TIME_PROTECTION=4\r\nTIME_VOLTAGE=x\r\nTIME_CLOCK_FAULT=546\r\nTIME_MAINS_LOST=547\r\n"
+          "TIME_LOAD_FAULT=-5\r\n"
           "[SMS]\r\nTIME_TEMPERATURE=25:00:00\r\n");
 
     // Switches: any non-zero number; otherwise the default.
@@ -105,7 +106,14 @@ TEST_F(SettingsFileTest, ValuesReadAsTheirEncodingSays)
     EXPECT_EQ(file.readMinutes(Setting::EMailTimeVoltage), std::nullopt);
     EXPECT_EQ(file.readMinutes(Setting::EMailTimeTemperature), std::nullopt);
     EXPECT_EQ(file.readDelaySeconds(Setting::EMailTimeClockFault), 32760);
-    EXPECT_EQ(file.readDelaySeconds(Setting::EMailTimeMainsLost), std::nullopt);
+    // The delay the notifications use: beyond 16 bits is honoured, a negative
+    // one is refused as such, a missing or unreadable one only kept.
+    EXPECT_EQ(file.readDelaySeconds(Setting::EMailTimeMainsLost), 32820);
+    bool refused = true;
+    EXPECT_EQ(file.readDelaySeconds(Setting::EMailTimeVoltage, &refused), std::nullopt);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(file.readDelaySeconds(Setting::EMailTimeLoadFault, &refused), std::nullopt);
+    EXPECT_TRUE(refused);
 
     EXPECT_EQ(file.readTimeOfDay(Setting::EMailTime), QTime(7, 5));
     EXPECT_EQ(file.readMinutes(Setting::SmsTimeTemperature), std::nullopt);

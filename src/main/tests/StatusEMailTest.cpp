@@ -305,11 +305,43 @@ TEST_F(StatusEMailTest, AFailedFaultEMailIsToldOnceTheServerIsBackWhileThePeriod
     EXPECT_EQ(logLines().filter(kNotSent).size(), 2) << "the periodic and the fault e-mail";
     EXPECT_TRUE(logLines().filter(kSent).isEmpty());
 
+    // The server is not tried again at every check (no plant test, no
+    // attempts, no log line) but after a pause.
     frmMessage::smtpPort() = s_smtp->port();
+    main->CheckPeriodicEMail();
+    EXPECT_EQ(mails(), before);
+    EXPECT_EQ(logLines().filter(kNotSent).size(), 2);
+    EXPECT_FALSE(FaultDurations[12].Clock.EMailSent);
+
+    lapse.clock().advance(NoticeRetry::FirstPauseMs);
     main->CheckPeriodicEMail();
     EXPECT_EQ(mails(), before + 1);
     EXPECT_TRUE(FaultDurations[12].Clock.EMailSent);
     EXPECT_EQ(logLines().filter(kSent).size(), 1);
+}
+
+TEST_F(StatusEMailTest, AFaultEMailToAServerThatIsDownIsTriedAfterGrowingPauses)
+{
+    writeSettings(kModemSettings + kMail);
+    ASSERT_TRUE(openPlant());
+    emailOn(FaultNotice::Protection, 0);
+    faultSince(3, FaultNotice::Protection, 1000);
+    frmMessage::smtpPort() = closedPort();
+    const auto tries = [this] { return logLines().filter(kNotSent).size(); };
+    main->CheckPeriodicEMail();
+    EXPECT_EQ(tries(), 1);
+    main->CheckPeriodicEMail();
+    EXPECT_EQ(tries(), 1);
+    lapse.clock().advance(NoticeRetry::FirstPauseMs);
+    main->CheckPeriodicEMail();
+    EXPECT_EQ(tries(), 2);
+    lapse.clock().advance(NoticeRetry::FirstPauseMs);
+    main->CheckPeriodicEMail();
+    EXPECT_EQ(tries(), 2) << "the second pause is twice the first";
+    lapse.clock().advance(NoticeRetry::FirstPauseMs);
+    main->CheckPeriodicEMail();
+    EXPECT_EQ(tries(), 3);
+    EXPECT_FALSE(FaultDurations[3].Protection.EMailSent);
 }
 
 TEST_F(StatusEMailTest, HidingTheMainWindowDuringASendAbortsItAndTheProgramGoesOn)
@@ -330,4 +362,20 @@ TEST_F(StatusEMailTest, HidingTheMainWindowDuringASendAbortsItAndTheProgramGoesO
     EXPECT_EQ(reportText().count(QStringLiteral("FAILED")), 1);
     EXPECT_TRUE(logLines().last().endsWith(kNotSent));
     EXPECT_FALSE(open("frmMessage"));
+}
+
+TEST_F(StatusEMailTest, AStaleReceiverAddressIsReportedAndTheOthersStillGetTheMail)
+{
+    QByteArray settings = kModemSettings + kMail;
+    settings.replace("RECEIVER_ADDRESS2=b@y.test", "RECEIVER_ADDRESS2=reject@y.test");
+    writeSettings(settings);
+    ASSERT_TRUE(openPlant());
+    const int before = mails();
+    EXPECT_TRUE(main->SendStatusEMail());
+    ASSERT_EQ(mails(), before + 1);
+    EXPECT_EQ(SmtpCaptureServer::envelopeOf(s_smtp->saved().last()).value("rcpt_tos").toArray(),
+              (QJsonArray{"a@x.test"}));
+    EXPECT_TRUE(reportText().contains(QStringLiteral("Recipient refused by the server: reject@y.test")))
+        << reportText().toStdString();
+    EXPECT_TRUE(logLines().last().endsWith(kSent));
 }

@@ -175,6 +175,8 @@ TEST(StoredPassword, TheProgramsHashAndDamagedRecords)
         "pbkdf2-sha1$10$" + salt + "$" + key,
         "pbkdf2-sha256$0$" + salt + "$" + key,
         "pbkdf2-sha256$99999999$" + salt + "$" + key,
+        // Above the cap: a tampered count that would stall the login.
+        "pbkdf2-sha256$" + QString::number(UserStore::MaxPasswordIterations + 1) + "$" + salt + "$" + key,
         "pbkdf2-sha256$x$" + salt + "$" + key,
         "pbkdf2-sha256$10$$" + key,
         "pbkdf2-sha256$10$" + salt + "$" + key.left(20),
@@ -182,6 +184,10 @@ TEST(StoredPassword, TheProgramsHashAndDamagedRecords)
         "pbkdf2-sha256$10$" + salt,
     };
     EXPECT_TRUE(StoredPassword::fromRecord("pbkdf2-sha256$10$" + salt + "$" + key).matches(""));
+    // The cap itself is still a record (not derived here: it takes a second).
+    const QString atCap =
+        "pbkdf2-sha256$" + QString::number(UserStore::MaxPasswordIterations) + "$" + salt + "$" + key;
+    EXPECT_EQ(StoredPassword::fromRecord(atCap).record(), atCap);
     for (const QString &record : damaged)
         EXPECT_FALSE(StoredPassword::fromRecord(record).matches("")) << record.toStdString();
     EXPECT_FALSE(StoredPassword().matches(""));

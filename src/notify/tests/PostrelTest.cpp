@@ -225,16 +225,30 @@ TEST_F(PostrelRealServer, DeliversHeadersBodyAndAttachment)
     EXPECT_EQ(env.value("rcpt_tos").toArray(), (QJsonArray{"a@x.test", "b@y.test", "c@z.test"}));
 }
 
-TEST_F(PostrelRealServer, RejectedRecipientStopsTheMail)
+TEST_F(PostrelRealServer, ARefusedRecipientIsLeftOutAndTheOthersGetTheMail)
 {
     const int before = saved().size();
     const QString body = file("body.txt", "text\r\n");
     QString report;
     const qint32 r = mail.MailTo("127.0.0.1", "s", "n", "alarm@plant.test", "ok@x.test reject@y.test last@z.test",
                                  body, {QString()}, report);
-    EXPECT_EQ(r, Postrel::NOT_SENT);
+    ASSERT_EQ(r, Postrel::OK) << report.toStdString();
     EXPECT_TRUE(report.contains("550 5.1.1 Recipient refused")) << report.toStdString();
-    EXPECT_EQ(saved().size(), before);
+    EXPECT_EQ(mail.RejectedRecipients(), QStringList{"reject@y.test"});
+    ASSERT_EQ(saved().size(), before + 1);
+    EXPECT_EQ(envelopeOf(saved().last()).value("rcpt_tos").toArray(), (QJsonArray{"ok@x.test", "last@z.test"}));
+
+    // Nobody left to send to: not sent, and nothing reaches the server.
+    const qint32 none = mail.MailTo("127.0.0.1", "s", "n", "alarm@plant.test", "reject@y.test, reject2@z.test",
+                                    body, {QString()}, report);
+    EXPECT_EQ(none, Postrel::NOT_SENT);
+    EXPECT_EQ(mail.RejectedRecipients(), (QStringList{"reject@y.test", "reject2@z.test"}));
+    EXPECT_EQ(saved().size(), before + 1);
+
+    // The list belongs to the last call.
+    ASSERT_EQ(mail.MailTo("127.0.0.1", "s", "n", "alarm@plant.test", "ok@x.test", body, {QString()}, report),
+              Postrel::OK);
+    EXPECT_TRUE(mail.RejectedRecipients().isEmpty());
 }
 
 TEST_F(PostrelRealServer, LineEndsAndBracketsCannotEnterHeadersOrAddresses)

@@ -13,9 +13,12 @@
 #include "frmAssistant_R.h"
 
 #include <VexaControlAssistant.h>
+#include <ServicePassword.h>
 #include <VexaControlAssistant_R.h>
 
+#include <QFile>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QtMath>
 #include <Segmo.h>
 #include <VexaSlider.h>
@@ -300,6 +303,42 @@ TEST_F(Assistants, GeneralInformationAndFaultEventsInTheLog)
                                          "192kHz clock fault  after 3h  20min of work"}));
     EXPECT_TRUE(a->Timer1->enabled());
     testenv::saveScreenshot(a, QStringLiteral("frmAssistant_R-log"));
+}
+
+TEST_F(Assistants, TheServiceEntryAsksForThePasswordOfTheSettings)
+{
+    const QString settings = platform::programFilePath(QStringLiteral("settings.ini"));
+    const auto removeSettings = qScopeGuard([&] { QFile::remove(settings); });
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Service]\r\nPasswordSHA256=" + tech::ServicePassword::digestHex("4711").toLatin1() + "\r\n");
+    }
+    addVw();
+    ampwindows::host().assistantReadOnly = [] { return false; };
+    const QStringList refused = {"Password", "Password"};
+    const QStringList opened = {"Password", "Serial number of amplifier"};
+    for (const qint16 id : {kId, kVw}) {
+        QPointer<AssistantWindow> w = qobject_cast<AssistantWindow *>(ampwindows::OpenAssistant(id));
+        settleAll();
+        ASSERT_TRUE(w) << id;
+        // Ctrl+R in the event list starts the entry also where a refused
+        // password leaves "Reset Log File" disabled (the R panel).
+        auto *events = w->findChild<QListWidget *>(QStringLiteral("List1"));
+        ASSERT_TRUE(events) << id;
+        script->clear();
+        script->answerInput(QStringLiteral("283954"));
+        script->answerInput(QStringLiteral("283954"));
+        QTest::keyClick(events, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_EQ(script->prompts(), refused) << "the factory password no longer opens it, " << id;
+        script->clear();
+        script->answerInput(QStringLiteral("4711"));
+        script->cancelInput();
+        QTest::keyClick(events, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_EQ(script->prompts(), opened) << id;
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(RMeasurement, CaptureSteps)
