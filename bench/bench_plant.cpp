@@ -5,6 +5,13 @@
 //   the CPU reported is the program's alone: its share of one core, the polls
 //   per second of each channel against the 33.3 a 30 ms tick allows, and the
 //   rate of the events the host receives.
+// - BM_PlantAgainstBarePoller: in one run, against the same emulator and the
+//   same amplifiers, the program's poll and a bare C poller (poll, sendto, and
+//   recvfrom until nothing waits; no Qt, a process of its own) take turns
+//   (BENCH_PLANT_ROUNDS rounds of BENCH_PLANT_ROUND_SECONDS each), at 10, 25,
+//   50 and 99 amplifiers: both CPU shares (medians), the CPU per poll and the
+//   ratio, so that the program's own work over what the system needs shows,
+//   and how it grows with the amplifiers.
 // - BM_RediscoveryOverSerial: 99 configured amplifiers of which none answers
 //   on the serial line; one pass of the tick's look for them probes each with
 //   a 100 ms wait. Reported: how long the pass takes, and the longest time the
@@ -12,6 +19,7 @@
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "NetworkAlive.h"
+#include "ProtocolFrame.h"
 #include "SerialBus.h"
 #include "Wait.h"
 #include "clsProtocol.h"
@@ -25,7 +33,20 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -177,6 +198,216 @@ static void BM_PlantOf99OverUdp(benchmark::State &state)
     state.counters["connected"] = connected;
 }
 BENCHMARK(BM_PlantOf99OverUdp)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+namespace {
+
+// What one turn of the bare poller measured.
+struct BareTurn
+{
+    double cpu = 0;  // user and system seconds
+    double wall = 0; // seconds
+    long polls = 0;  // requests sent
+    long replies = 0;
+};
+
+// The bare poller: every 30 ms one request to each amplifier (a status every
+// fifth, else a level-meter request, as the program's shared counter picks
+// them), and between ticks every reply that waits, read at each wake-up. Runs
+// in a child process for the seconds and writes its figures to `out`.
+[[noreturn]] void runBarePoller(int out, const std::vector<sockaddr_in> &amplifiers,
+                                const std::vector<QByteArray> &status, const std::vector<QByteArray> &levmon,
+                                double seconds)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        _exit(1);
+    const auto now = [] { return std::chrono::steady_clock::now(); };
+    const auto start = now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    char buffer[2048];
+    long polls = 0;
+    long replies = 0;
+    unsigned counter = 0;
+    auto nextTick = start;
+    while (now() < end) {
+        for (size_t i = 0; i < amplifiers.size(); ++i) {
+            const QByteArray &frame = (++counter % 5 == 0) ? status[i] : levmon[i];
+            sendto(fd, frame.constData(), static_cast<size_t>(frame.size()), 0,
+                   reinterpret_cast<const sockaddr *>(&amplifiers[i]), sizeof amplifiers[i]);
+            ++polls;
+        }
+        nextTick += std::chrono::milliseconds(30);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now()).count();
+            if (left <= 0)
+                break;
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0)
+                continue;
+            while (recvfrom(fd, buffer, sizeof buffer, 0, nullptr, nullptr) >= 0)
+                ++replies;
+        }
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto seconds_of = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    BareTurn turn;
+    turn.cpu = seconds_of(after.ru_utime) - seconds_of(before.ru_utime) + seconds_of(after.ru_stime)
+               - seconds_of(before.ru_stime);
+    turn.wall = std::chrono::duration<double>(now() - start).count();
+    turn.polls = polls;
+    turn.replies = replies;
+    (void)!write(out, &turn, sizeof turn);
+    _exit(0);
+}
+
+// One turn of the bare poller against amplifiers 1 to n at `firstAddress` on.
+BareTurn bareTurn(const QString &firstAddress, quint16 port, int n, double seconds)
+{
+    std::vector<sockaddr_in> amplifiers;
+    std::vector<QByteArray> status;
+    std::vector<QByteArray> levmon;
+    const quint32 first = QHostAddress(firstAddress).toIPv4Address();
+    for (int id = 1; id <= n; ++id) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(first + static_cast<quint32>(id - 1));
+        amplifiers.push_back(a);
+        status.push_back(ProtocolFrame::BuildFrame(static_cast<qint16>(id), 'S', QByteArray()));
+        levmon.push_back(ProtocolFrame::BuildFrame(static_cast<qint16>(id), 'L', QByteArray()));
+    }
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        runBarePoller(pipeEnds[1], amplifiers, status, levmon, seconds);
+    }
+    close(pipeEnds[1]);
+    BareTurn turn;
+    if (child < 0 || read(pipeEnds[0], &turn, sizeof turn) != static_cast<ssize_t>(sizeof turn))
+        turn = {};
+    close(pipeEnds[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return turn;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double spread(const std::vector<double> &v)
+{
+    if (v.empty())
+        return 0;
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return *hi - *lo;
+}
+
+} // namespace
+
+// amplifiers: the size of the plant (ids 1 to amplifiers).
+static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
+{
+    const int rounds = qEnvironmentVariableIsSet("BENCH_PLANT_ROUNDS")
+                           ? qEnvironmentVariableIntValue("BENCH_PLANT_ROUNDS")
+                           : 5;
+    const double seconds = qEnvironmentVariableIsSet("BENCH_PLANT_ROUND_SECONDS")
+                               ? qEnvironmentVariableIntValue("BENCH_PLANT_ROUND_SECONDS")
+                               : 6;
+    const QString first = QStringLiteral("127.0.2.1");
+    const quint16 ampPort = freePort();
+    QProcess emulator;
+    const auto stopEmulator = qScopeGuard([&] {
+        emulator.terminate();
+        emulator.waitForFinished(2000);
+    });
+    if (!bench::startEmulatedPlant(emulator, QStringLiteral(AMPSIM_EXE), amplifiers, plantFamily(), first,
+                                   QStringLiteral("127.0.2.250"), ampPort)) {
+        state.SkipWithError("the emulator did not start");
+        return;
+    }
+    AlwaysAlive alive;
+    auto control = std::make_unique<ocxTeranox>();
+    const auto closeQuickly = qScopeGuard([&] { destroyQuickly(control); });
+    clsProtocol &proto = *control->ProtocollClass();
+    proto.setNetworkAliveQuery(&alive);
+    proto.setBroadcastAddress(QStringLiteral("127.0.2.250"));
+    proto.setDefaultLocalPort(freePort());
+    proto.setDefaultRemotePort(ampPort);
+    control->setUseSocket(true);
+    for (qint16 id = 1; id <= amplifiers; ++id) {
+        control->AddDevice(id, modelOf(id));
+        control->OpenDevice(id);
+    }
+    control->SetOnLine(true, true);
+    if (!bench::waitForPlant(proto, *control, amplifiers)) {
+        state.SkipWithError("not every amplifier was found");
+        return;
+    }
+    platform::waitMs(2000);
+
+    std::vector<double> programShare, bareShare, programUsPerPoll, bareUsPerPoll, programRate, bareRate;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            // The program's turn: its own main loop, as the host runs it. Its
+            // poll pauses during the bare poller's turn; the replies still on
+            // their way when it pauses are taken in before that turn begins.
+            control->RestartTimer();
+            const qint32 sentBefore = control->PacketSent(100);
+            const CpuTime cpuBefore = processCpu();
+            QElapsedTimer clock;
+            clock.start();
+            QEventLoop loop;
+            QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+            loop.exec();
+            const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            const CpuTime cpuAfter = processCpu();
+            const qint32 polls = control->PacketSent(100) - sentBefore;
+            control->StopTimer();
+            platform::waitMs(300);
+            const double cpu = cpuAfter.user - cpuBefore.user + cpuAfter.system - cpuBefore.system;
+            programShare.push_back(100.0 * cpu / wall);
+            programUsPerPoll.push_back(polls > 0 ? cpu * 1e6 / polls : 0);
+            programRate.push_back(polls / wall / amplifiers);
+
+            const BareTurn bare = bareTurn(first, ampPort, amplifiers, seconds);
+            bareShare.push_back(bare.wall > 0 ? 100.0 * bare.cpu / bare.wall : 0);
+            bareUsPerPoll.push_back(bare.polls > 0 ? bare.cpu * 1e6 / static_cast<double>(bare.polls) : 0);
+            bareRate.push_back(bare.wall > 0 ? static_cast<double>(bare.polls) / bare.wall / amplifiers : 0);
+        }
+        state.SetIterationTime(2 * seconds * rounds);
+    }
+    control->RestartTimer();
+    const double p = median(programShare);
+    const double b = median(bareShare);
+    state.counters["program_cpu_%"] = p;
+    state.counters["bare_cpu_%"] = b;
+    state.counters["ratio"] = b > 0 ? p / b : 0;
+    state.counters["program_us/poll"] = median(programUsPerPoll);
+    state.counters["bare_us/poll"] = median(bareUsPerPoll);
+    state.counters["program_polls/s/amp"] = median(programRate);
+    state.counters["bare_polls/s/amp"] = median(bareRate);
+    state.counters["timeouts"] = control->TimeoutReceived(100);
+    std::printf("%2d amplifiers, %d rounds of %.0f s each, medians (spread): program %.2f %% (%.2f), bare poller "
+                "%.2f %% (%.2f), ratio %.2f; CPU per poll: program %.1f us, bare %.1f us; polls/s per amplifier: "
+                "program %.1f, bare %.1f\n",
+                amplifiers, rounds, seconds, p, spread(programShare), b, spread(bareShare), b > 0 ? p / b : 0.0,
+                median(programUsPerPoll), median(bareUsPerPoll), median(programRate), median(bareRate));
+    std::fflush(stdout);
+}
+BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 10, 10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 25, 25)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 50, 50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 99, kAmplifiers)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 static void BM_RediscoveryOverSerial(benchmark::State &state)
 {

@@ -1,6 +1,8 @@
 #include "ProtocolFrame.h"
 #include "ProtocolConst.h"
 
+#include <utility>
+
 namespace ProtocolFrame {
 namespace {
 using WireByte::ESC;
@@ -14,7 +16,7 @@ QByteArray hex16(qint16 v)
 }
 } // namespace
 
-quint8 CalculateChecksum(const QByteArray &data)
+quint8 CalculateChecksum(QByteArrayView data)
 {
     quint8 x = 0;
     for (char c : data)
@@ -47,6 +49,8 @@ QByteArray EscapeProtocollString(const QByteArray &text)
 
 QByteArray DeEscapeProtocollString(const QByteArray &text)
 {
+    if (!text.contains(ESC))
+        return text;
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -71,7 +75,7 @@ bool VerifyChecksum(const QByteArray &frame)
     if (frame.size() < 2 || frame.back() != ETX)
         return false;
     const auto received = static_cast<quint8>(frame.at(frame.size() - 2));
-    return received == CalculateChecksum(frame.left(frame.size() - 2));
+    return received == CalculateChecksum(QByteArrayView(frame).first(frame.size() - 2));
 }
 
 QByteArray FormatDeviceId(qint16 id)
@@ -210,6 +214,13 @@ std::optional<QByteArray> TakeFrame(QByteArray &buffer, qsizetype maxBuffer, boo
         return std::nullopt;
     }
     const qsizetype start = buffer.lastIndexOf(STX, end);
+    if (start == 0 && end + 1 == buffer.size()) {
+        // The whole buffer is the frame (a datagram, as a rule): handed on,
+        // not copied.
+        QByteArray frame = std::move(buffer);
+        buffer = QByteArray();
+        return frame;
+    }
     QByteArray frame = buffer.mid(start, end - start + 1);
     buffer.remove(0, end + 1);
     return frame;

@@ -2,6 +2,7 @@
 // The wire frame: STX, two-character device id, command character, escaped
 // parameters and checksum, ETX. Frames and parameters are bytes 0-255.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -9,11 +10,12 @@ namespace ProtocolFrame {
 
 // Exclusive-or of every byte; 0, 2 and 3 become 10, 12 and 13 so that NUL, STX
 // and ETX never stand as the checksum.
-quint8 CalculateChecksum(const QByteArray &data);
+quint8 CalculateChecksum(QByteArrayView data);
 
 // ESC -> ESC '[', ETX -> ESC 'C', STX -> ESC 'B', '{' -> ESC 187, '}' -> ESC 189.
 QByteArray EscapeProtocollString(const QByteArray &text);
 // The reverse; an unknown escape keeps the byte, a trailing ESC is dropped.
+// A text without ESC comes back as it is, shared, not copied.
 QByteArray DeEscapeProtocollString(const QByteArray &text);
 
 // Checks a de-escaped frame: last byte ETX and the byte before it the checksum of

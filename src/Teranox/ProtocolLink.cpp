@@ -122,7 +122,7 @@ platform::UdpSocketControl &UdpLink::socket()
                                         + QStringLiteral(" DATA ") + text(datagram);
                              });
                              if (m_receiver)
-                                 m_receiver(datagram, address + QLatin1Char(':') + QString::number(port));
+                                 m_receiver(datagram, channelOf(address, port));
                          });
         QObject::connect(m_socket, &platform::UdpSocketControl::Error, m_owner,
                          [this](const QString &description) { m_onError(description); });
@@ -179,22 +179,47 @@ bool UdpLink::networkAvailable()
     return blnNetAvailable;
 }
 
+namespace {
+// Beyond this many endpoints the texts are read afresh: a program that
+// reaches ever new endpoints does not keep them all.
+constexpr qsizetype kMostEndpoints = 4096;
+} // namespace
+
+const UdpLink::Endpoint &UdpLink::endpoint(const QString &to)
+{
+    auto known = m_endpoints.constFind(to);
+    if (known != m_endpoints.cend())
+        return *known;
+    Endpoint e;
+    const qsizetype colon = to.indexOf(QLatin1Char(':'));
+    e.host = colon >= 0 ? to.left(colon) : to;
+    bool numeric = false;
+    const uint port = colon >= 0 ? QStringView(to).mid(colon + 1).trimmed().toUInt(&numeric) : 0;
+    e.port = numeric && port <= 65535 ? static_cast<quint16>(port) : 0;
+    if (m_endpoints.size() >= kMostEndpoints)
+        m_endpoints.clear();
+    return *m_endpoints.insert(to, e);
+}
+
+QString UdpLink::channelOf(const QString &address, quint16 port)
+{
+    auto known = m_channelIds.find(address);
+    if (known != m_channelIds.end() && known->first == port)
+        return known->second;
+    if (known == m_channelIds.end() && m_channelIds.size() >= kMostEndpoints)
+        m_channelIds.clear();
+    const QString id = address + QLatin1Char(':') + QString::number(port);
+    m_channelIds.insert(address, {port, id});
+    return id;
+}
+
 bool UdpLink::send(const OutgoingFrame &out, const QString &to)
 {
-    // The endpoint is read once while it stays the same: a poll sends to the
-    // same few endpoints over and over.
-    if (to != m_lastTo) {
-        m_lastTo = to;
-        const qsizetype colon = to.indexOf(QLatin1Char(':'));
-        m_lastHost = colon >= 0 ? to.left(colon) : to;
-        bool numeric = false;
-        const uint port = colon >= 0 ? QStringView(to).mid(colon + 1).trimmed().toUInt(&numeric) : 0;
-        m_lastPort = numeric && port <= 65535 ? static_cast<quint16>(port) : 0;
-    }
-    const quint16 port = m_lastPort != 0 ? m_lastPort : m_defaultRemotePort;
+    const Endpoint at = endpoint(to);
+    const quint16 port = at.port != 0 ? at.port : m_defaultRemotePort;
     const auto trafficLine = [&](const QString &what) {
         return [&, what] {
-            return what + m_lastHost + QLatin1Char(':') + letter(out.command) + QStringLiteral(" : ") + text(out.logged)
+            return what + at.host + QLatin1Char(':') + letter(out.command) + QStringLiteral(" : ") + text(out.logged)
                    + timeoutText(out);
         };
     };
@@ -206,7 +231,7 @@ bool UdpLink::send(const OutgoingFrame &out, const QString &to)
     if (m_log.file())
         m_log.write(LogLevels::Debugging, QStringLiteral("Setting Socket"));
     platform::UdpSocketControl &s = socket();
-    s.setRemoteHost(m_lastHost);
+    s.setRemoteHost(at.host);
     s.setRemotePort(port);
     m_log.write(LogLevels::All, QStringLiteral("Remote Host set"));
     s.SendData(out.frame); // a failure is reported by the socket's error notice

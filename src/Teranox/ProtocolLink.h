@@ -7,6 +7,7 @@
 #include "CommonEnums.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -127,10 +128,17 @@ private:
     ErrorHandler m_onError;
     platform::UdpSocketControl *m_socket = nullptr;
     quint16 m_defaultRemotePort = 0;
-    // The endpoint of the last send, as given and as read.
-    QString m_lastTo;
-    QString m_lastHost;
-    quint16 m_lastPort = 0;
+    // Each endpoint as read once: a poll takes turns over up to 99 of them.
+    struct Endpoint
+    {
+        QString host;
+        quint16 port = 0; // 0: none given
+    };
+    const Endpoint &endpoint(const QString &to);
+    QHash<QString, Endpoint> m_endpoints;
+    // The channel identifier of each sender ("a.b.c.d:port"), built once.
+    QString channelOf(const QString &address, quint16 port);
+    QHash<QString, std::pair<quint16, QString>> m_channelIds;
 
     platform::NetworkAliveQuery *m_netQuery;
     quint32 lngLastNetCheck = 0;

@@ -51,7 +51,7 @@ QByteArray LoggedFrame(qint16 id, quint8 command, const QByteArray &parameters, 
     return ProtocolFrame::BuildFrame(id, static_cast<char>(command), masked);
 }
 
-bool isDecimalId(const QByteArray &idText)
+bool isDecimalId(QByteArrayView idText)
 {
     return std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -195,16 +195,23 @@ void clsProtocol::ProcessReceivedData(const QByteArray &data, const QString &ide
     m_life.guard([&](WaitScope &) {
         const QString id = identifier.isEmpty() ? kComId : identifier;
         const std::shared_ptr<CommChannel> channel = OpenChannel(id);
-        channel->setBuffer(channel->Buffer() + data);
+        // Taken out of the channel while it is cut, so that it is neither
+        // copied for the cut nor for the bytes added.
+        QByteArray buffer = channel->takeBuffer();
+        if (buffer.isEmpty())
+            buffer = data;
+        else
+            buffer.append(data);
+        channel->setBuffer(std::move(buffer));
 
         // Every complete frame is handled now: with bytes arriving in chunks, a
         // frame left for the next receive notice might never see one. The
         // reply's handlers may receive more on this channel meanwhile.
         for (;;) {
-            QByteArray buffer = channel->Buffer();
+            buffer = channel->takeBuffer();
             bool overflowed = false;
             const std::optional<QByteArray> frame = ProtocolFrame::TakeFrame(buffer, MaxChannelBuffer, &overflowed);
-            channel->setBuffer(buffer);
+            channel->setBuffer(std::move(buffer));
             if (overflowed)
                 m_log.write(LogLevels::Debugging, [&] {
                     return QStringLiteral("Receive buffer of ") + id + QStringLiteral(" overflowed: discarded");
@@ -244,10 +251,10 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
     if (frame.size() < 6)
         return describe(CommonError::Kind::InvalidArgument);
     const auto replyLetter = static_cast<quint8>(frame.at(3));
-    const QByteArray idText = frame.mid(1, 2);
+    const QByteArrayView idText = QByteArrayView(frame).sliced(1, 2);
     if (!isDecimalId(idText))
         return describe(CommonError::Kind::TypeMismatch);
-    const qint16 replyId = static_cast<qint16>(idText.toInt());
+    const qint16 replyId = static_cast<qint16>((idText.at(0) - '0') * 10 + (idText.at(1) - '0'));
 
     const bool inFlight = T->TrasmissionInProgress();
     const bool matchesRequest = inFlight && T->Command() == replyLetter
@@ -273,7 +280,7 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         }
         return std::nullopt;
     }
-    DispatchReply(frame, channel, scope);
+    DispatchReply(frame, params, replyId, channel, scope);
     return std::nullopt;
 }
 
@@ -291,13 +298,11 @@ constexpr std::pair<quint8, ReplyEvent> kReplyEvents[] = {
 };
 } // namespace
 
-void clsProtocol::DispatchReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel,
-                                WaitScope &scope)
+void clsProtocol::DispatchReply(const QByteArray &frame, const QByteArray &params, qint16 id,
+                                const std::shared_ptr<CommChannel> &channel, WaitScope &scope)
 {
     const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
     const auto replyLetter = static_cast<quint8>(frame.at(3));
-    const qint16 id = static_cast<qint16>(frame.mid(1, 2).toInt());
-    const QByteArray params = ProtocolFrame::GetReplyParameters(frame);
     if ((replyLetter == 'I' || replyLetter == 'S') && !channel->Identifier().isEmpty()) {
         try {
             channels().AssociateDeviceToCommChannel(channel->Identifier(), id);

@@ -173,6 +173,9 @@ public:
 
     // 0 followed by the ids bound to the channel, ascending ({0} for an unknown channel).
     QList<qint16> GetDevicesForChannel(const QString &strChannelId);
+    // Element 1 of GetDevicesForChannel without building the list; -1 when
+    // there is none.
+    qint16 FirstDeviceForChannel(const QString &strChannelId);
     bool DeviceExistForChannel(const QString &strChannelId, qint16 intDeviceId);
     // Identifier of the device's channel, empty when it has none.
     QString GetChannelForDevice(qint16 intDeviceId);
@@ -301,7 +304,9 @@ private:
     // Judges one de-escaped frame; the description of an error in it, if any.
     std::optional<QString> HandleReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel,
                                        WaitScope &scope);
-    void DispatchReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel, WaitScope &scope);
+    // params and id as HandleReply read them from the frame.
+    void DispatchReply(const QByteArray &frame, const QByteArray &params, qint16 id,
+                       const std::shared_ptr<CommChannel> &channel, WaitScope &scope);
 
     // Sends a command until a try returns OK or `tries` were made, and gives
     // the last try's code (0 if none).

@@ -54,6 +54,12 @@ QList<qint16> clsProtocol::GetDevicesForChannel(const QString &strChannelId)
     return devices;
 }
 
+qint16 clsProtocol::FirstDeviceForChannel(const QString &strChannelId)
+{
+    const std::shared_ptr<CommChannel> channel = channels().Item(strChannelId);
+    return channel ? channel->FirstConnectedDevice() : qint16(-1);
+}
+
 bool clsProtocol::DeviceExistForChannel(const QString &strChannelId, qint16 intDeviceId)
 {
     const std::shared_ptr<CommChannel> channel = channels().Item(strChannelId);
@@ -80,7 +86,9 @@ bool clsProtocol::ChannelIsCom(const QString &strChannelIdentifier)
 
 std::shared_ptr<CommChannels> clsProtocol::GetAvailableCommChannels()
 {
-    return channels().Clone();
+    // The loop of the poll needs a copy on every tick: the one made last
+    // serves while nothing it copied has changed.
+    return channels().SharedClone();
 }
 
 void clsProtocol::RemoveDeviceFromChannel(qint16 intIdDevice)

@@ -37,6 +37,15 @@ QList<qint16> CommChannel::ConnectedDevice() const
     return ids;
 }
 
+qint16 CommChannel::FirstConnectedDevice() const
+{
+    for (qint16 id = 1; id <= MaxDeviceId; ++id) {
+        if (m_devices[static_cast<size_t>(id)])
+            return id;
+    }
+    return -1;
+}
+
 qint16 CommChannel::ConnectedDeviceCount() const
 {
     return static_cast<qint16>(ConnectedDevice().size());

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <utility>
 
 class ITimerListener;
 
@@ -48,10 +49,25 @@ public:
 
     QByteArray Buffer() const { return m_buffer; }
     void setBuffer(const QByteArray &v) { m_buffer = v; }
+    void setBuffer(QByteArray &&v) { m_buffer = std::move(v); }
+    // The buffer, leaving this channel's empty.
+    QByteArray takeBuffer() { return std::exchange(m_buffer, QByteArray()); }
 
     // A new channel with the same identifier, buffer, listener, polling flag and
     // device flags 1 to 100, sharing this channel's request record.
     std::shared_ptr<CommChannel> Clone() const;
+
+    // Whether the other holds the same identifier, buffer, request record,
+    // listener, polling flag and device flags.
+    bool sameState(const CommChannel &other) const
+    {
+        return m_timerStopped == other.m_timerStopped && m_txStatus == other.m_txStatus
+               && m_timerListener == other.m_timerListener && m_devices == other.m_devices
+               && m_identifier == other.m_identifier && m_buffer == other.m_buffer;
+    }
+    // The lowest id 1 to 100 whose flag is set (ConnectedDevice's first), or
+    // -1 when none is.
+    qint16 FirstConnectedDevice() const;
 
     void NewReq() {}
 

@@ -3,14 +3,15 @@
 
 qsizetype CommChannels::indexOfKey(const QString &key) const
 {
-    return m_positions.value(key.toCaseFolded(), -1);
+    const auto found = m_positions.find(key);
+    return found == m_positions.end() ? -1 : found->second;
 }
 
 void CommChannels::reindex()
 {
     m_positions.clear();
     for (qsizetype i = 0; i < m_entries.size(); ++i)
-        m_positions.insert(m_entries.at(i).key.toCaseFolded(), i);
+        m_positions.emplace(m_entries.at(i).key, i);
 }
 
 void CommChannels::Append(std::shared_ptr<CommChannel> objNuovo)
@@ -20,8 +21,9 @@ void CommChannels::Append(std::shared_ptr<CommChannel> objNuovo)
     const QString key = objNuovo->Identifier();
     if (indexOfKey(key) >= 0)
         return;
-    m_positions.insert(key.toCaseFolded(), m_entries.size());
+    m_positions.emplace(key, m_entries.size());
     m_entries.append(Entry{key, std::move(objNuovo)});
+    changed();
 }
 
 void CommChannels::RemoveByIdentifier(const QString &strIdentifier)
@@ -31,6 +33,7 @@ void CommChannels::RemoveByIdentifier(const QString &strIdentifier)
         throw CommonError(CommonError::Kind::InvalidArgument);
     m_entries.removeAt(i);
     reindex();
+    changed();
 }
 
 void CommChannels::RemoveByConnectedDevice(const QString &strId)
@@ -45,6 +48,7 @@ void CommChannels::RemoveByConnectedDevice(const QString &strId)
     }
     m_entries.removeAt(i);
     reindex();
+    changed();
 }
 
 std::shared_ptr<CommChannel> CommChannels::Item(qint32 Index) const
@@ -66,10 +70,13 @@ void CommChannels::AssociateDeviceToCommChannel(const QString &strCommChannelId,
         QString &entry = m_deviceTable[static_cast<size_t>(intIdDevice)];
         if (entry == strCommChannelId)
             return;
+        changed();
         if (auto old = entry.isEmpty() ? nullptr : Item(entry))
             old->RemoveConnectedDevice(intIdDevice);
     }
     // An id beyond the table may still be one the channel keeps a flag for (100).
+    if (!inTable(intIdDevice))
+        changed();
     if (auto channel = Item(strCommChannelId)) {
         if (intIdDevice >= 0 && intIdDevice <= CommChannel::MaxDeviceId)
             channel->AddConnectedDevice(intIdDevice);
@@ -87,6 +94,7 @@ void CommChannels::RemoveDeviceFromCommChannel(const QString &strCommChannelId, 
     if (auto channel = entry.isEmpty() ? nullptr : Item(entry))
         channel->RemoveConnectedDevice(intIdDevice);
     entry.clear();
+    changed();
 }
 
 std::shared_ptr<CommChannel> CommChannels::FindCommChannelByConnectedDevice(qint16 intIdDevice) const
@@ -105,6 +113,7 @@ void CommChannels::Clear()
     m_positions.clear();
     for (QString &entry : m_deviceTable)
         entry.clear();
+    changed();
 }
 
 QList<std::shared_ptr<CommChannel>> CommChannels::NewEnum() const
@@ -127,6 +136,49 @@ std::shared_ptr<CommChannels> CommChannels::Clone() const
             copy->AssociateDeviceToCommChannel(entry, id);
     }
     return copy;
+}
+
+std::shared_ptr<CommChannels> CommChannels::SharedClone() const
+{
+    if (m_shared.copy && sharedStillHolds())
+        return m_shared.copy;
+    Shared made;
+    made.copy = Clone();
+    made.changes = m_changes;
+    made.copyChanges = made.copy->m_changes;
+    made.from.reserve(static_cast<size_t>(m_entries.size()));
+    made.fromAsWas.reserve(static_cast<size_t>(m_entries.size()));
+    for (const Entry &e : m_entries) {
+        made.from.push_back(e.channel);
+        made.fromAsWas.push_back(*e.channel);
+    }
+    made.copyAsWas.reserve(static_cast<size_t>(made.copy->m_entries.size()));
+    for (const Entry &e : made.copy->m_entries)
+        made.copyAsWas.push_back(*e.channel);
+    m_shared = std::move(made);
+    return m_shared.copy;
+}
+
+bool CommChannels::sharedStillHolds() const
+{
+    // The channels change without the collection hearing of it (flags,
+    // buffers): each is compared with what it was, on both sides.
+    const Shared &s = m_shared;
+    if (s.changes != m_changes || s.copyChanges != s.copy->m_changes)
+        return false;
+    if (s.from.size() != static_cast<size_t>(m_entries.size())
+        || s.copyAsWas.size() != static_cast<size_t>(s.copy->m_entries.size()))
+        return false;
+    for (size_t i = 0; i < s.from.size(); ++i) {
+        const CommChannel &live = *m_entries.at(static_cast<qsizetype>(i)).channel;
+        if (&live != s.from[i].get() || !live.sameState(s.fromAsWas[i]))
+            return false;
+    }
+    for (size_t i = 0; i < s.copyAsWas.size(); ++i) {
+        if (!s.copy->m_entries.at(static_cast<qsizetype>(i)).channel->sameState(s.copyAsWas[i]))
+            return false;
+    }
+    return true;
 }
 
 QString CommChannels::deviceTableEntry(qint16 intIdDevice) const

@@ -4,12 +4,14 @@
 // case), together with the table that binds each amplifier id 0 to 99 to the
 // identifier of the one channel over which it is reached.
 #include "CommChannel.h"
+#include "FoldedKey.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CommChannels
 {
@@ -55,6 +57,12 @@ public:
     // with the bindings of ids 1 to 99.
     std::shared_ptr<CommChannels> Clone() const;
 
+    // What Clone would make now, made once and shared by every caller while
+    // neither this collection nor the copy changed since: the poll walks
+    // the channels on every tick, and they rarely change. A caller that
+    // changes the copy it was given gets a fresh one next time.
+    std::shared_ptr<CommChannels> SharedClone() const;
+
     // The device table entry of an id 0 to 99; empty outside that range.
     QString deviceTableEntry(qint16 intIdDevice) const;
 
@@ -68,10 +76,27 @@ private:
     static bool inTable(qint16 id) { return id >= 0 && id < DeviceTableSize; }
 
     void reindex();
+    void changed() { ++m_changes; }
 
     QList<Entry> m_entries;
-    // Position of each key, case-folded: the poll looks channels up by
-    // identifier several times per tick of each of up to 99 channels.
-    QHash<QString, qsizetype> m_positions;
+    // Position of each key: the poll looks channels up by identifier several
+    // times per tick of each of up to 99 channels.
+    std::unordered_map<QString, qsizetype, folded_key::Hash, folded_key::Equal> m_positions;
     std::array<QString, DeviceTableSize> m_deviceTable;
+    // Counts the changes of the entries and the device table.
+    quint64 m_changes = 0;
+
+    // The copy SharedClone hands out, with what it was made from: the
+    // channels of both sides as they were then, and the change counts.
+    struct Shared
+    {
+        std::shared_ptr<CommChannels> copy;
+        quint64 changes = 0;
+        quint64 copyChanges = 0;
+        std::vector<std::shared_ptr<CommChannel>> from;
+        std::vector<CommChannel> fromAsWas;
+        std::vector<CommChannel> copyAsWas;
+    };
+    bool sharedStillHolds() const;
+    mutable Shared m_shared;
 };

@@ -3,12 +3,18 @@
 
 qsizetype DevicesCommands::indexOfKey(const QString &key) const
 {
+    const auto found = m_positions.find(key);
+    return found == m_positions.end() ? -1 : found->second;
+}
+
+void DevicesCommands::reindex()
+{
+    m_positions.clear();
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const Entry &e = m_entries.at(i);
-        if (e.hasKey && e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
+        if (e.hasKey)
+            m_positions.emplace(e.key, i);
     }
-    return -1;
 }
 
 void DevicesCommands::Append(std::shared_ptr<DeviceCommands> objNuovo)
@@ -22,6 +28,7 @@ void DevicesCommands::Add(const QString &strKey, std::shared_ptr<DeviceCommands>
 {
     if (!objNuovo || indexOfKey(strKey) >= 0)
         return;
+    m_positions.emplace(strKey, m_entries.size());
     m_entries.append(Entry{true, strKey, std::move(objNuovo)});
 }
 
@@ -30,6 +37,7 @@ void DevicesCommands::Remove(qint32 Index)
     if (Index < 1 || Index > m_entries.size())
         throw CommonError(CommonError::Kind::InvalidArgument);
     m_entries.removeAt(Index - 1);
+    reindex();
 }
 
 void DevicesCommands::Remove(const QString &Index)
@@ -38,6 +46,7 @@ void DevicesCommands::Remove(const QString &Index)
     if (i < 0)
         throw CommonError(CommonError::Kind::InvalidArgument);
     m_entries.removeAt(i);
+    reindex();
 }
 
 std::shared_ptr<DeviceCommands> DevicesCommands::Item(qint32 Index) const

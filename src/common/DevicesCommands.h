@@ -3,10 +3,12 @@
 // channel, kept in insertion order at positions from 1, each with or without
 // a key; keys compare without regard to letter case.
 #include "DeviceCommands.h"
+#include "FoldedKey.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 
 class DevicesCommands
 {
@@ -27,7 +29,11 @@ public:
     std::shared_ptr<DeviceCommands> Item(const QString &Index) const;
 
     qint32 Count() const { return static_cast<qint32>(m_entries.size()); }
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        m_positions.clear();
+    }
 
     // The entries in collection order. A copy of the list, so walking it stays
     // safe when a handler run inside a wait changes the collection.
@@ -41,6 +47,10 @@ private:
         std::shared_ptr<DeviceCommands> table;
     };
     qsizetype indexOfKey(const QString &key) const;
+    void reindex();
 
     QList<Entry> m_entries;
+    // Position of each keyed entry: the poll looks its channel's queue up on
+    // every tick of each of up to 99 channels.
+    std::unordered_map<QString, qsizetype, folded_key::Hash, folded_key::Equal> m_positions;
 };

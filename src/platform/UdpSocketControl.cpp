@@ -1,5 +1,6 @@
 #include "UdpSocketControl.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -27,6 +28,12 @@ sockaddr_in ipv4(quint32 address, quint16 port)
 }
 
 constexpr std::size_t kLargestDatagram = 65536;
+// Beyond this many hosts or senders the texts are read afresh: a program
+// that reaches ever new endpoints does not keep them all.
+constexpr qsizetype kMostRemembered = 4096;
+// A flood is read in portions: the read notice comes again for the rest,
+// and the event loop turns in between.
+constexpr int kMostPerNotice = 256;
 
 } // namespace
 
@@ -118,6 +125,9 @@ void UdpSocketControl::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    // What was read and not yet handed on goes with the socket, as the
+    // datagrams still waiting in it do.
+    m_received.clear();
 }
 
 bool UdpSocketControl::isBound() const
@@ -141,9 +151,18 @@ void UdpSocketControl::setRemoteHost(const QString &host)
     if (host == m_remoteHost && !host.isEmpty())
         return;
     m_remoteHost = host;
+    const auto known = m_hosts.constFind(host);
+    if (known != m_hosts.cend()) {
+        m_remoteAddress = known->address;
+        m_remoteValid = known->valid;
+        return;
+    }
     const QHostAddress to(host.trimmed());
     m_remoteAddress = to.toIPv4Address(&m_remoteValid);
     m_remoteValid = m_remoteValid && to.protocol() == QAbstractSocket::IPv4Protocol;
+    if (m_hosts.size() >= kMostRemembered)
+        m_hosts.clear();
+    m_hosts.insert(host, Host{m_remoteAddress, m_remoteValid});
 }
 
 bool UdpSocketControl::SendData(const QByteArray &datagram)
@@ -172,26 +191,71 @@ bool UdpSocketControl::SendData(const QByteArray &datagram)
 
 void UdpSocketControl::onReadable()
 {
-    // One datagram per read notice: the notice comes again while more are
-    // waiting. A handler may wait for a reply inside its own: the notice then
-    // comes in that wait, which reads the datagrams that follow, so they keep
-    // their order. A handler may also destroy this object; nothing of it is
-    // touched after the datagram is handed on.
     if (m_fd < 0)
         return;
+    readWaiting();
+    deliverQueued();
+}
+
+void UdpSocketControl::readWaiting()
+{
     m_scratch.resize(kLargestDatagram);
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    ssize_t n = -1;
-    do {
-        n = ::recvfrom(m_fd, m_scratch.data(), m_scratch.size(), 0, reinterpret_cast<sockaddr *>(&from), &size);
-    } while (n < 0 && errno == EINTR);
-    // Nothing to read, or an error of an earlier send on this unconnected
-    // socket (a refused destination): no datagram either way.
-    if (n < 0)
-        return;
-    const QByteArray data(m_scratch.data(), n);
-    emit DataArrival(data, QHostAddress(ntohl(from.sin_addr.s_addr)).toString(), ntohs(from.sin_port));
+    for (int taken = 0; taken < kMostPerNotice;) {
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        const ssize_t n =
+            ::recvfrom(m_fd, m_scratch.data(), m_scratch.size(), 0, reinterpret_cast<sockaddr *>(&from), &size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            // Nothing more to read, or an error of an earlier send on this
+            // unconnected socket (a refused destination): no datagram. Such an
+            // error is taken by this read; datagrams behind it wait for the
+            // next notice.
+            return;
+        }
+        m_received.push_back(Received{QByteArray(m_scratch.data(), n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
+        ++taken;
+    }
+}
+
+void UdpSocketControl::deliverQueued()
+{
+    // A handler may wait for a reply inside its own: the datagrams queued
+    // behind its own are handed on in that wait, in order, as a read notice
+    // there would have handed them on when each was read at its own notice.
+    // No read notice comes for them (they are read already), so the wait is
+    // woken by a posted call. A handler may also destroy this object;
+    // nothing of it is touched after that.
+    const QPointer<UdpSocketControl> alive(this);
+    while (!m_received.empty()) {
+        Received next = std::move(m_received.front());
+        m_received.pop_front();
+        if (!m_received.empty() && !m_deliveryPosted) {
+            m_deliveryPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_deliveryPosted = false;
+                    deliverQueued();
+                },
+                Qt::QueuedConnection);
+        }
+        emit DataArrival(next.data, senderText(next.address), next.port);
+        if (!alive)
+            return;
+    }
+}
+
+QString UdpSocketControl::senderText(quint32 address)
+{
+    auto known = m_senders.find(address);
+    if (known == m_senders.end()) {
+        if (m_senders.size() >= kMostRemembered)
+            m_senders.clear();
+        known = m_senders.insert(address, QHostAddress(address).toString());
+    }
+    return *known;
 }
 
 } // namespace platform

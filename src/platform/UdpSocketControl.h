@@ -8,11 +8,14 @@
 // 127.0.0.0/8 is refused and reported as an error: tests talk to loopback only.
 //
 // It sits on a plain non-blocking socket: a datagram costs one system call
-// each way, and its arrival is handed on from the read notice itself.
+// each way. A read notice takes in every datagram that waits, in order, and
+// hands them on from a queue.
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <vector>
 
 class QSocketNotifier;
@@ -59,7 +62,17 @@ signals:
 private:
     bool open(); // a socket, not yet bound
     void onReadable();
+    void readWaiting();
+    void deliverQueued();
     void fail(const QString &why);
+    QString senderText(quint32 address);
+
+    struct Received
+    {
+        QByteArray data;
+        quint32 address = 0; // IPv4, host order
+        quint16 port = 0;
+    };
 
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
@@ -70,6 +83,18 @@ private:
     const bool m_testRun;
     QString m_errorText;
     std::vector<char> m_scratch; // one datagram as it is read
+    // Read and not yet handed on, oldest first.
+    std::deque<Received> m_received;
+    bool m_deliveryPosted = false;
+    // Hosts and senders as read or written once: a poll takes turns over up
+    // to 99 endpoints.
+    struct Host
+    {
+        quint32 address = 0;
+        bool valid = false;
+    };
+    QHash<QString, Host> m_hosts;
+    QHash<quint32, QString> m_senders;
 };
 
 } // namespace platform

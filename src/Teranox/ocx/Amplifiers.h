@@ -97,12 +97,18 @@ std::shared_ptr<TAVOChannelSettings> recordCopy(const TAVOChannelSettings &objec
 // a std::shared_ptr to the object of its own gets a clone on the record's next
 // edit(), so nothing keeps one across a wait. Reaching an absent object raises
 // CommonError (ObjectNotSet).
+//
+// revision() names the object's content: a number no other content had, new
+// at every edit() and reset(), kept by copies. What is derived from the
+// object (a block's checksum, say) holds while the revision is the same.
+quint64 newRecordRevision();
+
 template <typename T>
 class RecordObject
 {
 public:
     RecordObject() = default;
-    RecordObject(std::shared_ptr<T> object) : m_p(std::move(object)) {}
+    RecordObject(std::shared_ptr<T> object) : m_p(std::move(object)), m_revision(newRecordRevision()) {}
 
     explicit operator bool() const { return m_p != nullptr; }
     const T *operator->() const { return &get(); }
@@ -119,16 +125,23 @@ public:
             throw CommonError(CommonError::Kind::ObjectNotSet);
         if (m_p.use_count() > 1)
             m_p = recordCopy(*m_p);
+        m_revision = newRecordRevision();
         return *m_p;
     }
     // A clone the caller owns (a settings window's own copy, say).
     std::shared_ptr<T> clone() const { return m_p ? m_p->Clone() : nullptr; }
-    void reset(std::shared_ptr<T> object = nullptr) { m_p = std::move(object); }
+    void reset(std::shared_ptr<T> object = nullptr)
+    {
+        m_p = std::move(object);
+        m_revision = newRecordRevision();
+    }
+    quint64 revision() const { return m_revision; }
     // Whether two records hold the very same object (for tests and diagnostics).
     bool sharesWith(const RecordObject &other) const { return m_p && m_p == other.m_p; }
 
 private:
     std::shared_ptr<T> m_p;
+    quint64 m_revision = 0;
 };
 
 struct Amplifiers

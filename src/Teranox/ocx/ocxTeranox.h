@@ -632,6 +632,14 @@ private:
     // a channel that an outer one still holds, and a device that got its own
     // channel during a command cannot leave the serial line held.
     QHash<QString, int> m_channelHolds;
+    // The stored TAVO blocks' checksums of each device, as of one revision of
+    // its configuration; a block not yet asked for is not computed.
+    struct TavoStoredCrcs
+    {
+        quint64 revision = 0;
+        std::array<std::optional<qint32>, 3> crc;
+    };
+    QHash<qint16, TavoStoredCrcs> m_tavoStoredCrcs;
 
     // ---- information, counters, nickname, lock, presets ----
     // (ocxTeranoxInfo.cpp, ocxTeranoxPresets.cpp)
@@ -762,6 +770,9 @@ private:
     void StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strReturn);
     void StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn);
     void ParseTavoStatus(Amplifiers &udtAmp, const QByteArray &strReturn) const;
+    // The CRC-16 of a stored TAVO block (0 channel, 1 limiters, 2 equalizer)
+    // of the record's Item(1), computed once per revision of its configuration.
+    qint32 StoredTavoCrc(const Amplifiers &rec, int block);
     // A reply's text without the model prefix of the R series and TAVO (the
     // V/W series writes none); for the meter, sample, information and counter
     // handlers.

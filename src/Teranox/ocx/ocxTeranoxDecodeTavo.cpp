@@ -79,6 +79,21 @@ void ocxTeranox::ParseTavoStatus(Amplifiers &udtAmp, const QByteArray &strReturn
     udtAmp.blnLastReadOn = true;
 }
 
+qint32 ocxTeranox::StoredTavoCrc(const Amplifiers &rec, int block)
+{
+    TavoStoredCrcs &known = m_tavoStoredCrcs[rec.intIdDevice];
+    if (known.revision != rec.objTAVOConfig.revision())
+        known = TavoStoredCrcs{rec.objTAVOConfig.revision(), {}};
+    std::optional<qint32> &crc = known.crc[static_cast<std::size_t>(block)];
+    if (!crc) {
+        const auto stored = rec.objTAVOConfig->Item(1);
+        if (!stored)
+            throw CommonError(CommonError::Kind::ObjectNotSet);
+        crc = block == 0 ? stored->CalculateCrc() : block == 1 ? stored->CalculateLimitersCrc() : stored->CalculateEqCrc();
+    }
+    return *crc;
+}
+
 void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn)
 {
     trappedReply("StatusArrival_TAVO", strReturn, [&] {
@@ -231,11 +246,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             const auto stored = rec->objTAVOConfig->Item(1);
             if (!stored)
                 throw CommonError(CommonError::Kind::ObjectNotSet);
-            const qint32 storedCrc = b == 0 ? stored->CalculateCrc()
-                                     : b == 1 ? stored->CalculateLimitersCrc()
-                                              : stored->CalculateEqCrc();
+            // Within the grace time of a setting the block is not compared:
+            // its checksum is not needed then.
             const quint32 sinceSetting = elapsedSince(stored->TickLastSetting());
-            if (sinceSetting > kSettingGraceMs && storedCrc != reportedCrc[b]) {
+            if (sinceSetting > kSettingGraceMs && StoredTavoCrc(*rec, b) != reportedCrc[b]) {
                 log(QLatin1String(block.logText), block.logLevel);
                 if (m_objLog && m_objLog->LogLevel() == toInt(LogLevels::Debugging)) {
                     const QByteArray text = b == 0 ? tools().GetTAVOChannelProtocolString(*stored)

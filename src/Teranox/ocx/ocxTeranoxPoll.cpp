@@ -191,11 +191,8 @@ bool ocxTeranox::QueryStatus(const QString &strChannelId)
                 }
             }
         } else {
-            const QList<qint16> ids = proto().GetDevicesForChannel(strChannelId);
-            if (ids.size() > 1) {
-                id = ids.at(1);
-                found = true;
-            }
+            id = proto().FirstDeviceForChannel(strChannelId);
+            found = id >= 0;
         }
         if (!found || id <= 0)
             return;
@@ -228,9 +225,8 @@ bool ocxTeranox::QueryVuMeter(const QString &strChannelId)
         if (strChannelId == kCom) {
             id = nextOnTheLine(proto(), m_arrOpenDevices, m_intVuMeterIndex, [](qint16 entry) { return entry; });
         } else {
-            const QList<qint16> ids = proto().GetDevicesForChannel(strChannelId);
             qint16 index = 0;
-            id = ids.size() > 1 ? ids.at(1) : qint16(-1);
+            id = proto().FirstDeviceForChannel(strChannelId);
             if (id >= 0 && !tools().IsInArrayInt(id, m_arrOpenDevices, index))
                 id = -1;
         }
@@ -256,10 +252,9 @@ bool ocxTeranox::QueryGainReduction(const QString &strChannelId)
             id = nextOnTheLine(proto(), m_arrGainReductionChecks, m_intGainIndex,
                                [](const udtCheckGainReduction &entry) { return entry.intIdDevice; });
         } else {
-            const QList<qint16> ids = proto().GetDevicesForChannel(strChannelId);
-            if (ids.size() < 2)
+            id = proto().FirstDeviceForChannel(strChannelId);
+            if (id < 0)
                 return;
-            id = ids.at(1);
             if (!tools().IsInArrayGain(id, m_arrGainReductionChecks, m_intGainIndex))
                 id = -1;
         }

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include <atomic>
+
 namespace {
 
 constexpr double kMaxDelay = 5000000;
@@ -403,6 +405,12 @@ bool ocxTeranox::SetTAVOChEqParams(qint16 intIdDevice, qint16 intChannel, qint32
 }
 
 // ---- a record's copy of its TAVO configuration -------------------------------------------
+
+quint64 newRecordRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 std::shared_ptr<TAVOChannelSettings> recordCopy(const TAVOChannelSettings &object)
 {

@@ -3,6 +3,7 @@
 #include "ITimerListener.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -252,4 +253,54 @@ TEST_F(Channels, ClearEmptiesChannelsAndTable)
     EXPECT_TRUE(list.deviceTableEntry(2).isEmpty());
     list.Append(com);
     EXPECT_EQ(list.FindCommChannelByConnectedDevice(2), nullptr);
+}
+
+TEST_F(Channels, SharedCloneServesUntilSomethingItCopiesChanges)
+{
+    list.AssociateDeviceToCommChannel("127.0.0.5:8002", 5);
+    const auto first = list.SharedClone();
+    ASSERT_EQ(first->Count(), 2);
+    EXPECT_NE(first->Item(1), com);
+    EXPECT_EQ(first->Item(1)->TxStatus(), com->TxStatus()) << "request records stay shared";
+    EXPECT_EQ(first->FindCommChannelByConnectedDevice(5)->Identifier(), "127.0.0.5:8002");
+    EXPECT_EQ(list.SharedClone(), first);
+
+    // Bytes received and consumed meanwhile leave the channel as it was.
+    net->setBuffer("\x02" "05L");
+    net->setBuffer(QByteArray());
+    EXPECT_EQ(list.SharedClone(), first);
+
+    // Each change gives a fresh copy; the one handed out before stays as it was.
+    struct Change
+    {
+        const char *what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"polling stopped", [&] { net->StopQueryTimer(); }},
+        {"bytes waiting", [&] { com->setBuffer("\x02"); }},
+        {"a device flag", [&] { com->AddConnectedDevice(100); }},
+        {"a binding", [&] { list.AssociateDeviceToCommChannel("COM:", 5); }},
+        {"an unbinding", [&] { list.RemoveDeviceFromCommChannel(QString(), 5); }},
+        {"a channel added", [&] { list.Append(channel("127.0.0.9:8002")); }},
+        {"a channel removed", [&] { list.RemoveByIdentifier("127.0.0.9:8002"); }},
+        {"the copy's channel changed", [&] { list.SharedClone()->Item(2)->StartQueryTimer(); }},
+        {"the copy's set changed", [&] { list.SharedClone()->RemoveByIdentifier("COM:"); }},
+    };
+    auto before = list.SharedClone();
+    for (const Change &c : changes) {
+        c.apply();
+        const auto after = list.SharedClone();
+        EXPECT_NE(after, before) << c.what;
+        EXPECT_EQ(after->Count(), list.Count()) << c.what;
+        for (qint32 i = 1; i <= list.Count(); ++i) {
+            EXPECT_TRUE(after->Item(i)->sameState(*list.Item(i)->Clone())) << c.what << " " << i;
+        }
+        EXPECT_EQ(list.SharedClone(), after) << c.what;
+        before = after;
+    }
+    EXPECT_TRUE(list.SharedClone()->Item(2)->TimerStopped());
+    EXPECT_EQ(list.SharedClone()->FindCommChannelByConnectedDevice(5), nullptr);
+    EXPECT_FALSE(first->Item(2)->TimerStopped()) << "a copy handed out earlier keeps its state";
+    EXPECT_TRUE(first->Item(2)->ExistConnectedDevice(5));
 }

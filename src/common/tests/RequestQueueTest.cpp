@@ -4,6 +4,7 @@
 #include "TrasmissionStatus.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(TrasmissionStatus, NewRecordIsEmptyAndCloneDropsResultAndChannel)
 {
@@ -149,4 +150,29 @@ TEST(DevicesCommands, KeysPositionsAndMissingEntries)
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Item("127.0.0.1:8002"), nullptr);
+}
+
+TEST(DevicesCommands, KeysFindTheirEntriesAfterEarlierOnesGo)
+{
+    DevicesCommands list;
+    std::vector<std::shared_ptr<DeviceCommands>> tables;
+    for (int i = 0; i < 5; ++i)
+        tables.push_back(std::make_shared<DeviceCommands>());
+    list.Add("127.0.0.1:8002", tables[0]);
+    list.Append(tables[1]);
+    list.Add("127.0.0.2:8002", tables[2]);
+    list.Add(QStringLiteral("\u212A1"), tables[3]); // KELVIN SIGN folds to "k"
+    list.Add("COM:", tables[4]);
+    EXPECT_EQ(list.Item("k1"), tables[3]);
+    EXPECT_EQ(list.Item("K1"), tables[3]);
+
+    list.Remove(2);
+    list.Remove("127.0.0.1:8002");
+    EXPECT_EQ(list.Item("127.0.0.2:8002"), tables[2]);
+    EXPECT_EQ(list.Item("k1"), tables[3]);
+    EXPECT_EQ(list.Item("com:"), tables[4]);
+    EXPECT_EQ(list.Item("127.0.0.1:8002"), nullptr);
+    list.Remove("K1");
+    EXPECT_EQ(list.Item("COM:"), tables[4]);
+    EXPECT_EQ(list.Item(2), tables[4]);
 }

@@ -172,4 +172,29 @@ TEST_F(TavoReadBackTest, ASettersStampHoldsTheComparisonOffForItsGrace)
     EXPECT_EQ(blockReads().value(0), QByteArray("04C00")) << "the channel block";
 }
 
+TEST_F(TavoReadBackTest, AStoredBlockChangedHereIsComparedAsItIsNow)
+{
+    pollLine(*control, *clock, 40);
+    settle();
+    pollLine(*control, *clock, 40);
+    ASSERT_TRUE(blockReads().isEmpty()) << "after the first read-backs the blocks agree";
+
+    // Changed here and taken by the amplifier: both checksums move on, and
+    // the stored one is not the one of the block as it was.
+    const qint32 before = stored().CalculateCrc();
+    double delay = 12;
+    ASSERT_EQ(control->SetTAVOChDelay(kId, 1, delay), std::optional<bool>(true));
+    settle();
+    ASSERT_NE(stored().CalculateCrc(), before);
+    clock->advance(2000);
+    pollLine(*control, *clock, 40);
+    EXPECT_TRUE(blockReads().isEmpty());
+
+    // And a difference that shows only now is still found.
+    amp->live().checksum[0] = static_cast<quint16>(stored().CalculateCrc() ^ 1);
+    settle();
+    pollLine(*control, *clock, 20);
+    EXPECT_EQ(blockReads().value(0), QByteArray("04C00"));
+}
+
 } // namespace

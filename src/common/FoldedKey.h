@@ -1,0 +1,65 @@
+#pragma once
+// Text keys that compare without regard to letter case (as their case-folded
+// forms do), hashed and compared without building a folded copy when the
+// text is plain ASCII, as channel identifiers are: the poll looks channels and
+// request queues up several times per tick of each of up to 99 channels.
+#include <QString>
+
+#include <cstddef>
+
+namespace folded_key {
+
+inline bool isAscii(QStringView s)
+{
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+inline char16_t foldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+// FNV-1a over the folded characters: for ASCII text the same as over
+// toCaseFolded(), so that every two keys that are equal hash alike.
+inline std::size_t hashFolded(QStringView folded, bool ascii)
+{
+    std::size_t h = 14695981039346656037ULL;
+    for (QChar c : folded) {
+        h ^= ascii ? foldAscii(c.unicode()) : c.unicode();
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+struct Hash
+{
+    std::size_t operator()(const QString &key) const
+    {
+        if (isAscii(key))
+            return hashFolded(key, true);
+        return hashFolded(key.toCaseFolded(), false);
+    }
+};
+
+struct Equal
+{
+    bool operator()(const QString &a, const QString &b) const
+    {
+        if (isAscii(a) && isAscii(b)) {
+            if (a.size() != b.size())
+                return false;
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                if (foldAscii(a.at(i).unicode()) != foldAscii(b.at(i).unicode()))
+                    return false;
+            }
+            return true;
+        }
+        return a.toCaseFolded() == b.toCaseFolded();
+    }
+};
+
+} // namespace folded_key
