@@ -11,8 +11,8 @@
 // that report, the memory is the child's resident set (VmRSS) at that moment.
 // Medians are printed. The platform plugin is the environment's
 // (QT_QPA_PLATFORM), offscreen when there is no display.
-#include "StartUp.h"
-#include "frmGroup.h"
+#include "app/StartUp.h"
+#include "window/frmGroup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 // Program-wide state of the main program that windows of several kinds read.
-#include "Public.h"
+#include "public/Public.h"
 #include "SettingsFile.h"
 
 #include <QDateTime>

@@ -25,7 +25,7 @@
 // Every write reports its outcome: a write that fails says why and leaves the
 // old file as it was. Writes between beginBatch() and commitBatch() are saved
 // together, in one replacement of the file.
-#include "clsIni.h"
+#include "public/clsIni.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "OpenWindows.h"
 #include "Ui.h"
 #include "UserStore.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "frmIntro.h"
 #include "frmPassword.h"
 

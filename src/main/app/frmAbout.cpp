@@ -1,10 +1,10 @@
 #include "frmAbout.h"
 
 #include "Artwork.h"
-#include "Modulo1.h"
+#include "public/Modulo1.h"
 #include "OpenWindows.h"
 #include "ProgramVersion.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Twips.h"
 
 #include <QFrame>

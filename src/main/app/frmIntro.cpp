@@ -1,7 +1,7 @@
 #include "frmIntro.h"
 
 #include "Artwork.h"
-#include "Modulo1.h"
+#include "public/Modulo1.h"
 #include "OpenWindows.h"
 #include "ProgramVersion.h"
 #include "StartUp.h"

@@ -2,13 +2,13 @@
 
 #include "Artwork.h"
 #include "Globals.h"
-#include "Modulo1.h"
+#include "public/Modulo1.h"
 #include "OpenWindows.h"
 #include "ProgramVersion.h"
 #include "StartUp.h"
 #include "Twips.h"
 #include "Ui.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include <Clock.h>
 

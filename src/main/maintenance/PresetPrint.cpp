@@ -2,10 +2,10 @@
 
 #include "CommonError.h"
 #include "DSPConfig.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Tools.h"
-#include "routines_PrnPRV.h"
-#include "Routs.h"
+#include "print/routines_PrnPRV.h"
+#include "print/Routs.h"
 
 #include <QLocale>
 

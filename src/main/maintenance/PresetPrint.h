@@ -5,7 +5,7 @@
 // settings and the full settings of DSP channels 1 and 2. It reads a record
 // and the plant's names and changes nothing.
 #include "Amplifiers.h"
-#include "Globals.h"
+#include "app/Globals.h"
 
 #include <QString>
 #include <array>

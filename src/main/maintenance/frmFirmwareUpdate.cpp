@@ -1,7 +1,7 @@
 #include "frmFirmwareUpdate.h"
 
-#include "Artwork.h"
-#include "FormControls.h"
+#include "app/Artwork.h"
+#include "app/FormControls.h"
 #include "ProtocolConst.h"
 #include "Tools.h"
 #include "Twips.h"

@@ -1,9 +1,9 @@
 // The maintenance commands of the main window: the network statistics window,
 // the firmware update and the settings sheet of an amplifier.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include "GroupAdministrator.h"
-#include "Globals.h"
+#include "app/Globals.h"
 #include "PresetPrint.h"
 #include "frmFirmwareUpdate.h"
 #include "frmNetworkStat.h"

@@ -1,7 +1,7 @@
 #include "frmNetworkStat.h"
 
-#include "Artwork.h"
-#include "FormControls.h"
+#include "app/Artwork.h"
+#include "app/FormControls.h"
 #include "Tools.h"
 #include "Twips.h"
 #include "ocxTeranox.h"

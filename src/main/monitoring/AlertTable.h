@@ -3,7 +3,7 @@
 // none, pending (its condition was seen) or raised (it stayed pending for the
 // activation time and was shown). The main window marks and clears the kinds
 // from the status reports; its alarm timer raises them.
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 
 #include <QDateTime>
 #include <QString>

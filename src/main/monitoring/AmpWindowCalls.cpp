@@ -1,6 +1,6 @@
 #include "AmpWindowCalls.h"
 
-#include "AmpInterf.h"
+#include "amp/AmpInterf.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>

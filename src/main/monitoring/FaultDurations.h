@@ -4,7 +4,7 @@
 // present occurrence marked once sent. The main tick updates the table from
 // the network control's records; the notifications read it.
 #include "Albero.h"
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 
 #include <QtGlobal>
 

@@ -2,7 +2,7 @@
 // Which amplifier faults are reported by e-mail and by SMS, how long each
 // must last first, and when the next periodic status e-mail is due, as the
 // main window loads them from settings.ini (sections "E-MAIL" and "SMS").
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #include "frmAlert.h"
 
-#include "Artwork.h"
+#include "app/Artwork.h"
 #include "Chimex.h"
-#include "Public.h"
+#include "public/Public.h"
 
 #include <OleColor.h>
 #include <OpenWindows.h>

@@ -3,13 +3,13 @@
 // pending long enough are raised in an alarm window and on the parallel alarm
 // line; amplifier events go to the windows' event lists and to Log.txt; the
 // main tick keeps the fault durations that the notifications go by.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include "AmpWindowCalls.h"
-#include "AmpWindows.h"
+#include "amp/AmpWindows.h"
 #include "EventLog.h"
 #include "FaultDurations.h"
-#include "Globals.h"
+#include "app/Globals.h"
 #include "GroupAdministrator.h"
 #include "NotificationSettings.h"
 #include "frmAlert.h"

@@ -1,10 +1,10 @@
 // The main window's monitoring settings in settings.ini: read at load, written
 // back whenever they change, the learned loads saved when the program closes.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
-#include "Globals.h"
-#include "Public.h"
-#include "SettingsFile.h"
+#include "app/Globals.h"
+#include "public/Public.h"
+#include "app/SettingsFile.h"
 #include "ocxTeranox.h"
 
 #include <Ui.h>

@@ -1,10 +1,10 @@
 // The fault SMS and the status e-mail of the main tick.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
-#include "EventLog.h"
-#include "FaultDurations.h"
-#include "Globals.h"
-#include "NotificationSettings.h"
+#include "monitoring/EventLog.h"
+#include "monitoring/FaultDurations.h"
+#include "app/Globals.h"
+#include "monitoring/NotificationSettings.h"
 #include "ctlGSM.h"
 #include "frmMessage.h"
 #include "frmReport.h"

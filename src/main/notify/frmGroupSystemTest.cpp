@@ -1,9 +1,9 @@
 // The system amplifier test: which amplifiers of the plant (or of the group
 // shown in the plant view) answer and are ready, as rows of the technical
 // report window and as test.ini. It reads what the poll keeps; it sends nothing.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
-#include "EventLog.h"
+#include "monitoring/EventLog.h"
 #include "GroupAdministrator.h"
 #include "frmReport.h"
 #include "ocxTeranox.h"

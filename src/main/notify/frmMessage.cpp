@@ -1,14 +1,14 @@
 #include "frmMessage.h"
 
-#include "Artwork.h"
-#include "FormControls.h"
+#include "app/Artwork.h"
+#include "app/FormControls.h"
 #include "SelfClosing.h"
 #include "Postrel.h"
-#include "SettingsFile.h"
-#include "StartUp.h"
+#include "app/SettingsFile.h"
+#include "app/StartUp.h"
 #include "Twips.h"
-#include "frmGeneralText.h"
-#include "frmGroup.h"
+#include "app/frmGeneralText.h"
+#include "window/frmGroup.h"
 
 #include <Clock.h>
 #include <OpenWindows.h>

@@ -1,15 +1,15 @@
 #include "frmReport.h"
 
-#include "AmpHost.h"
-#include "AmpTest.h"
-#include "Artwork.h"
-#include "FormControls.h"
+#include "amp/AmpHost.h"
+#include "amp/AmpTest.h"
+#include "app/Artwork.h"
+#include "app/FormControls.h"
 #include "SelfClosing.h"
 #include "GroupAdministrator.h"
-#include "SettingsFile.h"
-#include "StartUp.h"
+#include "app/SettingsFile.h"
+#include "app/StartUp.h"
 #include "Twips.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "frmMessage.h"
 
 #include <AnsiText.h>

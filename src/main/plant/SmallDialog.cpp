@@ -1,7 +1,7 @@
 #include "SmallDialog.h"
 
-#include "Artwork.h"
-#include "Public.h"
+#include "app/Artwork.h"
+#include "public/Public.h"
 
 #include <OpenWindows.h>
 

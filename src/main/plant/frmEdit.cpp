@@ -1,7 +1,7 @@
 #include "frmEdit.h"
 
 #include "GroupAdministrator.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
 #include <LocaleNumber.h>

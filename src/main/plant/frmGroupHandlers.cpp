@@ -2,7 +2,7 @@
 // and mute loops, the menu states of the two views, new items registered with
 // the network control, and the hand-over of selections to the windows that
 // show them.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include "GroupAdministrator.h"
 #include "ocxTeranox.h"

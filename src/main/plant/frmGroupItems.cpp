@@ -1,13 +1,13 @@
 // The main window's commands that build the plant by hand: adding groups and
 // amplifiers, editing and deleting the selected item, the plant information,
 // and finding and closing the windows of an amplifier.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
-#include "AmpInterf.h"
+#include "amp/AmpInterf.h"
 #include "Amplifiers.h"
 #include "GroupAdministrator.h"
 #include "ModelType.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "frmEdit.h"
 #include "frmNewDev.h"
 #include "frmNewfol.h"

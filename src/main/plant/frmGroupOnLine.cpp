@@ -1,11 +1,11 @@
 // Going on line (PC master or PC slave), the network search with its scan of
 // the other serial ports, and the wait window of long operations.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include "GroupAdministrator.h"
 #include "ProgressBarAdapter.h"
-#include "Public.h"
-#include "SettingsFile.h"
+#include "public/Public.h"
+#include "app/SettingsFile.h"
 #include "frmDialogPCMaster.h"
 #include "frmWaiting.h"
 #include "ocxTeranox.h"

@@ -2,7 +2,7 @@
 // the front or opens; when the connected amplifier is of another model than
 // the system specifies, the operator chooses between overwriting it with the
 // stored settings, adding it as an amplifier of its own, or nothing.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include "Amplifiers.h"
 #include "GroupAdministrator.h"

@@ -1,9 +1,9 @@
 #include "frmNewDev.h"
 
 #include "GroupAdministrator.h"
-#include "Globals.h"
+#include "app/Globals.h"
 #include "ModelType.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
 #include <LocaleNumber.h>

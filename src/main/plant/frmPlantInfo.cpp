@@ -1,8 +1,8 @@
 #include "frmPlantInfo.h"
 
 #include "GroupAdministrator.h"
-#include "Public.h"
-#include "frmGroup.h"
+#include "public/Public.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
 #include <Ui.h>

@@ -1,9 +1,9 @@
 #include "frmWaiting.h"
 
-#include "Artwork.h"
-#include "Modulo1.h"
+#include "app/Artwork.h"
+#include "public/Modulo1.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Twips.h"
 #include "ocxTeranox.h"
 

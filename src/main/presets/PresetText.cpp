@@ -5,7 +5,7 @@
 #include "DSPChannelsSettings.h"
 #include "DSPConfig.h"
 #include "DspSettings.h"
-#include "Globals.h"
+#include "app/Globals.h"
 #include "GroupFile.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOChannelSettings.h"

@@ -7,22 +7,22 @@
 // configuration and last the preset's mutes. Every command waits for its
 // reply with the event loop running, so the window may close during any of
 // them: each is followed by a look at whether the window is still there.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include "DSPChannelSetting.h"
 #include "DSPChannelsSettings.h"
 #include "DSPConfig.h"
 #include "DspSettings.h"
-#include "Globals.h"
+#include "app/Globals.h"
 #include "GroupAdministrator.h"
 #include "PresetText.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOLimiters.h"
 #include "Tools.h"
-#include "frmDspEqualizerHost.h"
+#include "dsp/frmDspEqualizerHost.h"
 #include "frmPresetList.h"
-#include "frmWaiting.h"
+#include "plant/frmWaiting.h"
 #include "ocxTeranox.h"
 
 #include <OpenWindows.h>

@@ -6,11 +6,11 @@
 // per amplifier. It is written whole in one atomic write, so a failed or
 // interrupted save leaves the old file as it was; its blocks are checked
 // before a load changes anything.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include "GroupAdministrator.h"
 #include "PresetText.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "ocxTeranox.h"
 
 #include <ProfileIni.h>

@@ -3,7 +3,7 @@
 // file. A four-channel amplifier's line holds its channels in the order 3, 4,
 // 1, 2; the loader puts them back in channel order, so a save and a load give
 // every channel its own values.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include "GroupAdministrator.h"
 #include "PresetText.h"

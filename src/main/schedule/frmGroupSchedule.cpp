@@ -1,10 +1,10 @@
 // The scheduler run of the main window: next switch times from the schedule
 // store, the switchings of the main tick, and the editor's menu item.
-#include "frmGroup.h"
-#include "AmpInterf.h"
+#include "window/frmGroup.h"
+#include "amp/AmpInterf.h"
 
 #include "GroupAdministrator.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Schedule.h"
 #include "frmScheduler.h"
 #include "ocxTeranox.h"

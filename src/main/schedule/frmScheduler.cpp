@@ -1,11 +1,11 @@
 #include "frmScheduler.h"
 
-#include "Artwork.h"
-#include "FormControls.h"
+#include "app/Artwork.h"
+#include "app/FormControls.h"
 #include "GroupAdministrator.h"
 #include "GroupPictures.h"
 #include "Schedule.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include <Clock.h>
 #include <OpenWindows.h>

@@ -1,15 +1,15 @@
 // The main window's settings dialogs (preferences, user manager), what the
 // preferences ask of it (the parallel-port assignment of the plant tree) and
 // the SMS sender that the preferences' test button and the fault SMS use.
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
-#include "Globals.h"
+#include "app/Globals.h"
 #include "GroupAdministrator.h"
-#include "Public.h"
-#include "SettingsFile.h"
-#include "UserStore.h"
+#include "public/Public.h"
+#include "app/SettingsFile.h"
+#include "app/UserStore.h"
 #include "ctlGSM.h"
-#include "frmGeneralText.h"
+#include "app/frmGeneralText.h"
 #include "frmPreferences.h"
 #include "frmUsers.h"
 #include "ocxTeranox.h"

@@ -1,10 +1,10 @@
 #include "frmPreferences.h"
 
-#include "Artwork.h"
-#include "Globals.h"
-#include "SettingsFile.h"
+#include "app/Artwork.h"
+#include "app/Globals.h"
+#include "app/SettingsFile.h"
 #include "ctlGSM.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
 #include <LocaleNumber.h>

@@ -1,6 +1,6 @@
 #include "frmUsers.h"
 
-#include "Artwork.h"
+#include "app/Artwork.h"
 #include "OpenWindows.h"
 #include "Twips.h"
 #include "Ui.h"

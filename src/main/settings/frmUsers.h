@@ -6,7 +6,7 @@
 //
 // Two states: browsing (fields locked; New, Edit, Remove, Remove All) and
 // editing (fields open; OK and Cancel in the places of Edit and Remove).
-#include "UserStore.h"
+#include "app/UserStore.h"
 
 #include <QPixmap>
 #include <QString>

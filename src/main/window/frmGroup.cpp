@@ -1,16 +1,16 @@
 // Creation, load sequence, caption and change mark, resizing, the status tick
 // and the closing sequence of the main window.
 #include "frmGroup.h"
-#include "frmDspEqualizerHost.h"
+#include "dsp/frmDspEqualizerHost.h"
 
-#include "Artwork.h"
+#include "app/Artwork.h"
 #include "GroupAdministrator.h"
-#include "Modulo1.h"
-#include "ProgramVersion.h"
-#include "Public.h"
-#include "SettingsFile.h"
-#include "StartUp.h"
-#include "Globals.h"
+#include "public/Modulo1.h"
+#include "app/ProgramVersion.h"
+#include "public/Public.h"
+#include "app/SettingsFile.h"
+#include "app/StartUp.h"
+#include "app/Globals.h"
 #include "ctlGSM.h"
 #include "ocxTeranox.h"
 

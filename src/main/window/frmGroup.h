@@ -29,9 +29,9 @@
 //   frmGroupHandlers.cpp  the group control's events
 //   frmGroupOnLine.cpp    going on line, the network scan, the wait window
 //   frmGroupSelection.cpp amplifier selection and model-mismatch resolution
-#include "AlertTable.h"
-#include "ParallelAlarmOutput.h"
-#include "clsIni.h"
+#include "monitoring/AlertTable.h"
+#include "monitoring/ParallelAlarmOutput.h"
+#include "public/clsIni.h"
 
 #include "CommonEnums.h"
 

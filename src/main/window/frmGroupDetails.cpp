@@ -1,8 +1,8 @@
 #include "frmGroupDetails.h"
 
-#include "Artwork.h"
+#include "app/Artwork.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Twips.h"
 #include "Ui.h"
 #include "frmGroup.h"

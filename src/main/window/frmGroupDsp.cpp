@@ -2,12 +2,12 @@
 // one channel's DSP settings into the other, and the damping values.
 #include "frmGroup.h"
 
-#include "Globals.h"
-#include "LimiterWindows.h"
-#include "TavoCommon.h"
-#include "frmDspEqualizerHost.h"
+#include "app/Globals.h"
+#include "dsp/LimiterWindows.h"
+#include "tavo/TavoCommon.h"
+#include "dsp/frmDspEqualizerHost.h"
 
-#include "Artwork.h"
+#include "app/Artwork.h"
 #include "OpenWindows.h"
 #include "Twips.h"
 #include "Ui.h"

@@ -4,16 +4,16 @@
 // have is logged and dropped.
 #include "frmGroup.h"
 
-#include "AmpHost.h"
-#include "AmpWindows.h"
-#include "Globals.h"
-#include "TavoWindows.h"
-#include "frmAmpTAVO.h"
+#include "amp/AmpHost.h"
+#include "amp/AmpWindows.h"
+#include "app/Globals.h"
+#include "tavo/TavoWindows.h"
+#include "tavo/frmAmpTAVO.h"
 
-#include "LimiterWindows.h"
+#include "dsp/LimiterWindows.h"
 #include "OpenWindows.h"
 #include "Ui.h"
-#include "frmDspEqualizerHost.h"
+#include "dsp/frmDspEqualizerHost.h"
 
 #include <GroupAdministrator.h>
 #include <ocxTeranox.h>

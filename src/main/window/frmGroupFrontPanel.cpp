@@ -2,8 +2,8 @@
 // level, nickname) and the safe mode of a TAVO channel.
 #include "frmGroup.h"
 
-#include "Public.h"
-#include "TavoCommon.h"
+#include "public/Public.h"
+#include "tavo/TavoCommon.h"
 #include "Ui.h"
 
 #include <ocxTeranox.h>

@@ -1,12 +1,12 @@
 // The menus, the pop-up menu of the plant tree and the toolbar of the main
 // window, with the handlers of their items.
 #include "frmGroup.h"
-#include "frm32BandEq.h"
+#include "dsp/frm32BandEq.h"
 
-#include "Artwork.h"
+#include "app/Artwork.h"
 #include "GroupAdministrator.h"
-#include "frmAbout.h"
-#include "frmTest.h"
+#include "app/frmAbout.h"
+#include "app/frmTest.h"
 
 #include <ProgramFolder.h>
 #include <Tools.h>

@@ -3,7 +3,7 @@
 #include "frmGroupDetails.h"
 
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Ui.h"
 
 #include <GroupAdministrator.h>

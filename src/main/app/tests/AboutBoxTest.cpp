@@ -4,9 +4,9 @@
 
 #include "EditionMarker.h"
 #include "Screenshot.h"
-#include "frmAbout.h"
-#include "frmGeneralText.h"
-#include "frmGroup.h"
+#include "app/frmAbout.h"
+#include "app/frmGeneralText.h"
+#include "window/frmGroup.h"
 
 #include <Timer.h>
 

@@ -2,9 +2,9 @@
 // What the tests of the start-up, the login and the main window share: a fresh
 // program folder, scripted dialogs, a clock the test moves, and the program's
 // end caught instead of carried out.
-#include "Globals.h"
-#include "Public.h"
-#include "StartUp.h"
+#include "app/Globals.h"
+#include "public/Public.h"
+#include "app/StartUp.h"
 
 #include <Clock.h>
 #include <OpenWindows.h>

@@ -5,10 +5,10 @@
 #include "EditionMarker.h"
 #include "Screenshot.h"
 #include "Twips.h"
-#include "UserStore.h"
-#include "frmGroup.h"
-#include "frmIntro.h"
-#include "frmPassword.h"
+#include "app/UserStore.h"
+#include "window/frmGroup.h"
+#include "app/frmIntro.h"
+#include "app/frmPassword.h"
 
 #include <Timer.h>
 

@@ -1,6 +1,6 @@
-#include "UserStore.h"
+#include "app/UserStore.h"
 
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 
 #include "AnsiText.h"
 #include "ProfileIni.h"

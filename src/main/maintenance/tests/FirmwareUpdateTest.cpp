@@ -7,7 +7,7 @@
 #include "Screenshot.h"
 #include "SerialBus.h"
 #include "UdpBus.h"
-#include "frmFirmwareUpdate.h"
+#include "maintenance/frmFirmwareUpdate.h"
 #include "ocxTeranox.h"
 
 #include <UiScript.h>

@@ -1,20 +1,20 @@
 // The main window's maintenance commands: the statistics window from the Tools
 // menu, the firmware update window over the network control's own protocol
 // object, and the settings sheet of an amplifier in the print preview.
-#include "FaceFixture.h"
+#include "app/tests/FaceFixture.h"
 
 #include "ControlFixture.h"
 
 #include "GroupAdministrator.h"
-#include "PrintFixture.h"
-#include "PrnPrv.h"
-#include "PrintSurface.h"
-#include "Printers.h"
+#include "print/tests/PrintFixture.h"
+#include "print/PrnPrv.h"
+#include "print/PrintSurface.h"
+#include "print/Printers.h"
 #include "Screenshot.h"
 #include "clsProtocol.h"
-#include "frmFirmwareUpdate.h"
-#include "frmGroup.h"
-#include "frmNetworkStat.h"
+#include "maintenance/frmFirmwareUpdate.h"
+#include "window/frmGroup.h"
+#include "maintenance/frmNetworkStat.h"
 #include "ocxTeranox.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // talks to emulated amplifiers on an in-memory line, on a fake clock.
 #include "ControlFixture.h"
 #include "Screenshot.h"
-#include "frmNetworkStat.h"
+#include "maintenance/frmNetworkStat.h"
 
 #include <Timer.h>
 #include <UiScript.h>

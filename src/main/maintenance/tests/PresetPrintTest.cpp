@@ -1,15 +1,15 @@
 // The settings sheet of an amplifier: the texts it puts into the print list,
 // in order, for each kind of amplifier and setting; its pages in the preview;
 // and the sheet printed to PDF and read back.
-#include "PrintFixture.h"
+#include "print/tests/PrintFixture.h"
 
 #include "DSPConfig.h"
 #include "ModelType.h"
-#include "PresetPrint.h"
-#include "PrnPrv.h"
-#include "PrintSurface.h"
-#include "Printers.h"
-#include "Routs.h"
+#include "maintenance/PresetPrint.h"
+#include "print/PrnPrv.h"
+#include "print/PrintSurface.h"
+#include "print/Printers.h"
+#include "print/Routs.h"
 #include "Screenshot.h"
 
 #include <QComboBox>

@@ -3,10 +3,10 @@
 // due time, the event texts and Log.txt, and the parallel alarm line.
 #include "Amplifiers.h"
 #include "CLogFile.h"
-#include "EventLog.h"
-#include "FaultDurations.h"
-#include "NotificationSettings.h"
-#include "ParallelAlarmOutput.h"
+#include "monitoring/EventLog.h"
+#include "monitoring/FaultDurations.h"
+#include "monitoring/NotificationSettings.h"
+#include "monitoring/ParallelAlarmOutput.h"
 
 #include <ParallelPort.h>
 

@@ -3,17 +3,17 @@
 // activation time (across midnight and the 32-bit tick wrap), the alarm
 // windows, the parallel alarm line on a fake port, the event list and log,
 // and the main tick with its fault durations.
-#include "FaceFixture.h"
+#include "app/tests/FaceFixture.h"
 
 #include "CLogFile.h"
-#include "FaultDurations.h"
+#include "monitoring/FaultDurations.h"
 #include "GroupAdministrator.h"
-#include "NotificationSettings.h"
+#include "monitoring/NotificationSettings.h"
 #include "Screenshot.h"
-#include "frmAlert.h"
-#include "frmGroup.h"
+#include "monitoring/frmAlert.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
-#include "TeranoxProbe.h"
+#include "app/tests/TeranoxProbe.h"
 
 #include <ParallelPort.h>
 

@@ -2,13 +2,13 @@
 // window it fills and the composer that window prepares: rows and colours,
 // test.ini, the e-mail files and fields, the buttons the e-mail settings
 // allow, and the windows closing themselves.
-#include "PlantFixture.h"
+#include "window/tests/PlantFixture.h"
 
-#include "EventLog.h"
+#include "monitoring/EventLog.h"
 #include "GroupItemView.h"
 #include "Screenshot.h"
-#include "frmMessage.h"
-#include "frmReport.h"
+#include "notify/frmMessage.h"
+#include "notify/frmReport.h"
 
 #include <AnsiText.h>
 #include <ProfileIni.h>

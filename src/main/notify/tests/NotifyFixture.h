@@ -2,10 +2,10 @@
 // The notifications of the main tick against a whole main window (see
 // PreferencesFixture): faults of a chosen age, the SMS switched on per kind,
 // and the communication report's text.
-#include "FaultDurations.h"
-#include "NotificationSettings.h"
-#include "PreferencesFixture.h"
-#include "frmGeneralText.h"
+#include "monitoring/FaultDurations.h"
+#include "monitoring/NotificationSettings.h"
+#include "settings/tests/PreferencesFixture.h"
+#include "app/frmGeneralText.h"
 
 #include <Clock.h>
 #include <Timer.h>

@@ -4,12 +4,12 @@
 // e-mail of the main tick, and what is (and is not) written to the event log.
 #include "NotifyFixture.h"
 
-#include "EventLog.h"
+#include "monitoring/EventLog.h"
 #include "GroupAdministrator.h"
 #include "ScriptedSmtpServer.h"
 #include "SmtpCaptureServer.h"
-#include "frmMessage.h"
-#include "frmReport.h"
+#include "notify/frmMessage.h"
+#include "notify/frmReport.h"
 #include "ocxTeranox.h"
 
 #include <QJsonArray>

@@ -3,12 +3,12 @@
 // control's events: the face fixture (fresh program folder, scripted message
 // boxes, fake clock), the window active so the plant tree can take the focus,
 // and helpers that act inside a modal dialog while it is open.
-#include "FaceFixture.h"
+#include "app/tests/FaceFixture.h"
 
 #include "Amplifiers.h"
 #include "GroupAdministrator.h"
 #include "Screenshot.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
 #include <QApplication>

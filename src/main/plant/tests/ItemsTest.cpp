@@ -4,11 +4,11 @@
 #include "ItemsFixture.h"
 
 #include "ModelType.h"
-#include "frmEdit.h"
-#include "frmMismatchAdvanced.h"
-#include "frmNewDev.h"
-#include "frmNewfol.h"
-#include "frmPlantInfo.h"
+#include "plant/frmEdit.h"
+#include "plant/frmMismatchAdvanced.h"
+#include "plant/frmNewDev.h"
+#include "plant/frmNewfol.h"
+#include "plant/frmPlantInfo.h"
 
 #include <QAction>
 #include <QCheckBox>

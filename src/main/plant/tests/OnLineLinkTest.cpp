@@ -5,8 +5,8 @@
 #include "SerialBus.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
-#include "frmDialogPCMaster.h"
-#include "frmMismatchAdvanced.h"
+#include "plant/frmDialogPCMaster.h"
+#include "plant/frmMismatchAdvanced.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "PseudoTerminal.h"
 #include "SerialBus.h"
 #include "UdpBus.h"
-#include "frmDialogPCMaster.h"
-#include "frmWaiting.h"
+#include "plant/frmDialogPCMaster.h"
+#include "plant/frmWaiting.h"
 
 #include <ProfileIni.h>
 

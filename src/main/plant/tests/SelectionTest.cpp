@@ -2,9 +2,9 @@
 // model mismatch is resolved by overwriting, adding or nothing.
 #include "ItemsFixture.h"
 
-#include "AmpWindows.h"
+#include "amp/AmpWindows.h"
 #include "ModelType.h"
-#include "frmMismatchAdvanced.h"
+#include "plant/frmMismatchAdvanced.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "DSPChannelSetting.h"
 #include "DSPChannelsSettings.h"
 #include "DSPConfig.h"
-#include "frmPresetList.h"
-#include "frmWaiting.h"
+#include "presets/frmPresetList.h"
+#include "plant/frmWaiting.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -4,13 +4,13 @@
 // control holds, optionally on line to emulated amplifiers on a serial line
 // in memory.
 #include "ControlFixture.h"
-#include "FaceFixture.h"
+#include "app/tests/FaceFixture.h"
 
 #include "GroupAdministrator.h"
-#include "Globals.h"
-#include "PresetText.h"
+#include "app/Globals.h"
+#include "presets/PresetText.h"
 #include "Screenshot.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 
 #include <QLocale>
 #include <QPointer>

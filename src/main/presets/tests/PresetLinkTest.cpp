@@ -9,7 +9,7 @@
 #include "DSPConfig.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOChannelSettings.h"
-#include "frmPresetList.h"
+#include "presets/frmPresetList.h"
 
 #include <QLineEdit>
 #include <QMenuBar>

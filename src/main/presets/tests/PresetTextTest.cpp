@@ -5,8 +5,8 @@
 #include "DSPChannelSetting.h"
 #include "DSPChannelsSettings.h"
 #include "DSPConfig.h"
-#include "Globals.h"
-#include "PresetText.h"
+#include "app/Globals.h"
+#include "presets/PresetText.h"
 #include "Tools.h"
 
 #include <QLocale>

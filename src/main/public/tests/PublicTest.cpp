@@ -1,5 +1,5 @@
-#include "Modulo1.h"
-#include "Public.h"
+#include "public/Modulo1.h"
+#include "public/Public.h"
 
 #include "Clock.h"
 #include "Timer.h"

@@ -1,5 +1,5 @@
-#include "Public.h"
-#include "clsIni.h"
+#include "public/Public.h"
+#include "public/clsIni.h"
 
 #include "ProgramFolder.h"
 #include "SafeFile.h"

@@ -1,7 +1,7 @@
 // The searches for the next switch times: daily and weekly programmes from
 // their base date, the end date, monthly programmes, and the texts a stored
 // programme is read from.
-#include "Schedule.h"
+#include "schedule/Schedule.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

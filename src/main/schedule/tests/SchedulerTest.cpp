@@ -3,15 +3,15 @@
 // emulated amplifiers on the line; programmes that could never fall due are
 // skipped and logged, refused switchings are not taken as done, and the
 // editor reports what it could not write.
-#include "FaceFixture.h"
+#include "app/tests/FaceFixture.h"
 
 #include "ControlFixture.h"
 
 #include "GroupAdministrator.h"
-#include "Schedule.h"
+#include "schedule/Schedule.h"
 #include "Screenshot.h"
-#include "frmGroup.h"
-#include "frmScheduler.h"
+#include "window/frmGroup.h"
+#include "schedule/frmScheduler.h"
 #include "ocxTeranox.h"
 
 #include <QAction>

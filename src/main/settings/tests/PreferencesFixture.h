@@ -3,14 +3,14 @@
 // amplifier link on a pseudo-terminal as COM3, a scripted GSM modem as COM7,
 // scripted dialogs, and a clock that runs faster than real time while the
 // modem's pseudo-terminal is idle (the modem's start takes seconds).
-#include "Globals.h"
+#include "app/Globals.h"
 #include "ModemFixture.h"
 #include "PseudoTerminal.h"
-#include "StartUp.h"
+#include "app/StartUp.h"
 #include "TimeLapse.h"
 #include "ctlGSM.h"
-#include "frmGroup.h"
-#include "frmPreferences.h"
+#include "window/frmGroup.h"
+#include "settings/frmPreferences.h"
 
 #include <OpenWindows.h>
 #include <ProfileIni.h>

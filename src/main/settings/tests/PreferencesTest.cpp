@@ -7,7 +7,7 @@
 #include "GroupAdministrator.h"
 #include "Screenshot.h"
 #include "ctlGSM.h"
-#include "frmGeneralText.h"
+#include "app/frmGeneralText.h"
 #include "ocxTeranox.h"
 
 #include <Timer.h>

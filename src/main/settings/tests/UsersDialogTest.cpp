@@ -1,8 +1,8 @@
 // The user manager: adding, editing and removing accounts with the rules the
 // store leaves to it, the empty-password question, and failures reported.
 #include "Screenshot.h"
-#include "UserStore.h"
-#include "frmUsers.h"
+#include "app/UserStore.h"
+#include "settings/frmUsers.h"
 
 #include <Clock.h>
 #include <UiScript.h>

@@ -4,12 +4,12 @@
 // double click opens it, the R window with DSP opens its equalizer, volumes
 // travel both ways between the windows and the amplifiers, and a window goes
 // with its amplifier. Every wait is for a condition, with a deadline.
-#include "ItemsFixture.h"
+#include "plant/tests/ItemsFixture.h"
 
 #include "ProtocolTestSupport.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
-#include "frmDialogPCMaster.h"
+#include "plant/frmDialogPCMaster.h"
 
 #include <AmpInterf.h>
 #include <Amp_R.h>

@@ -3,7 +3,7 @@
 #include "PlantFixture.h"
 
 #include "Screenshot.h"
-#include "frmGroupDetails.h"
+#include "window/frmGroupDetails.h"
 
 #include <PicToggle.h>
 #include <VexaSlider.h>

@@ -4,8 +4,8 @@
 #include "PlantFixture.h"
 
 #include "Screenshot.h"
-#include "frmDspEqualizer.h"
-#include "frmDspEqualizerHost.h"
+#include "dsp/frmDspEqualizer.h"
+#include "dsp/frmDspEqualizerHost.h"
 
 #include <DSPConfig.h>
 #include <FrontPanel.h>

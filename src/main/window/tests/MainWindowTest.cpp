@@ -1,18 +1,18 @@
 // The main window: its load sequence, caption and change mark, resizing,
 // status tick, settings, closing sequence, menus and toolbar, and the system
 // file commands it carries.
-#include "FaceFixture.h"
+#include "app/tests/FaceFixture.h"
 
 #include "GroupAdministrator.h"
-#include "ProgramVersion.h"
+#include "app/ProgramVersion.h"
 #include "PseudoTerminal.h"
 #include "Screenshot.h"
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 #include "TransPicBox.h"
 #include "Twips.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
-#include "TeranoxProbe.h"
+#include "app/tests/TeranoxProbe.h"
 
 #include <ProfileIni.h>
 

@@ -3,12 +3,12 @@
 // an in-memory line, on the fake clock, with a small plant in its group
 // control: "Stage" holding amplifiers 1 and 2 (R-series DSP), amplifier 3 in
 // the root.
-#include "FaceFixture.h"
+#include "app/tests/FaceFixture.h"
 
 #include "ControlFixture.h"
 #include "GroupAdministrator.h"
 #include "GroupTree.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
 class PlantTest : public FaceTest

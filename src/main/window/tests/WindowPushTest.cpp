@@ -5,14 +5,14 @@
 // through; and the plant information dialog of a new system.
 #include "PlantFixture.h"
 
-#include "AmpHost.h"
-#include "AmpWindows.h"
-#include "Globals.h"
+#include "amp/AmpHost.h"
+#include "amp/AmpWindows.h"
+#include "app/Globals.h"
 #include "Screenshot.h"
-#include "TavoCommon.h"
-#include "frmAmpTAVO.h"
-#include "frmAmp_R.h"
-#include "frmPlantInfo.h"
+#include "tavo/TavoCommon.h"
+#include "tavo/frmAmpTAVO.h"
+#include "amp/frmAmp_R.h"
+#include "plant/frmPlantInfo.h"
 
 #include <DSPConfig.h>
 #include <FrontPanel.h>
