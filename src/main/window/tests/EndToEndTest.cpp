@@ -11,7 +11,7 @@
 #include "UdpBus.h"
 #include "plant/frmDialogPCMaster.h"
 
-#include <AmpInterf.h>
+#include <amp/AmpInterf.h>
 #include <Amp_R.h>
 #include <MonitorLook.h>
 #include <PicToggle.h>
