@@ -3,8 +3,8 @@
 // fit to its step limit), a full redraw of the curve (both responses and the
 // picture), and the redraw of one 10 ms tick while a dot is dragged (a new
 // fit, its curve and the picture). Goal: a dragged tick well under 10 ms.
-#include "Eq32Band.h"
-#include "GraphPicture.h"
+#include "dsp/Eq32Band.h"
+#include "dsp/GraphPicture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // 10001-point grid and painted, as after every released slider (goal: well
 // under 10 ms), and the redraw while a slider is dragged (stride 10, only the
 // edited filter recomputed). Time is per redraw.
-#include "EqGraph.h"
+#include "dsp/EqGraph.h"
 
-#include "ChannelFixture.h"
+#include "dsp/tests/ChannelFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,10 +18,10 @@
 #include "GroupAdministrator.h"
 #include "NetworkAlive.h"
 #include "OpenWindows.h"
-#include "StartUp.h"
+#include "app/StartUp.h"
 #include "Wait.h"
 #include "clsProtocol.h"
-#include "frmGroup.h"
+#include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
 #include <QApplication>

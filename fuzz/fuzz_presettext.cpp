@@ -2,7 +2,7 @@
 // their bytes, the check takes them without harm and says why it refuses one;
 // the preset blocks of a system file read back exactly as they were written.
 #include "FuzzSupport.h"
-#include "PresetText.h"
+#include "presets/PresetText.h"
 
 #include <QMap>
 

@@ -18,8 +18,8 @@
 #include "CommandRegistry.h"
 
 #include "Clock.h"
-#include "PresetText.h"
-#include "Public.h"
+#include "presets/PresetText.h"
+#include "public/Public.h"
 #include "ocxTeranox.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Corvanta: the splash, the login when accounts exist, then the main window.
-#include "Artwork.h"
-#include "ProgramVersion.h"
-#include "StartUp.h"
+#include "app/Artwork.h"
+#include "app/ProgramVersion.h"
+#include "app/StartUp.h"
 
 #include <QApplication>
 

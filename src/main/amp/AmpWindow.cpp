@@ -2,7 +2,7 @@
 
 #include "AmpHost.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Timer.h"
 #include "Twips.h"
 #include "ocxTeranox.h"

@@ -4,7 +4,7 @@
 #include "AmpWindows.h"
 #include "Amp_R.h"
 #include "Ui.h"
-#include "frmDspEqualizerHost.h"
+#include "dsp/frmDspEqualizerHost.h"
 #include "ocxTeranox.h"
 
 #include <cmath>

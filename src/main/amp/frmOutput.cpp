@@ -4,7 +4,7 @@
 #include "DSPConfig.h"
 #include "MonitorLook.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Twips.h"
 #include "ocxTeranox.h"
 

@@ -1,7 +1,7 @@
 #include "DspFaces.h"
 
 #include "UiFonts.h"
-#include "ctlScrollbar.h"
+#include "controls/ctlScrollbar.h"
 
 #include <QLinearGradient>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "DspSlider.h"
 
-#include "ctlScrollbar.h"
+#include "controls/ctlScrollbar.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

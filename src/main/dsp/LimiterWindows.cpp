@@ -3,7 +3,7 @@
 #include "Amplifiers.h"
 #include "ModelType.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "frmLimiter.h"
 #include "ocxTeranox.h"
 

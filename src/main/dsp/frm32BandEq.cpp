@@ -6,11 +6,11 @@
 #include "MathUtils.h"
 #include "MonitorLook.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Tools.h"
 #include "Twips.h"
 #include "UiFonts.h"
-#include "ctlScrollbar.h"
+#include "controls/ctlScrollbar.h"
 
 #include <Timer.h>
 

@@ -6,7 +6,7 @@
 #include "EqGraph.h"
 #include "MonitorLook.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Timer.h"
 #include "Ui.h"
 #include "frmBiQuadParameters.h"

@@ -10,7 +10,7 @@
 #include "EqGraph.h"
 #include "Freq.h"
 #include "MathUtils.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Tools.h"
 #include "Ui.h"
 

@@ -8,7 +8,7 @@
 #include "CommonError.h"
 #include "DspSlider.h"
 #include "EqGraph.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Timer.h"
 #include "Twips.h"
 #include "Ui.h"

@@ -6,7 +6,7 @@
 #include "MathUtils.h"
 #include "MonitorLook.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Twips.h"
 #include "UiFonts.h"
 #include "ocxTeranox.h"

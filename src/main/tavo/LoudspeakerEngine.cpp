@@ -1,8 +1,8 @@
 #include "LoudspeakerEngine.h"
 
 #include "LocaleNumber.h"
-#include "Modulo1.h"
-#include "Public.h"
+#include "public/Modulo1.h"
+#include "public/Public.h"
 #include "TavoCommon.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "Amplifiers.h"
 #include "MonitorLook.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOChannelSettings.h"
 #include "Tools.h"

@@ -2,10 +2,10 @@
 
 #include "MonitorLook.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "TavoCommon.h"
 #include "Ui.h"
-#include "ctlStatusButton.h"
+#include "controls/ctlStatusButton.h"
 
 #include <QLabel>
 #include <QPushButton>

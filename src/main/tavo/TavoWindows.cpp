@@ -1,7 +1,7 @@
 #include "TavoWindows.h"
 
 #include "Amplifiers.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOChannelSettings.h"
 #include "TavoCommon.h"

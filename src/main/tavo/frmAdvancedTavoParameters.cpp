@@ -2,9 +2,9 @@
 
 #include "ElettricalLSParams.h"
 #include "ElettroMechanicalLSParams.h"
-#include "Modulo1.h"
+#include "public/Modulo1.h"
 #include "MonitorLook.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "SpeakerModel.h"
 #include "SpeakerPanel.h"
 #include "TAVOChannelSetting.h"
@@ -12,7 +12,7 @@
 #include "TAVOLimiters.h"
 #include "TavoCommon.h"
 #include "Ui.h"
-#include "ctlStatusButton.h"
+#include "controls/ctlStatusButton.h"
 #include "frmTavoDebug.h"
 #include "ocxTeranox.h"
 

@@ -9,7 +9,7 @@
 // (AmpInterf_...), updateTAVOParams and ShowTavoSafeMode, and finds it by its
 // name and the Qt properties AmplifierId and Channel. The operator's changes go
 // out through the network control after the channel was asked into safe mode.
-#include "AmpInterf.h"
+#include "amp/AmpInterf.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "frmLoudspeaker.h"
 
-#include "Modulo1.h"
+#include "public/Modulo1.h"
 #include "MonitorLook.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "SpeakerPanel.h"
 #include "TAVOChannelSetting.h"
 #include "TavoCommon.h"
 #include "Ui.h"
-#include "ctlStatusButton.h"
+#include "controls/ctlStatusButton.h"
 #include "ocxTeranox.h"
 
 #include "ElettricalLSParams.h"

@@ -2,15 +2,15 @@
 
 #include "ImpedanceControl.h"
 #include "LocaleNumber.h"
-#include "Modulo1.h"
+#include "public/Modulo1.h"
 #include "MonitorLook.h"
 #include "PressureControl.h"
 #include "PressureModel.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "TAVOChannelSetting.h"
 #include "TavoCommon.h"
 #include "Ui.h"
-#include "ctlStatusButton.h"
+#include "controls/ctlStatusButton.h"
 #include "ocxTeranox.h"
 
 #include <QComboBox>

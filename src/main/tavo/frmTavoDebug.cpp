@@ -2,7 +2,7 @@
 
 #include "MonitorLook.h"
 #include "OpenWindows.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOLimiter.h"
 #include "TAVOLimiters.h"

@@ -4,15 +4,15 @@
 // V/W amplifier added where a test needs one. The host is filled as the main
 // window fills it and the network control's events are connected to the
 // windows. Windows are driven through their controls and their interface.
-#include "AmpHost.h"
-#include "AmpInterf.h"
-#include "AmpTest.h"
-#include "AmpWindow.h"
-#include "AmpWindows.h"
+#include "amp/AmpHost.h"
+#include "amp/AmpInterf.h"
+#include "amp/AmpTest.h"
+#include "amp/AmpWindow.h"
+#include "amp/AmpWindows.h"
 #include "DspFixture.h"
 #include "OpenWindows.h"
 #include "ProgramFolder.h"
-#include "Public.h"
+#include "public/Public.h"
 #include "Screenshot.h"
 #include "Twips.h"
 #include "UiScript.h"

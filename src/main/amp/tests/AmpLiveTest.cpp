@@ -2,7 +2,7 @@
 // the queued requests of the memory readers (the main window's handlers hand
 // the replies to the slot) and the amplifier's statuses to the open window.
 #include "AmpFixture.h"
-#include "frmAmp_R.h"
+#include "amp/frmAmp_R.h"
 
 using namespace amptest;
 

@@ -6,9 +6,9 @@
 
 #include "Amp_R.h"
 #include "Amplifiermonitor.h"
-#include "frmAmp_R.h"
-#include "frmAmplifier.h"
-#include "frmOutput.h"
+#include "amp/frmAmp_R.h"
+#include "amp/frmAmplifier.h"
+#include "amp/frmOutput.h"
 #include "GroupAdministrator.h"
 #include "HistoryPage.h"
 

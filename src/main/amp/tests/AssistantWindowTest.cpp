@@ -7,10 +7,10 @@
 #include "Amp_R.h"
 #include "Amplifiermonitor.h"
 #include "Timer.h"
-#include "frmAmp_R.h"
-#include "frmAmplifier.h"
-#include "frmAssistant.h"
-#include "frmAssistant_R.h"
+#include "amp/frmAmp_R.h"
+#include "amp/frmAmplifier.h"
+#include "amp/frmAssistant.h"
+#include "amp/frmAssistant_R.h"
 
 #include <VexaControlAssistant.h>
 #include <ServicePassword.h>

@@ -4,7 +4,7 @@
 #include "AmpFixture.h"
 
 #include "DspChannelOut.h"
-#include "frmOutput.h"
+#include "amp/frmOutput.h"
 
 #include <PicToggle.h>
 

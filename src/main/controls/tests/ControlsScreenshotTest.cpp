@@ -3,9 +3,9 @@
 #include "Pointer.h"
 #include "Skin.h"
 
-#include <ctlHoldValue.h>
-#include <ctlScrollbar.h>
-#include <ctlStatusButton.h>
+#include <controls/ctlHoldValue.h>
+#include <controls/ctlScrollbar.h>
+#include <controls/ctlStatusButton.h>
 
 #include <Clock.h>
 #include <Screenshot.h>

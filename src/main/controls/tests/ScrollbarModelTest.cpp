@@ -1,4 +1,4 @@
-#include <ScrollbarModel.h>
+#include <controls/ScrollbarModel.h>
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Skin.h"
 
-#include <ctlScrollbar.h>
+#include <controls/ctlScrollbar.h>
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include <ctlHoldValue.h>
+#include <controls/ctlHoldValue.h>
 
 #include <Clock.h>
 

@@ -1,7 +1,7 @@
 #include "Pointer.h"
 #include "Skin.h"
 
-#include <ctlScrollbar.h>
+#include <controls/ctlScrollbar.h>
 
 #include <Clock.h>
 #include <OleColor.h>

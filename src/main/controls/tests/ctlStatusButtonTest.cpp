@@ -1,4 +1,4 @@
-#include <ctlStatusButton.h>
+#include <controls/ctlStatusButton.h>
 
 #include <PicToggle.h>
 #include <TransPicBox.h>

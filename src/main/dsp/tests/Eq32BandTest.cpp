@@ -1,8 +1,8 @@
 // The 32-band curve: its grid and scale, picking and dragging the desired
 // dots, what drawGraph recomputes, the fit against the library's band
 // centres, and what the picture shows.
-#include "Eq32Band.h"
-#include "GraphPicture.h"
+#include "dsp/Eq32Band.h"
+#include "dsp/GraphPicture.h"
 #include "Screenshot.h"
 #include "Twips.h"
 #include "rdspdll.h"

@@ -1,4 +1,4 @@
-#include "EqGraph.h"
+#include "dsp/EqGraph.h"
 
 #include "ChannelFixture.h"
 #include "CommonError.h"

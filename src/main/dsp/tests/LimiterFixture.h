@@ -5,9 +5,9 @@
 // window forwards them; and ways to type into its boxes and click its
 // controls as an operator would.
 #include "DspFixture.h"
-#include "LimiterWindows.h"
+#include "dsp/LimiterWindows.h"
 #include "OpenWindows.h"
-#include "frmLimiter.h"
+#include "dsp/frmLimiter.h"
 
 #include <PicToggle.h>
 #include <VexaSlider.h>

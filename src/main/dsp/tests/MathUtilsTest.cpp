@@ -1,4 +1,4 @@
-#include "MathUtils.h"
+#include "dsp/MathUtils.h"
 
 #include "CommonError.h"
 

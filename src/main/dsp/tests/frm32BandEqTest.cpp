@@ -1,14 +1,14 @@
 // The 32-band window: its sliders and their mappings, the settings they
 // write, the optimizer and FLAT ALL, the dragged curve, the deferred redraw,
 // the value tips and the window's life.
-#include "Eq32Band.h"
-#include "GraphPicture.h"
+#include "dsp/Eq32Band.h"
+#include "dsp/GraphPicture.h"
 #include "MonitorLook.h"
 #include "OpenWindows.h"
 #include "Screenshot.h"
 #include "Twips.h"
-#include "ctlScrollbar.h"
-#include "frm32BandEq.h"
+#include "controls/ctlScrollbar.h"
+#include "dsp/frm32BandEq.h"
 
 #include <Clock.h>
 

@@ -1,7 +1,7 @@
 // The coefficients dialog on its own, and the equalizer window's custom band
 // that uses it: the coefficients reach the graph and never the amplifier.
 #include "EqualizerFixture.h"
-#include "frmBiQuadParameters.h"
+#include "dsp/frmBiQuadParameters.h"
 
 using namespace eqtest;
 

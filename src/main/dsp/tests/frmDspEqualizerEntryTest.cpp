@@ -2,7 +2,7 @@
 // arrow keys, either decimal point), the sliders (keys, mouse, drag) and the
 // crossover's shape and slope lists.
 #include "EqualizerFixture.h"
-#include "Pointer.h"
+#include "controls/tests/Pointer.h"
 #include "Tools.h"
 
 using namespace eqtest;

@@ -5,7 +5,7 @@
 // window closed while its send waits. One test runs over UDP on loopback.
 #include "LimiterFixture.h"
 
-#include "Public.h"
+#include "public/Public.h"
 #include "Twips.h"
 #include "Screenshot.h"
 #include "UdpBus.h"

@@ -1,8 +1,8 @@
 #include "PrintFixture.h"
-#include "PrnPrn.h"
-#include "PrnPrv.h"
-#include "Printers.h"
-#include "Routs.h"
+#include "print/PrnPrn.h"
+#include "print/PrnPrv.h"
+#include "print/Printers.h"
+#include "print/Routs.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // A print job per test: the engine starts empty, the current printer is a PDF
 // file in a fresh folder, and the preview and range windows are gone after.
-#include "routines_PrnPRV.h"
+#include "print/routines_PrnPRV.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

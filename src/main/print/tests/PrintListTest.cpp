@@ -1,9 +1,9 @@
 // The print list as the emitters write it, entry by entry.
-#include "PageFont.h"
+#include "print/PageFont.h"
 #include "PrintFixture.h"
-#include "PrnPrv.h"
-#include "PrintSurface.h"
-#include "Routs.h"
+#include "print/PrnPrv.h"
+#include "print/PrintSurface.h"
+#include "print/Routs.h"
 
 #include <QComboBox>
 #include <QDir>

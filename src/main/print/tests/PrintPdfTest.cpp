@@ -1,9 +1,9 @@
 // Reports printed to PDF files and read back with poppler-utils.
 #include "PrintFixture.h"
-#include "PrnPrn.h"
-#include "PrnPrv.h"
-#include "Printers.h"
-#include "Routs.h"
+#include "print/PrnPrn.h"
+#include "print/PrnPrv.h"
+#include "print/Printers.h"
+#include "print/Routs.h"
 
 #include "UiScript.h"
 

@@ -1,8 +1,8 @@
 // The print range dialog.
 #include "PrintFixture.h"
-#include "PrnPrn.h"
-#include "PrnPrv.h"
-#include "clsPrintDialog.h"
+#include "print/PrnPrn.h"
+#include "print/PrnPrv.h"
+#include "print/clsPrintDialog.h"
 
 #include "Screenshot.h"
 #include "UiScript.h"

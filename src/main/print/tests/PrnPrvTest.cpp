@@ -1,10 +1,10 @@
 // The print preview window, driven by its controls and keys.
 #include "PrintFixture.h"
-#include "PrintSurface.h"
-#include "PrnPrv.h"
-#include "Printers.h"
-#include "Routs.h"
-#include "clsPrintDialog.h"
+#include "print/PrintSurface.h"
+#include "print/PrnPrv.h"
+#include "print/Printers.h"
+#include "print/Routs.h"
+#include "print/clsPrintDialog.h"
 
 #include "OpenWindows.h"
 #include "Screenshot.h"

@@ -1,8 +1,8 @@
 // The preview renderer: what lands on the page surface for a list, read from
 // the surface's record of what it drew rather than from its pixels.
 #include "PrintFixture.h"
-#include "PrintSurface.h"
-#include "PrnPrv.h"
+#include "print/PrintSurface.h"
+#include "print/PrnPrv.h"
 
 #include <QComboBox>
 #include <QImage>

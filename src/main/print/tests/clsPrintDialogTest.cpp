@@ -1,6 +1,6 @@
 // The print dialog wrapper: its page range and the printer it makes current.
-#include "clsPrintDialog.h"
-#include "routines_PrnPRV.h"
+#include "print/clsPrintDialog.h"
+#include "print/routines_PrnPRV.h"
 
 #include <gtest/gtest.h>
 

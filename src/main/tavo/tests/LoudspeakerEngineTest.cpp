@@ -1,7 +1,7 @@
 // The loudspeaker conversions over their boxes: the worked design values in
 // both directions, either decimal separator, and the steps that have no
 // finite result leaving their boxes (and the efficiency) alone.
-#include "SpeakerPanel.h"
+#include "tavo/SpeakerPanel.h"
 
 #include <QLineEdit>
 #include <QLocale>

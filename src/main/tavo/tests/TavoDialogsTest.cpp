@@ -5,19 +5,19 @@
 // parameters' forty sends.
 #include "TavoWindowFixture.h"
 
-#include "Public.h"
+#include "public/Public.h"
 #include "ServicePassword.h"
 #include "TAVOLimiter.h"
 #include "TAVOLimiters.h"
-#include "TavoAccessCode.h"
+#include "tavo/TavoAccessCode.h"
 #include "ThieleSmallLSParams.h"
 #include "Ui.h"
-#include "ctlStatusButton.h"
-#include "frmAdvancedTavoParameters.h"
-#include "frmLoudspeaker.h"
-#include "frmPressureMode.h"
-#include "frmTavoDebug.h"
-#include "frmTavoPassword.h"
+#include "controls/ctlStatusButton.h"
+#include "tavo/frmAdvancedTavoParameters.h"
+#include "tavo/frmLoudspeaker.h"
+#include "tavo/frmPressureMode.h"
+#include "tavo/frmTavoDebug.h"
+#include "tavo/frmTavoPassword.h"
 
 #include <ProgramFolder.h>
 

@@ -3,7 +3,7 @@
 // amplifier, id 7, fake clock): the host filled as the main window fills it,
 // the control's TAVO events forwarded, a known loudspeaker model stored, and
 // ways to type into boxes and click controls as an operator would.
-#include "AmpWindows.h"
+#include "amp/AmpWindows.h"
 #include "ElettricalLSParams.h"
 #include "ElettroMechanicalLSParams.h"
 #include "ImpedanceControl.h"
@@ -13,11 +13,11 @@
 #include "PressureModel.h"
 #include "Screenshot.h"
 #include "SpeakerModel.h"
-#include "TavoCommon.h"
+#include "tavo/TavoCommon.h"
 #include "TavoFixture.h"
-#include "TavoWindows.h"
+#include "tavo/TavoWindows.h"
 #include "UiScript.h"
-#include "frmAmpTAVO.h"
+#include "tavo/frmAmpTAVO.h"
 
 #include <QCheckBox>
 #include <QDialog>

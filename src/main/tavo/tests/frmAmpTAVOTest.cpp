@@ -4,12 +4,12 @@
 // request, and the protected editors behind their access codes.
 #include "TavoWindowFixture.h"
 
-#include "ctlHoldValue.h"
-#include "ctlStatusButton.h"
-#include "frmAdvancedTavoParameters.h"
-#include "frmTavoPassword.h"
+#include "controls/ctlHoldValue.h"
+#include "controls/ctlStatusButton.h"
+#include "tavo/frmAdvancedTavoParameters.h"
+#include "tavo/frmTavoPassword.h"
 
-#include "AmpInterf.h"
+#include "amp/AmpInterf.h"
 
 #include <PicToggle.h>
 #include <vexalevmon.h>

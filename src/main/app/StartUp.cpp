@@ -1,0 +1,119 @@
+#include "StartUp.h"
+
+#include "OpenWindows.h"
+#include "Ui.h"
+#include "UserStore.h"
+#include "window/frmGroup.h"
+#include "frmIntro.h"
+#include "frmPassword.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace StartUp {
+namespace {
+
+QPointer<frmGroup> &mainWindow()
+{
+    static QPointer<frmGroup> window;
+    return window;
+}
+
+std::function<void(int)> &endHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+bool &ended()
+{
+    static bool flag = false;
+    return flag;
+}
+
+} // namespace
+
+void Run()
+{
+    auto *splash = new frmIntro();
+    splash->show();
+}
+
+void AfterSplash()
+{
+    const UserStore store = UserStore::programStore();
+    if (!store.isReadable()) {
+        // An empty-looking store must not open the program without a login:
+        // the accounts are there, they only cannot be read.
+        platform::Ui::msgBox(QStringLiteral("The user accounts file ") + store.fileName()
+                                 + QStringLiteral(" cannot be read.\r\nThe program ends."),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("Error!"));
+        EndProgram(1);
+        return;
+    }
+    if (store.NumTotUsers() < 1) {
+        if (frmGroup *main = ShowMainWindow())
+            main->setUserManagerEnabled(true);
+        return;
+    }
+    auto *login = new frmPassword(store);
+    login->show();
+}
+
+frmGroup *ShowMainWindow()
+{
+    if (!mainWindow()) {
+        auto *window = new frmGroup();
+        mainWindow() = window;
+    }
+    const QPointer<frmGroup> window = mainWindow();
+    if (window && !Ended())
+        window->show();
+    return window;
+}
+
+frmGroup *MainWindow()
+{
+    return mainWindow();
+}
+
+void EndProgram(int code)
+{
+    ended() = true;
+    if (endHook())
+        endHook()(code);
+    else
+        QCoreApplication::exit(code);
+}
+
+void setEndProgramHook(std::function<void(int)> hook)
+{
+    endHook() = std::move(hook);
+}
+
+bool Ended()
+{
+    return ended();
+}
+
+void UnloadAll()
+{
+    const QPointer<frmGroup> main = mainWindow();
+    const QList<QWidget *> windows = platform::OpenWindows::list();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        const QPointer<QWidget> window(*it);
+        if (window && window != main.data())
+            delete window.data();
+    }
+    delete main.data();
+    mainWindow() = nullptr;
+}
+
+void reset()
+{
+    UnloadAll();
+    ended() = false;
+    endHook() = nullptr;
+}
+
+} // namespace StartUp

@@ -1,0 +1,236 @@
+// The way into the program: the splash, the login or the main window at once,
+// and the ways out of the login.
+#include "FaceFixture.h"
+
+#include "EditionMarker.h"
+#include "Screenshot.h"
+#include "Twips.h"
+#include "app/UserStore.h"
+#include "window/frmGroup.h"
+#include "app/frmIntro.h"
+#include "app/frmPassword.h"
+
+#include <Timer.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// Few rounds, so that building accounts and checking them is quick; each
+// stored hash carries its count, so the login checks them the same way.
+constexpr int kTestIterations = 1000;
+
+class StartUpTest : public FaceTest
+{
+protected:
+    UserStore store() const { return UserStore(UserStore::defaultPath(), UserStore::DefaultScrambleKey, kTestIterations); }
+
+    void addAccounts()
+    {
+        // The fake clock's day is 2024-03-08.
+        UserStore s = store();
+        ASSERT_TRUE(s.AddUser("Anna", "Rossi", "Secret1", true, QDate()));
+        ASSERT_TRUE(s.AddUser("Bruno", "Verdi", "pw", false, QDate()));
+        ASSERT_TRUE(s.AddUser("Carla", "Neri", "today", false, QDate(2024, 3, 8)));
+        ASSERT_TRUE(s.AddUser("Dario", "Bianchi", "tomorrow", false, QDate(2024, 3, 9)));
+    }
+
+    void runSplash()
+    {
+        StartUp::Run();
+        ASSERT_NE(window("frmIntro"), nullptr);
+        clock.advance(frmIntro::SplashMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    frmPassword *login() const { return qobject_cast<frmPassword *>(window("frmPassword")); }
+    frmGroup *main() const { return StartUp::MainWindow(); }
+
+    bool userManagerEnabled() const
+    {
+        return main() && main()->ruleEnabled(main()->menuItem(QStringLiteral("mnuUserManager")));
+    }
+};
+
+TEST_F(StartUpTest, TheSplashShowsTheReleaseForThreeSecondsThenClosesItself)
+{
+    StartUp::Run();
+    auto *splash = qobject_cast<frmIntro *>(window("frmIntro"));
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->lblVer->text(), QStringLiteral("Release 0.1.0"));
+    EXPECT_EQ(splash->height(), twips::toPixelsY(7425));
+    EXPECT_TRUE(splash->Shape1->isVisibleTo(splash));
+    EXPECT_EQ(splash->lblVer->x(), twips::toPixelsX(500));
+    testenv::saveScreenshot(splash, QStringLiteral("main_splash"));
+
+    clock.advance(frmIntro::SplashMs - 1);
+    EXPECT_NE(window("frmIntro"), nullptr);
+    clock.advance(1);
+    EXPECT_EQ(window("frmIntro"), nullptr);
+}
+
+TEST_F(StartUpTest, EachEditionHasItsOwnSplash)
+{
+    struct Case
+    {
+        const char *marker;
+        const char *shot;
+        double widthTwips, heightTwips;
+        QColor text;
+        QPoint versionTwips;
+    };
+    const Case cases[] = {
+        {EditionMarker::kBrevioCode, "main_splash_edition1", 7200, 6015, Qt::black, {500, 5520}},
+        {EditionMarker::kCastraneCode, "main_splash_edition2", 8910, 9435, Qt::white, {423, 73}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shot);
+        writeFile(QStringLiteral("oem"), QByteArray(c.marker) + "\r\n");
+        frmIntro splash;
+        EXPECT_EQ(splash.size(), twips::toPixels(QSizeF(c.widthTwips, c.heightTwips)));
+        EXPECT_EQ(splash.lblVer->palette().color(QPalette::WindowText), c.text);
+        EXPECT_EQ(splash.lblVer->pos(), QPoint(twips::toPixelsX(c.versionTwips.x()), twips::toPixelsY(c.versionTwips.y())));
+        EXPECT_FALSE(splash.Shape1->isVisibleTo(&splash));
+        EXPECT_FALSE(splash.picture().isNull());
+        testenv::saveScreenshot(&splash, QLatin1String(c.shot));
+        splash.Timer1->setEnabled(false);
+        QFile::remove(path(QStringLiteral("oem")));
+    }
+}
+
+TEST_F(StartUpTest, WithoutAccountsTheMainWindowOpensWithoutALogin)
+{
+    runSplash();
+    EXPECT_EQ(login(), nullptr);
+    ASSERT_NE(main(), nullptr);
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_TRUE(userManagerEnabled());
+    EXPECT_FALSE(UserIsAdministrator);
+    EXPECT_TRUE(ended.isEmpty());
+}
+
+TEST_F(StartUpTest, WithAccountsTheLoginListsThemInSlotOrder)
+{
+    addAccounts();
+    runSplash();
+    EXPECT_EQ(main(), nullptr);
+    ASSERT_NE(login(), nullptr);
+    EXPECT_EQ(login()->windowTitle(), QStringLiteral("Login"));
+    EXPECT_EQ(login()->TextPassword->echoMode(), QLineEdit::Password);
+    QStringList names;
+    for (int i = 0; i < login()->cmbLoginList->count(); ++i)
+        names << login()->cmbLoginList->itemText(i);
+    EXPECT_EQ(names, (QStringList{"Rossi Anna", "Verdi Bruno", "Neri Carla", "Bianchi Dario"}));
+    login()->cmbLoginList->setCurrentIndex(0);
+    login()->TextPassword->setText(QStringLiteral("Secret1"));
+    testenv::saveScreenshot(login(), QStringLiteral("main_login"));
+}
+
+TEST_F(StartUpTest, TheLoginChecksNamePasswordAndExpiry)
+{
+    addAccounts();
+    struct Case
+    {
+        const char *what;
+        const char *chosen;
+        const char *typed;
+        bool admitted;
+        bool administrator;
+    };
+    const Case cases[] = {
+        {"administrator", "Rossi Anna", "Secret1", true, true},
+        {"plain user", "Verdi Bruno", "pw", true, false},
+        {"blanks around the chosen name", "  Rossi Anna ", "Secret1", true, true},
+        {"name in another case", "rossi anna", "Secret1", false, false},
+        {"password in another case", "Rossi Anna", "secret1", false, false},
+        {"password with a trailing blank", "Rossi Anna", "Secret1 ", false, false},
+        {"account expiring today", "Neri Carla", "today", false, false},
+        {"account expiring tomorrow", "Bianchi Dario", "tomorrow", true, false},
+        {"unknown account", "Gialli Elena", "pw", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        runSplash();
+        ASSERT_NE(login(), nullptr);
+        login()->cmbLoginList->setEditText(QLatin1String(c.chosen));
+        login()->TextPassword->setText(QLatin1String(c.typed));
+        ui.clear();
+        login()->cmdOK_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.admitted) {
+            EXPECT_TRUE(messages().isEmpty());
+            EXPECT_EQ(login(), nullptr);
+            ASSERT_NE(main(), nullptr);
+            EXPECT_TRUE(main()->isVisible());
+            EXPECT_EQ(userManagerEnabled(), c.administrator);
+            EXPECT_EQ(UserIsAdministrator, c.administrator);
+        } else {
+            EXPECT_EQ(messages(), QStringList{"Access Denied!|Invalid credentials!\r\n"
+                                              "Check username and password and try again."});
+            EXPECT_EQ(ui.shown().value(0).icon, platform::MsgIcon::Exclamation);
+            ASSERT_NE(login(), nullptr);
+            EXPECT_EQ(login()->TextPassword->text(), QLatin1String(c.typed));
+            EXPECT_EQ(main(), nullptr);
+            EXPECT_FALSE(UserIsAdministrator);
+        }
+        EXPECT_TRUE(ended.isEmpty());
+        StartUp::reset();
+        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UserIsAdministrator = false;
+    }
+}
+
+TEST_F(StartUpTest, EnterInTheListOrThePasswordBoxIsTheOkButton)
+{
+    addAccounts();
+    for (const char *box : {"TextPassword", "cmbLoginList"}) {
+        SCOPED_TRACE(box);
+        runSplash();
+        ASSERT_NE(login(), nullptr);
+        login()->cmbLoginList->setEditText(QStringLiteral("Verdi Bruno"));
+        login()->TextPassword->setText(QStringLiteral("pw"));
+        QWidget *target = QLatin1String(box) == QLatin1String("TextPassword")
+                              ? static_cast<QWidget *>(login()->TextPassword)
+                              : login()->cmbLoginList->lineEdit();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(login(), nullptr);
+        EXPECT_NE(main(), nullptr);
+        StartUp::reset();
+        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(StartUpTest, ClosingTheLoginWithoutALoginEndsTheProgram)
+{
+    addAccounts();
+    runSplash();
+    ASSERT_NE(login(), nullptr);
+    login()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ended, QList<int>{0});
+    EXPECT_EQ(main(), nullptr);
+}
+
+TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheProgramInsteadOfOpeningIt)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Users.pwd")));
+    runSplash();
+    EXPECT_EQ(login(), nullptr);
+    EXPECT_EQ(main(), nullptr);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.shown().at(0).title, QStringLiteral("Error!"));
+    EXPECT_EQ(ui.shown().at(0).icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(ui.shown().at(0).prompt.contains(QStringLiteral("Users.pwd")));
+    EXPECT_EQ(ended, QList<int>{1});
+}
+
+} // namespace

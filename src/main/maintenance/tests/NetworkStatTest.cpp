@@ -1,0 +1,201 @@
+// The network statistics window over a network control whose protocol object
+// talks to emulated amplifiers on an in-memory line, on a fake clock.
+#include "ControlFixture.h"
+#include "Screenshot.h"
+#include "maintenance/frmNetworkStat.h"
+
+#include <Timer.h>
+#include <UiScript.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class NetworkStatTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        seven = &addAmplifier(7, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+        nine = &addAmplifier(9, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_V_Amplifier);
+        // Only the requests of the test go out.
+        control->StopTimer();
+        settle();
+        window = new frmNetworkStat(control.get());
+        window->show();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        QLocale::setDefault(QLocale::c());
+        ControlTest::TearDown();
+    }
+
+    // Information requests to an amplifier; `silent` of them time out.
+    void ask(qint16 id, int count, int silent = 0)
+    {
+        ampsim::Amplifier *a = id == 7 ? seven : nine;
+        a->dropNext(silent, 'I');
+        for (int i = 0; i < count; ++i)
+            proto().GetInformations(id);
+    }
+    void start(const QString &idText)
+    {
+        window->cmbIdToMonitor->setEditText(idText);
+        window->cmdStart->click();
+    }
+    // One refresh of the window.
+    void tick() { clock->advance(frmNetworkStat::RefreshMs); }
+    // Moves the clock to the start of the next whole second.
+    void toWholeSecond() { clock->advance(1000 - clock->monotonicMs() % 1000); }
+
+    QString figures() const
+    {
+        return window->lblPacketSent->text() + QLatin1Char('|') + window->lblTimeout->text() + QLatin1Char('|')
+               + window->lblPercentage->text() + QLatin1Char('|') + window->lblFreq->text();
+    }
+
+    ampsim::Amplifier *seven = nullptr;
+    ampsim::Amplifier *nine = nullptr;
+    QPointer<frmNetworkStat> window;
+};
+
+} // namespace
+
+TEST_F(NetworkStatTest, LoadsIdleWithAllAndTheIdsOneToNinetyNine)
+{
+    EXPECT_EQ(window->windowTitle(), "Network statistics");
+    ASSERT_EQ(window->cmbIdToMonitor->count(), 100);
+    EXPECT_EQ(window->cmbIdToMonitor->itemText(0), "All");
+    EXPECT_EQ(window->cmbIdToMonitor->itemText(99), "99");
+    EXPECT_EQ(window->cmbIdToMonitor->currentText(), "All");
+    EXPECT_EQ(figures(), "-|-|-|-");
+    EXPECT_EQ(window->lblStartedAt->text(), "-");
+    EXPECT_TRUE(window->cmdStart->isEnabled());
+    EXPECT_FALSE(window->cmdStop->isEnabled());
+    EXPECT_FALSE(window->cmdSave->isEnabled());
+    EXPECT_FALSE(window->tmrRefresh->enabled());
+    EXPECT_EQ(window->tmrRefresh->interval(), 100);
+}
+
+TEST_F(NetworkStatTest, FortyPacketsWithOneTimeOutShowTwoAndAHalfPercent)
+{
+    for (const char *localeName : {"C", "de_DE"}) {
+        SCOPED_TRACE(localeName);
+        QLocale::setDefault(QLocale(QLatin1String(localeName)));
+        toWholeSecond();
+        start(QStringLiteral("7"));
+        ask(7, 40, 1);   // one of them waits its 2000 ms and times out
+        ask(9, 5);       // not the monitored id
+        tick();
+        const QString point = QLocale().decimalPoint();
+        EXPECT_EQ(figures(), "40|1|2" + point + "50%|20" + point + "0 packet/second");
+        window->cmdStop->click();
+    }
+}
+
+TEST_F(NetworkStatTest, TheIdBoxChoosesOneAmplifierOrAll)
+{
+    struct Row { const char *text; qint16 id; const char *sent; };
+    const Row rows[] = {
+        {"All", 100, "7"}, {"7", 7, "4"}, {"9", 9, "3"}, {"0", 100, "7"}, {"100", 100, "7"}, {"seven", 100, "7"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        start(QLatin1String(r.text));
+        EXPECT_EQ(window->monitoredId(), r.id);
+        EXPECT_FALSE(window->cmbIdToMonitor->isEnabled());
+        EXPECT_FALSE(window->cmdStart->isEnabled());
+        EXPECT_TRUE(window->cmdStop->isEnabled());
+        ask(7, 4);
+        ask(9, 3);
+        tick();
+        EXPECT_EQ(window->lblPacketSent->text(), QLatin1String(r.sent));
+        EXPECT_EQ(window->cmbIdToMonitor->currentText(), QLatin1String(r.text)) << "the typed text stays";
+        window->cmdStop->click();
+    }
+}
+
+TEST_F(NetworkStatTest, BeforeAnyPacketThePercentageIsZeroAndTheRateKeepsItsText)
+{
+    start(QStringLiteral("All"));
+    tick();
+    EXPECT_EQ(figures(), "0|0|0%|-");
+    window->cmdStop->click();
+    // A measurement shorter than a second divides by one second.
+    toWholeSecond();
+    start(QStringLiteral("All"));
+    ask(7, 5);
+    tick();
+    EXPECT_EQ(figures(), "5|0|0.00%|5.0 packet/second");
+}
+
+TEST_F(NetworkStatTest, StopKeepsTheFiguresAndSaveWritesTheReport)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    // The protocol clears the totals' time-outs while they count at most one
+    // request: one request before the measurement keeps its time-out counted.
+    ask(9, 1);
+    toWholeSecond();
+    start(QStringLiteral("All"));
+    EXPECT_EQ(window->lblStartedAt->text(), frmNetworkStat::statDateTime(platform::currentDateTime()));
+    const QString startedAt = window->lblStartedAt->text();
+    EXPECT_TRUE(startedAt.contains(QLatin1Char('.'))) << startedAt.toStdString() << ": the regional date separator";
+    ask(7, 3, 1);
+    tick();
+    window->cmdStop->click();
+    EXPECT_TRUE(window->cmdStart->isEnabled());
+    EXPECT_FALSE(window->cmdStop->isEnabled());
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_TRUE(window->cmbIdToMonitor->isEnabled());
+    EXPECT_FALSE(window->tmrRefresh->enabled());
+    const QString shown = figures();
+    ask(7, 2);
+    clock->advance(1000);
+    EXPECT_EQ(figures(), shown) << "no refresh after Stop";
+    testenv::saveScreenshot(window, QStringLiteral("network_statistics"));
+
+    QTemporaryDir dir;
+    platform::UiScript ui;
+    const QString path = dir.filePath(QStringLiteral("net.sta"));
+    ui.answerFileName(path);
+    window->cmdSave->click();
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.shown().front().kind, platform::UiRecord::SaveFile);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString rule(50, QLatin1Char('-'));
+    const QString expected = rule + "\r\nNetwork statistics \r\n" + rule + "\r\nStarted at: " + startedAt
+                             + "\r\nId to monitor: All\r\nPacket sent: 3\r\nTimeout received: 1\r\n"
+                               "Timeout Percentage: 33,33%\r\n\r\nSaved on"
+                             + frmNetworkStat::statDateTime(platform::currentDateTime()) + "\r\n" + rule + "\r\n";
+    EXPECT_EQ(QString::fromLatin1(f.readAll()).toStdString(), expected.toStdString());
+
+    // A report that cannot be written is reported; a cancelled dialog writes nothing.
+    ui.clear();
+    ui.answerFileName(dir.filePath(QStringLiteral("no/such/folder/net.sta")));
+    ui.answerFileName(QString());
+    window->cmdSave->click();
+    window->cmdSave->click();
+    ASSERT_EQ(ui.shown().size(), 3);
+    EXPECT_EQ(ui.shown().at(1).title, "Error!");
+    EXPECT_TRUE(ui.shown().at(1).prompt.startsWith("An error occurred while accessing the specified file."));
+}
+
+TEST(NetworkStatDates, DayMonthYearWithTheRegionalSeparators)
+{
+    const QDateTime at(QDate(2024, 3, 8), QTime(14, 5, 7));
+    struct Row { const char *locale; const char *text; };
+    for (const Row &r : {Row{"de_DE", "08.03.24 14:05:07"}, Row{"en_US", "08/03/24 14:05:07"},
+                         Row{"nl_NL", "08-03-24 14:05:07"}}) {
+        QLocale::setDefault(QLocale(QLatin1String(r.locale)));
+        EXPECT_EQ(frmNetworkStat::statDateTime(at), QLatin1String(r.text)) << r.locale;
+    }
+    QLocale::setDefault(QLocale::c());
+}

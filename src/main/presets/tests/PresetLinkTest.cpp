@@ -1,0 +1,278 @@
+// Presets against emulated amplifiers on line: a preset taken from one
+// amplifier and applied to another leaves both holding the same settings; the
+// amplifier's own preset slots are listed, saved and recalled; the PC's
+// stored settings overwrite the amplifiers' as PC master.
+#include "PresetFixture.h"
+
+#include "DSPChannelSetting.h"
+#include "DSPChannelsSettings.h"
+#include "DSPConfig.h"
+#include "TAVOChannelSetting.h"
+#include "TAVOChannelSettings.h"
+#include "presets/frmPresetList.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTimer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace presettest;
+
+class PresetLinkTest : public PresetWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(open(), nullptr);
+        goOnLine();
+    }
+
+    // The settings of an R amplifier the poll would have read by now.
+    void markRead(qint16 id)
+    {
+        Amplifiers &r = stored(id);
+        r.blnInitialized = true;
+        if (r.objDspConfig) {
+            DSPConfig &config = r.objDspConfig.edit();
+            config.setInitialized(true);
+            for (qint32 c = 1; c <= 2; ++c)
+                config.ChannelsSettings()->Item(c)->setInitialized(true);
+        }
+    }
+
+    bool apply(qint16 id, const QByteArray &text, bool keepDsp = false)
+    {
+        Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
+        bool accepted = false;
+        QString failure;
+        const bool applied = w->LoadPresetFromString(id, text, model, accepted, keepDsp, &failure);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_TRUE(accepted);
+        return applied;
+    }
+
+    // Drives the slot chooser once it is open: picks a row, types a name
+    // (save mode) and confirms, or cancels. The chooser opens after the
+    // slot list was read, so this looks for it on every turn of the loop.
+    void chooseSlot(int row, const QString &typed = QString(), bool cancel = false,
+                    std::function<void()> beforeConfirm = {})
+    {
+        auto *poll = new QTimer(w);
+        poll->setInterval(0);
+        QObject::connect(poll, &QTimer::timeout, poll, [=, this] {
+            auto *list = qobject_cast<frmPresetList *>(window(QStringLiteral("frmPresetList")));
+            if (!list || !list->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            chooserTitle = list->windowTitle();
+            if (cancel) {
+                list->cmdCancel->click();
+                return;
+            }
+            list->lstPreset->setCurrentItem(list->lstPreset->topLevelItem(row));
+            if (!typed.isEmpty())
+                list->txtPresetName->setText(typed);
+            if (beforeConfirm)
+                beforeConfirm();
+            list->cmdConfirm->click();
+        });
+        poll->start();
+    }
+
+    QString chooserTitle;
+};
+
+TEST_F(PresetLinkTest, AnRDspPresetMakesAnotherAmplifierHoldTheSameSettings)
+{
+    ampsim::Amplifier &source = addEmulated(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    ampsim::Amplifier &target = addEmulated(5, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    // The operator's work on the first amplifier, written to it.
+    auto config = stored(4).objDspConfig.clone();
+    config->ChannelsSettings()->Item(1)->setDelay(1234);
+    config->ChannelsSettings()->Item(2)->setGain(-6);
+    control().RealignDspSettings(4, *config);
+    ASSERT_EQ(control().TrasmissionStatus(), 1);
+    ASSERT_TRUE(control().SetVolumes(4, 20, 30, 0, 0, 0, 0));
+    ASSERT_TRUE(control().SetMute(4, 2, true));
+    ASSERT_TRUE(control().SetOnOff(4, true));
+    ASSERT_TRUE(control().SetRSettings(4, 26, 32, 100, 90, true, false, false, true, 12, 30));
+    settle();
+
+    EXPECT_TRUE(apply(5, w->BuildPresetText(4)));
+    settle();
+    for (const char *block : {"common", "channel1", "channel2"}) {
+        EXPECT_TRUE(target.dsp().blockWritten(block)) << block;
+        EXPECT_EQ(target.dsp().block(block), source.dsp().block(block)) << block;
+    }
+    EXPECT_EQ(target.state().volume, source.state().volume);
+    EXPECT_EQ(target.state().mute, source.state().mute);
+    EXPECT_EQ(target.state().power, source.state().power);
+    EXPECT_EQ(target.state().r, source.state().r);
+    EXPECT_EQ(w->BuildPresetText(5), w->BuildPresetText(4));
+    EXPECT_FALSE(control().LoadingPreset());
+    EXPECT_EQ(window(QStringLiteral("frmWaiting")), nullptr);
+
+    // Kept DSP settings: nothing of the processor is sent.
+    serial->written.clear();
+    EXPECT_TRUE(apply(5, w->BuildPresetText(4), true));
+    for (const ampsim::Request &r : [&] {
+             QList<ampsim::Request> out;
+             ampsim::wire::FrameCutter cutter;
+             for (const QByteArray &bytes : serial->written)
+                 for (const QByteArray &frame : cutter.feed(bytes))
+                     out.append(ampsim::wire::decode(frame));
+             return out;
+         }())
+        EXPECT_NE(r.command, 'x') << r.params.constData();
+}
+
+TEST_F(PresetLinkTest, ATavoPresetMakesAnotherAmplifierHoldTheSameSettings)
+{
+    ampsim::Amplifier &source = addEmulated(7, ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO);
+    ampsim::Amplifier &target = addEmulated(8, ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO);
+    auto channel = stored(7).objTAVOConfig->Item(1)->Clone();
+    channel->setDelay(4321);
+    channel->setExtGain(-3);
+    channel->setPositivePolarity(false);
+    control().RealignTAVOSettings(7, *channel, {});
+    ASSERT_EQ(control().TrasmissionStatus(), 1);
+    ASSERT_TRUE(control().SetMute(7, 1, true));
+    settle();
+
+    EXPECT_TRUE(apply(8, w->BuildPresetText(7)));
+    settle();
+    for (const char *block : {"channel", "limiters", "equalizer"}) {
+        EXPECT_TRUE(target.dsp().blockWritten(block)) << block;
+        EXPECT_EQ(target.dsp().block(block), source.dsp().block(block)) << block;
+    }
+    EXPECT_EQ(target.state().mute, source.state().mute);
+    EXPECT_EQ(status(8).objTAVOConfig->Item(1)->Delay(), 4321);
+    EXPECT_EQ(w->BuildPresetText(8), w->BuildPresetText(7));
+}
+
+TEST_F(PresetLinkTest, AnAmplifierThatStopsAnsweringMakesTheApplicationFail)
+{
+    addEmulated(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    ampsim::Amplifier &target = addEmulated(5, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    settle();
+    ampsim::Fault silent;
+    silent.silent = true;
+    target.setFault(silent);
+    Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
+    bool accepted = false;
+    QString failure;
+    EXPECT_FALSE(w->LoadPresetFromString(5, w->BuildPresetText(4), model, accepted, false, &failure));
+    EXPECT_TRUE(accepted);
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(control().LoadingPreset());
+    EXPECT_TRUE(controlLog().contains(QStringLiteral("Errore in LoadPresetFromString:")));
+}
+
+TEST_F(PresetLinkTest, PresetSlotsAreListedSavedAndRecalled)
+{
+    ampsim::Amplifier &amp = addEmulated(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    amp.front().setPreset(false, 0, "Concert");
+    amp.front().setPreset(false, 3, "Speech");
+    settle();
+
+    // Not yet read from the amplifier: no save.
+    QString name = QStringLiteral("unchanged");
+    bool messageWanted = true;
+    EXPECT_FALSE(w->SavePreset(4, name, 1, messageWanted));
+    EXPECT_EQ(messages(), QStringList{"Warning!|You cannot save the preset until device is fully initialized!\r\n"
+                                      "Please, try again later."});
+    markRead(4);
+
+    ui.clear();
+    chooseSlot(2, QStringLiteral("Hall"));
+    EXPECT_TRUE(w->SavePreset(4, name, 1, messageWanted));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(chooserTitle, QStringLiteral("Preset list - Amp 4 - ") + control().GetModelDescription(4)
+                                + QStringLiteral(" - ID4"));
+    EXPECT_EQ(name, QStringLiteral("Hall"));
+    EXPECT_EQ(amp.front().preset(false, 2), "Hall");
+    EXPECT_EQ(status(4).strActivePresetName, QStringLiteral("Hall"));
+
+    // A cancelled chooser keeps the active preset's name.
+    chooseSlot(0, QString(), true);
+    EXPECT_FALSE(w->SavePreset(4, name, 1, messageWanted));
+    EXPECT_EQ(status(4).strActivePresetName, QStringLiteral("Hall"));
+
+    chooseSlot(3);
+    EXPECT_TRUE(w->LoadPreset(4, name, 1));
+    EXPECT_EQ(name, QStringLiteral("Speech"));
+    EXPECT_EQ(amp.front().loadedPreset(), 3);
+    EXPECT_FALSE(amp.front().loadedFromCard());
+    EXPECT_EQ(status(4).strActivePresetName, QStringLiteral("Speech"));
+    EXPECT_FALSE(control().LoadingPreset());
+    EXPECT_EQ(window(QStringLiteral("frmWaiting")), nullptr);
+    EXPECT_TRUE(w->menuBar()->isEnabled());
+
+    // An amplifier that refuses the save: reported, and nothing changes.
+    markRead(4);
+    ui.clear();
+    // A save goes unanswered (its answer is not examined, so only a silent
+    // amplifier makes it fail): its minute-long waits run on the fake clock,
+    // with the status tick off to keep the steps few.
+    w->tmrStatus->setEnabled(false);
+    chooseSlot(5, QStringLiteral("Lost"), false, [&amp] {
+        ampsim::Fault f;
+        f.silent = true;
+        amp.setFault(f);
+    });
+    EXPECT_FALSE(w->SavePreset(4, name, 1, messageWanted));
+    amp.clearFault();
+    EXPECT_EQ(messages(), QStringList{"Error!|Unable to save preset!"});
+    EXPECT_EQ(status(4).strActivePresetName, QStringLiteral("Speech"));
+    EXPECT_TRUE(w->menuBar()->isEnabled());
+}
+
+TEST_F(PresetLinkTest, ARecallFromADisconnectedAmplifierOpensNoChooser)
+{
+    addToPlant(12, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, QStringLiteral("Gone"));
+    QString name;
+    EXPECT_FALSE(w->LoadPreset(12, name, 2));
+    EXPECT_EQ(messages(), QStringList{"Warning!|The amplifier is disconnected.\r\nPlease reconnect and retry."});
+    EXPECT_EQ(window(QStringLiteral("frmPresetList")), nullptr);
+    EXPECT_FALSE(platform::Ui::busyCursor());
+}
+
+TEST_F(PresetLinkTest, AsPcMasterTheStoredSettingsOverwriteTheAmplifiers)
+{
+    ampsim::Amplifier &same = addEmulated(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    // Stored as another model than the one that answers: left alone, no message.
+    ampsim::Amplifier &other = addEmulated(5, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R4_Amplifier);
+    ampsim::Amplifier &silent = addEmulated(6, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    // Going on line as PC master stops the poll before the first status, so
+    // the records still hold the stored models when the check is made.
+    control().StopTimer();
+    // Both answer as an R3 with DSP.
+    const QByteArray r3Dsp = "R0" + QByteArray(40, '0') + "08";
+    same.setStatusText(r3Dsp);
+    other.setStatusText(r3Dsp);
+    ampsim::Fault f;
+    f.silent = true;
+    silent.setFault(f);
+    settle();
+    for (qint16 id : {4, 5}) {
+        stored(id).intV0 = 40;
+        stored(id).blnOn = true;
+    }
+    control().setLoadingPreset(true);
+    control().StopTimer();
+    w->LoadSystemPresetFromRam();
+    control().RestartTimer();
+    control().setLoadingPreset(false);
+    EXPECT_EQ(messages(), QStringList{"Warning!|Cannot communicate with ID 6."});
+    EXPECT_EQ(same.state().volume[0], 40);
+    EXPECT_TRUE(same.state().power);
+    EXPECT_EQ(other.state().volume[0], 0);
+    EXPECT_FALSE(other.state().power);
+    EXPECT_FALSE(platform::Ui::busyCursor());
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// The scheduler run of the main window: next switch times from the schedule
+// store, the switchings of the main tick, and the editor's menu item.
+#include "window/frmGroup.h"
+#include "amp/AmpInterf.h"
+
+#include "GroupAdministrator.h"
+#include "public/Public.h"
+#include "Schedule.h"
+#include "frmScheduler.h"
+#include "ocxTeranox.h"
+
+#include <Clock.h>
+#include <OpenWindows.h>
+#include <Tools.h>
+
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+constexpr int kLastScheduleId = static_cast<int>(std::tuple_size_v<decltype(ScheduleTable)>) - 1;
+
+QString section(qint16 id) { return QString::number(id); }
+
+// The present moment at the resolution the programmes are compared at.
+QDateTime nowToTheSecond()
+{
+    const QDateTime now = platform::currentDateTime();
+    return now.addMSecs(-now.time().msec());
+}
+
+// The base date of a daily or weekly programme: the day of the last
+// switch-on, or today.
+QDate baseDate(const QString &lastOn, const QDateTime &now)
+{
+    const std::optional<QDate> last = schedule::ansiDate(lastOn);
+    return last ? *last : now.date();
+}
+
+} // namespace
+
+QString frmGroup::scheduleKey(qint16 id, const QString &name) const
+{
+    QString value;
+    m_objIni.GetKey(section(id), name, value);
+    return value;
+}
+
+void frmGroup::GetScheduleDays(qint16 intIdDevice, QString &strValue, bool &blnFound) const
+{
+    strValue = scheduleKey(intIdDevice, QStringLiteral("Days"));
+    blnFound = !strValue.isEmpty();
+}
+
+void frmGroup::GetScheduleWeeks(qint16 intIdDevice, QString &strValue, bool &blnFound) const
+{
+    strValue = scheduleKey(intIdDevice, QStringLiteral("Weeks"));
+    blnFound = !strValue.isEmpty();
+}
+
+void frmGroup::GetScheduleMonths(qint16 intIdDevice, QString &strValue, bool &blnFound) const
+{
+    strValue = scheduleKey(intIdDevice, QStringLiteral("Months"));
+    blnFound = !strValue.isEmpty();
+}
+
+void frmGroup::GetSchedule()
+{
+    for (qint16 id = 0; id <= kLastScheduleId; ++id) {
+        if (scheduleKey(id, QStringLiteral("On")).isEmpty()) {
+            m_scheduleSkipped[id].clear();
+            continue;
+        }
+        ScheduleEntry &entry = ScheduleTable[id];
+        if (!entry.NextOn.isEmpty() && !entry.NextOff.isEmpty())
+            continue;
+        entry.Id = QString::number(id);
+        QString period;
+        bool found = false;
+        GetScheduleDays(id, period, found);
+        if (found) {
+            NextDailyRun(id, period);
+            continue;
+        }
+        GetScheduleWeeks(id, period, found);
+        if (found) {
+            NextWeeklyRun(id, period);
+            continue;
+        }
+        GetScheduleMonths(id, period, found);
+        if (found)
+            NextMonthlyRun(id, period);
+    }
+}
+
+std::optional<frmGroup::ScheduleRule> frmGroup::readScheduleRule(qint16 intIdDevice, const QString &strPeriod,
+                                                                 const QString &unit)
+{
+    ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    entry.LastOn = scheduleKey(intIdDevice, QStringLiteral("LastOn"));
+    entry.On = scheduleKey(intIdDevice, QStringLiteral("On"));
+    entry.Off = scheduleKey(intIdDevice, QStringLiteral("Off"));
+    entry.NextOn.clear();
+    entry.NextOff.clear();
+    const std::optional<int> n = schedule::period(strPeriod);
+    const std::optional<QTime> on = schedule::timeOfDay(entry.On);
+    const std::optional<QTime> off = schedule::timeOfDay(entry.Off);
+    if (!n) {
+        scheduleSkipped(intIdDevice, QStringLiteral("the period of %1 \"%2\" is no whole number of at least 1")
+                                         .arg(unit, strPeriod));
+        return std::nullopt;
+    }
+    if (!on || !off) {
+        scheduleSkipped(intIdDevice,
+                        QStringLiteral("the times \"%1\" and \"%2\" are no times of day").arg(entry.On, entry.Off));
+        return std::nullopt;
+    }
+    return ScheduleRule{*n, *on, *off};
+}
+
+void frmGroup::NextDailyRun(qint16 intIdDevice, const QString &strPeriod)
+{
+    ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    entry.Days = strPeriod;
+    const std::optional<ScheduleRule> rule = readScheduleRule(intIdDevice, strPeriod, QStringLiteral("days"));
+    if (!rule)
+        return;
+    m_scheduleSkipped[intIdDevice].clear();
+    const QDateTime now = nowToTheSecond();
+    const QDate base = baseDate(entry.LastOn, now);
+    const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
+    entry.NextOn = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, rule->on, rule->period, now), end));
+    entry.NextOff = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, rule->off, rule->period, now), end));
+}
+
+void frmGroup::NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod)
+{
+    ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    entry.Weeks = strPeriod;
+    entry.WeekDays = scheduleKey(intIdDevice, QStringLiteral("WeekDays"));
+    const std::optional<ScheduleRule> rule = readScheduleRule(intIdDevice, strPeriod, QStringLiteral("weeks"));
+    if (!rule)
+        return;
+    const QList<int> days = schedule::weekDays(entry.WeekDays);
+    if (days.isEmpty())
+        return scheduleSkipped(intIdDevice, QStringLiteral("the weekly programme has no week day"));
+    m_scheduleSkipped[intIdDevice].clear();
+    const QDateTime now = nowToTheSecond();
+    const QDate base = baseDate(entry.LastOn, now);
+    const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
+    entry.NextOn =
+        schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, rule->on, rule->period, days, now), end));
+    entry.NextOff =
+        schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, rule->off, rule->period, days, now), end));
+}
+
+void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
+{
+    ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    entry.Months = strPeriod;
+    const std::optional<ScheduleRule> rule = readScheduleRule(intIdDevice, strPeriod, QStringLiteral("months"));
+    if (!rule)
+        return;
+    const QDateTime now = nowToTheSecond();
+    const std::optional<QDate> last = schedule::ansiDate(entry.LastOn);
+    const QDate base = last ? last->addDays(1) : now.date();
+    QDateTime next;
+    const QString day = scheduleKey(intIdDevice, QStringLiteral("SerialDay"));
+    if (!day.isEmpty()) {
+        entry.SerialDay = day;
+        bool ok = false;
+        const int d = day.trimmed().toInt(&ok);
+        next = ok ? schedule::nextMonthlyOnDay(base, rule->on, rule->period, d, now) : QDateTime();
+    } else {
+        entry.SerialDayName = scheduleKey(intIdDevice, QStringLiteral("SerialDayName"));
+        next = schedule::nextMonthlyOnWeekDay(base, rule->on, rule->period, entry.SerialDayName, now);
+    }
+    if (!next.isValid())
+        return scheduleSkipped(intIdDevice, QStringLiteral("the monthly programme finds no day"));
+    m_scheduleSkipped[intIdDevice].clear();
+    entry.NextOn = schedule::tableText(next);
+    entry.NextOff = schedule::tableText(schedule::nextMonthlyOff(entry.LastOn, next, rule->off, now));
+}
+
+void frmGroup::scheduleSkipped(qint16 intIdDevice, const QString &why)
+{
+    // The programme is looked at again on every tick; one line per programme
+    // is enough.
+    const QString line = QStringLiteral("Scheduler: programme of amplifier %1 skipped: %2").arg(intIdDevice).arg(why);
+    if (m_scheduleSkipped[intIdDevice] == line)
+        return;
+    m_scheduleSkipped[intIdDevice] = line;
+    scheduleLog(line);
+}
+
+void frmGroup::scheduleLog(const QString &text)
+{
+    if (ocxTeranox1)
+        ocxTeranox1->AddLog(text, LogLevels::Errors);
+}
+
+bool frmGroup::scheduledSwitch(qint16 intIdDevice, bool blnOn)
+{
+    const QPointer<frmGroup> self(this);
+    const bool accepted = ocxTeranox1->SetOnOff(intIdDevice, blnOn);
+    if (!self)
+        return false;
+    Amplifiers record;
+    ocxTeranox1->ReadStatus(intIdDevice, record);
+    ocxTeranox1_StatusChanged(intIdDevice, record);
+    if (!self)
+        return false;
+    // A refused switch leaves the windows as the status just read shows them.
+    if (accepted) {
+        for (QWidget *window : platform::OpenWindows::list()) {
+            auto *amplifier = dynamic_cast<AmpInterf *>(window);
+            if (amplifier && window->objectName().startsWith(QLatin1String("frmAmp"))
+                && amplifier->AmpInterf_IdDevice() == intIdDevice)
+                amplifier->AmpInterf_PowerOn(blnOn);
+        }
+    }
+    if (!accepted)
+        scheduleLog(QStringLiteral("Scheduler: switching amplifier %1 %2 failed")
+                        .arg(intIdDevice)
+                        .arg(blnOn ? QStringLiteral("on") : QStringLiteral("to standby")));
+    return accepted;
+}
+
+void frmGroup::RunSchedule()
+{
+    const QPointer<frmGroup> self(this);
+    try {
+        for (qint16 id = 1; id <= kLastScheduleId; ++id) {
+            // Each switch waits for the amplifier while the editor may rewrite
+            // the entry: it is read afresh after every wait.
+            const QDateTime on = schedule::fromTableText(ScheduleTable[id].NextOn);
+            if (on.isValid() && nowToTheSecond().secsTo(on) < 0) {
+                const bool done = scheduledSwitch(id, true);
+                if (!self)
+                    return;
+                ScheduleEntry &entry = ScheduleTable[id];
+                // A refused switch-on is no last switch-on: the programme goes
+                // on from the one before.
+                if (done) {
+                    if (!m_objIni.SetKey(section(id), QStringLiteral("LastOn"), Tools().GetANSILongFormat(on)))
+                        scheduleLog(QStringLiteral("Scheduler: the last switch-on of amplifier %1 could not be "
+                                                   "stored: %2")
+                                        .arg(id)
+                                        .arg(m_objIni.errorString()));
+                    entry.LastOn = entry.NextOn;
+                }
+                entry.NextOn.clear();
+            }
+            const QDateTime off = schedule::fromTableText(ScheduleTable[id].NextOff);
+            if (off.isValid() && nowToTheSecond().secsTo(off) < 0) {
+                scheduledSwitch(id, false);
+                if (!self)
+                    return;
+                ScheduleTable[id].NextOff.clear();
+                ScheduleTable[id].NextOn.clear();
+            }
+        }
+        GetSchedule();
+        RefreshScheduledView();
+        update();
+    } catch (const std::exception &e) {
+        if (self)
+            scheduleLog(QStringLiteral("Errore in RunSchedule: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frmGroup::RefreshScheduledView()
+{
+    for (qint16 id = 1; id <= kLastScheduleId; ++id)
+        GroupAdministrator1->SetScheduledAmp(id, ScheduleTable[id].NextOn, ScheduleTable[id].NextOff);
+}
+
+void frmGroup::ocxTeranox1_StatusChanged(qint16 intIdDevice, const Amplifiers &udtAmp)
+{
+    UpdateAmpStatus(intIdDevice, udtAmp, false);
+}
+
+// ---- the editor -------------------------------------------------------------
+
+QWidget *frmGroup::schedulerWindow() const
+{
+    QWidget *form = nullptr;
+    IsFormLoaded(QStringLiteral("frmScheduler"), form);
+    return form;
+}
+
+void frmGroup::mnuAmpProperties_Click()
+{
+    QWidget *editor = schedulerWindow();
+    if (!editor)
+        editor = new frmScheduler(this);
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}

@@ -1,0 +1,195 @@
+// The group panels and the group settings behind them, against a main window
+// whose amplifiers are emulated.
+#include "PlantFixture.h"
+
+#include "Screenshot.h"
+#include "window/frmGroupDetails.h"
+
+#include <PicToggle.h>
+#include <VexaSlider.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+class GroupPanelTest : public PlantTest
+{
+protected:
+    frmGroupDetails *open(const QString &group)
+    {
+        main->ShowGroupDetails(group);
+        return main->FindGroupDetailsForm(group);
+    }
+    // What an amplifier holds: power, mute of channel 1 and 2, volumes of 1 and 2.
+    QString held(qint16 id) const
+    {
+        const auto &s = amps[id]->state();
+        return QStringLiteral("%1 %2%3 %4/%5")
+            .arg(s.power ? "on" : "off")
+            .arg(s.mute[0] ? 'M' : '-')
+            .arg(s.mute[1] ? 'M' : '-')
+            .arg(s.volume[0])
+            .arg(s.volume[1]);
+    }
+};
+
+} // namespace
+
+TEST_F(GroupPanelTest, TheFirstPanelOfAGroupShowsTheDefaults)
+{
+    frmGroupDetails *panel = open(QStringLiteral("Stage"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Stage"));
+    EXPECT_FALSE(panel->chkEnable->isChecked());
+    EXPECT_FALSE(panel->Mute());
+    EXPECT_FALSE(panel->Standby());
+    EXPECT_EQ(panel->sldOutputAtt->Value(), 0) << "the fader at the bottom";
+    EXPECT_EQ(panel->lblLevel->text(), QStringLiteral("-30"));
+    EXPECT_TRUE(panel->Expanded());
+    EXPECT_TRUE(panel->sldOutputAtt->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    testenv::saveScreenshot(panel, QStringLiteral("frmGroupDetails"));
+
+    // Selecting the group again only brings its panel forward.
+    main->ShowGroupDetails(QStringLiteral("Stage"));
+    int panels = 0;
+    for (QWidget *w : platform::OpenWindows::list())
+        panels += w->objectName() == QLatin1String("frmGroupDetails");
+    EXPECT_EQ(panels, 1);
+
+    panel->cmdExpanded_Click();
+    EXPECT_FALSE(panel->Expanded());
+    EXPECT_FALSE(panel->sldOutputAtt->isVisible());
+    EXPECT_FALSE(main->groupSettings(1)->Expanded);
+    EXPECT_FALSE(platform::Ui::busyCursor());
+    testenv::saveScreenshot(panel, QStringLiteral("frmGroupDetails-collapsed"));
+}
+
+TEST_F(GroupPanelTest, ChangesAreOnlyStoredUntilTheGroupFunctionIsEnabled)
+{
+    frmGroupDetails *panel = open(QStringLiteral("Stage"));
+    ASSERT_NE(panel, nullptr);
+    const QString before = held(1);
+
+    panel->sldOutputAtt->setValue(18);
+    panel->sldOutputAtt_SliderChange();
+    EXPECT_EQ(panel->lblLevel->text(), QStringLiteral("-12"));
+    panel->chkMuteStatus_Click();
+    panel->chkSBy_Click();   // showing "not standby": the request is standby
+    EXPECT_EQ(letters(), QByteArray()) << "nothing sent while disabled";
+    const auto *record = main->groupSettings(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->OutputAttenuation, 12);
+    EXPECT_TRUE(record->Mute);
+    EXPECT_FALSE(record->SwitchedOn);
+
+    // No: the box goes back unchecked and nothing is sent or stored.
+    ui.answer(platform::MsgResult::No);
+    panel->chkEnable->click();
+    EXPECT_FALSE(panel->chkEnable->isChecked());
+    EXPECT_FALSE(record->EnableGroupFunction);
+    EXPECT_EQ(letters(), QByteArray());
+    EXPECT_EQ(held(1), before);
+
+    // Yes: attenuation, mute, power, in this order, to both amplifiers of the group.
+    ui.answer(platform::MsgResult::Yes);
+    panel->chkEnable->click();
+    EXPECT_TRUE(messages().contains(
+        QStringLiteral("Align amplifiers to group?|Original device settings will be aligned to the group settings. Continue? ")));
+    EXPECT_TRUE(record->EnableGroupFunction);
+    const QByteArray sent = letters();
+    EXPECT_FALSE(sent.isEmpty());
+    for (qint16 id : {1, 2})
+        EXPECT_EQ(held(id), QStringLiteral("off MM 12/12")) << id;
+    EXPECT_EQ(amps[3]->state().power, true) << "the amplifier outside the group";
+    EXPECT_EQ(amps[3]->state().volume[0], 0);
+    EXPECT_FALSE(platform::Ui::busyCursor());
+
+    // Enabled: a change goes out at once; unchecking sends nothing.
+    settle();
+    panel->chkSBy->setValue(true);
+    panel->chkSBy_Click();   // showing standby: switch on
+    EXPECT_TRUE(amps[1]->state().power);
+    EXPECT_TRUE(amps[2]->state().power);
+    settle();
+    panel->chkEnable->click();
+    EXPECT_FALSE(record->EnableGroupFunction);
+    EXPECT_EQ(letters(), QByteArray());
+}
+
+TEST_F(GroupPanelTest, PanelsKeepTheirValuesAcrossClosingAndFollowRenames)
+{
+    frmGroupDetails *panel = open(QStringLiteral("Stage"));
+    ASSERT_NE(panel, nullptr);
+    panel->sldOutputAtt->setValue(30);
+    panel->sldOutputAtt_SliderChange();
+    EXPECT_EQ(panel->lblLevel->text(), QStringLiteral("0")) << "the top shows 0";
+    panel->move(panel->x() + 30, panel->y() + 20);
+    const QPoint where = panel->pos();
+    panel->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->FindGroupDetailsForm(QStringLiteral("Stage")), nullptr);
+
+    panel = open(QStringLiteral("Stage"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->OutputAttenuation(), 0);
+    EXPECT_EQ(panel->lblLevel->text(), QStringLiteral("0"));
+    EXPECT_EQ(panel->ArrayIndex(), 1);
+
+    // A rename carries the record and the open panel along.
+    main->renameGroup(QStringLiteral("Stage"), QStringLiteral("Main stage"));
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Main stage"));
+    EXPECT_EQ(main->FindGroupSettings(QStringLiteral("Main stage")), 1);
+    EXPECT_EQ(main->FindGroupSettings(QStringLiteral("Stage")), 0);
+    // A group whose panel never opened gets a record with the defaults.
+    main->renameGroup(QStringLiteral("Hall"), QStringLiteral("Foyer"));
+    const qint16 foyer = main->FindGroupSettings(QStringLiteral("Foyer"));
+    ASSERT_EQ(foyer, 2);
+    EXPECT_EQ(main->groupSettings(foyer)->OutputAttenuation, 30);
+    EXPECT_TRUE(main->groupSettings(foyer)->SwitchedOn);
+
+    // Indexes outside the table do nothing.
+    main->SetGroupSettingsMute(0, true);
+    main->SetGroupSettingsMute(9, true);
+    main->SetGroupSettingsEnable(-1, true);
+    EXPECT_EQ(letters(), QByteArray());
+
+    main->CloseAllGroupForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->FindGroupDetailsForm(QStringLiteral("Main stage")), nullptr);
+    Q_UNUSED(where);
+}
+
+TEST_F(GroupPanelTest, AnAmplifierMovedIntoAnEnabledGroupTakesItsSettings)
+{
+    frmGroupDetails *panel = open(QStringLiteral("Stage"));
+    ASSERT_NE(panel, nullptr);
+    main->SetGroupSettingsOutputAttenuation(1, 6);
+    ui.answer(platform::MsgResult::Yes);
+    panel->chkEnable->click();
+    ASSERT_EQ(held(1), QStringLiteral("on -- 6/6"));
+    EXPECT_EQ(held(3), QStringLiteral("on -- 0/0"));
+
+    // Amplifier 3 dragged into the group: the group control reports the move
+    // once the structure holds it there.
+    selectNode(QStringLiteral("G2"));
+    GroupAdministrator1()->NewAmp(4, QStringLiteral("Amp 4"), false, false, false, true, 2, QStringLiteral("R3"));
+    amps[4] = &serial.addAmplifier(4, ampsim::Family::RSeries);
+    control->AddDevice(4, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    control->Connect(4, true);
+    control->SetOnOff(4, true);
+    settle();
+    main->ChangeAmpGroup(4, QStringLiteral("Stage"));
+    EXPECT_EQ(held(4), QStringLiteral("on -- 6/6"));
+    Amplifiers r;
+    control->ReadStatus(4, r);
+    EXPECT_EQ(r.strGroupName, QStringLiteral("Stage"));
+
+    // A move into the root or a group without a record sends nothing more.
+    settle();
+    main->ChangeAmpGroup(4, QString());
+    main->ChangeAmpGroup(4, QStringLiteral("Nowhere"));
+    EXPECT_EQ(letters(), QByteArray());
+}
