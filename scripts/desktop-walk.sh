@@ -205,6 +205,15 @@ if [ -n "$r_window" ]; then
   shot r-mute 2
 fi
 
+# Print preview of the R amplifier's settings (its window's print command).
+if [ -n "$r_window" ]; then
+  click_in "$r_window" 143 9
+  shot r-settings 1
+  click_in "$r_window" "${print_button[@]}"
+  shot print-preview 4
+  close_window "$(xdotool getactivewindow)"
+fi
+
 # The TAVO window's mute (amplifier 4): its lamp and its button.
 tavo=$(window_of ' - ID 4$')
 if [ -n "$tavo" ]; then
@@ -243,15 +252,6 @@ close_window "$(xdotool getactivewindow)"
 menu_from_bottom 2 1
 shot firmware-update 3
 close_window "$(xdotool getactivewindow)"
-
-# Print preview of the R amplifier's settings (its window's print command).
-if [ -n "$r_window" ]; then
-  click_in "$r_window" 143 9
-  shot r-settings 1
-  click_in "$r_window" "${print_button[@]}"
-  shot print-preview 4
-  close_window "$(xdotool getactivewindow)"
-fi
 
 shot end 1
 # Every window must lie inside the screen, frame and title bar included.
