@@ -159,8 +159,7 @@ void frmEdit::cmdOK_Click()
     } else {
         group->Rename(name);
         m_changed = name != m_oldName;
-        if (m_owner->neighbours.renameGroup)
-            m_owner->neighbours.renameGroup(m_oldName, name);
+        m_owner->renameGroup(m_oldName, name);
     }
     if (!self)
         return;

@@ -389,6 +389,9 @@ public:
     // Events whose device id is outside 1 to 99 (or channel outside the
     // amplifier's) are dropped here and logged, before anything is indexed.
     static bool ValidEventId(qint16 intIdDevice);
+    // Status events also come for the placeholder ids (-101 to -400) under
+    // which configured amplifiers are kept aside: their rows show them.
+    static bool ValidStatusEventId(qint16 intIdDevice);
     // ---- scheduler run (frmGroupSchedule.cpp) -------------------------------
     // The programmes of the schedule store (m_objIni) become next switch times
     // in ScheduleTable; the main tick switches the amplifiers when they pass.
@@ -411,33 +414,6 @@ public:
     //      going on line, network scan, wait window, amplifier selection
     //      (frmGroupItems.cpp, frmGroupHandlers.cpp, frmGroupOnLine.cpp,
     //      frmGroupSelection.cpp) ---------------------------------------------
-
-    // What this part needs of the program's other parts (alarms, presets,
-    // group panels, amplifier windows). Each is called only when set; the
-    // main window sets them to its own members where those exist
-    // (wireNeighbours), and tests replace them to watch the calls.
-    struct Neighbours
-    {
-        std::function<void(qint16)> ResetAllAlert;
-        std::function<void()> RestartAlerts;
-        // PC master: writes the PC's stored settings to every amplifier.
-        std::function<void()> LoadSystemPresetFromRam;
-        std::function<QByteArray(qint16)> BuildPresetText;
-        // id, preset text, keep the amplifier's DSP settings.
-        std::function<void(qint16, const QByteArray &, bool)> LoadPresetFromString;
-        std::function<void(const QString &, const QString &)> renameGroup;
-        // Closes the group panel of that group when one is open.
-        std::function<void(const QString &)> CloseGroupDetailsForm;
-        std::function<void(const QString &)> ShowGroupDetails;
-        std::function<void(qint16, const QString &)> ChangeAmpGroup;
-        std::function<void()> AlignFormAmps;
-        // Creates, shows and fills the window of the amplifier's kind
-        // (record's deviceModel), registered among the open windows under a
-        // name beginning with "frmAmp" and carrying AmpInterf_IdDevice;
-        // nullptr when the kind has no window.
-        std::function<QWidget *(qint16, const Amplifiers &)> openAmplifierWindow;
-    };
-    Neighbours neighbours;
 
     // The amplifier window caption: name, " - ", model, " - ID " and the id,
     // or " - ID ?" for a placeholder id below 1.
@@ -585,7 +561,6 @@ private:
     bool presetDone(qint16 intIdDevice, const QString &name, QString &strPresetName);
     // ---- dialogs, group-control events, going on line, selection ----
     void connectGroupControlEvents();
-    void wireNeighbours();
     bool GoOnLine();
     // Writes the stored settings of the record's id to the connected model.
     void OverwriteRemoteSettings(const Amplifiers &udtAmp, const ModelType &model, bool blnHasDsp);

@@ -22,6 +22,10 @@ namespace {
 
 constexpr qint16 kFirstDeviceId = 1;
 constexpr qint16 kLastDeviceId = 99;
+// The placeholder ids of configured amplifiers kept aside (a mismatch
+// resolved by adding the connected one); their records report only status.
+constexpr qint16 kFirstPlaceholderId = -101;
+constexpr qint16 kLastPlaceholderId = -400;
 // DSP channels of an R-series amplifier; 0 names the common settings.
 constexpr qint16 kDspChannels = 2;
 
@@ -35,6 +39,11 @@ bool validDspChannel(qint16 channel, bool commonAllowed)
 bool frmGroup::ValidEventId(qint16 intIdDevice)
 {
     return intIdDevice >= kFirstDeviceId && intIdDevice <= kLastDeviceId;
+}
+
+bool frmGroup::ValidStatusEventId(qint16 intIdDevice)
+{
+    return ValidEventId(intIdDevice) || (intIdDevice <= kFirstPlaceholderId && intIdDevice >= kLastPlaceholderId);
 }
 
 void frmGroup::logDroppedEvent(const char *event, qint16 intIdDevice, qint16 intChannel)
@@ -51,9 +60,9 @@ void frmGroup::connectNetworkEvents()
 {
     ocxTeranox *c = ocxTeranox1;
     // A connection whose handler runs only for a valid device id.
-    const auto byId = [this](const char *name, auto handler) {
-        return [this, name, handler](qint16 id, auto &&...rest) {
-            if (!ValidEventId(id)) {
+    const auto byId = [this](const char *name, auto handler, bool placeholders = false) {
+        return [this, name, handler, placeholders](qint16 id, auto &&...rest) {
+            if (!(placeholders ? ValidStatusEventId(id) : ValidEventId(id))) {
                 logDroppedEvent(name, id);
                 return;
             }
@@ -61,10 +70,11 @@ void frmGroup::connectNetworkEvents()
         };
     };
     connect(c, &ocxTeranox::StatusChanged, this,
-            byId("StatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_StatusChanged(id, r); }));
+            byId("StatusChanged", [this](qint16 id, const Amplifiers &r) { ocxTeranox1_StatusChanged(id, r); }, true));
     // The amplifier windows keep their volumes and mutes for these.
     connect(c, &ocxTeranox::ReadOnlyStatusChanged, this,
-            byId("ReadOnlyStatusChanged", [this](qint16 id, const Amplifiers &r) { UpdateAmpStatus(id, r, true); }));
+            byId("ReadOnlyStatusChanged", [this](qint16 id, const Amplifiers &r) { UpdateAmpStatus(id, r, true); },
+                 true));
     // The log is written whether or not a window shows the amplifier.
     connect(c, &ocxTeranox::NewEvent, this, byId("NewEvent", [this](qint16 id, const Amplifiers &r) {
                 const QPointer<frmGroup> self(this);
@@ -227,13 +237,6 @@ void frmGroup::fillAmpWindowHost()
     amp.changeLockLevel = [self](qint16 id, qint16 level, const QString &password) {
         if (self)
             self->ChangeLockLevel(id, level, password);
-    };
-    neighbours.openAmplifierWindow = [](qint16 id, const Amplifiers &record) {
-        return ampwindows::OpenAmpWindow(id, record);
-    };
-    neighbours.AlignFormAmps = [self] {
-        if (self)
-            self->AlignFormAmps();
     };
 }
 

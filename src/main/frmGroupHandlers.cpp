@@ -12,31 +12,7 @@
 #include <QAction>
 #include <QPointer>
 
-#include <exception>
-
 using platform::Ui;
-
-void frmGroup::wireNeighbours()
-{
-    // Alarms, group panels and amplifier windows set their members here as
-    // they join the program; until then the calls are skipped.
-    neighbours.LoadSystemPresetFromRam = [this] { LoadSystemPresetFromRam(); };
-    neighbours.RestartAlerts = [this] { RestartAlerts(); };
-    neighbours.ResetAllAlert = [this](qint16 intIdDevice) { ResetAllAlert(intIdDevice); };
-    neighbours.BuildPresetText = [this](qint16 intIdDevice) {
-        // A record without its model has no preset text to give.
-        try {
-            return BuildPresetText(intIdDevice);
-        } catch (const std::exception &) {
-            return QByteArray();
-        }
-    };
-    neighbours.LoadPresetFromString = [this](qint16 intIdDevice, const QByteArray &strPreset, bool keepDsp) {
-        Real_Device_Model presetModel = Real_Device_Model::REAL_MODEL_UNKNOWN;
-        bool operatorAccepted = false;
-        LoadPresetFromString(intIdDevice, strPreset, presetModel, operatorAccepted, keepDsp);
-    };
-}
 
 void frmGroup::connectGroupControlEvents()
 {
@@ -53,13 +29,11 @@ void frmGroup::connectGroupControlEvents()
     connect(g, &GroupAdministrator::PowerOn, this, &frmGroup::GroupAdministrator1_PowerOn);
     connect(g, &GroupAdministrator::GroupChanged, this, &frmGroup::GroupAdministrator1_GroupChanged);
     connect(g, &GroupAdministrator::SearchRequested, this, &frmGroup::GroupAdministrator1_SearchRequested);
-    wireNeighbours();
 }
 
 void frmGroup::GroupAdministrator1_GroupSelected(const QString &strGroupName)
 {
-    if (neighbours.ShowGroupDetails)
-        neighbours.ShowGroupDetails(strGroupName);
+    ShowGroupDetails(strGroupName);
 }
 
 void frmGroup::GroupAdministrator1_VolumeChange(const QVector<qint16> &, qint16)
@@ -95,8 +69,7 @@ void frmGroup::GroupAdministrator1_ItemClick()
 
 void frmGroup::GroupAdministrator1_GroupChanged(qint16 intDevice, const QString &strGroupName)
 {
-    if (neighbours.ChangeAmpGroup)
-        neighbours.ChangeAmpGroup(intDevice, strGroupName);
+    ChangeAmpGroup(intDevice, strGroupName);
 }
 
 void frmGroup::GroupAdministrator1_PowerOn(const QVector<qint16> &intDevices, bool blnValue)
@@ -118,8 +91,7 @@ void frmGroup::GroupAdministrator1_PowerOn(const QVector<qint16> &intDevices, bo
             GroupAdministrator1->SetItemOn(ids.at(n), blnValue);
     }
     GroupAdministrator1->RefreshList();
-    if (neighbours.AlignFormAmps)
-        neighbours.AlignFormAmps();
+    AlignFormAmps();
     if (!self)
         return;
     Ui::setBusyCursor(false);
@@ -138,8 +110,7 @@ void frmGroup::GroupAdministrator1_Mute(const QVector<qint16> &intDevices, bool 
             return;
     }
     GroupAdministrator1->setMuteEnable(true);
-    if (neighbours.AlignFormAmps)
-        neighbours.AlignFormAmps();
+    AlignFormAmps();
     if (!self)
         return;
     Ui::setBusyCursor(false);

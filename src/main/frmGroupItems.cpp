@@ -194,8 +194,8 @@ void frmGroup::mnuDelete_Click()
                 return;
         }
         GroupAdministrator1->Delete();
-        if (group && neighbours.CloseGroupDetailsForm)
-            neighbours.CloseGroupDetailsForm(name);
+        if (group)
+            CloseGroupDetailsForm(name);
         if (!self)
             return;
         SetAsToSave();

@@ -67,20 +67,17 @@ bool frmGroup::GoOnLine()
         ocxTeranox1->setLoadingPreset(true);
         ocxTeranox1->StopTimer();
         ocxTeranox1->SetOnLine(true, false);
-        if (neighbours.LoadSystemPresetFromRam)
-            neighbours.LoadSystemPresetFromRam();
+        LoadSystemPresetFromRam();
         if (!self)
             return false;
         ocxTeranox1->RestartTimer();
         ocxTeranox1->setLoadingPreset(false);
-        if (neighbours.RestartAlerts)
-            neighbours.RestartAlerts();
+        RestartAlerts();
         return true;
     }
     if (choice == 0) {
         ocxTeranox1->SetOnLine(true, true);
-        if (neighbours.RestartAlerts)
-            neighbours.RestartAlerts();
+        RestartAlerts();
         return true;
     }
     return false;

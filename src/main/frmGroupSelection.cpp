@@ -4,6 +4,7 @@
 // stored settings, adding it as an amplifier of its own, or nothing.
 #include "frmGroup.h"
 
+#include "AmpWindows.h"
 #include "Amplifiers.h"
 #include "GroupAdministrator.h"
 #include "ModelType.h"
@@ -15,6 +16,8 @@
 
 #include <QLabel>
 #include <QPointer>
+
+#include <exception>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -107,11 +110,9 @@ void frmGroup::GroupAdministrator1_AmpSelected(qint16 intIdDevice)
         warn(QStringLiteral("The model of this amplifier is unknown.\r\nNo more informations are available."));
         return;
     }
-    if (!neighbours.openAmplifierWindow)
-        return;
     // The opener tells the network control that a window watches the device.
     Ui::setBusyCursor(true);
-    neighbours.openAmplifierWindow(intIdDevice, record);
+    ampwindows::OpenAmpWindow(intIdDevice, record);
     if (!self)
         return;
     Ui::setBusyCursor(false);
@@ -124,12 +125,18 @@ void frmGroup::OverwriteRemoteSettings(const Amplifiers &udtAmp, const ModelType
     ocxTeranox1->SetDeviceModel(id, model.ID());
     if (!self)
         return;
-    const QByteArray text = neighbours.BuildPresetText ? neighbours.BuildPresetText(id) : QByteArray();
+    QByteArray text;
+    try {
+        text = BuildPresetText(id);
+    } catch (const std::exception &) {
+        // A record without its model has no preset text to give.
+    }
     if (!self)
         return;
     if (!text.isEmpty()) {
-        if (neighbours.LoadPresetFromString)
-            neighbours.LoadPresetFromString(id, text, !blnHasDsp);
+        Real_Device_Model presetModel = Real_Device_Model::REAL_MODEL_UNKNOWN;
+        bool operatorAccepted = false;
+        LoadPresetFromString(id, text, presetModel, operatorAccepted, !blnHasDsp);
     } else {
         warn(QStringLiteral("Could not overwrite remote settings with parameters settings."));
     }
@@ -152,14 +159,14 @@ bool frmGroup::ResolveGhostDevice(Amplifiers &udtAmp)
     const QString name = GroupAdministrator1->GetDeviceName(oldId);
     GroupAdministrator1->ChangeNameAmp(oldId, name + QLatin1Char('*'));
     GroupAdministrator1->SetMismatch(oldId, false);
-    // The device moves to the placeholder before the plant gets its item:
-    // the new item registers its id with the network control, which would
-    // then refuse to move a second record under that id.
-    ocxTeranox1->ChangeIdDevice(oldId, ghost, true);
-    if (!self)
-        return false;
+    // The placeholder item comes first: the record moved under its id then
+    // reports itself (with the id it was configured under) to an item that
+    // is there to show it.
     GroupAdministrator1->NewAmp(ghost, name, false, false, true, false, udtAmp.uiDeviceModel->Channels(),
                                 udtAmp.uiDeviceModel->Description());
+    if (!self)
+        return false;
+    ocxTeranox1->ChangeIdDevice(oldId, ghost, true);
     if (!self)
         return false;
     CloseAmplifierWindowsOf(oldId);

@@ -206,8 +206,7 @@ void frmNewDev::cmdOK_Click()
             network->AddDevice(id, m.ID());
             if (!self || !m_owner)
                 return;
-            if (m_owner->neighbours.ResetAllAlert)
-                m_owner->neighbours.ResetAllAlert(id);
+            m_owner->ResetAllAlert(id);
             const bool placed = m_owner->GroupAdministrator1->NewAmp(id, name, bridge12, bridge34, false, force,
                                                                      m.Channels(), m.Description());
             if (!self || !m_owner)

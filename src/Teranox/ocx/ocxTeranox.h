@@ -148,7 +148,8 @@ public:
     void StopCheckingGainReduction(qint16 intIdDevice, qint16 intChannel);
     bool IsConnected(qint16 intIdDevice);
     bool IsReady(qint16 intIdDevice);
-    // Refuses (logged, nothing changed) a new id that another record already has.
+    // Refuses (logged, nothing changed) a new id that another record already
+    // has, except a placeholder id given as such: its record gives way.
     void ChangeIdDevice(qint16 intOldId, qint16 intNewId, bool blnIsGhostId = false);
     // Table index 1.. of the id, -1 when absent.
     qint16 intFindDevice(qint16 intIdDevice) const;

@@ -382,8 +382,14 @@ void ocxTeranox::ChangeIdDevice(qint16 intOldId, qint16 intNewId, bool blnIsGhos
         if (intOldId == intNewId)
             return;
         // Two records under one id would answer for each other's amplifier.
-        if (intFindDevice(intNewId) > 0)
-            throw std::invalid_argument("the new id " + std::to_string(intNewId) + " is already in the table");
+        // A placeholder's record holds no amplifier (nothing is ever sent to
+        // it: the plant registered it for its new item): a record moved there
+        // as a placeholder takes its place.
+        if (const qint16 taken = intFindDevice(intNewId); taken > 0) {
+            if (!blnIsGhostId || intNewId >= 0 || intFindDevice(intOldId) < 1)
+                throw std::invalid_argument("the new id " + std::to_string(intNewId) + " is already in the table");
+            m_arrDevices.erase(m_arrDevices.begin() + taken);
+        }
         if (intFindDevice(intOldId) > 0) {
             Amplifiers &rec = device(intOldId);
             rec.intIdDevice = intNewId;

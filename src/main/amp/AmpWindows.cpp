@@ -480,18 +480,24 @@ QWidget *OpenAssistant(qint16 id)
     const bool readOnly = !host().assistantReadOnly || host().assistantReadOnly();
     const QString caption = QStringLiteral("Assistant - ") + (r.deviceModel ? r.deviceModel->Description() : QString()) +
                             QStringLiteral(" (ID: ") + QString::number(id) + QStringLiteral(")");
-    if (AssistantWindow *open = openAssistant()) {
-        giveFocus(open);
-        if (open->isVwFamily() == vw) {
-            open->setIdDevice(id);
-            return open;
+    AssistantWindow *w = openAssistant();
+    if (w) {
+        giveFocus(w);
+        if (w->isVwFamily() != vw) {
+            w->ShutDown();
+            w = nullptr;
         }
-        open->ShutDown();
     }
-    AssistantWindow *w = vw ? static_cast<AssistantWindow *>(new frmAssistant())
-                            : static_cast<AssistantWindow *>(new frmAssistant_R());
-    w->setIdDevice(id);
-    w->setReadOnly(readOnly);
+    if (w) {
+        // Retargeted: it keeps the read-only state it was opened with, and
+        // everything that names the amplifier follows the new one.
+        w->setIdDevice(id);
+    } else {
+        w = vw ? static_cast<AssistantWindow *>(new frmAssistant())
+               : static_cast<AssistantWindow *>(new frmAssistant_R());
+        w->setIdDevice(id);
+        w->setReadOnly(readOnly);
+    }
     w->setWindowTitle(caption);
     w->show();
     if (auto *v = qobject_cast<frmAssistant *>(w))

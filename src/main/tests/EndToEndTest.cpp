@@ -6,10 +6,20 @@
 // with its amplifier. Every wait is for a condition, with a deadline.
 #include "ItemsFixture.h"
 
+#include "AmpHost.h"
+#include "AssistantWindow.h"
+#include "Globals.h"
+#include "TavoCommon.h"
+#include "frmDspEqualizerHost.h"
+
 #include "ProtocolTestSupport.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
+#include "frmAssistant.h"
 #include "frmDialogPCMaster.h"
+#include "frmEdit.h"
+#include "frmGroupDetails.h"
+#include "frmMismatchAdvanced.h"
 
 #include <AmpInterf.h>
 #include <Amp_R.h>
@@ -17,9 +27,19 @@
 #include <PicToggle.h>
 #include <StatusList.h>
 #include <TransPicBox.h>
+#include <VexaControlAssistant.h>
 #include <VexaSlider.h>
 
+#include <ProgramFolder.h>
+
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -50,23 +70,44 @@ struct PlantAmp
     Real_Device_Model model;
     const char *modelText;
     const char *window;
+    int channels = 2;
 };
+
+// A V/W amplifier of four channels, the other series' second model.
+constexpr qint16 kVw4 = 7;
 
 const PlantAmp kPlant[] = {
     {kVw, "FOH Left", ampsim::Family::VW, false, Real_Device_Model::REAL_MODEL_W_Amplifier, "W", "frmAmplifier"},
     {kR, "FOH Right", ampsim::Family::RSeries, false, Real_Device_Model::REAL_MODEL_R3_Amplifier, "R3", "frmAmp_R"},
     {kRDsp, "Delay", ampsim::Family::RSeries, true, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, "R3", "frmAmp_R"},
-    {kTavo, "Sub", ampsim::Family::TAVO, false, Real_Device_Model::REAL_MODEL_TAVO, "TAVO", "frmAmpTAVO"},
+    {kTavo, "Sub", ampsim::Family::TAVO, false, Real_Device_Model::REAL_MODEL_TAVO, "TAVO", "frmAmpTAVO", 1},
 };
+// Joins the plant for the cases that need a second V/W amplifier.
+const PlantAmp kMonitor{kVw4, "Monitor", ampsim::Family::VW, false, Real_Device_Model::REAL_MODEL_V_Amplifier, "V",
+                        "frmAmplifier", 4};
 
 int channelsOf(const PlantAmp &p)
 {
-    return p.family == ampsim::Family::TAVO ? 1 : 2;
+    return p.channels;
 }
 
 class EndToEndTest : public ItemsTest
 {
-protected:
+public:
+    // The table rows below work the fixture from outside.
+    using FaceTest::messages;
+    using FaceTest::ui;
+    using FaceTest::window;
+    using FaceTest::writeFile;
+    using ItemsTest::g;
+    using ItemsTest::net;
+    using FaceTest::path;
+    using ItemsTest::netHolds;
+    using ItemsTest::plant;
+    using ItemsTest::select;
+    using ItemsTest::w;
+    using ItemsTest::whenShown;
+
     EndToEndTest()
     {
         // Replies come over real sockets in real time.
@@ -87,7 +128,10 @@ protected:
     void SetUp() override
     {
         const quint16 port = testenv::freeUdpPort();
-        for (const PlantAmp &p : kPlant) {
+        amps.assign(std::begin(kPlant), std::end(kPlant));
+        if (withMonitor)
+            amps.push_back(kMonitor);
+        for (const PlantAmp &p : amps) {
             const QHostAddress address(QStringLiteral("127.0.0.%1").arg(60 + p.id));
             ampsim::Amplifier *a = bus.addAmplifier(p.id, address, port, p.family);
             ASSERT_NE(a, nullptr) << address.toString().toStdString();
@@ -104,7 +148,7 @@ protected:
         ASSERT_TRUE(open());
         w->resize(1100, 640);
         net()->ProtocollClass()->setNetworkAliveQuery(&alive);
-        for (const PlantAmp &p : kPlant) {
+        for (const PlantAmp &p : amps) {
             net()->AddDevice(p.id, p.model);
             ASSERT_TRUE(g()->NewAmp(p.id, QString::fromLatin1(p.name), false, false, true, true,
                                     static_cast<qint16>(channelsOf(p)), QString::fromLatin1(p.modelText)));
@@ -136,7 +180,7 @@ protected:
         ASSERT_TRUE(net()->OnLine());
         ASSERT_TRUE(g()->chkOnLine->isChecked());
         ASSERT_TRUE(eventually([this] {
-            for (const PlantAmp &p : kPlant) {
+            for (const PlantAmp &p : amps) {
                 if (!net()->IsConnected(p.id))
                     return false;
             }
@@ -199,6 +243,161 @@ protected:
         QTest::mouseClick(block, Qt::LeftButton, {}, block->rect().center());
     }
 
+    // The key of the plant item of that name.
+    QString keyOf(const QString &name) const
+    {
+        for (const Albero &a : g()->SystemStructure()) {
+            if (a.strName == name)
+                return a.strReference;
+        }
+        return {};
+    }
+
+    // Double-clicks the tree node of the key as a person does.
+    void doubleClickNode(const QString &key)
+    {
+        GroupTree::Node *node = g()->tv1->nodeByKey(key);
+        ASSERT_NE(node, nullptr) << key.toStdString();
+        g()->tv1->scrollToItem(node);
+        QWidget *port = g()->tv1->viewport();
+        const QRect rect = g()->tv1->visualItemRect(node);
+        const QPoint p(rect.left() + 30, rect.center().y());
+        QTest::mouseClick(port, Qt::LeftButton, {}, p);
+        QTest::mouseDClick(port, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, p);
+    }
+
+    // Drags an amplifier of the tree onto a group, as a person does with the
+    // mouse, answering the alignment question.
+    void dragInto(const QString &item, const QString &group)
+    {
+        const auto spot = [this](const QString &key, bool scroll) {
+            GroupTree::Node *node = g()->tv1->nodeByKey(key);
+            EXPECT_NE(node, nullptr) << key.toStdString();
+            if (!node)
+                return QPoint();
+            if (scroll)
+                g()->tv1->scrollToItem(node);
+            const QRect rect = g()->tv1->visualItemRect(node);
+            return QPoint(rect.left() + 30, rect.center().y());
+        };
+        // Both in view, the source last scrolled to; the target where it then is.
+        spot(keyOf(group), true);
+        const QPoint from = spot(keyOf(item), true);
+        const QPoint to = spot(keyOf(group), false);
+        ASSERT_TRUE(g()->tv1->viewport()->rect().contains(to));
+        ASSERT_FALSE(from.isNull() || to.isNull());
+        QWidget *port = g()->tv1->viewport();
+        ui.answer(platform::MsgResult::Yes);
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(port, from + (to - from) * step / 4 + QPoint(step, 0));
+        QTest::mouseMove(port, to);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    }
+
+    // What an amplifier holds as the group panel sets it: power, mute of its
+    // first two channels and the attenuation of the first, in dB.
+    QString held(qint16 id)
+    {
+        const ampsim::AmpState &st = amp(id).state();
+        // The V/W series carries steps of 2 dB up from its 30 dB bottom.
+        const int attenuation = amp(id).family() == ampsim::Family::VW ? 30 - 2 * st.volume[0] : st.volume[0];
+        return QStringLiteral("%1 %2%3 %4dB")
+            .arg(st.power ? "on" : "off")
+            .arg(st.mute[0] ? 'M' : '-')
+            .arg(st.mute[1] ? 'M' : '-')
+            .arg(attenuation);
+    }
+
+    // Runs act and tells what followed: dialogs and windows by name (a
+    // window that came and went included), messages as "title|prompt", file
+    // dialogs as "open|title" or "save|title", documents handed to the
+    // desktop as "document|file".
+    QStringList evidenceOf(const std::function<void()> &act)
+    {
+        QSet<QWidget *> before;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                before.insert(top);
+        }
+        QStringList seen;
+        const auto note = [&seen](const QString &name) {
+            if (!seen.contains(name))
+                seen << name;
+        };
+        const auto runner = frmGroup::modalRunner();
+        frmGroup::modalRunner() = [&note](QDialog *d) {
+            note(d->objectName());
+            d->reject();
+        };
+        const auto opener = frmGroup::documentOpener();
+        frmGroup::documentOpener() = [&note](const QUrl &url) {
+            note(QStringLiteral("document|") + url.fileName());
+            return true;
+        };
+        const auto look = [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && !before.contains(top) && top->objectName() != QLatin1String("qt_scrollarea_viewport"))
+                    note(top->objectName());
+            }
+        };
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            look();
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                note(modal->objectName());
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+                else
+                    modal->close();
+            }
+        });
+        closer.start();
+        act();
+        platform::waitUntil([] { return false; }, 200);
+        look();
+        closer.stop();
+        frmGroup::modalRunner() = runner;
+        frmGroup::documentOpener() = opener;
+        for (const platform::UiRecord &r : ui.shown()) {
+            switch (r.kind) {
+            case platform::UiRecord::Message:
+                note(r.title + QLatin1Char('|') + r.prompt);
+                break;
+            case platform::UiRecord::OpenFile:
+                note(QStringLiteral("open|") + r.prompt);
+                break;
+            case platform::UiRecord::SaveFile:
+                note(QStringLiteral("save|") + r.prompt);
+                break;
+            case platform::UiRecord::Input:
+                note(QStringLiteral("input|") + r.prompt);
+                break;
+            }
+        }
+        return seen;
+    }
+    // The network control's log.
+    static QString controlLog()
+    {
+        QFile f(platform::programFilePath(QStringLiteral("CVXCommLog.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    static bool shows(const QStringList &seen, const QString &wanted)
+    {
+        for (const QString &e : seen) {
+            if (e.startsWith(wanted))
+                return true;
+        }
+        return false;
+    }
+
+    // The plant's amplifiers; the monitor joins them when withMonitor is set
+    // before SetUp.
+    std::vector<PlantAmp> amps;
+    bool withMonitor = false;
     ampsim::UdpBus bus;
     FakeNetworkAlive alive;
     std::vector<std::unique_ptr<testenv::ScopedEnv>> env;
@@ -392,3 +591,537 @@ TEST_F(EndToEndTest, ScreenshotsOfThePlantWithItsWindowsOpen)
     testenv::saveScreenshot(w, QStringLiteral("EndToEnd-frmGroup"));
     EXPECT_FALSE(testenv::saveScreenScreenshot(screen, QStringLiteral("EndToEnd-screen")).isEmpty());
 }
+
+// ---- the group panel ---------------------------------------------------------
+// The plant with a group "Stage" holding two amplifiers and a sub-group
+// "Wedges" holding a third; the other two stay under the root (a group file). Each row works
+// the panel of Stage, opened by a double click on the group, as an operator
+// would.
+
+namespace {
+
+class GroupPanelEndToEnd;
+
+struct PanelRow
+{
+    const char *name;
+    std::function<void(GroupPanelEndToEnd &)> run;
+};
+
+class GroupPanelEndToEnd : public EndToEndTest, public ::testing::WithParamInterface<PanelRow>
+{
+public:
+    void SetUp() override
+    {
+        withMonitor = true;
+        ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
+        // The plant's structure, with its groups, from a group file.
+        writeFile(QStringLiteral("Stage.grp"), kStagePlant);
+        ASSERT_TRUE(g()->LoadGroup(path(QStringLiteral("Stage.grp")))) << g()->LastFileError().toStdString();
+        ASSERT_EQ(plant(), (QStringList{"G2<R:Stage", "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
+                                         "A3<G3:Delay", "A4<R:Sub", "A7<R:Monitor"}));
+        goOnLine();
+        ui.clear();
+        ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(QStringLiteral("Stage"))));
+        panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
+        ASSERT_TRUE(panel) << "a double click on the group opens its panel";
+        ASSERT_TRUE(panel->isVisible());
+    }
+
+    static constexpr const char *kStagePlant =
+        "[PLANT INFORMATIONS]\r\nPlantName=Stage test\r\nEnableAutoSearch=0\r\n"
+        "[ITEMS NUMBER]\r\nItemsNumber=8\r\n"
+        "[ITEM1]\r\nName=Stage test\r\nReference=R\r\nParent=\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM2]\r\nName=Stage\r\nReference=G2\r\nParent=R\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM3]\r\nName=FOH Left\r\nReference=A1\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM4]\r\nName=FOH Right\r\nReference=A2\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM5]\r\nName=Wedges\r\nReference=G3\r\nParent=G2\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM6]\r\nName=Delay\r\nReference=A3\r\nParent=G3\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM7]\r\nName=Sub\r\nReference=A4\r\nParent=R\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM8]\r\nName=Monitor\r\nReference=A7\r\nParent=R\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
+
+    // Checks "Enable" as the operator does, answering Yes.
+    void enable()
+    {
+        ui.answer(platform::MsgResult::Yes);
+        panel->chkEnable->click();
+        ASSERT_TRUE(panel->chkEnable->isChecked());
+    }
+    static void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); }
+    bool groupHolds(const QString &state)
+    {
+        return eventually([&] {
+            for (qint16 id : kGroup) {
+                if (held(id) != state)
+                    return false;
+            }
+            return true;
+        });
+    }
+    QString heldByGroup()
+    {
+        QStringList out;
+        for (qint16 id : kGroup)
+            out << QStringLiteral("%1: %2").arg(id).arg(held(id));
+        return out.join(QStringLiteral(", "));
+    }
+
+    static constexpr qint16 kGroup[] = {kVw, kR, kRDsp};
+    QPointer<frmGroupDetails> panel;
+};
+
+const PanelRow kPanelRows[] = {
+    {"AttenuationReachesTheGroupAndItsSubGroup",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         // The fader let go ten steps up from its bottom: 20 dB.
+         VexaSlider *fader = t.panel->sldOutputAtt;
+         fader->setValue(10);
+         emit fader->SliderChange();
+         EXPECT_EQ(t.panel->lblLevel->text(), QStringLiteral("-20"));
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 20dB"))) << t.heldByGroup().toStdString();
+         EXPECT_EQ(t.amp(kTavo).state().volume[0], 0) << "outside the group";
+         EXPECT_EQ(t.amp(kVw4).state().volume[0], 0) << "outside the group";
+     }},
+    {"MuteReachesTheGroupAndItsSubGroup",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         t.click(t.panel->chkMuteStatus);
+         EXPECT_TRUE(t.panel->Mute());
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
+         EXPECT_FALSE(t.amp(kVw4).state().mute[0]) << "outside the group";
+         t.click(t.panel->chkMuteStatus);
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
+     }},
+    {"StandbyReachesTheGroupAndItsSubGroup",
+     [](GroupPanelEndToEnd &t) {
+         // Stored while the function is off, sent when it is enabled.
+         t.click(t.panel->chkSBy);
+         EXPECT_TRUE(t.panel->Standby());
+         EXPECT_TRUE(t.amp(kVw).state().power) << "nothing sent while disabled";
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("off -- 30dB"))) << t.heldByGroup().toStdString();
+         EXPECT_TRUE(t.amp(kTavo).state().power) << "outside the group";
+         t.click(t.panel->chkSBy);
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
+     }},
+    {"AnAmplifierMovedIntoTheEnabledGroupTakesItsSettings",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         t.click(t.panel->chkMuteStatus);
+         ASSERT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
+         ASSERT_FALSE(t.amp(kVw4).state().mute[0]);
+         ASSERT_NO_FATAL_FAILURE(t.dragInto(QStringLiteral("Monitor"), QStringLiteral("Stage")));
+         EXPECT_TRUE(t.plant().contains(QStringLiteral("A7<G2:Monitor"))) << t.plant().join(' ').toStdString();
+         EXPECT_TRUE(t.eventually([&] { return t.held(kVw4) == QLatin1String("on MM 30dB"); })) << t.held(kVw4).toStdString();
+     }},
+    {"RenamingTheGroupCarriesItsPanelAndSettings",
+     [](GroupPanelEndToEnd &t) {
+         t.click(t.panel->chkMuteStatus); // stored only
+         ASSERT_NO_FATAL_FAILURE(t.select(t.keyOf(QStringLiteral("Stage"))));
+         auto seen = t.whenShown<frmEdit>(QStringLiteral("frmEdit"), [](frmEdit *d) {
+             d->txtName->setText(QStringLiteral("Band"));
+             d->cmdOK->click();
+         });
+         t.w->menuItem(QStringLiteral("mnuEdit"))->trigger();
+         ASSERT_TRUE(*seen);
+         ASSERT_TRUE(t.panel);
+         EXPECT_EQ(t.panel->windowTitle(), QStringLiteral("Band"));
+         EXPECT_EQ(t.w->FindGroupSettings(QStringLiteral("Stage")), 0);
+         const frmGroup::GroupSettings *record = t.w->groupSettings(t.w->FindGroupSettings(QStringLiteral("Band")));
+         ASSERT_NE(record, nullptr);
+         EXPECT_TRUE(record->Mute) << "the record went with the name";
+         // Its panel is the one the renamed group opens.
+         ASSERT_NO_FATAL_FAILURE(t.doubleClickNode(t.keyOf(QStringLiteral("Band"))));
+         EXPECT_EQ(t.w->FindGroupDetailsForm(QStringLiteral("Band")), t.panel.data());
+         // Enabled under its new name, it reaches the same amplifiers.
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
+     }},
+    {"DeletingTheGroupClosesItsPanel",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.select(t.keyOf(QStringLiteral("Stage"))));
+         t.ui.answer(platform::MsgResult::Yes);
+         t.w->menuItem(QStringLiteral("mnuDelete"))->trigger();
+         EXPECT_TRUE(t.panel.isNull() || !t.panel->isVisible());
+         EXPECT_EQ(t.w->FindGroupDetailsForm(QStringLiteral("Stage")), nullptr);
+         for (qint16 id : GroupPanelEndToEnd::kGroup)
+             EXPECT_FALSE(t.netHolds(id)) << id;
+         EXPECT_TRUE(t.netHolds(kTavo));
+     }},
+};
+
+} // namespace
+
+TEST_P(GroupPanelEndToEnd, Row)
+{
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, GroupPanelEndToEnd, ::testing::ValuesIn(kPanelRows),
+                         [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
+
+// ---- the technical assistant retargeted, a mismatch resolved by Add ----------
+
+namespace {
+
+class WithMonitor : public EndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        withMonitor = true;
+        EndToEndTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(WithMonitor, TheAssistantFollowsTheAmplifierAskedForNext)
+{
+    goOnLine();
+    const auto assistant = [] { return qobject_cast<frmAssistant *>(window(QStringLiteral("frmAssistant"))); };
+    // The toolbar button with the two-channel V/W amplifier selected.
+    select(QStringLiteral("A%1").arg(kVw));
+    w->toolbarButton(12)->trigger();
+    const QPointer<frmAssistant> first = assistant();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->windowTitle().endsWith(QStringLiteral("(ID: %1)").arg(kVw))) << first->windowTitle().toStdString();
+    QTabWidget *pages = first->VexaControlAssistant1->tabStrip();
+    EXPECT_FALSE(pages->isTabEnabled(2)) << "two channels: no second pair";
+
+    // Then the four-channel one, from the pop-up menu.
+    select(QStringLiteral("A%1").arg(kVw4));
+    w->menuItem(QStringLiteral("mnuPopupAssistant"))->trigger();
+    EXPECT_EQ(assistant(), first.data()) << "the same window, retargeted";
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->VexaControlAssistant1->IdDevice(), kVw4);
+    EXPECT_TRUE(first->windowTitle().endsWith(QStringLiteral("(ID: %1)").arg(kVw4))) << first->windowTitle().toStdString();
+    EXPECT_TRUE(pages->isTabEnabled(2)) << "four channels: the second pair";
+    first->close();
+}
+
+TEST_F(EndToEndTest, AMismatchResolvedByAddKeepsThePlaceholderRowWithItsOriginalId)
+{
+    goOnLine();
+    // The amplifier behind "FOH Right" turns out to carry a DSP.
+    amp(kR).state().hasDsp = true;
+    ++amp(kR).live().changeCounter;
+    ASSERT_TRUE(eventually([this] {
+        Amplifiers a;
+        net()->ReadStatus(kR, a);
+        return a.deviceModel && a.uiDeviceModel && !a.deviceModel->IsEqual(*a.uiDeviceModel);
+    }));
+    // "Add" in the mismatch dialog, once it is up.
+    bool seen = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<frmMismatchAdvanced *>(QApplication::activeModalWidget())) {
+            seen = true;
+            answer.stop();
+            d->OKButton->click();
+        }
+    });
+    answer.start();
+    openByDoubleClick(kR);
+    ASSERT_TRUE(eventually([&] { return seen; }));
+    const QString placeholder = QStringLiteral("A-%1").arg(100 + kR);
+    ASSERT_NE(g()->FindIndex(placeholder), -1) << plant().join(' ').toStdString();
+    ASSERT_TRUE(eventually([&] { return row(-100 - kR) != nullptr; }));
+    EXPECT_EQ(cellText(-100 - kR, 1), QStringLiteral("[0%1]").arg(kR));
+    EXPECT_EQ(g()->GetDeviceName(kR), QStringLiteral("FOH Right*"));
+    // The amplifier that answers is taken under its own id, as its own model.
+    EXPECT_TRUE(eventually([this] { return cellTip(kR, kOnLineCell) == QLatin1String("The Amp. is connected"); }));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// ---- every menu item, pop-up item and toolbar button -------------------------
+// Each row triggers one item on the plant, as a click on it does, and names
+// what shows that it did its work: the window or dialog it opened (by name),
+// the question or file dialog it asked (by title), or, for an item the
+// program hides, why.
+
+namespace {
+
+class MenuEndToEnd;
+
+struct MenuRow
+{
+    const char *item;      // the item's name; a toolbar button by its key
+    const char *selected;  // the plant item selected first; nullptr: none
+    const char *evidence;  // nullptr for an item the program hides
+    const char *hiddenBecause = nullptr;
+    // What the operator answers or prepares for the item.
+    std::function<void(MenuEndToEnd &)> prepare = {};
+};
+
+class MenuEndToEnd : public EndToEndTest, public ::testing::WithParamInterface<MenuRow>
+{
+public:
+    QAction *item(const QString &name) const
+    {
+        for (int index = 1; index <= frmGroup::ToolbarButtons; ++index) {
+            if (w->toolbarButton(index) && w->toolbarButton(index)->objectName() == name)
+                return w->toolbarButton(index);
+        }
+        return w->menuItem(name);
+    }
+
+    using EndToEndTest::evidenceOf;
+    QStringList evidenceOf(QAction *action)
+    {
+        return evidenceOf(std::function<void()>([action] { action->trigger(); }));
+    }
+};
+
+void answerNo(MenuEndToEnd &t)
+{
+    t.ui.answer(platform::MsgResult::No);
+}
+
+void writeRevisionHistory(MenuEndToEnd &t)
+{
+    t.writeFile(QStringLiteral("RevisionHistory.txt"), "rel. 0.1.0\r\n");
+}
+
+constexpr const char *kPartHides = "hidden in this edition of the program";
+
+const MenuRow kMenuRows[] = {
+    // System
+    {"mnuNewGroup", nullptr, "frmPlantInfo"},
+    {"mnuGroupLoad", nullptr, "open|"},
+    {"mnuGroupSave", nullptr, "save|"},
+    {"mnuGroupSaveAs", nullptr, "save|"},
+    {"mnuLoadPresets", nullptr, nullptr, kPartHides},
+    {"mnuSavePresets", nullptr, nullptr, kPartHides},
+    {"mnuPreferences", nullptr, "frmPreferences"},
+    {"mnuLogNone", nullptr, "log level 0"},
+    {"mnuLogErrors", nullptr, "log level 1"},
+    {"mnuLogAll", nullptr, "log level 2"},
+    {"mnuLogDebug", nullptr, "log level 3"},
+    {"mnuExit", nullptr, "Exit application?|", nullptr, answerNo},
+    // Items
+    {"mnuAddGroup", "R", "frmNewfol"},
+    {"mnuAddDevice", "R", "frmNewDev"},
+    {"mnuEdit", "A2", "frmEdit"},
+    {"mnuDelete", "A2", "Delete group?|Are you sure to delete 'FOH Right'?", nullptr, answerNo},
+    {"mnuSearch", nullptr, "Go online?|", nullptr, answerNo},
+    // Simulator and Window: hidden menus
+    {"mnuViewSimulator", nullptr, nullptr, kPartHides},
+    {"mnuTileO", nullptr, nullptr, kPartHides},
+    {"menuTileV", nullptr, nullptr, kPartHides},
+    {"mnuCascade", nullptr, nullptr, kPartHides},
+    // Tools
+    {"mnuAmpProperties", "A1", "frmScheduler"},
+    {"mnuAmplifierTest", nullptr, "frmReport"},
+    {"mnuAssistant", "A2", "frmAssistant_R"},
+    {"mnuStat", nullptr, "frmNetworkStat"},
+    {"mnuEqualizer", nullptr, nullptr, kPartHides},
+    {"mnuUpdateFw", nullptr, "frmFirmwareUpdate"},
+    // Users
+    {"mnuUserManager", nullptr, "frmUsers"},
+    // ?
+    {"mnuAbout", nullptr, "frmAbout"},
+    {"mnuRevision", nullptr, "document|RevisionHistory.txt", nullptr, writeRevisionHistory},
+    {"mnuHelp", nullptr, nullptr, kPartHides},
+    // The plant tree's pop-up menu
+    {"mnuPopupEdit", "A1", "frmEdit"},
+    {"mnuPopupDelete", "A1", "Delete group?|Are you sure to delete 'FOH Left'?", nullptr, answerNo},
+    {"mnupopupAddAmpl", "R", "frmNewDev"},
+    {"mnuPopupAddGroup", "R", "frmNewfol"},
+    {"mnuPopupTest", nullptr, "frmReport"},
+    {"mnuPopupTestGroup", "R", "frmReport"},
+    {"mnuPopupScheduled", "A1", "frmScheduler"},
+    {"mnuPopupAssistant", "A1", "frmAssistant"},
+    // The toolbar
+    {"loadSystem", nullptr, "open|"},
+    {"newSystem", nullptr, "frmPlantInfo"},
+    {"saveSystem", nullptr, "save|"},
+    {"newAmp", "R", "frmNewDev"},
+    {"NewGroup", "R", "frmNewfol"},
+    {"EditAmp", "A3", "frmEdit"},
+    {"DelAmp", "A3", "Delete group?|Are you sure to delete 'Delay'?", nullptr, answerNo},
+    {"TestAmps", nullptr, "frmReport"},
+    {"Scheduler", "A1", "frmScheduler"},
+    {"Assistant", "A4", "frmAssistant_R"},
+};
+
+} // namespace
+
+TEST_P(MenuEndToEnd, Row)
+{
+    const MenuRow &r = GetParam();
+    QAction *action = item(QLatin1String(r.item));
+    ASSERT_NE(action, nullptr) << r.item;
+    if (!r.evidence) {
+        // Hidden (itself or its menu), with the reason the row gives.
+        ASSERT_NE(r.hiddenBecause, nullptr);
+        bool shown = action->isVisible();
+        for (QObject *place : action->associatedObjects()) {
+            if (auto *menu = qobject_cast<QMenu *>(place))
+                shown = shown && menu->menuAction()->isVisible();
+        }
+        EXPECT_FALSE(shown) << r.item << " is shown";
+        return;
+    }
+    if (r.selected)
+        select(QLatin1String(r.selected));
+    // The selection's own notice enables what an item click enables.
+    emit g()->ItemClick();
+    if (r.prepare)
+        r.prepare(*this);
+    EXPECT_TRUE(action->isEnabled()) << r.item << " is disabled";
+    EXPECT_TRUE(action->isVisible()) << r.item << " is hidden";
+    for (QObject *place : action->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(place)) {
+            EXPECT_TRUE(menu->menuAction()->isEnabled()) << r.item << ": its menu is disabled";
+        }
+    }
+    const QStringList seen = evidenceOf(action);
+    const QString wanted = QLatin1String(r.evidence);
+    bool found = shows(seen, wanted);
+    if (wanted.startsWith(QLatin1String("log level "))) {
+        found = action->isChecked() && net()->LogLevel() == wanted.mid(10).toInt();
+    }
+    EXPECT_TRUE(found) << r.item << ": wanted " << r.evidence << ", seen: " << seen.join(" / ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuEndToEnd, ::testing::ValuesIn(kMenuRows),
+                         [](const ::testing::TestParamInfo<MenuRow> &info) { return std::string(info.param.item); });
+
+// ---- the program's hooks in the window libraries -----------------------------
+// The amplifier, DSP and TAVO window libraries reach the program through
+// hooks the main window fills when it is built. The main window here is built
+// as the start-up builds it; every hook is filled, and each road through one
+// is driven once from a window, as an operator would.
+
+TEST_F(EndToEndTest, TheMainWindowFillsEveryHookOfTheWindowLibraries)
+{
+    const ampwindows::Host &amp = ampwindows::host();
+    const dspeditors::Host &dsp = dspeditors::host();
+    const tavoeditors::Host &tavo = tavoeditors::host();
+    const std::pair<const char *, bool> hooks[] = {
+        {"amplifier windows: control", amp.control == net()},
+        {"amplifier windows: group", amp.group == g()},
+        {"amplifier windows: main window", amp.mainWindow == w},
+        {"amplifier windows: assistantReadOnly", bool(amp.assistantReadOnly)},
+        {"amplifier windows: savePreset", bool(amp.savePreset)},
+        {"amplifier windows: loadPreset", bool(amp.loadPreset)},
+        {"amplifier windows: printPreset", bool(amp.printPreset)},
+        {"amplifier windows: copyDspOtherSettings", bool(amp.copyDspOtherSettings)},
+        {"amplifier windows: createTavoWindow", bool(amp.createTavoWindow)},
+        {"amplifier windows: updateTavoWindow", bool(amp.updateTavoWindow)},
+        {"amplifier windows: setEvents", bool(amp.setEvents)},
+        {"amplifier windows: changeLockLevel", bool(amp.changeLockLevel)},
+        {"DSP editors: control", dsp.control == net()},
+        {"DSP editors: main window", dsp.mainWindow == w},
+        {"DSP editors: amplifierName", bool(dsp.amplifierName)},
+        {"DSP editors: userIsAdministrator", bool(dsp.userIsAdministrator)},
+        {"TAVO editors: control", tavo.control == net()},
+        {"TAVO editors: main window", tavo.mainWindow == w},
+        {"TAVO editors: userIsAdministrator", bool(tavo.userIsAdministrator)},
+        {"TAVO editors: debugEnabled", bool(tavo.debugEnabled)},
+        {"TAVO editors: loadPreset", bool(tavo.loadPreset)},
+        {"TAVO editors: savePreset", bool(tavo.savePreset)},
+        {"TAVO editors: safeMode", bool(tavo.safeMode)},
+    };
+    for (const auto &[name, filled] : hooks)
+        EXPECT_TRUE(filled) << name;
+}
+
+namespace {
+
+class HookEndToEnd;
+
+struct HookRow
+{
+    const char *name;
+    std::function<void(HookEndToEnd &)> run;
+};
+
+class HookEndToEnd : public EndToEndTest, public ::testing::WithParamInterface<HookRow>
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
+        goOnLine();
+    }
+    template <typename T = QPushButton>
+    static T *control(QWidget *window, const char *name)
+    {
+        return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
+    }
+    QStringList clicked(QAbstractButton *button)
+    {
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return {};
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        return evidenceOf(std::function<void()>([button] { button->click(); }));
+    }
+};
+
+const HookRow kHookRows[] = {
+    {"AnAdministratorGetsTheAssistantToWorkWith",
+     [](HookEndToEnd &t) {
+         UserIsAdministrator = true;
+         t.select(QStringLiteral("A%1").arg(kR));
+         t.w->toolbarButton(12)->trigger();
+         auto *assistant = qobject_cast<AssistantWindow *>(t.window(QStringLiteral("frmAssistant_R")));
+         UserIsAdministrator = false;
+         ASSERT_NE(assistant, nullptr);
+         EXPECT_FALSE(assistant->readOnly());
+         assistant->close();
+     }},
+    {"TheRWindowSavesLoadsAndPrintsItsPreset",
+     [](HookEndToEnd &t) {
+         const QPointer<QWidget> r = t.openByDoubleClick(kR);
+         ASSERT_TRUE(r);
+         t.tabs(r)->setCurrentIndex(Amp_R::TabSettings);
+         QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdSave"));
+         EXPECT_TRUE(t.shows(seen, QStringLiteral("save|"))) << seen.join(" / ").toStdString();
+         t.ui.clear();
+         seen = t.clicked(HookEndToEnd::control(r, "cmdLoadPreset"));
+         EXPECT_TRUE(t.shows(seen, QStringLiteral("open|"))) << seen.join(" / ").toStdString();
+         t.ui.clear();
+         seen = t.clicked(HookEndToEnd::control(r, "cmdPrintSettings"));
+         EXPECT_FALSE(seen.isEmpty()) << "the settings sheet in the print preview";
+     }},
+    {"TheRWindowCopiesTheOtherDspChannel",
+     [](HookEndToEnd &t) {
+         const QPointer<QWidget> r = t.openByDoubleClick(kRDsp);
+         ASSERT_TRUE(r);
+         t.tabs(r)->setCurrentIndex(Amp_R::TabDspCh1);
+         t.ui.answer(platform::MsgResult::Yes); // "Overwrite?"
+         const int before = t.amp(kRDsp).received('x');
+         const QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdDspCopyFrom2"));
+         EXPECT_TRUE(t.shows(seen, QStringLiteral("Overwrite?|"))) << seen.join(" / ").toStdString();
+         // The copied channel's settings were written to the amplifier.
+         EXPECT_GT(t.amp(kRDsp).received('x'), before);
+         EXPECT_FALSE(t.net()->LoadingPreset());
+         EXPECT_FALSE(t.controlLog().contains(QStringLiteral("Errore in CopyDspOtherSettings")))
+             << t.controlLog().toStdString();
+     }},
+    {"TheTavoWindowLoadsAndSavesItsPresetFile",
+     [](HookEndToEnd &t) {
+         const QPointer<QWidget> tavo = t.openByDoubleClick(kTavo);
+         ASSERT_TRUE(tavo);
+         QStringList seen = t.clicked(HookEndToEnd::control(tavo, "cmdLoadPreset"));
+         EXPECT_TRUE(t.shows(seen, QStringLiteral("open|"))) << seen.join(" / ").toStdString();
+         t.ui.clear();
+         seen = t.clicked(HookEndToEnd::control(tavo, "cmdSave"));
+         EXPECT_TRUE(t.shows(seen, QStringLiteral("save|"))) << seen.join(" / ").toStdString();
+     }},
+};
+
+} // namespace
+
+TEST_P(HookEndToEnd, Row)
+{
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hook, HookEndToEnd, ::testing::ValuesIn(kHookRows),
+                         [](const ::testing::TestParamInfo<HookRow> &info) { return std::string(info.param.name); });

@@ -3,6 +3,9 @@
 // to the group panels.
 #include "LineFixture.h"
 
+#include "AmpInterf.h"
+#include "AmpWindows.h"
+
 #include <QAction>
 #include <QPushButton>
 
@@ -33,8 +36,13 @@ TEST_F(GroupEventsTest, GroupPowerSwitchesEachAmplifierAndStoresWhatWasAccepted)
     }
     net()->Connect(1, true);
     net()->Connect(3, true);
-    int aligned = 0;
-    w->neighbours.AlignFormAmps = [&] { ++aligned; };
+    // The open window of amplifier 1 is brought in line after the loop.
+    Amplifiers record;
+    net()->ReadStatus(1, record);
+    const QPointer<QWidget> window = ampwindows::OpenAmpWindow(1, record);
+    ASSERT_TRUE(window);
+    AmpInterf *shown = ampwindows::ampInterf(window);
+    ASSERT_FALSE(shown->AmpInterf_PowerOn());
     // A second group power command arriving while the first runs.
     int nested = 0;
     line->onOutput = [&](const ampsim::Request &) {
@@ -48,8 +56,9 @@ TEST_F(GroupEventsTest, GroupPowerSwitchesEachAmplifierAndStoresWhatWasAccepted)
 
     EXPECT_FALSE(w->powerGuard());
     EXPECT_FALSE(platform::Ui::busyCursor());
-    EXPECT_EQ(aligned, 1) << "the second command was dropped, not queued";
-    EXPECT_TRUE(line->amps[0]->state().power);
+    EXPECT_TRUE(line->amps[0]->state().power) << "the second command was dropped, not queued";
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(shown->AmpInterf_PowerOn()) << "the window was brought in line";
     EXPECT_TRUE(line->amps[1]->state().power);
     bool on = false, ready = false, ok = false;
     g()->GetItemStaus(1, on, ready, ok);
@@ -60,10 +69,12 @@ TEST_F(GroupEventsTest, GroupPowerSwitchesEachAmplifierAndStoresWhatWasAccepted)
     EXPECT_TRUE(on);
 
     // An empty group sends nothing and still realigns the windows.
+    shown->AmpInterf_PowerOn(false);
     line->written.clear();
     emit g()->PowerOn(ids({}), false);
     EXPECT_TRUE(line->written.isEmpty());
-    EXPECT_EQ(aligned, 2);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(shown->AmpInterf_PowerOn());
 }
 
 TEST_F(GroupEventsTest, GroupMuteHoldsTheMuteCommandWhileItRuns)
@@ -78,8 +89,12 @@ TEST_F(GroupEventsTest, GroupMuteHoldsTheMuteCommandWhileItRuns)
         net()->Connect(id, true);
     }
     g()->setMuteEnable(true);
-    int aligned = 0;
-    w->neighbours.AlignFormAmps = [&] { ++aligned; };
+    Amplifiers record;
+    net()->ReadStatus(4, record);
+    const QPointer<QWidget> window = ampwindows::OpenAmpWindow(4, record);
+    ASSERT_TRUE(window);
+    AmpInterf *shown = ampwindows::ampInterf(window);
+    ASSERT_FALSE(shown->AmpInterf_Mute(1));
     QList<bool> enabledWhileSending;
     line->onOutput = [&](const ampsim::Request &) { enabledWhileSending << g()->cmdMuteOn->isEnabled(); };
     emit g()->Mute(ids({4, 5}), true);
@@ -87,7 +102,8 @@ TEST_F(GroupEventsTest, GroupMuteHoldsTheMuteCommandWhileItRuns)
     EXPECT_FALSE(enabledWhileSending.isEmpty());
     EXPECT_FALSE(enabledWhileSending.contains(true));
     EXPECT_TRUE(g()->cmdMuteOn->isEnabled());
-    EXPECT_EQ(aligned, 1);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(shown->AmpInterf_Mute(1)) << "the window was brought in line";
     for (int a = 0; a < 2; ++a) {
         EXPECT_TRUE(line->amps[a]->state().mute[0]) << a;
         EXPECT_TRUE(line->amps[a]->state().mute[1]) << a;
@@ -128,15 +144,16 @@ TEST_F(GroupEventsTest, NewItemsAreRegisteredAndPanelEventsHandedOn)
     ASSERT_TRUE(a.uiDeviceModel);
     EXPECT_EQ(a.uiDeviceModel->ID(), Real_Device_Model::REAL_MODEL_UNKNOWN);
 
-    QStringList calls;
-    w->neighbours.ShowGroupDetails = [&](const QString &name) { calls << "panel " + name; };
-    w->neighbours.ChangeAmpGroup = [&](qint16 id, const QString &name) {
-        calls << QStringLiteral("moved %1 to '%2'").arg(id).arg(name);
-    };
+    // A group selected opens its panel; an amplifier moved tells the network
+    // control its group.
     emit g()->GroupSelected(QStringLiteral("Stage"));
+    EXPECT_NE(w->FindGroupDetailsForm(QStringLiteral("Stage")), nullptr);
     emit g()->GroupChanged(12, QStringLiteral("Hall"));
+    net()->ReadStatus(12, a);
+    EXPECT_EQ(a.strGroupName, QStringLiteral("Hall"));
     emit g()->GroupChanged(12, QString());
-    EXPECT_EQ(calls, (QStringList{"panel Stage", "moved 12 to 'Hall'", "moved 12 to ''"}));
+    net()->ReadStatus(12, a);
+    EXPECT_EQ(a.strGroupName, QString());
 
     // The group attenuation is not sent.
     const int before = net()->PacketSent(100);

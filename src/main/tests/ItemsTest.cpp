@@ -2,6 +2,7 @@
 // add-group and edit dialogs, deleting, the plant information and the
 // model-mismatch dialog.
 #include "ItemsFixture.h"
+#include "frmGroupDetails.h"
 
 #include "ModelType.h"
 #include "frmEdit.h"
@@ -443,8 +444,11 @@ TEST_F(EditTest, AnAmplifierTheNetworkControlDoesNotHoldIsEditedWithoutItsModel)
 
 TEST_F(EditTest, AGroupIsRenamedOnlyToANameNotInUse)
 {
-    QStringList renamed;
-    w->neighbours.renameGroup = [&](const QString &from, const QString &to) { renamed << from + "->" + to; };
+    // The group's panel is open and its settings record follows the name.
+    w->ShowGroupDetails(QStringLiteral("Stage"));
+    const QPointer<frmGroupDetails> panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
+    ASSERT_TRUE(panel);
+    const qint16 record = w->FindGroupSettings(QStringLiteral("Stage"));
     ASSERT_TRUE(edit(QStringLiteral("G2"), [&](frmEdit *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Rename Group"));
         EXPECT_FALSE(d->txtId->isVisibleTo(d));
@@ -458,15 +462,20 @@ TEST_F(EditTest, AGroupIsRenamedOnlyToANameNotInUse)
         d->cmdOK_Click();
     }));
     EXPECT_EQ(messages(), QStringList{"Warning!|The name 'STAGE' is just in use.\r\nPlease, enter a new name."});
-    EXPECT_EQ(renamed, QStringList{"Stage->Hall"});
+    EXPECT_EQ(w->FindGroupSettings(QStringLiteral("Hall")), record);
+    EXPECT_EQ(w->FindGroupSettings(QStringLiteral("Stage")), 0);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GroupName(), QStringLiteral("Hall"));
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Hall"));
     EXPECT_TRUE(plant().contains(QStringLiteral("G2<R:Hall")));
     EXPECT_TRUE(w->m_blnDaSalvare);
 }
 
 TEST_F(EditTest, DeletingAnAmplifierOrAGroupClosesTheirWindowsFirst)
 {
-    QStringList closedPanels;
-    w->neighbours.CloseGroupDetailsForm = [&](const QString &name) { closedPanels << name; };
+    w->ShowGroupDetails(QStringLiteral("Stage"));
+    const QPointer<frmGroupDetails> panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
+    ASSERT_TRUE(panel);
     const QPointer<QWidget> leftWindow = amplifierWindow(QStringLiteral("frmAmplifier"), 5);
     const QPointer<QWidget> delayWindow = amplifierWindow(QStringLiteral("frmAmp_R"), 7);
 
@@ -486,7 +495,7 @@ TEST_F(EditTest, DeletingAnAmplifierOrAGroupClosesTheirWindowsFirst)
     EXPECT_TRUE(delayWindow.isNull());
     EXPECT_FALSE(netHolds(7));
     EXPECT_EQ(plant(), (QStringList{"G2<R:Stage", "A5<G2:Left"}));
-    EXPECT_TRUE(closedPanels.isEmpty());
+    EXPECT_TRUE(panel && panel->isVisible()) << "an amplifier's deletion leaves the group's panel";
 
     ui.clear();
     select(QStringLiteral("G2"));
@@ -497,7 +506,8 @@ TEST_F(EditTest, DeletingAnAmplifierOrAGroupClosesTheirWindowsFirst)
     EXPECT_TRUE(leftWindow.isNull());
     EXPECT_FALSE(netHolds(5));
     EXPECT_TRUE(plant().isEmpty());
-    EXPECT_EQ(closedPanels, QStringList{"Stage"});
+    EXPECT_TRUE(panel.isNull() || !panel->isVisible()) << "the group's panel goes with it";
+    EXPECT_EQ(w->FindGroupDetailsForm(QStringLiteral("Stage")), nullptr);
     EXPECT_TRUE(w->m_blnDaSalvare);
 
     ui.clear();

@@ -2,6 +2,9 @@
 // against emulated amplifiers on a pseudo-terminal and on UDP loopback.
 #include "LineFixture.h"
 
+#include "AmpInterf.h"
+#include "AmpWindows.h"
+
 #include "SerialBus.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
@@ -126,11 +129,6 @@ TEST_F(OnLineLinkTest, AnAmplifierOfAnotherModelThanSpecifiedIsAddedBesideIt)
     ASSERT_TRUE(a.deviceModel->AmIRSeries()) << "the reply told the model";
     const Real_Device_Model reported = a.deviceModel->ID();
 
-    QStringList opened;
-    w->neighbours.openAmplifierWindow = [&](qint16 id, const Amplifiers &) -> QWidget * {
-        opened << QString::number(id);
-        return nullptr;
-    };
     bool overwriteOffered = true;
     seen = whenShown<frmMismatchAdvanced>(QStringLiteral("frmMismatchAdvanced"), [&](frmMismatchAdvanced *d) {
         overwriteOffered = d->CanOverwrite();
@@ -139,7 +137,7 @@ TEST_F(OnLineLinkTest, AnAmplifierOfAnotherModelThanSpecifiedIsAddedBesideIt)
     emit g()->AmpSelected(2);
     ASSERT_TRUE(*seen);
     EXPECT_FALSE(overwriteOffered) << "R settings cannot become TAVO settings";
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(ampwindows::AmpWindowsOf(0).isEmpty());
     EXPECT_EQ(g()->GetDeviceName(2), QStringLiteral("Sub*"));
     EXPECT_EQ(g()->GetDeviceName(-102), QStringLiteral("Sub"));
     Amplifiers ghost, real;
@@ -148,8 +146,13 @@ TEST_F(OnLineLinkTest, AnAmplifierOfAnotherModelThanSpecifiedIsAddedBesideIt)
     ASSERT_TRUE(ghost.uiDeviceModel && real.uiDeviceModel);
     EXPECT_EQ(ghost.uiDeviceModel->ID(), Real_Device_Model::REAL_MODEL_TAVO);
     EXPECT_EQ(real.uiDeviceModel->ID(), reported);
+    EXPECT_EQ(ghost.intOriginalIdDevice, 2);
 
     // Now the models agree: selecting it opens its window.
     emit g()->AmpSelected(2);
-    EXPECT_EQ(opened, QStringList{"2"});
+    const QList<QPointer<QWidget>> opened = ampwindows::AmpWindowsOf(0);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(ampwindows::ampInterf(opened.first())->AmpInterf_IdDevice(), 2);
+    EXPECT_EQ(opened.first()->objectName(), QStringLiteral("frmAmp_R"));
+    opened.first()->close();
 }

@@ -51,6 +51,13 @@ QString iniValue(const QByteArray &contents, const char *section, const char *ke
 TEST_F(OnLineTest, TheMasterSlaveQuestionDecidesHowTheNetworkGoesOnLine)
 {
     ASSERT_TRUE(open());
+    // An amplifier of the plant on the line, of the model the PC holds for it.
+    ASSERT_NO_FATAL_FAILURE(attachLine());
+    live(line->addAmplifier(3, ampsim::Family::RSeries));
+    Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
+    ASSERT_TRUE(net()->RequestDeviceModel(3, model));
+    net()->AddDevice(3, model);
+    g()->NewAmp(3, QStringLiteral("Amp 3"), false, false, true, true, 2, QStringLiteral("R"));
     struct Case
     {
         const char *button; // nullptr: the window's close box
@@ -66,13 +73,14 @@ TEST_F(OnLineTest, TheMasterSlaveQuestionDecidesHowTheNetworkGoesOnLine)
         SCOPED_TRACE(c.button ? c.button : "closed");
         net()->setOnLine(false);
         g()->setOnLine(false);
-        QStringList steps;
-        w->neighbours.LoadSystemPresetFromRam = [&] {
-            steps << QStringLiteral("write presets loading=%1 online=%2")
-                         .arg(net()->LoadingPreset())
-                         .arg(net()->OnLine());
+        // An alarm of the amplifier from before: going on line starts the alarms afresh.
+        w->AlertTable[3].AlertState[1] = AlertRecord::Raised;
+        // What the program asks the amplifier while the preset mark holds the poll back.
+        QByteArray askedWhileLoading;
+        line->onOutput = [&](const ampsim::Request &r) {
+            if (net()->LoadingPreset() && net()->OnLine())
+                askedWhileLoading += r.command;
         };
-        w->neighbours.RestartAlerts = [&] { steps << QStringLiteral("alerts loading=%1").arg(net()->LoadingPreset()); };
         auto seen = whenShown<frmDialogPCMaster>(QStringLiteral("frmDialogPCMaster"), [&](frmDialogPCMaster *d) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("PC Master/PC Slave selection"));
             EXPECT_EQ(d->PCMaster(), 2);
@@ -88,13 +96,13 @@ TEST_F(OnLineTest, TheMasterSlaveQuestionDecidesHowTheNetworkGoesOnLine)
         EXPECT_TRUE(*seen);
         EXPECT_EQ(net()->OnLine(), c.online);
         EXPECT_EQ(g()->OnLine(), c.box);
+        line->onOutput = nullptr;
         EXPECT_FALSE(net()->LoadingPreset());
-        QStringList expected;
-        if (c.master)
-            expected << "write presets loading=1 online=1";
-        if (c.online)
-            expected << "alerts loading=0";
-        EXPECT_EQ(steps, expected);
+        // PC master: the PC's stored settings go to the amplifiers of the
+        // plant, on line, each first asked for its model.
+        EXPECT_EQ(askedWhileLoading.contains('S'), c.master) << askedWhileLoading.toStdString();
+        EXPECT_EQ(w->AlertTable[3].AlertState[1], c.online ? AlertRecord::None : AlertRecord::Raised);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     }
     // Unticking takes the network off line, without a question.
     auto seen = whenShown<frmDialogPCMaster>(QStringLiteral("frmDialogPCMaster"), [](frmDialogPCMaster *d) { d->close(); });

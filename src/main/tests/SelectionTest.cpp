@@ -2,9 +2,12 @@
 // model mismatch is resolved by overwriting, adding or nothing.
 #include "ItemsFixture.h"
 
+#include "AmpInterf.h"
 #include "AmpWindows.h"
 #include "ModelType.h"
 #include "frmMismatchAdvanced.h"
+
+#include <StatusList.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -30,13 +33,25 @@ const QString kUnknown = QStringLiteral("Warning!|The model of this amplifier is
 class SelectionTest : public ItemsTest
 {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE(open()); }
+    void TearDown() override
     {
-        ASSERT_TRUE(open());
-        w->neighbours.openAmplifierWindow = [this](qint16 id, const Amplifiers &record) -> QWidget * {
-            opened << QStringLiteral("%1 %2").arg(id).arg(record.deviceModel->Description());
-            return window(QStringLiteral("frmAmp_R"), id);
-        };
+        for (const QPointer<QWidget> &x : ampwindows::AmpWindowsOf(0)) {
+            if (x)
+                x->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ItemsTest::TearDown();
+    }
+    // The amplifier windows the selection opened, as "id model".
+    QStringList opened() const
+    {
+        QStringList out;
+        for (const QPointer<QWidget> &x : ampwindows::AmpWindowsOf(0)) {
+            if (AmpInterf *a = ampwindows::ampInterf(x))
+                out << QStringLiteral("%1 %2").arg(a->AmpInterf_IdDevice()).arg(a->AmpInterf_AmpModel());
+        }
+        return out;
     }
     QWidget *window(const QString &name, qint16 id)
     {
@@ -93,7 +108,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return seen;
     }
-    QStringList opened;
     QList<QPointer<QWidget>> windows;
     QStringList dialogText;
     bool overwriteAllowed = false;
@@ -107,9 +121,9 @@ TEST_F(SelectionTest, AnOpenWindowComesForwardAndSixteenAreTheMost)
     net()->AddDevice(40, Real_Device_Model::REAL_MODEL_R2_Amplifier);
     g()->NewAmp(40, QStringLiteral("Main"), false, false, true, true, 2, QStringLiteral("R2"));
     emit g()->AmpSelected(40);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("40 ") + net()->GetModelDescription(40)});
+    EXPECT_EQ(opened(), QStringList{QStringLiteral("40 ") + net()->GetModelDescription(40)});
     emit g()->AmpSelected(40);
-    EXPECT_EQ(opened.size(), 1) << "its window is brought forward instead";
+    EXPECT_EQ(opened().size(), 1) << "its window is brought forward instead";
     EXPECT_FALSE(platform::Ui::busyCursor());
 
     for (qint16 id = 1; id <= 15; ++id)
@@ -118,7 +132,7 @@ TEST_F(SelectionTest, AnOpenWindowComesForwardAndSixteenAreTheMost)
     net()->AddDevice(41, Real_Device_Model::REAL_MODEL_R2_Amplifier);
     emit g()->AmpSelected(41);
     EXPECT_EQ(messages(), QStringList{"Warning!|Maximum number of opened windows exceeded!\r\nPlease close some windows and retry."});
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened().size(), 1);
     ui.clear();
     emit g()->AmpSelected(3);
     EXPECT_TRUE(messages().isEmpty());
@@ -132,7 +146,7 @@ TEST_F(SelectionTest, UnknownDevicesAndModelsOpenNothing)
     net()->AddDevice(34);
     emit g()->AmpSelected(34);
     EXPECT_EQ(messages(), (QStringList{kUnknown, kUnknown}));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(opened().isEmpty());
 }
 
 TEST_F(SelectionTest, CancelChangesNothing)
@@ -148,7 +162,7 @@ TEST_F(SelectionTest, CancelChangesNothing)
     EXPECT_EQ(dialogText, (QStringList{warnings.value(3), specified.Description(), connected.Description(),
                                        warnings.value(0), warnings.value(1), warnings.value(2)}));
     EXPECT_EQ(overwriteAllowed, connected.CanBeOverwrittenBy(specified));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(opened().isEmpty());
     EXPECT_TRUE(mismatchMark(5));
     EXPECT_EQ(modelOf(5, true), Real_Device_Model::REAL_MODEL_R2_Amplifier);
     EXPECT_EQ(modelOf(5, false), Real_Device_Model::REAL_MODEL_R2_DSP_Amplifier);
@@ -159,33 +173,21 @@ TEST_F(SelectionTest, CancelChangesNothing)
 TEST_F(SelectionTest, OverwriteWritesTheStoredSettingsToTheConnectedModel)
 {
     mismatched(5, Real_Device_Model::REAL_MODEL_R2_DSP_Amplifier, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
-    QStringList written;
-    w->neighbours.BuildPresetText = [&](qint16 id) {
-        // A second selection while the action runs is turned away.
-        emit g()->AmpSelected(id);
-        return QByteArray("preset of ") + QByteArray::number(id);
-    };
-    w->neighbours.LoadPresetFromString = [&](qint16 id, const QByteArray &text, bool keepDsp) {
-        written << QStringLiteral("%1 %2 keep DSP %3").arg(id).arg(QString::fromLatin1(text)).arg(keepDsp);
-    };
+    // What the system holds for the amplifier goes to it as a preset (off
+    // line: into its record, under the connected model).
+    ocxTeranoxProbe(*net()).record(5).intV0 = 7;
+    ocxTeranoxProbe(*net()).record(5).intV1 = 9;
     ASSERT_TRUE(*selectAnswering(5, "btnOverwrite"));
-    EXPECT_EQ(written, QStringList{"5 preset of 5 keep DSP 0"});
-    EXPECT_EQ(messages(), QStringList{"Warning!|You must wait for the operation to complete properly."});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     EXPECT_EQ(modelOf(5, true), Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
     EXPECT_EQ(modelOf(5, false), Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    Amplifiers after;
+    net()->ReadStatus(5, after);
+    EXPECT_EQ(after.intV0, 7);
+    EXPECT_EQ(after.intV1, 9);
     EXPECT_FALSE(mismatchMark(5));
     EXPECT_FALSE(w->selectionGuard());
-
-    // No stored preset: the message, the models and the mark all the same.
-    ui.clear();
-    mismatched(6, Real_Device_Model::REAL_MODEL_R2_Amplifier, Real_Device_Model::REAL_MODEL_R3_Amplifier);
-    w->neighbours.BuildPresetText = [](qint16) { return QByteArray(); };
-    written.clear();
-    ASSERT_TRUE(*selectAnswering(6, "btnOverwrite"));
-    EXPECT_TRUE(written.isEmpty());
-    EXPECT_EQ(messages(), QStringList{"Warning!|Could not overwrite remote settings with parameters settings."});
-    EXPECT_FALSE(mismatchMark(6));
-    EXPECT_EQ(modelOf(6, false), Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    EXPECT_TRUE(opened().isEmpty());
 }
 
 TEST_F(SelectionTest, AddKeepsTheSpecifiedAmplifierUnderAPlaceholderId)
@@ -208,7 +210,14 @@ TEST_F(SelectionTest, AddKeepsTheSpecifiedAmplifierUnderAPlaceholderId)
     EXPECT_EQ(modelOf(5, false), Real_Device_Model::REAL_MODEL_R2_Amplifier);
     EXPECT_EQ(modelOf(-105, false), Real_Device_Model::REAL_MODEL_R2_DSP_Amplifier);
     EXPECT_EQ(modelOf(-105, true), Real_Device_Model::REAL_MODEL_R2_DSP_Amplifier);
-    EXPECT_TRUE(opened.isEmpty());
+    Amplifiers kept;
+    net()->ReadStatus(-105, kept);
+    EXPECT_EQ(kept.intOriginalIdDevice, 5);
+    // Its row shows the id it was configured under.
+    StatusList::Item *row = g()->ListView1->itemByTag(QStringLiteral("A-105"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(1), QStringLiteral("[05]"));
+    EXPECT_TRUE(opened().isEmpty());
     EXPECT_EQ(w->AmplifierWindowCaption(QStringLiteral("Left"), QStringLiteral("R2"), -105), QStringLiteral("Left - R2 - ID ?"));
     EXPECT_EQ(w->AmplifierWindowCaption(QStringLiteral("Left"), QStringLiteral("R2"), 5), QStringLiteral("Left - R2 - ID 5"));
 }

@@ -242,6 +242,29 @@ TEST_F(ControlTest, ChangeIdDeviceRefusesAnIdThatIsTakenAndIgnoresEqualIds)
     EXPECT_GT(control->intFindDevice(41), 0);
 }
 
+TEST_F(ControlTest, ARecordMovedToAPlaceholderTakesThePlaceOfTheOneThere)
+{
+    control->AddDevice(6);
+    control->AddDevice(-106); // the plant's new placeholder item registered it
+    record(6).intV0 = 2;
+    const size_t before = probe().tableSize();
+    control->ChangeIdDevice(6, -106); // not as a placeholder: refused
+    EXPECT_GT(control->intFindDevice(6), 0);
+    EXPECT_EQ(record(-106).intV0, 0);
+
+    control->ChangeIdDevice(6, -106, true);
+    EXPECT_EQ(control->intFindDevice(6), -1);
+    ASSERT_GT(control->intFindDevice(-106), 0);
+    EXPECT_EQ(record(-106).intV0, 2) << "the moved record, its settings kept";
+    EXPECT_EQ(record(-106).intOriginalIdDevice, 6);
+    EXPECT_EQ(probe().tableSize(), before - 1) << "one record under the placeholder";
+
+    control->AddDevice(7);
+    control->AddDevice(8);
+    control->ChangeIdDevice(7, 8, true); // a real id is never given way
+    EXPECT_GT(control->intFindDevice(7), 0);
+}
+
 TEST_F(ControlTest, RemovingDevicesLeavesTheOthersAndDetachesTheChannel)
 {
     for (qint16 id : {1, 2, 3})

@@ -83,6 +83,29 @@ TEST_F(Assistants, TheAssistantOfTheAmplifiersSeriesOpensAndReplacesTheOther)
     testenv::saveScreenshot(v, QStringLiteral("frmAssistant"));
 }
 
+TEST_F(Assistants, AnOpenAssistantRetargetedWithinItsSeriesFollowsTheNewAmplifier)
+{
+    constexpr qint16 kFourChannels = 3;
+    addVw(kFourChannels, 4);
+    addVw(kVw, 2);
+    ampwindows::host().assistantReadOnly = [] { return true; };
+    QPointer<frmAssistant> v = assistant<frmAssistant>(kFourChannels);
+    ASSERT_TRUE(v);
+    const auto slavePage = [&] { return v->VexaControlAssistant1->tabStrip()->isTabEnabled(2); };
+    EXPECT_TRUE(v->windowTitle().endsWith(" (ID: 3)")) << v->windowTitle().toStdString();
+    EXPECT_TRUE(slavePage()) << "four channels: the slave pair is enabled";
+
+    ampwindows::host().assistantReadOnly = [] { return false; };
+    EXPECT_EQ(assistant<frmAssistant>(kVw), v.data()) << "the same window";
+    EXPECT_EQ(v->VexaControlAssistant1->IdDevice(), kVw);
+    EXPECT_TRUE(v->windowTitle().endsWith(" (ID: 7)")) << v->windowTitle().toStdString();
+    EXPECT_FALSE(slavePage()) << "two channels: the slave pair goes";
+    EXPECT_TRUE(v->readOnly()) << "it keeps the read-only state it was opened with";
+
+    EXPECT_EQ(assistant<frmAssistant>(kFourChannels), v.data());
+    EXPECT_TRUE(slavePage());
+}
+
 TEST_F(Assistants, TheSeriesSwitchKeepsTheReadOnlyFlag)
 {
     QPointer<frmAssistant_R> r = assistant<frmAssistant_R>(kId);
