@@ -88,26 +88,57 @@ windows() {
   done
 }
 
-# The newest visible window whose title matches.
+# The step under way, for the message of a walk that fails.
+current=""
+begin() {
+  current=$1
+  echo "desktop-walk: $current"
+}
+
+# A walk that cannot go on says which step and why, keeps a screenshot of the
+# screen as it was, and ends non-zero.
+fail() {
+  echo "desktop-walk: FAILED at '$current': $*" >&2
+  import -window root "$out/FAILED.png" 2>/dev/null && echo "desktop-walk: the screen then: $out/FAILED.png" >&2
+  { echo "== FAILED"; windows; } >>"$out/windows.txt"
+  exit 1
+}
+
+# The newest visible window whose title matches (a regular expression).
 window_of() {
   xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1
 }
 
+# Waits for a window by its title, at most the given seconds (10); fails the
+# walk when none comes.
 wait_window() {
-  local w=""
-  for _ in $(seq 1 "${2:-40}"); do
-    w=$(window_of "$1")
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.25
+  local w
+  w=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
+  [ -n "$w" ] || fail "no window titled '$1' appeared within ${2:-10} s"
+  echo "$w"
+}
+
+# Waits until a window is gone (closed or hidden), at most 5 s.
+wait_gone() {
+  local w=$1
+  for _ in $(seq 1 50); do
+    xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || return 0
+    sleep 0.1
   done
-  echo "desktop-walk: no window '$1'" >&2
-  return 1
+  fail "window $w ($(xdotool getwindowname "$w" 2>/dev/null)) did not close"
+}
+
+# Raises a window and gives it the keyboard.
+activate() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
+  xdotool windowraise "$1" >/dev/null 2>&1
+  sleep 0.2
 }
 
 # Clicks (or double clicks with 2) at x,y inside the window's client area.
 click_in() {
   local w=$1 x=$2 y=$3 n=${4:-1}
-  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+  activate "$w"
   xdotool mousemove --window "$w" "$x" "$y" sleep 0.2 click --repeat "$n" --delay 120 1
 }
 
@@ -115,46 +146,70 @@ keys() {
   xdotool key --delay 150 "$@"
 }
 
-# Closes a window: Escape as a dialog takes it, else its frame's close
-# (never the main window: that would end the program).
+# Closes a window as an operator does: Escape where a dialog takes it, else
+# the frame's close (Alt+F4); fails when it stays. Never the main window: that
+# would end the program.
 close_window() {
-  local w=${1:-}
-  [ -n "$w" ] && [ "$w" != "$main" ] || return 0
-  xdotool windowactivate --sync "$w" 2>/dev/null
-  xdotool key --window "$w" Escape
-  sleep 0.7
-  if xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && [ "$(xdotool getactivewindow)" = "$w" ]; then
-    xdotool key alt+F4
-    sleep 0.7
-  fi
+  local w=$1
+  [ -n "$w" ] && [ "$w" != "$main" ] || fail "no window to close"
+  activate "$w"
+  xdotool key Escape
+  for _ in $(seq 1 10); do
+    xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || return 0
+    sleep 0.1
+  done
+  activate "$w"
+  xdotool key alt+F4
+  wait_gone "$w"
 }
 
-# Opens a menu of the main window from the keyboard: Alt, then Right as often
-# as the menu's place on the bar, Down, then Down to the item, Return.
+# Every window but the main window closed, so that the main window has the
+# keyboard and nothing covers it.
+close_all_but_main() {
+  local w
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [ "$w" = "$main" ] && continue
+    xprop -root _NET_CLIENT_LIST | grep -qw "$(printf "0x%x" "$w")" || continue
+    close_window "$w"
+  done
+}
+
+# A menu of the main window through the keyboard, as the menu bar offers it:
+# Alt puts the bar in keyboard mode, Right moves to the menu's title (System
+# is 0, Items 1, Tools 2: the hidden menus take no place), Down opens it with
+# its first item lit; then the keys given walk to the item and Return takes it.
 menu() {
-  local menu_index=$1 item_index=$2
-  xdotool windowactivate --sync "$main" 2>/dev/null
+  local menu_index=$1
+  shift
+  close_all_but_main
+  activate "$main"
+  [ "$(xdotool getactivewindow)" = "$main" ] || fail "the main window did not take the keyboard"
   keys alt
   for _ in $(seq 1 "$menu_index"); do keys Right; done
   keys Down
-  for _ in $(seq 1 "$item_index"); do keys Down; done
-  keys Return
+  [ $# -gt 0 ] && keys "$@"
 }
 
 # ---- the walk -----------------------------------------------------------------
 
 CORVANTA_DEMO_DIR=$out/demo bash scripts/run.sh --demo --no-build >"$out/demo.log" 2>&1 &
 pids+=($!)
+begin "start"
 # The main window (the splash before it has the program's name too).
-main=$(wait_window ' - \(new\)$' 80) || exit 1
+main=$(wait_window ' - \(new\)$' 30) || exit 1
 shot start 2
 
-# System > Load: the file dialog opens in the demo folder.
-menu 0 1
+# System > Load (System's items: New, Load, ...): the file dialog opens in the
+# demo folder.
+begin "System > Load"
+menu 0 Down Return
 dialog=$(wait_window '^Load$') || exit 1
 shot load-dialog
+begin "Demo.grp loaded"
 xdotool type --delay 40 "Demo.grp"
 keys Return
+wait_gone "$dialog"
+wait_window '^Demo\.grp - ' >/dev/null || exit 1
 shot demo-loaded 2
 
 # Places inside the main window's client area (pixels from its top left) at
@@ -165,8 +220,6 @@ tree_main_stage=(100 121)
 tree_delay_line=(98 175)
 list_row=(250 120)
 row_h=19
-# In the R window: the print command on its Settings tab.
-print_button=(569 101)
 
 # Clicks at x,y of the main window's client area, the main window raised.
 click_main() {
@@ -176,89 +229,109 @@ click_main() {
 # On-Line: the master/slave question (centred on the main window), answered as
 # the slave PC ("Overwrite PC Settings": the program takes what the
 # amplifiers hold).
+begin "On-Line"
 click_main "${online[@]}"
-question=$(wait_window 'PC Master/PC Slave selection' 20)
+question=$(wait_window '^PC Master/PC Slave selection$') || exit 1
 shot online-question
-[ -n "$question" ] && xdotool mousemove --window "$main" 594 350 click 1
+click_in "$question" 160 79
+wait_gone "$question"
 shot online 4
 
 # A double click on each amplifier's row (the list shows the group chosen in
-# the tree) opens its window.
+# the tree) opens its window, with no mismatch question on the way.
 n=0
 for group in main_stage delay_line; do
   for row in 0 1; do
     n=$((n + 1))
+    begin "amplifier $n by a double click"
     if [ "$group" = main_stage ]; then click_main "${tree_main_stage[@]}"; else click_main "${tree_delay_line[@]}"; fi
     sleep 0.5
     click_main "${list_row[0]}" $((list_row[1] + row * row_h)) 2
+    wait_window " - ID $n\$" >/dev/null || exit 1
+    [ -z "$(window_of 'INCOMPATIBILITY|[Mm]ismatch')" ] || fail "a mismatch question came up"
     shot "amplifier-$n" 3
   done
 done
 
 # A volume and a mute in the R window (amplifier 2), places in its client area.
-r_window=$(window_of ' - ID 2$')
-if [ -n "$r_window" ]; then
-  xdotool windowactivate --sync "$r_window" 2>/dev/null
-  xdotool mousemove --window "$r_window" 266 85 mousedown 1 mousemove_relative --sync 0 40 mouseup 1
-  shot r-volume
-  click_in "$r_window" 267 266
-  shot r-mute 2
-fi
+begin "R window: a volume"
+r_window=$(wait_window ' - ID 2$') || exit 1
+activate "$r_window"
+xdotool mousemove --window "$r_window" 266 85 mousedown 1 mousemove_relative --sync 0 40 mouseup 1
+shot r-volume
+begin "R window: a mute"
+click_in "$r_window" 267 266
+shot r-mute 2
 
-# Print preview of the R amplifier's settings (its window's print command).
-if [ -n "$r_window" ]; then
-  click_in "$r_window" 143 9
-  shot r-settings 1
-  click_in "$r_window" "${print_button[@]}"
-  shot print-preview 4
-  close_window "$(xdotool getactivewindow)"
-fi
+# Print preview of the R amplifier's settings (its window's print command on
+# its Settings tab).
+begin "R window: Settings tab"
+click_in "$r_window" 143 9
+shot r-settings 1
+begin "R window: print preview"
+click_in "$r_window" 569 101
+preview=$(wait_window '^Anteprima di stampa$' 15) || exit 1
+shot print-preview 3
+close_window "$preview"
 
 # The TAVO window's mute (amplifier 4): its lamp and its button.
-tavo=$(window_of ' - ID 4$')
-if [ -n "$tavo" ]; then
-  click_in "$tavo" 173 59
-  shot tavo-mute 3
-  click_in "$tavo" 173 59
-fi
+begin "TAVO window: mute"
+tavo=$(wait_window ' - ID 4$') || exit 1
+click_in "$tavo" 173 59
+shot tavo-mute 3
+click_in "$tavo" 173 59
 
-# The group panel: a double click on a group's row in the list of the plant.
-click_main 75 104
-sleep 0.5
-click_main "${list_row[@]}" 2
-shot group-panel 3
-close_window "$(window_of '^Main stage$')"
+# The group panel: the amplifier windows closed, a double click on a group's
+# row in the tree.
+begin "group panel by a double click on Main stage"
+close_all_but_main
+click_main "${tree_main_stage[@]}" 2
+panel=$(wait_window '^Main stage$') || exit 1
+shot group-panel 2
+# Its attenuation: the fader's knob (at the bottom, -30 dB) dragged half way up.
+begin "group panel: attenuation"
+activate "$panel"
+xdotool mousemove --window "$panel" 60 194 mousedown 1 sleep 0.2 mousemove_relative --sync 0 -90 sleep 0.2 mouseup 1
+shot group-attenuation 2
+close_window "$panel"
 
-# Preferences: System, up from the first item past Exit and Log.
-menu_from_bottom() {
-  xdotool windowactivate --sync "$main" 2>/dev/null
-  keys alt
-  for _ in $(seq 1 "$1"); do keys Right; done
-  keys Down
-  for _ in $(seq 1 "$2"); do keys Up; done
-  keys Return
-}
-menu_from_bottom 0 3
-shot preferences 3
-close_window "$(window_of '^Preferences$')"
+# Preferences: System, up from New past Exit and Log.
+begin "System > Preferences"
+menu 0 Up Up Up Return
+preferences=$(wait_window '^Preferences$') || exit 1
+shot preferences 2
+close_window "$preferences"
 
-# Scheduler, statistics and firmware update from the Tools menu.
-menu 2 0
-shot scheduler 3
-close_window "$(xdotool getactivewindow)"
-menu 2 3
-shot statistics 3
-close_window "$(xdotool getactivewindow)"
-menu_from_bottom 2 1
-shot firmware-update 3
-close_window "$(xdotool getactivewindow)"
+# Tools: Scheduler, Amps test, Assistant, Statistics, &UpdateFirmware.
+begin "Tools > Scheduler"
+menu 2 Return
+scheduler=$(wait_window '^Scheduler$') || exit 1
+shot scheduler 2
+close_window "$scheduler"
 
+begin "Tools > Statistics"
+menu 2 Down Down Down Return
+statistics=$(wait_window '^Network statistics$') || exit 1
+shot statistics 2
+close_window "$statistics"
+
+begin "Tools > UpdateFirmware (its accelerator U)"
+menu 2 u
+firmware=$(wait_window '^Firmware update$') || exit 1
+shot firmware-update 2
+close_window "$firmware"
+
+begin "end"
 shot end 1
 # Every window must lie inside the screen, frame and title bar included.
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/{split($2,a,"x"); print a[1], a[2]}')
-awk -v sw="$sw" -v sh="$sh" '
+if ! awk -v sw="$sw" -v sh="$sh" '
   /^==/{shot=$2; next}
   { split($2,p,","); split($3,s,"x");
     if (p[1] < 0 || p[2] < 0 || p[1] + s[1] > sw || p[2] + s[2] > sh) { print "off the screen in " shot ": " $0; bad=1 } }
-  END{ exit bad }' "$out/windows.txt" && echo "desktop-walk: every window was inside the screen"
+  END{ exit bad }' "$out/windows.txt"; then
+  echo "desktop-walk: FAILED: a window was not fully inside the ${sw}x${sh} screen" >&2
+  exit 1
+fi
+echo "desktop-walk: every window was inside the screen"
 echo "desktop-walk: screenshots in $out"

@@ -197,10 +197,13 @@ void place(QWidget *w)
         }
         break;
     }
-    const QRect client = target.marginsRemoved(margins);
-    if (client.size() != w->size())
-        w->resize(client.size().expandedTo(w->minimumSize()));
-    w->move(target.topLeft());
+    // The client area is what is set: a move() of a window that exists but is
+    // not yet on the screen places its client area, not its frame, where it
+    // is told (X11), which put every title bar a frame's height higher than
+    // meant, and above the screen for a window at its top.
+    QRect client = target.marginsRemoved(margins);
+    client.setSize(client.size().expandedTo(w->minimumSize()));
+    w->setGeometry(client);
 }
 
 QRect fitInside(const QRect &frame, const QRect &area)
