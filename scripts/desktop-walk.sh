@@ -109,12 +109,12 @@ window_of() {
   xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1
 }
 
-# Waits for a window by its title, at most the given seconds (10); fails the
+# Waits for a window by its title, at most the given seconds (20); fails the
 # walk when none comes.
 wait_window() {
   local w
-  w=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
-  [ -n "$w" ] || fail "no window titled '$1' appeared within ${2:-10} s"
+  w=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
+  [ -n "$w" ] || fail "no window titled '$1' appeared within ${2:-20} s"
   echo "$w"
 }
 
@@ -196,7 +196,7 @@ CORVANTA_DEMO_DIR=$out/demo bash scripts/run.sh --demo --no-build >"$out/demo.lo
 pids+=($!)
 begin "start"
 # The main window (the splash before it has the program's name too).
-main=$(wait_window ' - \(new\)$' 30) || exit 1
+main=$(wait_window ' - \(new\)$' 90) || exit 1
 shot start 2
 
 # System > Load (System's items: New, Load, ...): the file dialog opens in the

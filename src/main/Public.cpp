@@ -195,8 +195,12 @@ bool SetTopMost(QWidget *form, bool topMost)
     // Changing a window's flags hides it; put it back where and as it was.
     const bool visible = form->isVisible();
     const QPoint pos = form->pos();
+    const bool placed = visible || form->testAttribute(Qt::WA_Moved);
     form->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-    form->move(pos);
+    // A window not yet placed stays unplaced, so that it opens where the
+    // program's placement puts it rather than at the screen's corner.
+    if (placed)
+        form->move(pos);
     if (visible)
         form->show();
     return true;
