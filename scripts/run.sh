@@ -4,33 +4,46 @@
 #   scripts/run.sh           the program, with its settings next to it
 #   scripts/run.sh --demo    the program against a small emulated plant on
 #                            loopback, in a folder of its own (build/demo)
+#                            (CORVANTA_DEMO_DIR names another folder)
+#   --no-build               skips the set-up and the build (a build in build/
+#                            that is up to date, as scripts/desktop-walk.sh makes)
 #
 # The demo starts the amplifier emulator twice: on a pseudo-terminal that the
 # program uses as COM1, and on UDP addresses 127.0.0.11 to 127.0.0.14 with its
 # broadcast address at 127.0.0.250, so that neither link sends anything outside
-# 127.0.0.0/8. The plant: V/W amplifier 1, R amplifier 2, R amplifier with DSP 3
-# and TAVO amplifier 4, their processors set as they leave the factory
-# (ampsim --factory), their status built from their state (--live). System >
-# Load opens it as Demo.grp. The emulators stop
+# 127.0.0.0/8. The plant is in scripts/demo/plant.args (the emulator's options,
+# which the demo's test reads too): V/W amplifier 1, R amplifier 2, R amplifier
+# with DSP 3 and TAVO amplifier 4, their processors set as they leave the
+# factory (--factory), switched on (--on), their status built from their state
+# (--live) with readings that move (--moving). System > Load opens it as
+# Demo.grp, which describes these amplifiers as they are. The emulators stop
 # when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 demo=0
+build=1
 args=()
 for arg in "$@"; do
-  if [ "$arg" = "--demo" ]; then demo=1; else args+=("$arg"); fi
+  case "$arg" in
+    --demo) demo=1 ;;
+    --no-build) build=0 ;;
+    *) args+=("$arg") ;;
+  esac
 done
 
-bash scripts/deps.sh
-dir=$(bash scripts/build.sh | tail -n 1)
+dir=build
+if [ "$build" = 1 ]; then
+  bash scripts/deps.sh
+  dir=$(bash scripts/build.sh | tail -n 1)
+fi
 if [ "$demo" = 0 ]; then
   exec "$dir/bin/Corvanta" "${args[@]}"
 fi
 
-plant="1=vw,2=r,3=r-dsp,4=tavo"
+read -r -a plant < scripts/demo/plant.args
 udp_port=18002
-demo_dir="$PWD/$dir/demo"
+demo_dir="${CORVANTA_DEMO_DIR:-$PWD/$dir/demo}"
 mkdir -p "$demo_dir"
 cp scripts/demo/Demo.grp "$demo_dir/Demo.grp"
 if [ ! -e "$demo_dir/settings.ini" ]; then
@@ -47,9 +60,9 @@ stop_emulators() {
 trap stop_emulators EXIT
 trap 'exit 130' INT TERM HUP
 
-"$dir/bin/ampsim" serial --models "$plant" --factory --live > "$logs/serial" 2>&1 &
+"$dir/bin/ampsim" serial "${plant[@]}" > "$logs/serial" 2>&1 &
 pids+=($!)
-"$dir/bin/ampsim" udp --models "$plant" --factory --live --address 127.0.0.11 --port "$udp_port" \
+"$dir/bin/ampsim" udp "${plant[@]}" --address 127.0.0.11 --port "$udp_port" \
   --broadcast 127.0.0.250 --broadcast-port "$udp_port" > "$logs/udp" 2>&1 &
 pids+=($!)
 

@@ -3,6 +3,9 @@
 #include "app/ProgramVersion.h"
 #include "app/StartUp.h"
 
+#include <ProgramLook.h>
+#include <WindowPlacement.h>
+
 #include <QApplication>
 
 int main(int argc, char **argv)
@@ -14,6 +17,8 @@ int main(int argc, char **argv)
                                             .arg(ProgramVersion::Minor())
                                             .arg(ProgramVersion::Revision()));
     QApplication::setWindowIcon(Artwork::programIcon());
+    widgets::applyProgramLook();
+    platform::placement::install();
     // The windows hand over to one another (the splash closes before the login
     // opens); the program ends only where it says so.
     QApplication::setQuitOnLastWindowClosed(false);

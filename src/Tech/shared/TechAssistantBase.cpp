@@ -37,6 +37,9 @@ const QColor kPass{0, 0, 255};
 const QColor kFail{255, 0, 0};
 const QColor kCleared{255, 255, 128};
 const QColor kConnected{0, 200, 0};
+// The pass colour is a deep blue, which does not read on the black of a
+// display field: a passed test shows on a light field instead.
+const QColor kPassField{214, 222, 236};
 const QColor kDisconnected{250, 0, 0};
 
 // Geometry of the readouts, twips.
@@ -424,6 +427,9 @@ void TechAssistantBase::setResultLabel(int test, const QString &text, const QCol
 {
     m_results[test]->setText(text);
     setTextColour(m_results[test], colour);
+    QPalette p = m_results[test]->palette();
+    p.setColor(QPalette::Window, colour == kPass ? kPassField : tech::colour::Field);
+    m_results[test]->setPalette(p);
 }
 
 bool TechAssistantBase::setChkTest(qint16 Ncheck, bool value)

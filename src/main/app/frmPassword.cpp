@@ -11,6 +11,7 @@
 #include "window/frmGroup.h"
 
 #include <Clock.h>
+#include <WindowPlacement.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -51,6 +52,7 @@ frmPassword::frmPassword(const UserStore &store, QWidget *parent)
     setWindowTitle(QStringLiteral("Login"));
     setWindowIcon(Artwork::programIcon());
     setFixedSize(twips::toPixels(QSizeF(kWidth, kHeight)));
+    platform::placement::setAnchor(this, platform::placement::Anchor::Screen);
 
     lblLogin = new QLabel(QStringLiteral("Login:"), this);
     lblLogin->setObjectName(QStringLiteral("lblLogin"));

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 
 using widgets::PropertyEntry;
 
@@ -42,6 +43,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const double top = twips::toPixelsY(StatusButtonModel::LedPictureTwips / 2.0) + 0.5;
         const QRectF border(0.5, top, width() - 1.0, height() - top - 0.5);
+        // The top line stops at the lamp and starts again after the title, so
+        // that the lamp does not sit on the line as a mark of the title.
+        const QRect gap = twips::toPixels(QRectF(StatusButtonModel::LedRect.left(), 0,
+                                                 StatusButtonModel::TitleRect.right() - StatusButtonModel::LedRect.left(),
+                                                 StatusButtonModel::LedRect.height()))
+                              .adjusted(-3, 0, 0, 0);
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(gap)));
         p.setPen(QPen(widgets::toQColor(widgets::SystemColor::ButtonShadow), 1.0));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(border, 3.0, 3.0);
@@ -78,7 +86,9 @@ ctlStatusButton::ctlStatusButton(QWidget *parent) : QWidget(parent)
 
     m_ledStatus = constituent<PicToggle>(m_fraContainer, "ledStatus", StatusButtonModel::LedRect);
     const int led = twips::toPixelsX(StatusButtonModel::LedPictureTwips);
-    m_ledStatus->setDownPicture(widgets::ledPicture(QSize(led, led), kLedOff, true));
+    // The grey of "off" is drawn unlit, so that on a dark panel it cannot be
+    // taken for a lamp that is on.
+    m_ledStatus->setDownPicture(widgets::ledPicture(QSize(led, led), kLedOff, false));
     m_ledStatus->setUpPicture(widgets::ledPicture(QSize(led, led), widgets::LedColour::Green, true));
 
     m_lblTitle = constituent<QLabel>(m_fraContainer, "lblTitle", StatusButtonModel::TitleRect);

@@ -9,6 +9,7 @@
 
 #include "ProgressBarAdapter.h"
 #include <Timer.h>
+#include <WindowPlacement.h>
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -36,6 +37,7 @@ frmWaiting::frmWaiting(QWidget *owner, ocxTeranox *control)
     setWindowIcon(Artwork::programIcon());
     setWindowTitle(QStringLiteral("Please wait"));
     setFixedSize(twips::toPixels(QSizeF(kWidth, kHeight)));
+    platform::placement::setAnchor(this, platform::placement::Anchor::Screen);
 
     lblCaption = new QLabel(QStringLiteral("Loading preset. Please wait ..."), this);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));

@@ -4,6 +4,7 @@
 #include "OpenWindows.h"
 #include "Twips.h"
 #include "Wait.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 clsIni LayoutIni;
 
@@ -132,11 +134,21 @@ void PlaceForm(QWidget *form, qint16 first, qint16 second)
 {
     if (!form)
         return;
-    qint32 left = static_cast<qint32>(std::nearbyint(twips::fromPixelsX(form->x())));
-    qint32 top = static_cast<qint32>(std::nearbyint(twips::fromPixelsY(form->y())));
+    constexpr qint32 kNone = std::numeric_limits<qint32>::min();
+    qint32 left = kNone;
+    qint32 top = kNone;
     LoadFormPosition(form->objectName(), first, second, left, top);
     if (form->isMinimized() || form->isMaximized() || form->isFullScreen())
         return;
+    // Without a stored position the window opens where the program's window
+    // placement puts it; a stored one is kept, inside the screen.
+    if (left == kNone && top == kNone)
+        return;
+    if (left == kNone)
+        left = static_cast<qint32>(std::nearbyint(twips::fromPixelsX(form->x())));
+    if (top == kNone)
+        top = static_cast<qint32>(std::nearbyint(twips::fromPixelsY(form->y())));
+    platform::placement::setAnchor(form, platform::placement::Anchor::Stored);
     form->move(twips::toPixelsX(left), twips::toPixelsY(top));
 }
 
@@ -183,8 +195,12 @@ bool SetTopMost(QWidget *form, bool topMost)
     // Changing a window's flags hides it; put it back where and as it was.
     const bool visible = form->isVisible();
     const QPoint pos = form->pos();
+    const bool placed = visible || form->testAttribute(Qt::WA_Moved);
     form->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-    form->move(pos);
+    // A window not yet placed stays unplaced, so that it opens where the
+    // program's placement puts it rather than at the screen's corner.
+    if (placed)
+        form->move(pos);
     if (visible)
         form->show();
     return true;

@@ -491,7 +491,17 @@ void frmAmpTAVO::AmpInterf_ChannelTemp(qint16 index, qint16 value)
     if (m_channel != index + 1)
         return;
     SetMeterLevel(m_meters[Temp].meter, value, 80);
-    m_meters[Temp].readout->setValue(value);
+    ctlHoldValue *readout = m_meters[Temp].readout;
+    // An amplifier that is off or silent has no temperature: the 0 it is
+    // pushed then is no reading and must not read as 0.0 degrees.
+    if (!m_poweredOn || !m_answering) {
+        readout->lblText()->clear();
+        return;
+    }
+    const bool wasBlank = readout->lblText()->text().isEmpty();
+    readout->setValue(value);
+    if (wasBlank)
+        readout->setNumDecimalPlaces(readout->NumDecimalPlaces()); // shows the held value again
 }
 
 void frmAmpTAVO::SetMeterLevel(vexalevmon *meter, double value, double fullScale)

@@ -69,6 +69,12 @@ public:
     void AmpInterf_Ready(qint16 index, bool value) override;
     void AmpInterf_Signal(qint16 index, bool value) override;
     void AmpInterf_ChannelTemp(qint16 index, qint16 value) override;
+    // Whether the amplifier is on and answering: only then is there a
+    // temperature to show.
+    bool AmpInterf_PowerOn() const override { return m_poweredOn; }
+    void AmpInterf_PowerOn(bool value) override { m_poweredOn = value; }
+    bool AmpInterf_RemoteCtrl() const override { return m_answering; }
+    void AmpInterf_RemoteCtrl(bool value) override { m_answering = value; }
     void AmpInterf_LevmonGroup1(qint16 index, qint16 value) override;
     void AmpInterf_LevmonGroup2(qint16 index, qint16 value) override;
     void AmpInterf_SetLimiterState(qint16 intClipLimiter, qint16 intPowerLimiter, qint16 intCurrentClamp,
@@ -137,6 +143,8 @@ private:
 
     qint16 m_amplifierId = 0;
     qint16 m_channel = 0;
+    bool m_poweredOn = true;
+    bool m_answering = true;
     bool m_blnUpdating = false;
     bool m_loaded = false;
     int m_mode = 0; // the mode option chosen before a click

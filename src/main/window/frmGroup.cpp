@@ -21,14 +21,19 @@
 #include <Twips.h>
 #include <Ui.h>
 #include <Wait.h>
+#include <WindowPlacement.h>
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,6 +52,43 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
 using platform::Ui;
+
+// The width (pixels) at which the group control's status list shows its
+// columns from the first up to the one of that header, none cut, beside the
+// tree.
+int widthShowingColumnsUpTo(const GroupAdministrator &group, const QString &header)
+{
+    const StatusList *list = group.ListView1;
+    int columns = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        columns += list->columnWidth(c);
+        if (list->headerItem()->text(c) == header)
+            break;
+    }
+    const Extender *place = group.placeOf(list);
+    const double left = place ? place->Left() : 0;
+    // The list keeps 250 twips to the control's right edge, and its frame and
+    // vertical scroll bar take their share of its width.
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    return twips::toPixelsX(left + 250) + columns + 2 * list->frameWidth() + scrollBar + 2;
+}
+
+// Wide enough for the status columns from the name to the power saving one
+// beside the tree, and tall enough for the control's buttons below the list,
+// as far as the screen's available area allows.
+void fitOpeningSize(QWidget &window, const GroupAdministrator &group)
+{
+    const int width = widthShowingColumnsUpTo(group, QStringLiteral("P.En."));
+    const int height = std::max(window.height(), static_cast<int>(std::lround(width * 0.62)));
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    QSize size(std::max(window.width(), width), height);
+    if (screen) {
+        const QMargins frame = platform::placement::frameMargins();
+        const QSize room = screen->availableGeometry().marginsRemoved(frame).size();
+        size = size.boundedTo(room);
+    }
+    window.resize(size);
+}
 
 } // namespace
 
@@ -121,6 +163,8 @@ void frmGroup::createControls()
 
     createMenus();
     createToolbar();
+    fitOpeningSize(*this, *GroupAdministrator1);
+    platform::placement::setMainWindow(this);
     tmrStatus->setEnabled(true);
 }
 

@@ -289,6 +289,17 @@ void frmGroupDetails::ArrangePanel()
     // Heights here are of the client area: the window system adds its frame
     // and caption, which the design's 400 twips below the button made room for.
     const int target = twips::toPixelsY(buttonTop + kButtonHeight + 120);
+    // The first layout, before the window is on the screen, only sizes it: an
+    // unfolding that grows upwards from nowhere would put its title bar above
+    // the screen's top, and the window opens where the program places it.
+    if (!isVisible()) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        resize(width(), target);
+        setEnabled(true);
+        setVisible(true);
+        return;
+    }
     const int step = twips::toPixelsY(m_expanded ? 500 : 200);
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);

@@ -40,7 +40,8 @@ const LedLook kLooks[PanelModel::LedCount] = {
 
 QImage Vexavisualcommander::backgroundPicture()
 {
-    // Brushed aluminium: a light grey with fine horizontal streaks, always the
+    // Brushed steel: a grey light enough for the dark captions and dark enough
+    // to sit in the dark monitor, with fine horizontal streaks, always the
     // same (fixed seed) so that screens and pictures compare.
     static const QImage picture = [] {
         QImage img(662, 148, QImage::Format_RGB32);
@@ -52,7 +53,7 @@ QImage Vexavisualcommander::backgroundPicture()
             for (int x = 0; x < img.width(); ++x) {
                 if (rng.bounded(40) == 0)
                     streak = static_cast<int>(rng.bounded(11)) - 5;
-                const int v = 196 + rowShade + streak + static_cast<int>(rng.bounded(5)) - 2;
+                const int v = 170 + rowShade + streak + static_cast<int>(rng.bounded(5)) - 2;
                 line[x] = qRgb(v, v + 2, v + 7);
             }
         }

@@ -1,4 +1,7 @@
 #include "OleColor.h"
+#include "SystemScheme.h"
+
+#include <QPalette>
 
 #include <array>
 
@@ -6,7 +9,7 @@ namespace widgets {
 namespace {
 
 // The classic system colour scheme, by system colour index.
-constexpr std::array<QRgb, 25> kSystem = {
+constexpr std::array<QRgb, 25> kClassic = {
     qRgb(200, 200, 200), // scroll bar
     qRgb(0, 0, 0),       // desktop
     qRgb(153, 180, 209), // active caption
@@ -34,13 +37,39 @@ constexpr std::array<QRgb, 25> kSystem = {
     qRgb(255, 255, 225), // tool tip background
 };
 
+std::array<QRgb, 25> &scheme()
+{
+    static std::array<QRgb, 25> colours = kClassic;
+    return colours;
+}
+
 } // namespace
+
+void useSystemScheme(const QPalette &p)
+{
+    using R = QPalette::ColorRole;
+    // The palette role each system colour stands for, by system colour index.
+    constexpr std::array<R, 25> roles = {
+        R::Button,     R::Shadow,      R::Highlight,       R::Mid,     R::Window,      R::Base,
+        R::Dark,       R::WindowText,  R::Text,            R::HighlightedText,         R::Mid,
+        R::Mid,        R::Dark,        R::Highlight,       R::HighlightedText,         R::Window,
+        R::Mid,        R::PlaceholderText, R::WindowText,  R::WindowText,              R::Light,
+        R::Shadow,     R::Midlight,    R::ToolTipText,     R::ToolTipBase,
+    };
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        scheme()[i] = p.color(QPalette::Active, roles[i]).rgb();
+}
+
+void useClassicSystemScheme()
+{
+    scheme() = kClassic;
+}
 
 QColor toQColor(OleColor c)
 {
     if (isSystemColor(c)) {
         const quint32 index = c & 0xFFu;
-        return index < kSystem.size() ? QColor(kSystem[index]) : QColor(Qt::black);
+        return index < scheme().size() ? QColor(scheme()[index]) : QColor(Qt::black);
     }
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }

@@ -207,6 +207,9 @@ TEST_F(Forms, TopMostAndCentring)
     QWidget *hiddenDialog = open("frmWaiting", -1, -1, false);
     EXPECT_TRUE(SetTopMost(hiddenDialog, true));
     EXPECT_FALSE(hiddenDialog->isVisible());
+    // Not placed yet, so not pinned to where it was made: the window
+    // placement still puts it when it is shown.
+    EXPECT_FALSE(hiddenDialog->testAttribute(Qt::WA_Moved));
 
     CenterForm(dialog);
     const QRect screen = dialog->screen()->geometry();

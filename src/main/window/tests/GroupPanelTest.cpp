@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -50,6 +51,10 @@ TEST_F(GroupPanelTest, TheFirstPanelOfAGroupShowsTheDefaults)
     EXPECT_TRUE(panel->Expanded());
     EXPECT_TRUE(panel->sldOutputAtt->isVisible());
     EXPECT_TRUE(panel->isVisible());
+    // Unfolded as it opens, yet not grown upwards from where it was made: its
+    // title bar stays on the screen.
+    const QRect area = panel->screen()->availableGeometry();
+    EXPECT_GE(panel->geometry().top(), area.top()) << panel->geometry().top();
     testenv::saveScreenshot(panel, QStringLiteral("frmGroupDetails"));
 
     // Selecting the group again only brings its panel forward.

@@ -1,10 +1,14 @@
 #include <LedPicture.h>
 #include <OleColor.h>
+#include <ProgramLook.h>
+#include <SystemScheme.h>
 #include <PropertyBag.h>
 #include <Twips.h>
 #include <UiFonts.h>
 
 #include <QFontInfo>
+#include <QPalette>
+#include <cstdlib>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -125,4 +129,24 @@ TEST(LedPicture, LitAndDarkDiffer)
     const QColor centreLit = lit.pixelColor(6, 7);
     const QColor centreDark = dark.pixelColor(6, 7);
     EXPECT_GT(centreLit.green(), centreDark.green() + 80);
+}
+
+TEST(OleColor, SystemColoursFollowTheProgramsLookOnceItIsGiven)
+{
+    using namespace widgets;
+    EXPECT_EQ(toQColor(SystemColor::ButtonFace), QColor(240, 240, 240));
+    const QPalette look = programPalette();
+    useSystemScheme(look);
+    // A form's face, its labels, a field and its text take the look's roles;
+    // plain colours stay what they are.
+    EXPECT_EQ(toQColor(SystemColor::ButtonFace), look.color(QPalette::Window));
+    EXPECT_EQ(toQColor(SystemColor::ButtonText), look.color(QPalette::WindowText));
+    EXPECT_EQ(toQColor(SystemColor::WindowBackground), look.color(QPalette::Base));
+    EXPECT_EQ(toQColor(SystemColor::WindowText), look.color(QPalette::Text));
+    EXPECT_EQ(toQColor(oleRgb(0, 0, 255)), QColor(0, 0, 255));
+    // Text on the look's faces reads: well apart in lightness.
+    EXPECT_GT(std::abs(look.color(QPalette::Window).lightness() - look.color(QPalette::WindowText).lightness()), 120);
+    EXPECT_GT(std::abs(look.color(QPalette::Base).lightness() - look.color(QPalette::Text).lightness()), 120);
+    useClassicSystemScheme();
+    EXPECT_EQ(toQColor(SystemColor::ButtonFace), QColor(240, 240, 240));
 }

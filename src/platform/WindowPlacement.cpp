@@ -1,0 +1,262 @@
+#include "WindowPlacement.h"
+
+#include "OpenWindows.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace platform::placement {
+namespace {
+
+const char *const kAnchor = "placementAnchor";
+const char *const kPlaced = "placementDone";
+// Cascaded windows step by about a title bar.
+constexpr int kCascadeStep = 28;
+
+QPointer<QWidget> &mainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QMargins &knownFrame()
+{
+    // Until a window manager's frame has been measured: a title bar and a thin
+    // border, as most window managers draw them.
+    static QMargins margins(4, 28, 4, 4);
+    return margins;
+}
+
+Anchor anchorOf(const QWidget *w)
+{
+    const QVariant v = w->property(kAnchor);
+    return v.isValid() ? static_cast<Anchor>(v.toInt()) : Anchor::Automatic;
+}
+
+bool isDialog(const QWidget *w)
+{
+    const Qt::WindowType type = w->windowType();
+    return qobject_cast<const QDialog *>(w) || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+}
+
+bool isAmplifierWindow(const QWidget *w)
+{
+    return w->objectName().startsWith(QLatin1String("frmAmp"));
+}
+
+// The screen the window will be on: the one of the window it opens against,
+// else the one it is on, else the primary one.
+QRect areaFor(const QWidget *w, const QWidget *against)
+{
+    QScreen *screen = nullptr;
+    if (against && against->screen())
+        screen = against->screen();
+    if (!screen)
+        screen = w->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QMargins marginsOf(const QWidget *w)
+{
+    // A frameless window has no frame to allow for.
+    if (w->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    const QWindow *handle = w->windowHandle();
+    if (handle && handle->isVisible()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull()) {
+            knownFrame() = m;
+            return m;
+        }
+    }
+    return knownFrame();
+}
+
+// Measures the frame on the main window once it is on the screen: the
+// windows still to be shown get the same.
+void measureFrame()
+{
+    if (const QWidget *main = mainWindow(); main && main->isVisible())
+        marginsOf(main);
+}
+
+QRect frameOf(const QWidget *w)
+{
+    return w->geometry().marginsAdded(marginsOf(w));
+}
+
+// The other windows of the kind already open against the main window.
+int amplifierWindowsOpen(const QWidget *except)
+{
+    int n = 0;
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != except && other->isVisible() && isAmplifierWindow(other))
+            ++n;
+    }
+    return n;
+}
+
+QWidget *ownerOf(const QWidget *w)
+{
+    if (QWidget *parent = w->parentWidget()) {
+        if (QWidget *top = parent->window(); top && top->isVisible())
+            return top;
+    }
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != w && active->isVisible())
+        return active;
+    QWidget *main = mainWindow();
+    return main && main != w && main->isVisible() ? main : nullptr;
+}
+
+class Placer : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && !w->property(kPlaced).toBool())
+                place(w);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void setAnchor(QWidget *window, Anchor anchor)
+{
+    if (window)
+        window->setProperty(kAnchor, static_cast<int>(anchor));
+}
+
+void setMainWindow(QWidget *window)
+{
+    mainWindow() = window;
+}
+
+void install()
+{
+    static QPointer<Placer> placer;
+    if (placer || !qApp)
+        return;
+    placer = new Placer(qApp);
+    qApp->installEventFilter(placer);
+}
+
+void place(QWidget *w)
+{
+    if (!w || !w->isWindow())
+        return;
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+        return;
+    if (w->isMaximized() || w->isFullScreen() || w->isMinimized())
+        return;
+    w->setProperty(kPlaced, true);
+
+    measureFrame();
+    const QMargins margins = marginsOf(w);
+    const QRect frame = frameOf(w);
+    QWidget *main = mainWindow();
+    QRect target;
+    switch (anchorOf(w)) {
+    case Anchor::Screen:
+        target = centredOn(frame.size(), areaFor(w, nullptr), areaFor(w, nullptr));
+        break;
+    case Anchor::Stored:
+        target = fitInside(frame, areaFor(w, nullptr));
+        break;
+    case Anchor::Automatic:
+        if (isDialog(w) && !isAmplifierWindow(w)) {
+            QWidget *owner = ownerOf(w);
+            const QRect area = areaFor(w, owner);
+            target = centredOn(frame.size(), owner ? frameOf(owner) : area, area);
+        } else if (isAmplifierWindow(w) && main && main != w && main->isVisible()) {
+            const QRect area = areaFor(w, main);
+            target = besideOrCascaded(frame.size(), frameOf(main), area, amplifierWindowsOpen(w));
+        } else if (w->testAttribute(Qt::WA_Moved) || !main || main == w || !main->isVisible()) {
+            target = fitInside(frame, areaFor(w, nullptr));
+        } else {
+            const QRect area = areaFor(w, main);
+            target = centredOn(frame.size(), frameOf(main), area);
+        }
+        break;
+    }
+    // The client area is what is set: a move() of a window that exists but is
+    // not yet on the screen places its client area, not its frame, where it
+    // is told (X11), which put every title bar a frame's height higher than
+    // meant, and above the screen for a window at its top.
+    QRect client = target.marginsRemoved(margins);
+    client.setSize(client.size().expandedTo(w->minimumSize()));
+    w->setGeometry(client);
+}
+
+QRect fitInside(const QRect &frame, const QRect &area)
+{
+    QRect r = frame;
+    if (r.width() > area.width())
+        r.setWidth(area.width());
+    if (r.height() > area.height())
+        r.setHeight(area.height());
+    // The right and bottom edges first, then the left and top ones: when
+    // something must stay off the screen it is the far side, never the title
+    // bar.
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+QRect centredOn(const QSize &frame, const QRect &over, const QRect &area)
+{
+    QRect r(QPoint(0, 0), frame);
+    r.moveCenter(over.center());
+    return fitInside(r, area);
+}
+
+QRect besideOrCascaded(const QSize &frame, const QRect &main, const QRect &area, int n)
+{
+    const int step = kCascadeStep * std::max(0, n);
+    QRect r(QPoint(0, 0), frame);
+    if (area.right() - main.right() >= frame.width()) {
+        r.moveTopLeft(QPoint(main.right() + 1, main.top() + step));
+    } else if (main.left() - area.left() >= frame.width()) {
+        r.moveTopRight(QPoint(main.left() - 1, main.top() + step));
+    } else {
+        // Over the main window: the first one a step in, so that the main
+        // window's title stays in sight, each next one a step further.
+        r.moveTopLeft(main.topLeft() + QPoint(kCascadeStep + step, kCascadeStep + step));
+        // A cascade that would run off the screen starts again at the top.
+        if (r.bottom() > area.bottom() || r.right() > area.right())
+            r.moveTopLeft(main.topLeft() + QPoint(kCascadeStep, kCascadeStep));
+    }
+    return fitInside(r, area);
+}
+
+QMargins frameMargins()
+{
+    measureFrame();
+    return knownFrame();
+}
+
+} // namespace platform::placement

@@ -1,0 +1,149 @@
+#include "PlantOptions.h"
+
+#include <QCommandLineParser>
+
+#include <array>
+#include <cmath>
+
+namespace ampsim {
+namespace {
+
+QList<qint16> parseIds(const QString &text)
+{
+    QList<qint16> ids;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && id >= 1 && id <= 99)
+            ids.append(static_cast<qint16>(id));
+    }
+    return ids;
+}
+
+// The family of an amplifier: the one asked for, or with "mixed" R, V/W and
+// TAVO in turn by id.
+Family parseFamily(const QString &text, qint16 id)
+{
+    const QString f = text.toLower();
+    if (f == QLatin1String("mixed"))
+        return id % 3 == 1 ? Family::RSeries : id % 3 == 2 ? Family::VW : Family::TAVO;
+    if (f == QLatin1String("vw"))
+        return Family::VW;
+    if (f == QLatin1String("tavo"))
+        return Family::TAVO;
+    return Family::RSeries;
+}
+
+// "1=vw,2=r,3=r-dsp,4=tavo"; false on a pair it cannot read.
+bool parseModels(const QString &text, QMap<qint16, PlantModel> &models)
+{
+    for (const QString &pair : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = pair.split(QLatin1Char('='));
+        bool ok = false;
+        const int id = parts.value(0).trimmed().toInt(&ok);
+        const QString name = parts.value(1).trimmed().toLower();
+        if (parts.size() != 2 || !ok || id < 1 || id > 99)
+            return false;
+        if (name == QLatin1String("r-dsp"))
+            models[static_cast<qint16>(id)] = PlantModel{Family::RSeries, true};
+        else if (name == QLatin1String("r") || name == QLatin1String("vw") || name == QLatin1String("tavo"))
+            models[static_cast<qint16>(id)] = PlantModel{parseFamily(name, static_cast<qint16>(id)), false};
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void PlantOptions::setUp(Amplifier &amp) const
+{
+    amp.setReplyDelayMs(delayMs);
+    amp.state().hasDsp = modelOf(amp.id()).dsp;
+    amp.live().enabled = live;
+    amp.state().power = on;
+    amp.setLinkFaults(faults);
+    if (factory)
+        amp.loadFactorySettings();
+}
+
+void addPlantOptions(QCommandLineParser &parser)
+{
+    parser.addOption({QStringLiteral("ids"), QStringLiteral("Amplifier ids (1-99), comma separated."), QStringLiteral("ids"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("family"), QStringLiteral("r, vw, tavo, or mixed (by id: r, vw, tavo in turn)."), QStringLiteral("family"), QStringLiteral("r")});
+    parser.addOption({QStringLiteral("models"), QStringLiteral("Models of single ids: 1=vw,2=r,3=r-dsp,4=tavo."), QStringLiteral("list")});
+    parser.addOption({QStringLiteral("delay"), QStringLiteral("Reply delay in ms."), QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("live"), QStringLiteral("Status and meters from the state and readings.")});
+    parser.addOption({QStringLiteral("on"), QStringLiteral("Amplifiers switched on.")});
+    parser.addOption({QStringLiteral("moving"), QStringLiteral("Temperatures, meters and loads move as in a working amplifier (with --live).")});
+    parser.addOption({QStringLiteral("factory"), QStringLiteral("Processor settings start with factory values instead of zeros.")});
+    parser.addOption({QStringLiteral("fault-rate"), QStringLiteral("Share of replies with a link fault (0-1)."), QStringLiteral("rate"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the link faults."), QStringLiteral("n"), QStringLiteral("1")});
+}
+
+bool readPlantOptions(const QCommandLineParser &parser, PlantOptions &plant, QString *why)
+{
+    QMap<qint16, PlantModel> models;
+    if (!parseModels(parser.value(QStringLiteral("models")), models)) {
+        *why = QStringLiteral("--models wants id=vw|r|r-dsp|tavo pairs");
+        return false;
+    }
+    plant.ids = parser.isSet(QStringLiteral("ids")) || models.isEmpty() ? parseIds(parser.value(QStringLiteral("ids")))
+                                                                         : models.keys();
+    if (plant.ids.isEmpty()) {
+        *why = QStringLiteral("no valid id in --ids");
+        return false;
+    }
+    const QString family = parser.value(QStringLiteral("family"));
+    plant.models.clear();
+    for (qint16 id : plant.ids)
+        plant.models[id] = models.value(id, PlantModel{parseFamily(family, id), false});
+    plant.delayMs = parser.value(QStringLiteral("delay")).toInt();
+    plant.faults.rate = parser.value(QStringLiteral("fault-rate")).toDouble();
+    plant.faults.seed = parser.value(QStringLiteral("seed")).toUInt();
+    plant.live = parser.isSet(QStringLiteral("live"));
+    plant.on = parser.isSet(QStringLiteral("on"));
+    plant.moving = parser.isSet(QStringLiteral("moving"));
+    plant.factory = parser.isSet(QStringLiteral("factory"));
+    return true;
+}
+
+bool readPlantOptions(const QStringList &arguments, PlantOptions &plant, QString *why)
+{
+    QCommandLineParser parser;
+    addPlantOptions(parser);
+    if (!parser.parse(QStringList{QStringLiteral("ampsim")} + arguments)) {
+        *why = parser.errorText();
+        return false;
+    }
+    return readPlantOptions(parser, plant, why);
+}
+
+void wander(Amplifier &amp, int step)
+{
+    LiveStatus &l = amp.live();
+    const bool on = amp.state().power;
+    // Each amplifier has its own phase, so that the rows of a plant differ.
+    const double t = step / 20.0 + amp.id() * 1.3;
+    const auto around = [&](double centre, double swing, double speed) {
+        return centre + swing * std::sin(t * speed);
+    };
+    // R and TAVO report degrees; V/W a sensor code, kept near its usual one.
+    const bool vw = amp.family() == Family::VW;
+    const int warm = on ? static_cast<int>(std::lround(vw ? around(35, 2, 1.0) : around(38, 4, 1.0))) : (vw ? 33 : 25);
+    for (std::size_t i = 0; i < l.temperature.size(); ++i)
+        l.temperature[i] = static_cast<quint8>(warm + static_cast<int>(i));
+    const int maxLevel = amp.family() == Family::TAVO ? 20000 : amp.family() == Family::RSeries ? 120 : 14;
+    for (std::size_t c = 0; c < l.meterIn.size(); ++c) {
+        const double level = 0.55 + 0.35 * std::sin(t * 3.1 + static_cast<double>(c));
+        l.meterIn[c] = static_cast<qint16>(std::lround(maxLevel * level));
+        l.meterOut[c] = static_cast<qint16>(std::lround(maxLevel * level * 0.9));
+        l.signal[c] = on && level > 0.3;
+    }
+    // Eight ohm loads, a few per cent either way; nothing is measured while off.
+    for (std::size_t c = 0; c < l.impedance.size(); ++c)
+        l.impedance[c] = on ? static_cast<quint16>(std::lround(around(800, 40, 0.7 + 0.2 * static_cast<double>(c))))
+                            : quint16(0xFFFF);
+}
+
+} // namespace ampsim
