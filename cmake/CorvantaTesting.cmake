@@ -1,13 +1,24 @@
-# corvanta_add_test(<name> SOURCES ... LIBS ... [GUI])
+# corvanta_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [DEFINITIONS ...] [GUI])
 # Builds one GoogleTest executable and registers its tests with ctest. Each test
 # runs with its own empty program folder, offscreen, and never needs a display,
-# a network or a device.
+# a network or a device. A test's whole set-up goes through this one call: with
+# CORVANTA_BUILD_TESTS off the target does not exist, so settings made on it
+# afterwards would break the configure.
 function(corvanta_add_test name)
   if(NOT CORVANTA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "corvanta_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_INCLUDES)
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  endif()
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE corvanta_test_main_gui)
   else()

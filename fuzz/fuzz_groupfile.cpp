@@ -1,5 +1,5 @@
 // The group file: any bytes are read or refused without harm; a plant that
-// was read writes a text that reads back to the same text.
+// was read writes a text that reads back to the same plant and the same text.
 #include "FuzzSupport.h"
 #include "GroupFile.h"
 
@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     groupfile::Plant again;
     if (!groupfile::parse(written, again, &error))
         fuzz::fail("a written plant is refused", error.toUtf8());
+    if (!(again.info == plant.info && again.items == plant.items))
+        fuzz::fail("a written plant reads back changed", written);
     if (groupfile::compose(again.info, again.items) != written)
         fuzz::fail("a written plant does not read back to the same text", written);
     return 0;

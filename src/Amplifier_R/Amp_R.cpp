@@ -519,8 +519,8 @@ void Amp_R::powerClicked()
 
 void Amp_R::soloClicked()
 {
-    // Fully locked (with or without the presets locked as well): no solo.
-    if (m_chkLocked->Value() || lockBase(m_intLockLevel) == 0) {
+    // Fully locked: no solo. With the presets locked as well (5) it toggles.
+    if (m_chkLocked->Value() || m_intLockLevel == 0) {
         monitor::showSafeModeMessage();
         return;
     }

@@ -253,7 +253,7 @@ private:
     static bool showListNumber(const std::array<QComboBox *, 2> &lists, qint16 intCanale, qint16 v);
     static bool boxTicked(const std::array<QCheckBox *, 2> &boxes, qint16 intCanale, bool *ok);
     static bool tickBox(const std::array<QCheckBox *, 2> &boxes, qint16 intCanale, bool v);
-    void raiseRSettings();
+    bool raiseRSettings();
     void inputSelectionChosen(int index);
     void restoreInputSelection();
     void presetSourceChanged();

@@ -322,8 +322,12 @@ void Amp_R::buildSettings(QWidget *page)
     for (int i = 0; i < 2; ++i) {
         onChoice(m_cmbInputGain[static_cast<size_t>(i)], [this](int) { raiseRSettings(); });
         onChoice(m_cmbMaxOutputVoltage[static_cast<size_t>(i)], [this](int) { raiseRSettings(); });
-        connect(m_chkClipLimiter[static_cast<size_t>(i)], &QCheckBox::clicked, this, &Amp_R::raiseRSettings);
-        connect(m_chkGate[static_cast<size_t>(i)], &QCheckBox::clicked, this, &Amp_R::raiseRSettings);
+        // A tick that is not sent does not stay on screen as if it were.
+        for (QCheckBox *box : {m_chkClipLimiter[static_cast<size_t>(i)], m_chkGate[static_cast<size_t>(i)]})
+            connect(box, &QCheckBox::clicked, this, [this, box](bool ticked) {
+                if (!raiseRSettings())
+                    box->setChecked(!ticked);
+            });
         connect(m_optDspCommonFails[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] {
             const qint32 value = i == 1 ? 2 : 0;
             if (!m_blnUpdating)

@@ -125,8 +125,8 @@ bool Amp_R::tickBox(const std::array<QCheckBox *, 2> &boxes, qint16 intCanale, b
 
 // All ten settings leave in one event. A list that shows no number (nothing
 // pushed yet, or a model without voltage entries) would send 0 to the
-// amplifier for that setting, so then nothing is sent.
-void Amp_R::raiseRSettings()
+// amplifier for that setting, so then nothing is sent (false).
+bool Amp_R::raiseRSettings()
 {
     const auto gain1 = shownNumber(m_cmbInputGain[0]);
     const auto gain2 = shownNumber(m_cmbInputGain[1]);
@@ -136,10 +136,11 @@ void Amp_R::raiseRSettings()
     const int idleEntry = m_cmbIdle->currentIndex();
     if (!gain1 || !gain2 || !volt1 || !volt2 || !mains || idleEntry < 0 ||
         m_cmbIdle->currentText() != m_cmbIdle->itemText(idleEntry))
-        return;
+        return false;
     emit RSettingsChange(*gain1, *gain2, *volt1, *volt2, m_chkClipLimiter[0]->isChecked(),
                          m_chkClipLimiter[1]->isChecked(), m_chkGate[0]->isChecked(), m_chkGate[1]->isChecked(), *mains,
                          static_cast<qint16>(m_cmbIdle->itemData(idleEntry).toInt()));
+    return true;
 }
 
 // ------------------------------------------------------------------ idle time
@@ -204,8 +205,9 @@ void Amp_R::inputSelectionChosen(int index)
     }
     // The messages wait for the operator; the window may close meanwhile.
     QPointer<Amp_R> self(this);
-    // At "Medium" (presets locked or not) only the routes through the DSP may be chosen.
-    if (lockBase(m_intLockLevel) == 1 && index != 1 && index != 3 && index != 5) {
+    // At "Medium" only the routes through the DSP may be chosen; with the
+    // presets locked as well (6) every route may.
+    if (m_intLockLevel == 1 && index != 1 && index != 3 && index != 5) {
         platform::Ui::msgBox(QStringLiteral("This is not allowed with your lock level"), platform::MsgButtons::Ok,
                              platform::MsgIcon::Exclamation, QStringLiteral("Warning!"));
         if (self)

@@ -27,13 +27,15 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-// A text as the ini layer gives it back: line breaks would split the key's
-// line, and surrounding blanks or one pair of surrounding quotes would be
-// stripped by the reader, so such a value is written inside quotes.
+// A text as the ini layer gives it back: a line break (LF, or CR LF) would
+// split the key's line and is written as blanks, and surrounding blanks or one
+// pair of surrounding quotes would be stripped by the reader, so such a value
+// is written inside quotes. A lone CR is no line break to the reader: a name
+// read with one keeps it when the file is saved again.
 QByteArray encodeValue(const QString &text)
 {
     QByteArray v = platform::toAnsi(text);
-    v.replace('\r', ' ').replace('\n', ' ');
+    v.replace("\r\n", "  ").replace('\n', ' ');
     if (v.isEmpty())
         return v;
     const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();

@@ -127,12 +127,14 @@ TEST_F(AmpRFront, MuteAllRaisesTwoChannels)
 TEST_F(AmpRFront, SoloIsRefusedWhenSafeOrFullyLocked)
 {
     control->setIdDevice(4);
+    // Only the plain full lock refuses: with the presets locked as well (5) solo toggles.
     const struct
     {
         qint16 level;
         bool safe;
         bool refused;
-    } cases[] = {{2, true, true}, {0, false, true}, {5, false, true}, {1, false, false}, {7, false, false}};
+    } cases[] = {{2, true, true}, {0, false, true}, {5, false, false}, {1, false, false}, {6, false, false},
+                 {7, false, false}};
     for (const auto &c : cases) {
         control->SetLockLevel(c.level);
         control->setSafe(c.safe);

@@ -115,13 +115,20 @@ TEST_F(AmpRSettings, ArrowKeysStepFromTheValueShown)
 
 TEST_F(AmpRSettings, ASettingThatShowsNoNumberSendsNothing)
 {
-    // Nothing pushed yet: the voltage lists are empty.
+    // Nothing pushed yet: the voltage lists are empty. The box the operator
+    // clicked goes back as it was, since nothing was sent.
     click(find<QCheckBox>("chkClipLimiter", 0));
     EXPECT_TRUE(log.take().isEmpty());
+    EXPECT_FALSE(find<QCheckBox>("chkClipLimiter", 0)->isChecked());
     pushSettings();
     control->setRModel(Device_Model::MODEL_R2_Amplifier); // empties the voltage lists
-    click(find<QCheckBox>("chkClipLimiter", 0));
-    EXPECT_TRUE(log.take().isEmpty());
+    for (const char *name : {"chkClipLimiter", "chkGate"}) {
+        QCheckBox *box = find<QCheckBox>(name, 0);
+        const bool before = box->isChecked();
+        click(box);
+        EXPECT_TRUE(log.take().isEmpty()) << name;
+        EXPECT_EQ(box->isChecked(), before) << name;
+    }
 }
 
 TEST_F(AmpRSettings, InputRouteNeedsConfirmationAndTheLockLevel)
@@ -132,19 +139,27 @@ TEST_F(AmpRSettings, InputRouteNeedsConfirmationAndTheLockLevel)
     ASSERT_TRUE(control->setInputSelection(0));
     EXPECT_EQ(list("cmbInputSelection")->currentText(), QStringLiteral("Analog ->OUT (latency 28uS)"));
 
-    // "Medium": only the routes through the DSP, with or without the presets locked.
-    for (qint16 level : {1, 6}) {
-        control->SetLockLevel(level);
-        control->setInputSelection(1);
-        ui.clear();
-        choose(list("cmbInputSelection"), 2);
-        ASSERT_EQ(ui.shown().size(), 1) << level;
-        EXPECT_EQ(ui.shown()[0].prompt, QStringLiteral("This is not allowed with your lock level"));
-        EXPECT_EQ(ui.shown()[0].title, QStringLiteral("Warning!"));
-        EXPECT_EQ(ui.shown()[0].icon, platform::MsgIcon::Exclamation);
-        EXPECT_EQ(list("cmbInputSelection")->currentIndex(), 1) << level;
-        EXPECT_TRUE(log.take().isEmpty());
-    }
+    // "Medium": only the routes through the DSP.
+    control->SetLockLevel(1);
+    control->setInputSelection(1);
+    ui.clear();
+    choose(list("cmbInputSelection"), 2);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.shown()[0].prompt, QStringLiteral("This is not allowed with your lock level"));
+    EXPECT_EQ(ui.shown()[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(ui.shown()[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_EQ(list("cmbInputSelection")->currentIndex(), 1);
+    EXPECT_TRUE(log.take().isEmpty());
+
+    // "Medium" with the presets locked (6): every route may be chosen, after the question.
+    control->SetLockLevel(6);
+    control->setInputSelection(1);
+    ui.clear();
+    ui.answer(MsgResult::Yes);
+    choose(list("cmbInputSelection"), 2);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.shown()[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(log.take(), QStringList{"InputSelectChanged(2)"});
 
     // The routes through the DSP are asked for.
     control->setInputSelection(2);

@@ -242,6 +242,31 @@ TEST(GroupFile, AFileItWroteComesBackByteForByte)
     EXPECT_EQ(plant.items.at(1).strName, "Two  lines");
 }
 
+TEST(GroupFile, ALoneCrInAValueIsKeptWhenTheFileIsSavedAgain)
+{
+    // The reader ends lines at LF only, so a CR inside a value is part of it;
+    // saving must give the same bytes back, not a blank in its place.
+    const struct
+    {
+        QByteArray inFile, name;
+    } cases[] = {
+        {"A\rB", "A\rB"},
+        {"\"A\r\"", "A\r"},
+        {"\"\rA\"", "\rA"},
+        {"A\r\rB", "A\r\rB"},
+    };
+    for (const auto &c : cases) {
+        groupfile::Plant plant;
+        ASSERT_TRUE(groupfile::parse(fileOf({with(Root, &Item::name, c.inFile)}), plant, nullptr)) << c.inFile.toHex().data();
+        ASSERT_EQ(platform::toAnsi(plant.items.at(1).strName), c.name) << c.inFile.toHex().data();
+        const QByteArray saved = groupfile::compose(plant.info, plant.items);
+        groupfile::Plant again;
+        ASSERT_TRUE(groupfile::parse(saved, again, nullptr));
+        EXPECT_EQ(platform::toAnsi(again.items.at(1).strName), c.name) << saved.toHex().data();
+        EXPECT_EQ(groupfile::compose(again.info, again.items), saved);
+    }
+}
+
 TEST(GroupFile, TheIniPartEndsAtTheFirstPresetBlock)
 {
     const QByteArray ini = fileOf(Good);

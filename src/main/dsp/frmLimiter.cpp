@@ -687,8 +687,13 @@ bool frmLimiter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && !m_stepping) {
         // Switching to another window or opening a menu is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // The send waits; the window (and the box) may be gone after it.
+            QPointer<frmLimiter> self(this);
             leave(box);
+            if (!self)
+                return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -725,8 +730,12 @@ void frmLimiter::leave(QLineEdit *box)
         maxOutLeave(m_power);
     else
         for (int b = PeakAttack; b <= PowerRelease; ++b) {
-            if (m_times[b].box == box)
+            if (m_times[b].box == box) {
+                // The send waits and the window may be closed meanwhile:
+                // nothing of it is read after the send.
                 timeLeave(static_cast<Box>(b));
+                return;
+            }
         }
 }
 

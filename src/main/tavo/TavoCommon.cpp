@@ -1,6 +1,7 @@
 #include "TavoCommon.h"
 
 #include "Amplifiers.h"
+#include "CommonError.h"
 #include "MonitorLook.h"
 #include "public/Public.h"
 #include "TAVOChannelSetting.h"
@@ -121,6 +122,14 @@ QString fixed(double value, int decimals)
 double readNumber(const QString &text)
 {
     return tools().ChangeDecimalPoint(text);
+}
+
+qint32 wholeLong(double value)
+{
+    const double r = std::nearbyint(value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        throw CommonError(CommonError::Kind::Overflow);
+    return static_cast<qint32>(r);
 }
 
 namespace {

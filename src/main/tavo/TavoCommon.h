@@ -75,6 +75,10 @@ QString plainSingle(float value);
 QString fixed(double value, int decimals);
 // The leading number of a text, comma or point as the decimal point; 0 for none.
 double readNumber(const QString &text);
+// A number as the setters that take a 32-bit whole number get it: the nearest,
+// halves to even. Beyond 32 bits (or not a number) it is an overflow
+// (CommonError), never a wrapped value.
+qint32 wholeLong(double value);
 
 // Key and focus hooks of a box. The filter sees every typed character as its
 // character code (Enter as 13) and drops it by setting it to 0; Enter then

@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegularExpression>
 
+#include <LocaleNumber.h>
 #include <Twips.h>
 
 #include <cmath>
@@ -100,10 +102,21 @@ void paintWhite(QLineEdit *box)
     box->setPalette(pal);
 }
 
-// A whole number as the limiter, threshold and Rp setters take it: the nearest, halves to even.
-qint32 whole(double v)
+// Whether a text that is no number still starts with one that ParseLocaleNumber
+// reads (as "5000000000-" or "12(" do); blanks count for nothing there.
+bool startsWithNumber(const QString &text)
 {
-    return static_cast<qint32>(std::nearbyint(v));
+    static const QRegularExpression lead(QStringLiteral("^[+-]?([.,]?[0-9]|&[HhOo])"));
+    QString t = text;
+    t.remove(QRegularExpression(QStringLiteral("[ \\t\\n]")));
+    return lead.match(t).hasMatch();
+}
+
+void paintRed(QLineEdit *box)
+{
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, QColor(255, 0, 0));
+    box->setPalette(pal);
 }
 } // namespace
 
@@ -232,7 +245,19 @@ bool frmAdvancedTavoParameters::check(const char *name)
 {
     for (const Range &r : m_ranges) {
         if (qstrcmp(r.name, name) == 0) {
-            const bool ok = ValidateRange(box(name), r.max, r.min);
+            QLineEdit *b = box(name);
+            bool ok = true;
+            const double v = b ? ParseLocaleNumber(b->text()) : 0;
+            if (b && !platform::isNumeric(b->text()) && startsWithNumber(b->text()) && (v > r.max || v < r.min)) {
+                // Confirm sends the leading number of such a text, so it is
+                // held to the range as that number: "5000000000-" gets the
+                // maximum as 5000000000 would, and never goes out wrapped.
+                b->setText(plainText(v > r.max ? r.max : r.min));
+                paintRed(b);
+                ok = false;
+            } else {
+                ok = ValidateRange(b, r.max, r.min);
+            }
             m_valid = m_valid && ok;
             return ok;
         }
@@ -375,17 +400,19 @@ void frmAdvancedTavoParameters::cmdConferma_Click()
             using T = TAVOLimitersType;
             using Call = std::function<void(ocxTeranox &)>;
             auto enable = [id, ch](T t, bool v) -> Call { return [=](ocxTeranox &c) { c.SetTavoChLimiterEnable(id, ch, t, v); }; };
+            // The whole numbers are made here, before the first send: one
+            // beyond 32 bits stops the confirm with nothing sent.
             auto thresh = [id, ch](T t, double v) -> Call {
-                return [=](ocxTeranox &c) { c.SetTavoChLimiterThreshold(id, ch, t, whole(v)); };
+                return [=, w = wholeLong(v)](ocxTeranox &c) { c.SetTavoChLimiterThreshold(id, ch, t, w); };
             };
             auto attack = [id, ch](T t, double v) -> Call {
-                return [=](ocxTeranox &c) { c.SetTavoChLimiterAttackTime(id, ch, t, whole(v)); };
+                return [=, w = wholeLong(v)](ocxTeranox &c) { c.SetTavoChLimiterAttackTime(id, ch, t, w); };
             };
             auto gain = [id, ch](T t, double v) -> Call {
-                return [=](ocxTeranox &c) { c.SetTavoChLimiterGainFactor(id, ch, t, whole(v)); };
+                return [=, w = wholeLong(v)](ocxTeranox &c) { c.SetTavoChLimiterGainFactor(id, ch, t, w); };
             };
             auto decay = [id, ch](T t, double v) -> Call {
-                return [=](ocxTeranox &c) { c.SetTavoChLimiterDecayTime(id, ch, t, whole(v)); };
+                return [=, w = wholeLong(v)](ocxTeranox &c) { c.SetTavoChLimiterDecayTime(id, ch, t, w); };
             };
             auto value = [id, ch](bool (ocxTeranox::*m)(qint16, qint16, double), double v) -> Call {
                 return [=](ocxTeranox &c) { (c.*m)(id, ch, v); };
@@ -426,8 +453,8 @@ void frmAdvancedTavoParameters::cmdConferma_Click()
                 value(&ocxTeranox::SetTAVOChPhysicalSpeakModeRoMedium, num("txtLSROMedium")),
                 value(&ocxTeranox::SetTAVOChPhysicalSpeakModeReEff, num("txtLSEff")),
                 value(&ocxTeranox::SetTAVOChPhysicalSpeakModeSPL, num("txtLSSPL")),
-                [=, v = whole(num("txtSafeModeThreshold"))](ocxTeranox &c) { c.SetTAVOChSafeModeThreshold(id, ch, v); },
-                [=, v = whole(num("txtRP"))](ocxTeranox &c) { c.SetTAVOChRP(id, ch, v); },
+                [=, v = wholeLong(num("txtSafeModeThreshold"))](ocxTeranox &c) { c.SetTAVOChSafeModeThreshold(id, ch, v); },
+                [=, v = wholeLong(num("txtRP"))](ocxTeranox &c) { c.SetTAVOChRP(id, ch, v); },
                 [=, v = num("txtGateAttenuation")](ocxTeranox &c) { c.SetTAVOChGateAttenuation(id, ch, v); },
                 [=, v = num("txtGateHoldTime")](ocxTeranox &c) { c.SetTAVOChGateHoldTime(id, ch, v); },
                 [=, v = num("txtGateThreshold")](ocxTeranox &c) { c.SetTAVOChGateThreshold(id, ch, v); },

@@ -20,6 +20,8 @@
 
 #include <Twips.h>
 
+#include <array>
+
 using namespace tavoeditors;
 
 frmLoudspeaker::frmLoudspeaker()
@@ -151,6 +153,9 @@ void frmLoudspeaker::cmdConfirm_Click()
             return;
         m_confirmed = true;
         auto value = [](QLineEdit *box) { return ParseLocaleNumber(box->text()); };
+        // The sends wait, and the dialog may be destroyed meanwhile: what the
+        // TAVO window is told afterwards is copied out first.
+        const std::array<double, 7> model = {Re, Sd, Qes, Qms, Vas, Qts, Fs};
         sendValues(id, ch,
                    {{&ocxTeranox::SetTAVOChSpeakModeECMES, value(b.txtECMES)},
                     {&ocxTeranox::SetTAVOChSpeakModeELCES, value(b.txtELCes)},
@@ -167,9 +172,9 @@ void frmLoudspeaker::cmdConfirm_Click()
                     {&ocxTeranox::SetTAVOChSpeakModeReEff, value(b.txtLSEff)}});
         QWidget *tavo = nullptr;
         if (FindOpenForm(QStringLiteral("frmAmpTAVO"), id, ch, tavo) && tavo)
-            QMetaObject::invokeMethod(tavo, "UpdateLoudSpeakerParameters", Q_ARG(double, Re), Q_ARG(double, Sd),
-                                      Q_ARG(double, Qes), Q_ARG(double, Qms), Q_ARG(double, Vas), Q_ARG(double, Qts),
-                                      Q_ARG(double, Fs));
+            QMetaObject::invokeMethod(tavo, "UpdateLoudSpeakerParameters", Q_ARG(double, model[0]),
+                                      Q_ARG(double, model[1]), Q_ARG(double, model[2]), Q_ARG(double, model[3]),
+                                      Q_ARG(double, model[4]), Q_ARG(double, model[5]), Q_ARG(double, model[6]));
     });
 }
 

@@ -161,17 +161,23 @@ void frmPressureMode::cmdApply_Click()
         const qint16 id = AmplifierId(), ch = Channel();
         if (!safeModeForSend())
             return;
+        // The sends wait, and the dialog may be destroyed meanwhile: the values
+        // are copied out first, and the dialog is looked at again only if it is there.
+        QPointer<frmPressureMode> self(this);
+        const double addedRe = m_icAddedRe, icBandwidth = m_icBandwidth, pcBandwidth = m_pcBandwidth,
+                     gain = m_pcGain, slope = m_pcSlope;
         sendValues(id, ch,
-                   {{&ocxTeranox::SetTAVOChPressModeImpAddedRe, m_icAddedRe},
-                    {&ocxTeranox::SetTAVOChPressModeImpBw, m_icBandwidth},
-                    {&ocxTeranox::SetTAVOChPressModePressBw, m_pcBandwidth},
-                    {&ocxTeranox::SetTAVOChPressModePressGain, m_pcGain},
-                    {&ocxTeranox::SetTAVOChPressModePressSlope, m_pcSlope}});
+                   {{&ocxTeranox::SetTAVOChPressModeImpAddedRe, addedRe},
+                    {&ocxTeranox::SetTAVOChPressModeImpBw, icBandwidth},
+                    {&ocxTeranox::SetTAVOChPressModePressBw, pcBandwidth},
+                    {&ocxTeranox::SetTAVOChPressModePressGain, gain},
+                    {&ocxTeranox::SetTAVOChPressModePressSlope, slope}});
         QWidget *tavo = nullptr;
         if (FindOpenForm(QStringLiteral("frmAmpTAVO"), id, ch, tavo) && tavo)
-            QMetaObject::invokeMethod(tavo, "UpdatePressureMode", Q_ARG(double, m_icAddedRe), Q_ARG(double, m_icBandwidth),
-                                      Q_ARG(double, m_pcBandwidth), Q_ARG(double, m_pcGain), Q_ARG(double, m_pcSlope));
-        m_confirmed = true;
+            QMetaObject::invokeMethod(tavo, "UpdatePressureMode", Q_ARG(double, addedRe), Q_ARG(double, icBandwidth),
+                                      Q_ARG(double, pcBandwidth), Q_ARG(double, gain), Q_ARG(double, slope));
+        if (self)
+            m_confirmed = true;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "frmTavoDebug.h"
 
+#include "CommonError.h"
 #include "MonitorLook.h"
 #include "OpenWindows.h"
 #include "public/Public.h"
@@ -13,8 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-
-#include <cmath>
 
 #include <Twips.h>
 
@@ -31,12 +30,6 @@ QLineEdit *box(QWidget *parent, const QString &name, const QString &text, const 
         monitor::setIndex(e, index);
     monitor::place(e, tw);
     return e;
-}
-
-// A whole number as the limiter setters take it: the nearest, halves to even.
-qint32 whole(double v)
-{
-    return static_cast<qint32>(std::nearbyint(v));
 }
 } // namespace
 
@@ -108,13 +101,20 @@ void frmTavoDebug::cmdConferma_Click()
     struct Values
     {
         bool enable;
-        double thresh, attack, release, gain;
+        qint32 thresh, attack, release, gain;
     };
     std::array<Values, 2> limiter{};
-    for (size_t k = 0; k < 2; ++k) {
-        const Spare &s = m_spare[k];
-        limiter[k] = {s.enable->isChecked(), ParseLocaleNumber(s.thresh->text()), ParseLocaleNumber(s.attack->text()),
-                      ParseLocaleNumber(s.release->text()), ParseLocaleNumber(s.gain->text())};
+    try {
+        for (size_t k = 0; k < 2; ++k) {
+            const Spare &s = m_spare[k];
+            auto value = [](const QLineEdit *e) { return wholeLong(ParseLocaleNumber(e->text())); };
+            limiter[k] = {s.enable->isChecked(), value(s.thresh), value(s.attack), value(s.release), value(s.gain)};
+        }
+    } catch (const CommonError &) {
+        // A limiter value beyond a 32-bit whole number would reach the
+        // amplifier wrapped: the confirm stops before anything is sent, and
+        // the dialog stays open for the value to be mended.
+        return;
     }
     std::array<double, 9> spare{};
     for (size_t n = 0; n < 9; ++n)
@@ -125,13 +125,13 @@ void frmTavoDebug::cmdConferma_Click()
         if (QPointer<ocxTeranox> c = host().control)
             c->SetTavoChLimiterEnable(id, ch, code, v.enable);
         if (QPointer<ocxTeranox> c = host().control)
-            c->SetTavoChLimiterThreshold(id, ch, code, whole(v.thresh));
+            c->SetTavoChLimiterThreshold(id, ch, code, v.thresh);
         if (QPointer<ocxTeranox> c = host().control)
-            c->SetTavoChLimiterAttackTime(id, ch, code, whole(v.attack));
+            c->SetTavoChLimiterAttackTime(id, ch, code, v.attack);
         if (QPointer<ocxTeranox> c = host().control)
-            c->SetTavoChLimiterDecayTime(id, ch, code, whole(v.release));
+            c->SetTavoChLimiterDecayTime(id, ch, code, v.release);
         if (QPointer<ocxTeranox> c = host().control)
-            c->SetTavoChLimiterGainFactor(id, ch, code, whole(v.gain));
+            c->SetTavoChLimiterGainFactor(id, ch, code, v.gain);
     }
     for (size_t n = 0; n < 9; ++n) {
         if (QPointer<ocxTeranox> c = host().control)

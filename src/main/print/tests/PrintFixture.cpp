@@ -1,4 +1,5 @@
 #include "PrintFixture.h"
+#include "print/PageFont.h"
 #include "print/PrnPrn.h"
 #include "print/PrnPrv.h"
 #include "print/Printers.h"
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <cmath>
 
 void flushDeletes()
 {
@@ -54,7 +57,8 @@ QStringList PrintJob::entries(qint32 first, qint32 last)
 void PrintJob::buildReport(int lines)
 {
     PrintIntestazione();
-    PrintFontSize = 8;
+    PrintFontName = ReportFontName;
+    PrintFontSize = ReportFontSize;
     for (int n = 1; n <= lines; ++n) {
         PrintTextLeft(QStringLiteral("Line %1").arg(n));
         AdvanceLines(1, 1);
@@ -64,9 +68,15 @@ void PrintJob::buildReport(int lines)
 
 int PrintJob::linesPerFirstPage()
 {
+    // The engine advances by the line height of the font it draws the lines
+    // in, measured while the report is laid out (at 100 %), so that is what is
+    // measured here: the report's font, not whatever font the preview surface
+    // holds when a test asks (before buildReport its default, after a zoom a
+    // scaled one), which the machine's fonts may map to other families.
+    const QFont font = pagefont::make(ReportFontName, ReportFontSize * pagefont::UnitsPerPoint, false, false, false);
+    const float h = static_cast<float>(std::nearbyint(pagefont::textHeight(font) / 567.0 * 10.0) / 10.0);
     // Body lines run from the first line's y while they stay above the bottom
     // margin (28.7 cm on A4); the line that passes it starts the next page.
-    const float h = GetLineHeight();
     int n = 0;
     for (float y = 0.7f; y <= 28.7f; y += h)
         ++n;

@@ -16,9 +16,12 @@ protected:
     // Entries first..last of the print list.
     static QStringList entries(qint32 first, qint32 last);
     // A report of `lines` numbered body lines ("Line 1", ...) under the page
-    // header, laid out with automatic page breaks.
+    // header, laid out with automatic page breaks, in the header's font.
     static void buildReport(int lines);
-    // The number of lines that fill the first page of such a report.
+    static inline const QString ReportFontName = QStringLiteral("Arial");
+    static constexpr qint16 ReportFontSize = 8;
+    // The number of lines that fill the first page of such a report, measured
+    // in its font (whenever it is called).
     static int linesPerFirstPage();
 
     QString pdfPath() const { return m_dir.filePath(QStringLiteral("report.pdf")); }

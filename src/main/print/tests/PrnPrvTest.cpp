@@ -44,6 +44,26 @@ protected:
 
 } // namespace
 
+// The page count a test expects is measured in the report's font, not in
+// whatever font the preview surface holds when the test asks (which the
+// machine's fonts map to different families).
+TEST_F(Preview, AFullPageIsMeasuredInTheReportsFont)
+{
+    PrintSurface *s = PrnPrv::instance()->Prv();
+    s->setFontName(QStringLiteral("Courier New"));
+    s->setFontSize(20);
+    const int perPage = linesPerFirstPage();
+    buildReport(perPage - 1);
+    EXPECT_EQ(PrnPrv::existing()->ePag()->count(), 1);
+    BeginPrinting();
+    buildReport(perPage + 1);
+    ASSERT_EQ(PrnPrv::existing()->ePag()->count(), 2);
+    PrnPrv *w = PrnPrv::existing();
+    w->ePag()->setCurrentIndex(1);
+    QTest::keyClick(w->ePag(), Qt::Key_Return);
+    EXPECT_EQ(shownPage(w), firstLine(2)) << "the page breaks after the line measured";
+}
+
 TEST_F(Preview, LoadsEmptyAtOneHundredPercent)
 {
     PrnPrv *w = PrnPrv::existing();

@@ -20,6 +20,7 @@
 #include "tavo/frmTavoPassword.h"
 
 #include <ProgramFolder.h>
+#include <Timer.h>
 
 #include <QComboBox>
 #include <QFile>
@@ -64,6 +65,32 @@ protected:
         w->imgPressureMode_Click();
         settle();
         return shown;
+    }
+    // A stored setting within every range of the advanced dialog, so that only
+    // what a test types decides.
+    TAVOChannelSetting &storeWithinEveryRange()
+    {
+        TAVOChannelSetting &s = storedForEdit();
+        const TAVOLimiters &l = *s.TAVOLimiter();
+        for (const auto &limiter : {l.CurrentLimiter(), l.PowerLimiter(), l.CurrentClamp(), l.ClipLimiter()}) {
+            limiter->setThreshold(20);
+            limiter->setAttackTime(10);
+            limiter->setDecayTime(10);
+        }
+        l.ThermalLimiter()->setThreshold(70);
+        l.ThermalLimiter()->setGainFactor(1000);
+        l.SpareLimiter1()->setThreshold(10);
+        l.SpareLimiter1()->setDecayTime(50);
+        l.SpareLimiter1()->setGainFactor(10000);
+        s.setOverCurrentProtection(50);
+        s.setEnergySaveThreshold(50);
+        s.setEnergySaveSleepingTimes(30);
+        s.setRp(200);
+        s.setSafeModeThreshold(50);
+        s.setGateAttenuation(10);
+        s.setGateHoldTime(100);
+        s.setGateThreshold(10);
+        return s;
     }
     frmAdvancedTavoParameters *openAdvanced()
     {
@@ -183,6 +210,39 @@ TEST_F(TavoDialogTest, SpareLimitersSendTheirCodesRoundedAndTheNineSpareParamete
     settle();
     click(d, "cmdAnnulla");
     EXPECT_TRUE(sent().isEmpty());
+}
+
+// The setters take 32-bit whole numbers: a value beyond them must not reach
+// the amplifier wrapped (3000000000 went out as 80000000 hex). It stops the
+// confirm before anything is sent; a text without a number still goes out as 0.
+TEST_F(TavoDialogTest, SpareLimitersSendNoValueBeyondThirtyTwoBits)
+{
+    for (const char *typed : {"3000000000", "-2147483649", "1e10"}) {
+        QPointer<frmTavoDebug> d = new frmTavoDebug();
+        d->setAmplifierId(kId);
+        d->setChannel(1);
+        d->show();
+        d->SetParameters(stored());
+        settle();
+        child<QLineEdit>(d, "txtSpare1Thresh")->setText(QString::fromLatin1(typed));
+        click(d, "cmdConferma");
+        EXPECT_TRUE(sent().isEmpty()) << typed;
+        ASSERT_FALSE(d.isNull()) << typed;
+        EXPECT_TRUE(d->isVisible()) << typed << ": the dialog stays for the value to be mended";
+        delete d.data();
+    }
+    QPointer<frmTavoDebug> d = new frmTavoDebug();
+    d->setAmplifierId(kId);
+    d->setChannel(1);
+    d->show();
+    d->SetParameters(stored());
+    settle();
+    child<QLineEdit>(d, "txtSpare2Thresh")->setText(QStringLiteral("-"));
+    child<QLineEdit>(d, "txtSpare1Thresh")->setText(QStringLiteral("2147483647"));
+    click(d, "cmdConferma");
+    EXPECT_EQ(addresses().size(), 2 * 5 + 9);
+    EXPECT_EQ(stored().TAVOLimiter()->SpareLimiter3()->Threshold(), 0) << "no number: 0";
+    EXPECT_GT(stored().TAVOLimiter()->SpareLimiter2()->Threshold(), 2.1e9f) << "the largest whole number goes out";
 }
 
 TEST_F(TavoDialogTest, LoudspeakerApplySendsThirteenValuesAndShowsTheModelInTheWindow)
@@ -400,28 +460,8 @@ TEST_F(TavoDialogTest, AdvancedFieldsAreFilledAndRangeCheckedWithoutMessages)
 TEST_F(TavoDialogTest, AdvancedConfirmValidatesEveryFieldThenSendsFortyValuesAndCloses)
 {
     debug = true;
-    TAVOChannelSetting &s = storedForEdit();
-    // Within every range, so only what the test types decides.
-    const TAVOLimiters &l = *s.TAVOLimiter();
-    for (const auto &limiter : {l.CurrentLimiter(), l.PowerLimiter(), l.CurrentClamp(), l.ClipLimiter()}) {
-        limiter->setThreshold(20);
-        limiter->setAttackTime(10);
-        limiter->setDecayTime(10);
-    }
-    l.ThermalLimiter()->setThreshold(70);
-    l.ThermalLimiter()->setGainFactor(1000);
-    l.SpareLimiter1()->setThreshold(10);
-    l.SpareLimiter1()->setDecayTime(50);
-    l.SpareLimiter1()->setGainFactor(10000);
-    s.setOverCurrentProtection(50);
-    s.setEnergySaveThreshold(50);
-    s.setEnergySaveSleepingTimes(30);
-    s.setRp(200);
-    s.setSafeModeThreshold(50);
-    s.setGateAttenuation(10);
-    s.setGateHoldTime(100);
-    s.setGateThreshold(10);
-    l.PowerLimiter()->setDecayTime(40000); // a hidden release out of range
+    TAVOChannelSetting &s = storeWithinEveryRange();
+    s.TAVOLimiter()->PowerLimiter()->setDecayTime(40000); // a hidden release out of range
     settle();
     frmAdvancedTavoParameters *d = openAdvanced();
     EXPECT_FALSE(child(d, "cmdDebug")->isHidden());
@@ -460,6 +500,72 @@ TEST_F(TavoDialogTest, AdvancedConfirmValidatesEveryFieldThenSendsFortyValuesAnd
     EXPECT_EQ(sentL.SpareLimiter1()->GainFactor(), 12500);
     EXPECT_TRUE(after.SafeMode()) << "safe mode stays on";
     EXPECT_NEAR(after.PhysicalSpeakerMode()->ElettroMechanical()->Bl(), 11.4276, 1e-3);
+}
+
+// The range check reads a box as Confirm sends it, by its leading number: a
+// text the key filter lets through after a number too large for 32 bits is
+// held to the range like that number, and never goes out wrapped.
+TEST_F(TavoDialogTest, AdvancedHoldsATextToTheRangeOfItsLeadingNumber)
+{
+    storeWithinEveryRange();
+    settle();
+    frmAdvancedTavoParameters *d = openAdvanced();
+    const struct
+    {
+        const char *typed, *after;
+        bool red;
+    } cases[] = {
+        {"5000000000-", "700", true}, {"9999999999(", "700", true}, {"5000000000..", "700", true},
+        {"0-", "10", true},           {"500-", "500-", false},      {"(", "(", false},
+    };
+    for (const auto &c : cases) {
+        enter(d, "txtPowerLimiterThreshold", QString::fromLatin1(c.typed));
+        EXPECT_EQ(text(d, "txtPowerLimiterThreshold"), QString::fromLatin1(c.after)) << c.typed;
+        EXPECT_EQ(red(d, "txtPowerLimiterThreshold"), c.red) << c.typed;
+    }
+
+    // Confirm checks again before anything is sent (here the box was never
+    // left, so only Confirm's check sees the text): the limit goes out.
+    child(d, "cmdAnnulla")->setFocus();
+    child<QLineEdit>(d, "txtPowerLimiterThreshold")->setText(QStringLiteral("5000000000-"));
+    settle();
+    click(d, "cmdConferma");
+    EXPECT_TRUE(errorShown(d));
+    EXPECT_EQ(addresses().size(), 1) << "only the safe-mode request";
+    settle();
+    click(d, "cmdConferma");
+    ASSERT_EQ(addresses().size(), 41);
+    EXPECT_EQ(stored().TAVOLimiter()->PowerLimiter()->Threshold(), 700);
+}
+
+// The sends wait for the amplifier; a dialog destroyed meanwhile is not read
+// or written after them.
+TEST_F(TavoDialogTest, ADialogDestroyedWhileItsSendsWaitIsNotTouched)
+{
+    host().safeMode = [](qint16, qint16, bool) { return true; };
+    for (int which = 0; which < 2; ++which) {
+        QPointer<TavoDialog> d;
+        if (which == 0)
+            d = openLoudspeaker();
+        else
+            d = openPressure();
+        ASSERT_TRUE(d) << which;
+        amp->setFault(silence());
+        platform::Timer killer;
+        killer.setSingleShot(true);
+        QObject::connect(&killer, &platform::Timer::timeout, [&] {
+            delete d.data();
+            amp->clearFault();
+        });
+        killer.start(300);
+        if (auto *speaker = qobject_cast<frmLoudspeaker *>(d.data()))
+            speaker->cmdOk_Click();
+        else if (auto *pressure = qobject_cast<frmPressureMode *>(d.data()))
+            pressure->cmdConferma_Click();
+        EXPECT_TRUE(d.isNull()) << which;
+        amp->clearFault();
+        settle();
+    }
 }
 
 TEST_F(TavoDialogTest, AdvancedRefusesAnEfficiencyWithoutAValue)

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <vector>
+
 namespace {
 
 // An R window that counts what the main window writes into it.
@@ -133,7 +135,7 @@ TEST_F(WindowPushTest, AReportReachesTheOpenWindowOnceAndAReadOnlyReportKeepsIts
         const char *what;
         bool readOnly;
         bool windowDiffers; // the window shows another volume and mute on channel 2
-        QList<qint16> writes;
+        std::vector<qint16> writes;
         qint16 shownAfter;
     };
     const Case cases[] = {
@@ -157,8 +159,10 @@ TEST_F(WindowPushTest, AReportReachesTheOpenWindowOnceAndAReadOnlyReportKeepsIts
         else
             emit control->StatusChanged(1, copy(1));
         EXPECT_EQ(w.reports, 1) << c.what << ": one push per report";
-        EXPECT_EQ(w.volumeWrites, c.writes) << c.what;
-        EXPECT_EQ(w.muteWrites, c.writes) << c.what;
+        // Compared as vectors: Qt 6.4's QList<short> == hands memcmp a null
+        // pointer when both lists are empty.
+        EXPECT_EQ(std::vector<qint16>(w.volumeWrites.begin(), w.volumeWrites.end()), c.writes) << c.what;
+        EXPECT_EQ(std::vector<qint16>(w.muteWrites.begin(), w.muteWrites.end()), c.writes) << c.what;
         EXPECT_EQ(w.AmpInterf_Volume(1), c.shownAfter) << c.what;
         EXPECT_EQ(w.AmpInterf_Mute(1), c.shownAfter == 12) << c.what;
         EXPECT_EQ(other.reports, 0) << "another amplifier's window is left alone";
