@@ -96,6 +96,23 @@ Real_Device_Model modelOf(qint16 id)
     }
 }
 
+// Points the control at the emulated plant on UDP and opens every amplifier of it.
+clsProtocol &connectPlant(ocxTeranox &control, AlwaysAlive &alive, const QString &broadcast, quint16 ampPort,
+                          int amplifiers)
+{
+    clsProtocol &proto = *control.ProtocollClass();
+    proto.setNetworkAliveQuery(&alive);
+    proto.setBroadcastAddress(broadcast);
+    proto.setDefaultLocalPort(freePort());
+    proto.setDefaultRemotePort(ampPort);
+    control.setUseSocket(true);
+    for (qint16 id = 1; id <= amplifiers; ++id) {
+        control.AddDevice(id, modelOf(id));
+        control.OpenDevice(id);
+    }
+    return proto;
+}
+
 // Destroys the control without its closing pauses taking real time.
 void destroyQuickly(std::unique_ptr<ocxTeranox> &control)
 {
@@ -125,16 +142,7 @@ static void BM_PlantOf99OverUdp(benchmark::State &state)
     AlwaysAlive alive;
     auto control = std::make_unique<ocxTeranox>();
     const auto closeQuickly = qScopeGuard([&] { destroyQuickly(control); });
-    clsProtocol &proto = *control->ProtocollClass();
-    proto.setNetworkAliveQuery(&alive);
-    proto.setBroadcastAddress(QStringLiteral("127.0.1.250"));
-    proto.setDefaultLocalPort(freePort());
-    proto.setDefaultRemotePort(ampPort);
-    control->setUseSocket(true);
-    for (qint16 id = 1; id <= kAmplifiers; ++id) {
-        control->AddDevice(id, modelOf(id));
-        control->OpenDevice(id);
-    }
+    clsProtocol &proto = connectPlant(*control, alive, QStringLiteral("127.0.1.250"), ampPort, kAmplifiers);
 
     qint64 events = 0;
     qint64 meters = 0;
@@ -338,16 +346,7 @@ static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
     AlwaysAlive alive;
     auto control = std::make_unique<ocxTeranox>();
     const auto closeQuickly = qScopeGuard([&] { destroyQuickly(control); });
-    clsProtocol &proto = *control->ProtocollClass();
-    proto.setNetworkAliveQuery(&alive);
-    proto.setBroadcastAddress(QStringLiteral("127.0.2.250"));
-    proto.setDefaultLocalPort(freePort());
-    proto.setDefaultRemotePort(ampPort);
-    control->setUseSocket(true);
-    for (qint16 id = 1; id <= amplifiers; ++id) {
-        control->AddDevice(id, modelOf(id));
-        control->OpenDevice(id);
-    }
+    clsProtocol &proto = connectPlant(*control, alive, QStringLiteral("127.0.2.250"), ampPort, amplifiers);
     control->SetOnLine(true, true);
     if (!bench::waitForPlant(proto, *control, amplifiers)) {
         state.SkipWithError("not every amplifier was found");
