@@ -799,8 +799,12 @@ private:
     void clsamp_GetVoltCurrArrival(qint16 intIdDevice, const QByteArray &strReturn);
     qint16 ConvertiTemperatura(const QByteArray &strRaw);
 
-    // The poll's counters and rotating positions, shared by all channels.
-    qint16 m_intPollCounter = 0;
+    // The poll's counter, one per channel: a single counter stepped by every
+    // channel in turn locks each channel to one phase of it whenever their
+    // number is a multiple of five, and an amplifier whose window asks for
+    // meters would then never be asked its status again.
+    QHash<QString, qint16> m_pollCounters;
+    // The rotating positions, shared by all channels.
     qint16 m_intStatusIndex = 0;
     qint16 m_intVuMeterIndex = 0;
     qint16 m_intGainIndex = 0;

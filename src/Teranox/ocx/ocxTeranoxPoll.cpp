@@ -142,9 +142,10 @@ void ocxTeranox::PollChannelTick(const QString &strChannelId)
             return;
         if (m_arrDevices.size() < 2)
             return;
-        if (++m_intPollCounter >= kPollCounterWrap)
-            m_intPollCounter = 0;
-        const qint16 counter = m_intPollCounter;
+        qint16 counter = static_cast<qint16>(m_pollCounters.value(strChannelId) + 1);
+        if (counter >= kPollCounterWrap)
+            counter = 0;
+        m_pollCounters.insert(strChannelId, counter);
         if (counter % 10 == 0 && survive([&] { return QueryGainReduction(strChannelId); }))
             return;
         if (counter % 5 == 0 && survive([&] { return QueryStatus(strChannelId); }))

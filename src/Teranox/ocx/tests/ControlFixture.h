@@ -36,8 +36,11 @@ public:
     CDspProtocoll &dsp() { return m_c.dsp(); }
     void appendEvent(qint16 id, ChannelConst ch, EventConst e) { m_c.AppendEvent(id, ch, e); }
     void setTimerTick(qint16 t) { m_c.m_intTimerTick = t; }
-    qint16 pollCounter() const { return m_c.m_intPollCounter; }
-    void setPollCounter(qint16 v) { m_c.m_intPollCounter = v; }
+    qint16 pollCounter(const QString &channel = QStringLiteral("COM:")) const
+    {
+        return m_c.m_pollCounters.value(channel);
+    }
+    void setPollCounter(qint16 v, const QString &channel = QStringLiteral("COM:")) { m_c.m_pollCounters.insert(channel, v); }
     void rediscover(qint16 tick) { m_c.RediscoverDevices(tick); }
     void pollTick(const QString &channel) { m_c.PollChannelTick(channel); }
     // The pending requests of a channel's queue: device, kind, parameter.

@@ -136,6 +136,31 @@ TEST_F(PollTest, OpenDevicesGetLevelMetersAndTheGainReductionItsTenthTick)
     EXPECT_EQ(asked, (QByteArrayList{"L1", "L1", "L1", "L1", "x1", "L1"}));
 }
 
+TEST_F(PollTest, EachChannelCountsItsOwnPollsSoOthersNeverLockItOutOfStatus)
+{
+    auto &amp = onTheLine(1);
+    amp.state().power = true;
+    record(1).blnOn = true;
+    control->OpenDevice(1);
+    // Four more channels' worth of ticks between two of the serial line's:
+    // with one counter for all, the line would always land on the same
+    // remainder of five and never be asked a status again.
+    const QString endpoint = QStringLiteral("127.0.0.9:8002");
+    auto channel = std::make_shared<CommChannel>();
+    channel->setIdentifier(endpoint);
+    clsProtocolProbe(proto()).channels().Append(channel);
+    probe().setPollCounter(1, endpoint);
+    QByteArrayList asked;
+    for (int round = 0; round < 10; ++round) {
+        for (int other = 0; other < 4; ++other)
+            probe().pollTick(endpoint);
+        asked.append(pollOnce());
+    }
+    // Every fifth poll of the line a status, the second one as technical information.
+    EXPECT_EQ(asked, (QByteArrayList{"L1", "L1", "L1", "L1", "S1", "L1", "L1", "L1", "L1", "T1"}));
+    EXPECT_EQ(probe().pollCounter(endpoint), 41) << "the other channel's ticks were polls too";
+}
+
 TEST_F(PollTest, APlaceholderMarkedConnectedIsSetLostWhenThePollPassesIt)
 {
     onTheLine(1);
