@@ -295,31 +295,24 @@ xdotool mousemove --window "$panel" 60 194 mousedown 1 sleep 0.2 mousemove_relat
 shot group-attenuation 2
 close_window "$panel"
 
+# A menu item that opens a window: its step, the window's title, the shot's
+# name, then the menu's index and the keys that reach the item.
+menu_window() {
+  local label=$1 title=$2 name=$3; shift 3
+  begin "$label"
+  menu "$@"
+  local win
+  win=$(wait_window "$title") || exit 1
+  shot "$name" 2
+  close_window "$win"
+}
+
 # Preferences: System, up from New past Exit and Log.
-begin "System > Preferences"
-menu 0 Up Up Up Return
-preferences=$(wait_window '^Preferences$') || exit 1
-shot preferences 2
-close_window "$preferences"
-
+menu_window "System > Preferences" '^Preferences$' preferences 0 Up Up Up Return
 # Tools: Scheduler, Amps test, Assistant, Statistics, &UpdateFirmware.
-begin "Tools > Scheduler"
-menu 2 Return
-scheduler=$(wait_window '^Scheduler$') || exit 1
-shot scheduler 2
-close_window "$scheduler"
-
-begin "Tools > Statistics"
-menu 2 Down Down Down Return
-statistics=$(wait_window '^Network statistics$') || exit 1
-shot statistics 2
-close_window "$statistics"
-
-begin "Tools > UpdateFirmware (its accelerator U)"
-menu 2 u
-firmware=$(wait_window '^Firmware update$') || exit 1
-shot firmware-update 2
-close_window "$firmware"
+menu_window "Tools > Scheduler" '^Scheduler$' scheduler 2 Return
+menu_window "Tools > Statistics" '^Network statistics$' statistics 2 Down Down Down Return
+menu_window "Tools > UpdateFirmware (its accelerator U)" '^Firmware update$' firmware-update 2 u
 
 begin "end"
 shot end 1
