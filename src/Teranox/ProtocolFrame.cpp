@@ -16,34 +16,47 @@ QByteArray hex16(qint16 v)
 }
 } // namespace
 
+namespace {
+// The checksum byte of an XOR of the bytes: never NUL, STX or ETX.
+quint8 checksumByte(quint8 x)
+{
+    return (x == 0 || x == 2 || x == 3) ? static_cast<quint8>(x + 10) : x;
+}
+} // namespace
+
 quint8 CalculateChecksum(QByteArrayView data)
 {
     quint8 x = 0;
     for (char c : data)
         x ^= static_cast<quint8>(c);
-    if (x == 0 || x == 2 || x == 3)
-        x += 10;
-    return x;
+    return checksumByte(x);
 }
+
+namespace {
+// Appends the byte to out, escaped when the wire gives it a meaning.
+void appendEscaped(QByteArray &out, char c)
+{
+    switch (static_cast<quint8>(c)) {
+    case ProtocolConst::esc:
+    case ProtocolConst::etx:
+    case ProtocolConst::stx:
+    case ProtocolConst::StartDebugChr:
+    case ProtocolConst::EndDebugChr:
+        out.append(ESC);
+        out.append(static_cast<char>(static_cast<quint8>(c) + 64));
+        break;
+    default:
+        out.append(c);
+    }
+}
+} // namespace
 
 QByteArray EscapeProtocollString(const QByteArray &text)
 {
     QByteArray out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        switch (static_cast<quint8>(c)) {
-        case ProtocolConst::esc:
-        case ProtocolConst::etx:
-        case ProtocolConst::stx:
-        case ProtocolConst::StartDebugChr:
-        case ProtocolConst::EndDebugChr:
-            out.append(ESC);
-            out.append(static_cast<char>(static_cast<quint8>(c) + 64));
-            break;
-        default:
-            out.append(c);
-        }
-    }
+    for (char c : text)
+        appendEscaped(out, c);
     return out;
 }
 
@@ -90,13 +103,28 @@ QByteArray FormatDeviceId(qint16 id)
 
 QByteArray BuildFrame(qint16 deviceId, char command, const QByteArray &parameters)
 {
-    QByteArray header;
-    header.append(STX);
-    header.append(FormatDeviceId(deviceId));
-    header.append(command);
-    QByteArray body = parameters;
-    body.append(static_cast<char>(CalculateChecksum(header + parameters)));
-    return header + EscapeProtocollString(body) + ETX;
+    // Built in place: the poll builds one for each amplifier on every tick.
+    QByteArray frame;
+    frame.reserve(4 + 2 * (parameters.size() + 1) + 1);
+    frame.append(STX);
+    if (deviceId >= 0 && deviceId <= 99) {
+        frame.append(static_cast<char>('0' + deviceId / 10));
+        frame.append(static_cast<char>('0' + deviceId % 10));
+    } else {
+        frame.append(FormatDeviceId(deviceId));
+    }
+    frame.append(command);
+    // The checksum of the header and the parameters as they are, before escaping.
+    quint8 x = 0;
+    for (char c : QByteArrayView(frame))
+        x ^= static_cast<quint8>(c);
+    for (char c : parameters) {
+        x ^= static_cast<quint8>(c);
+        appendEscaped(frame, c);
+    }
+    appendEscaped(frame, static_cast<char>(checksumByte(x)));
+    frame.append(ETX);
+    return frame;
 }
 
 QByteArray GetReplyParameters(const QByteArray &frame)

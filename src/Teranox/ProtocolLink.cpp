@@ -196,6 +196,7 @@ const UdpLink::Endpoint &UdpLink::endpoint(const QString &to)
     bool numeric = false;
     const uint port = colon >= 0 ? QStringView(to).mid(colon + 1).trimmed().toUInt(&numeric) : 0;
     e.port = numeric && port <= 65535 ? static_cast<quint16>(port) : 0;
+    e.address = platform::UdpSocketControl::resolve(e.host);
     if (m_endpoints.size() >= kMostEndpoints)
         m_endpoints.clear();
     return *m_endpoints.insert(to, e);
@@ -231,7 +232,7 @@ bool UdpLink::send(const OutgoingFrame &out, const QString &to)
     if (m_log.file())
         m_log.write(LogLevels::Debugging, QStringLiteral("Setting Socket"));
     platform::UdpSocketControl &s = socket();
-    s.setRemoteHost(at.host);
+    s.setRemoteHost(at.address);
     s.setRemotePort(port);
     m_log.write(LogLevels::All, QStringLiteral("Remote Host set"));
     s.SendData(out.frame); // a failure is reported by the socket's error notice

@@ -5,6 +5,7 @@
 // own traffic lines. Internal to the library.
 #include "CLogFile.h"
 #include "CommonEnums.h"
+#include "UdpSocketControl.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,7 +18,6 @@ class QObject;
 namespace platform {
 class NetworkAliveQuery;
 class SerialControl;
-class UdpSocketControl;
 } // namespace platform
 
 // Where the protocol object's lines go. A line is only built when it will be
@@ -133,6 +133,7 @@ private:
     {
         QString host;
         quint16 port = 0; // 0: none given
+        platform::UdpSocketControl::Resolved address; // the host, read once
     };
     const Endpoint &endpoint(const QString &to);
     QHash<QString, Endpoint> m_endpoints;

@@ -3,8 +3,7 @@
 
 qsizetype CommChannels::indexOfKey(const QString &key) const
 {
-    const auto found = m_positions.find(key);
-    return found == m_positions.end() ? -1 : found->second;
+    return m_positions.find(key);
 }
 
 void CommChannels::reindex()
@@ -118,11 +117,16 @@ void CommChannels::Clear()
 
 QList<std::shared_ptr<CommChannel>> CommChannels::NewEnum() const
 {
-    QList<std::shared_ptr<CommChannel>> result;
-    result.reserve(m_entries.size());
-    for (const Entry &e : m_entries)
-        result.append(e.channel);
-    return result;
+    if (m_enumeratedAt != m_changes || !m_enumeratedValid) {
+        QList<std::shared_ptr<CommChannel>> list;
+        list.reserve(m_entries.size());
+        for (const Entry &e : m_entries)
+            list.append(e.channel);
+        m_enumerated = std::move(list);
+        m_enumeratedAt = m_changes;
+        m_enumeratedValid = true;
+    }
+    return m_enumerated;
 }
 
 std::shared_ptr<CommChannels> CommChannels::Clone() const

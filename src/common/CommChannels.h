@@ -10,7 +10,6 @@
 #include <QString>
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CommChannels
@@ -81,7 +80,7 @@ private:
     QList<Entry> m_entries;
     // Position of each key: the poll looks channels up by identifier several
     // times per tick of each of up to 99 channels.
-    std::unordered_map<QString, qsizetype, folded_key::Hash, folded_key::Equal> m_positions;
+    folded_key::Positions m_positions;
     std::array<QString, DeviceTableSize> m_deviceTable;
     // Counts the changes of the entries and the device table.
     quint64 m_changes = 0;
@@ -99,4 +98,10 @@ private:
     };
     bool sharedStillHolds() const;
     mutable Shared m_shared;
+
+    // What NewEnum last handed out, shared with its callers (the poll asks on
+    // every tick) until the entries change.
+    mutable QList<std::shared_ptr<CommChannel>> m_enumerated;
+    mutable quint64 m_enumeratedAt = 0;
+    mutable bool m_enumeratedValid = false;
 };

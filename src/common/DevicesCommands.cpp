@@ -3,8 +3,7 @@
 
 qsizetype DevicesCommands::indexOfKey(const QString &key) const
 {
-    const auto found = m_positions.find(key);
-    return found == m_positions.end() ? -1 : found->second;
+    return m_positions.find(key);
 }
 
 void DevicesCommands::reindex()

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <memory>
-#include <unordered_map>
 
 class DevicesCommands
 {
@@ -52,5 +51,5 @@ private:
     QList<Entry> m_entries;
     // Position of each keyed entry: the poll looks its channel's queue up on
     // every tick of each of up to 99 channels.
-    std::unordered_map<QString, qsizetype, folded_key::Hash, folded_key::Equal> m_positions;
+    folded_key::Positions m_positions;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <unordered_map>
 
 namespace folded_key {
 
@@ -60,6 +61,44 @@ struct Equal
         }
         return a.toCaseFolded() == b.toCaseFolded();
     }
+};
+
+// The position of each key of a collection. A poll asks for one channel's
+// key several times in a row (the same text each time), so the last key
+// found is compared as it is before any hashing.
+class Positions
+{
+public:
+    // The position under the key, or -1.
+    qsizetype find(const QString &key) const
+    {
+        if (m_lastValid && key == m_lastKey)
+            return m_lastPosition;
+        const auto found = m_map.find(key);
+        const qsizetype position = found == m_map.end() ? -1 : found->second;
+        m_lastKey = key;
+        m_lastPosition = position;
+        m_lastValid = true;
+        return position;
+    }
+    // Adds the key unless an equal one is there.
+    void emplace(const QString &key, qsizetype position)
+    {
+        m_lastValid = false;
+        m_map.emplace(key, position);
+    }
+    void clear()
+    {
+        m_lastValid = false;
+        m_lastKey.clear();
+        m_map.clear();
+    }
+
+private:
+    std::unordered_map<QString, qsizetype, Hash, Equal> m_map;
+    mutable QString m_lastKey;
+    mutable qsizetype m_lastPosition = -1;
+    mutable bool m_lastValid = false;
 };
 
 } // namespace folded_key

@@ -146,23 +146,34 @@ quint16 UdpSocketControl::localPort() const
     return ntohs(at.sin_port);
 }
 
+UdpSocketControl::Resolved UdpSocketControl::resolve(const QString &host)
+{
+    Resolved r;
+    r.host = host;
+    const QHostAddress to(host.trimmed());
+    r.address = to.toIPv4Address(&r.valid);
+    r.valid = r.valid && to.protocol() == QAbstractSocket::IPv4Protocol;
+    return r;
+}
+
+void UdpSocketControl::setRemoteHost(const Resolved &resolved)
+{
+    m_remoteHost = resolved.host;
+    m_remoteAddress = resolved.address;
+    m_remoteValid = resolved.valid;
+}
+
 void UdpSocketControl::setRemoteHost(const QString &host)
 {
     if (host == m_remoteHost && !host.isEmpty())
         return;
-    m_remoteHost = host;
-    const auto known = m_hosts.constFind(host);
-    if (known != m_hosts.cend()) {
-        m_remoteAddress = known->address;
-        m_remoteValid = known->valid;
-        return;
+    auto known = m_hosts.constFind(host);
+    if (known == m_hosts.cend()) {
+        if (m_hosts.size() >= kMostRemembered)
+            m_hosts.clear();
+        known = m_hosts.insert(host, resolve(host));
     }
-    const QHostAddress to(host.trimmed());
-    m_remoteAddress = to.toIPv4Address(&m_remoteValid);
-    m_remoteValid = m_remoteValid && to.protocol() == QAbstractSocket::IPv4Protocol;
-    if (m_hosts.size() >= kMostRemembered)
-        m_hosts.clear();
-    m_hosts.insert(host, Host{m_remoteAddress, m_remoteValid});
+    setRemoteHost(*known);
 }
 
 bool UdpSocketControl::SendData(const QByteArray &datagram)

@@ -39,6 +39,18 @@ public:
     QString RemoteHost() const { return m_remoteHost; }
     // The text is read as an address here, once, not at every send.
     void setRemoteHost(const QString &host);
+
+    // A host text read as an IPv4 address. A caller that sends to the same
+    // hosts in turn keeps these and sets them without the text being
+    // looked up again.
+    struct Resolved
+    {
+        QString host;
+        quint32 address = 0; // host order; meaningful when valid
+        bool valid = false;
+    };
+    static Resolved resolve(const QString &host);
+    void setRemoteHost(const Resolved &resolved);
     quint16 RemotePort() const { return m_remotePort; }
     void setRemotePort(quint16 port) { m_remotePort = port; }
 
@@ -88,12 +100,7 @@ private:
     bool m_deliveryPosted = false;
     // Hosts and senders as read or written once: a poll takes turns over up
     // to 99 endpoints.
-    struct Host
-    {
-        quint32 address = 0;
-        bool valid = false;
-    };
-    QHash<QString, Host> m_hosts;
+    QHash<QString, Resolved> m_hosts;
     QHash<quint32, QString> m_senders;
 };
 

@@ -607,6 +607,12 @@ private:
     // ---- tables; element 0 of each is never an entry ----
 
     std::vector<Amplifiers> m_arrDevices{Amplifiers{}};
+    // Where the record of each id 0 to 255 was last found (0: not known). The
+    // poll and every reply find a record by its id, and the records are
+    // large: a walk over them all costs more than the rest of a reply.
+    // Forgotten whenever records are added, removed or change their id.
+    mutable std::array<qint16, 256> m_devicePositions{};
+    void forgetDevicePositions() { m_devicePositions.fill(0); }
     QList<qint16> m_arrConnected{0};
     QList<qint16> m_arrOpenDevices{0};
     QList<udtCheckGainReduction> m_arrGainReductionChecks{udtCheckGainReduction{}};

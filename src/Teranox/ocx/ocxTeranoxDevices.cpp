@@ -67,9 +67,18 @@ int hexByteAt(const QByteArray &text, int position)
 
 qint16 ocxTeranox::intFindDevice(qint16 intIdDevice) const
 {
+    const bool remembered = intIdDevice >= 0 && static_cast<std::size_t>(intIdDevice) < m_devicePositions.size();
+    if (remembered) {
+        const auto at = static_cast<std::size_t>(m_devicePositions[static_cast<std::size_t>(intIdDevice)]);
+        if (at > 0 && at < m_arrDevices.size() && m_arrDevices[at].intIdDevice == intIdDevice)
+            return static_cast<qint16>(at);
+    }
     for (std::size_t i = 1; i < m_arrDevices.size(); ++i) {
-        if (m_arrDevices[i].intIdDevice == intIdDevice)
+        if (m_arrDevices[i].intIdDevice == intIdDevice) {
+            if (remembered)
+                m_devicePositions[static_cast<std::size_t>(intIdDevice)] = static_cast<qint16>(i);
             return static_cast<qint16>(i);
+        }
     }
     return -1;
 }
@@ -121,6 +130,7 @@ void ocxTeranox::AddDevice(qint16 intIdDevice, Real_Device_Model model)
         fresh.intIdDevice = intIdDevice;
         fresh.intOriginalIdDevice = intIdDevice;
         m_arrDevices.push_back(fresh);
+        forgetDevicePositions();
         SetDeviceModel(intIdDevice, model, true);
 
         ModelType type;
@@ -159,8 +169,10 @@ void ocxTeranox::RemoveDevice(qint16 intIdDevice)
             skipOnError([&] { survive([&] { CloseDevice(intIdDevice); }); });
             skipOnError([&] {
                 const qint16 index = intFindDevice(intIdDevice);
-                if (index > 0)
+                if (index > 0) {
                     m_arrDevices.erase(m_arrDevices.begin() + index);
+                    forgetDevicePositions();
+                }
             });
         }
         skipOnError([&] { survive([&] { tools().Delay(1000); }); });
@@ -389,10 +401,12 @@ void ocxTeranox::ChangeIdDevice(qint16 intOldId, qint16 intNewId, bool blnIsGhos
             if (!blnIsGhostId || intNewId >= 0 || intFindDevice(intOldId) < 1)
                 throw std::invalid_argument("the new id " + std::to_string(intNewId) + " is already in the table");
             m_arrDevices.erase(m_arrDevices.begin() + taken);
+            forgetDevicePositions();
         }
         if (intFindDevice(intOldId) > 0) {
             Amplifiers &rec = device(intOldId);
             rec.intIdDevice = intNewId;
+            forgetDevicePositions();
             if (!blnIsGhostId)
                 rec.intOriginalIdDevice = intNewId;
             rec.blnReadedNick = false;

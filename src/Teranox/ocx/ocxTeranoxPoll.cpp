@@ -67,7 +67,7 @@ void ocxTeranox::tmrVuMeter_Timer()
             const auto channels = proto().GetAvailableCommChannels();
             for (const auto &channel : channels->NewEnum()) {
                 const QString id = channel->Identifier();
-                if (!channel->TimerStopped() && m_channelHolds.value(id) == 0)
+                if (!channel->TimerStopped() && (m_channelHolds.isEmpty() || m_channelHolds.value(id) == 0))
                     survive([&] { PollChannelTick(id); });
             }
         }
@@ -142,10 +142,11 @@ void ocxTeranox::PollChannelTick(const QString &strChannelId)
             return;
         if (m_arrDevices.size() < 2)
             return;
-        qint16 counter = static_cast<qint16>(m_pollCounters.value(strChannelId) + 1);
+        qint16 &counted = m_pollCounters[strChannelId];
+        qint16 counter = static_cast<qint16>(counted + 1);
         if (counter >= kPollCounterWrap)
             counter = 0;
-        m_pollCounters.insert(strChannelId, counter);
+        counted = counter;
         if (counter % 10 == 0 && survive([&] { return QueryGainReduction(strChannelId); }))
             return;
         if (counter % 5 == 0 && survive([&] { return QueryStatus(strChannelId); }))

@@ -25,6 +25,8 @@ TEST(ProtocolFrame, BuildsFramesByteExactly)
         {1, 'm', "u", "02 30 31 6D 75 1B 5B 03"},     // checksum 27 escaped
         {255, 'S', "", "02 46 46 53 51 03"},
         {12, 'v', "10A", "02 31 32 76 31 30 41 37 03"},
+        {0, 'S', "", "02 30 30 53 51 03"},
+        {100, 'S', "", "02 31 30 53 50 03"},         // an id of three digits keeps its first two
     };
     for (const auto &r : rows) {
         const QByteArray frame = BuildFrame(static_cast<qint16>(r.id), r.command, r.params);

@@ -304,3 +304,52 @@ TEST_F(Channels, SharedCloneServesUntilSomethingItCopiesChanges)
     EXPECT_FALSE(first->Item(2)->TimerStopped()) << "a copy handed out earlier keeps its state";
     EXPECT_TRUE(first->Item(2)->ExistConnectedDevice(5));
 }
+
+TEST_F(Channels, LookupsAndEnumerationFollowEveryChangeOfTheSet)
+{
+    // Asked twice in a row (the second time answered from the last look-up),
+    // around each change.
+    const auto twice = [&](const QString &key) {
+        const auto first = list.Item(key);
+        EXPECT_EQ(list.Item(key), first) << key.toStdString();
+        return first;
+    };
+    EXPECT_EQ(twice("127.0.0.9:8002"), nullptr);
+    const auto added = channel("127.0.0.9:8002");
+    list.Append(added);
+    EXPECT_EQ(twice("127.0.0.9:8002"), added);
+    EXPECT_EQ(twice("127.0.0.9:8002"), added);
+    const auto before = list.NewEnum();
+    EXPECT_EQ(before, (QList<std::shared_ptr<CommChannel>>{com, net, added}));
+
+    list.RemoveByConnectedDevice("COM:");
+    EXPECT_EQ(twice("127.0.0.9:8002"), added);
+    EXPECT_EQ(twice("COM:"), nullptr);
+    EXPECT_EQ(list.NewEnum(), (QList<std::shared_ptr<CommChannel>>{net, added}));
+    EXPECT_EQ(before.size(), 3) << "a list handed out earlier stays as it was";
+
+    list.Clear();
+    EXPECT_EQ(twice("127.0.0.9:8002"), nullptr);
+    EXPECT_TRUE(list.NewEnum().isEmpty());
+    list.Append(com);
+    EXPECT_EQ(twice("Com:"), com);
+    EXPECT_EQ(list.NewEnum(), (QList<std::shared_ptr<CommChannel>>{com}));
+}
+
+TEST(FoldedKeyPositions, TheLastLookUpNeverOutlivesAChange)
+{
+    folded_key::Positions positions;
+    EXPECT_EQ(positions.find("Com:"), -1);
+    positions.emplace("COM:", 3);
+    EXPECT_EQ(positions.find("Com:"), 3) << "a key added after a miss of it";
+    EXPECT_EQ(positions.find("Com:"), 3);
+    positions.emplace("com:", 7);
+    EXPECT_EQ(positions.find("Com:"), 3) << "an equal key adds nothing";
+    positions.clear();
+    EXPECT_EQ(positions.find("Com:"), -1);
+    positions.emplace("COM:", 0);
+    EXPECT_EQ(positions.find("Com:"), 0);
+    EXPECT_EQ(positions.find(QStringLiteral("\u212Aa")), -1);
+    positions.emplace("ka", 5);
+    EXPECT_EQ(positions.find(QStringLiteral("\u212Aa")), 5) << "KELVIN SIGN folds to k";
+}

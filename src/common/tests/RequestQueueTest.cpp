@@ -165,8 +165,10 @@ TEST(DevicesCommands, KeysFindTheirEntriesAfterEarlierOnesGo)
     list.Add("COM:", tables[4]);
     EXPECT_EQ(list.Item("k1"), tables[3]);
     EXPECT_EQ(list.Item("K1"), tables[3]);
+    EXPECT_EQ(list.Item("127.0.0.2:8002"), tables[2]);
 
     list.Remove(2);
+    EXPECT_EQ(list.Item("127.0.0.2:8002"), tables[2]) << "the same key as the last look-up, moved";
     list.Remove("127.0.0.1:8002");
     EXPECT_EQ(list.Item("127.0.0.2:8002"), tables[2]);
     EXPECT_EQ(list.Item("k1"), tables[3]);
