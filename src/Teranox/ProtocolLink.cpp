@@ -6,6 +6,8 @@
 #include "SerialControl.h"
 #include "UdpSocketControl.h"
 
+#include <cstdint>
+
 namespace {
 
 QString text(const QByteArray &bytes)
@@ -204,14 +206,26 @@ const UdpLink::Endpoint &UdpLink::endpoint(const QString &to)
 
 QString UdpLink::channelOf(const QString &address, quint16 port)
 {
+    constexpr int kSlotBits = 10;
+    SenderSlot *slot = nullptr;
+    if (address.data_ptr().isMutable()) {
+        if (m_senderSlots.empty())
+            m_senderSlots.resize(std::size_t{1} << kSlotBits);
+        const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address.constData()));
+        slot = &m_senderSlots[static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits))];
+        if (slot->port == port && slot->address.constData() == address.constData()
+            && slot->address.size() == address.size())
+            return slot->id;
+    }
     auto known = m_channelIds.find(address);
-    if (known != m_channelIds.end() && known->first == port)
-        return known->second;
-    if (known == m_channelIds.end() && m_channelIds.size() >= kMostEndpoints)
-        m_channelIds.clear();
-    const QString id = address + QLatin1Char(':') + QString::number(port);
-    m_channelIds.insert(address, {port, id});
-    return id;
+    if (known == m_channelIds.end() || known->first != port) {
+        if (known == m_channelIds.end() && m_channelIds.size() >= kMostEndpoints)
+            m_channelIds.clear();
+        known = m_channelIds.insert(address, {port, address + QLatin1Char(':') + QString::number(port)});
+    }
+    if (slot)
+        *slot = SenderSlot{address, port, known->second};
+    return known->second;
 }
 
 bool UdpLink::send(const OutgoingFrame &out, const QString &to)

@@ -115,7 +115,7 @@ void CommChannels::Clear()
     changed();
 }
 
-QList<std::shared_ptr<CommChannel>> CommChannels::NewEnum() const
+const QList<std::shared_ptr<CommChannel>> CommChannels::NewEnum() const
 {
     if (m_enumeratedAt != m_changes || !m_enumeratedValid) {
         QList<std::shared_ptr<CommChannel>> list;

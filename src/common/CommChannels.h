@@ -49,8 +49,10 @@ public:
     void Clear();
 
     // The channels in collection order. A copy of the list, so walking it stays
-    // safe when a handler run inside a wait changes the collection.
-    QList<std::shared_ptr<CommChannel>> NewEnum() const;
+    // safe when a handler run inside a wait changes the collection. Const, so
+    // that a loop over it reads the list shared with this collection rather
+    // than copying it.
+    const QList<std::shared_ptr<CommChannel>> NewEnum() const;
 
     // A new collection of copies of the channels (sharing their request records)
     // with the bindings of ids 1 to 99.

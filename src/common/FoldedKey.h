@@ -5,7 +5,10 @@
 // request queues up several times per tick of each of up to 99 channels.
 #include <QString>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 namespace folded_key {
@@ -63,42 +66,89 @@ struct Equal
     }
 };
 
-// The position of each key of a collection. A poll asks for one channel's
-// key several times in a row (the same text each time), so the last key
-// found is compared as it is before any hashing.
+// The position of each key of a collection. The poll asks for each channel's
+// key several times per tick, nearly always with a copy of the text the key
+// was made from: such a copy is recognised by where its characters are,
+// without them being read (on a large plant they are out of the cache by the
+// next tick), and the last key asked for is compared as it is before any
+// hashing.
 class Positions
 {
 public:
     // The position under the key, or -1.
     qsizetype find(const QString &key) const
     {
-        if (m_lastValid && key == m_lastKey)
-            return m_lastPosition;
-        const auto found = m_map.find(key);
-        const qsizetype position = found == m_map.end() ? -1 : found->second;
-        m_lastKey = key;
-        m_lastPosition = position;
-        m_lastValid = true;
+        Seen *seen = seenSlot(key);
+        if (seen && seen->generation == m_generation && seen->key.constData() == key.constData()
+            && seen->key.size() == key.size())
+            return seen->position;
+        qsizetype position;
+        if (m_lastValid && key == m_lastKey) {
+            position = m_lastPosition;
+        } else {
+            const auto found = m_map.find(key);
+            position = found == m_map.end() ? -1 : found->second;
+            m_lastKey = key;
+            m_lastPosition = position;
+            m_lastValid = true;
+        }
+        if (seen)
+            *seen = Seen{key, position, m_generation};
         return position;
     }
     // Adds the key unless an equal one is there.
     void emplace(const QString &key, qsizetype position)
     {
-        m_lastValid = false;
+        forgetSeen();
         m_map.emplace(key, position);
     }
     void clear()
     {
-        m_lastValid = false;
+        forgetSeen();
         m_lastKey.clear();
         m_map.clear();
     }
 
 private:
+    // A text asked for, held so that its characters stay where they are and
+    // unchanged (a shared text is copied before it is written to).
+    struct Seen
+    {
+        QString key;
+        qsizetype position = -1;
+        quint64 generation = 0;
+    };
+    // Room for the two or three copies of every channel's identifier a plant
+    // of 99 channels passes around, with few of them meeting in one slot.
+    static constexpr std::size_t kSeenBits = 10;
+    static constexpr std::size_t kSeen = std::size_t{1} << kSeenBits;
+
+    // The slot of a text by the address of its characters; none for a text
+    // not held in shared storage (a literal, or raw data that may change).
+    Seen *seenSlot(const QString &key) const
+    {
+        if (!key.data_ptr().isMutable())
+            return nullptr;
+        if (!m_seen)
+            m_seen = std::make_unique<std::array<Seen, kSeen>>();
+        // Texts of one length lie at regular distances: the address is mixed
+        // (Fibonacci hashing) before its top bits pick the slot.
+        const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.constData()));
+        return &(*m_seen)[static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ULL) >> (64 - kSeenBits))];
+    }
+    void forgetSeen()
+    {
+        m_lastValid = false;
+        ++m_generation;
+    }
+
     std::unordered_map<QString, qsizetype, Hash, Equal> m_map;
     mutable QString m_lastKey;
     mutable qsizetype m_lastPosition = -1;
     mutable bool m_lastValid = false;
+    mutable std::unique_ptr<std::array<Seen, kSeen>> m_seen;
+    // Slots of an earlier generation answer nothing.
+    quint64 m_generation = 1;
 };
 
 } // namespace folded_key

@@ -28,8 +28,8 @@ sockaddr_in ipv4(quint32 address, quint16 port)
 }
 
 constexpr std::size_t kLargestDatagram = 65536;
-// Beyond this many hosts or senders the texts are read afresh: a program
-// that reaches ever new endpoints does not keep them all.
+// Beyond this many hosts the texts are read afresh: a program that reaches
+// ever new endpoints does not keep them all.
 constexpr qsizetype kMostRemembered = 4096;
 // A flood is read in portions: the read notice comes again for the rest,
 // and the event loop turns in between.
@@ -260,13 +260,12 @@ void UdpSocketControl::deliverQueued()
 
 QString UdpSocketControl::senderText(quint32 address)
 {
-    auto known = m_senders.find(address);
-    if (known == m_senders.end()) {
-        if (m_senders.size() >= kMostRemembered)
-            m_senders.clear();
-        known = m_senders.insert(address, QHostAddress(address).toString());
-    }
-    return *known;
+    if (m_senders.empty())
+        m_senders.resize(kSenderSlots);
+    Sender &slot = m_senders[address % kSenderSlots];
+    if (!slot.known || slot.address != address)
+        slot = Sender{address, true, QHostAddress(address).toString()};
+    return slot.text;
 }
 
 } // namespace platform

@@ -101,7 +101,16 @@ private:
     // Hosts and senders as read or written once: a poll takes turns over up
     // to 99 endpoints.
     QHash<QString, Resolved> m_hosts;
-    QHash<quint32, QString> m_senders;
+    // The text of each sender, by its address: one slot per address's low
+    // bits, as the addresses of one plant differ there.
+    struct Sender
+    {
+        quint32 address = 0;
+        bool known = false;
+        QString text;
+    };
+    static constexpr std::size_t kSenderSlots = 1024;
+    std::vector<Sender> m_senders;
 };
 
 } // namespace platform

@@ -2,9 +2,11 @@
 // pseudo-terminal and over UDP on loopback, on the real clock.
 #include "ProtocolConst.h"
 #include "ProtocolFixture.h"
+#include "ProtocolFrame.h"
 #include "SerialBus.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
+#include "UdpSocketControl.h"
 #include "Wait.h"
 
 #include <QElapsedTimer>
@@ -306,4 +308,26 @@ TEST_F(UdpLinkTest, ARequestSentFromAReplyHandlerHearsItsOwnReply)
     EXPECT_EQ(send(*proto, 'S', 4, "", 1000), OK);
     EXPECT_EQ(nested, OK) << "the datagram of the nested reply reaches its channel during the wait";
     EXPECT_LT(nestedMs, 500);
+}
+
+TEST_F(UdpLinkTest, ASenderAtAnotherPortOfAKnownAddressIsAChannelOfItsOwn)
+{
+    discover();
+    // Each datagram takes the identifier its sender's address and port make,
+    // whichever port of the address was heard last; an amplifier is bound to
+    // the channel it answered on.
+    platform::UdpSocketControl stranger;
+    ASSERT_TRUE(stranger.bind(testenv::freeUdpPort(), QHostAddress(QStringLiteral("127.0.0.14"))));
+    stranger.setRemoteHost(QStringLiteral("127.0.0.1"));
+    stranger.setRemotePort(proto->boundLocalPort());
+    const QString strangerId = QStringLiteral("127.0.0.14:%1").arg(stranger.localPort());
+    clsProtocolProbe probe(*proto);
+    const auto boundTo = [&] { return probe.channels().FindCommChannelByConnectedDevice(4)->Identifier(); };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(stranger.SendData(ProtocolFrame::BuildFrame(4, 'S', "R0STATUS")));
+        ASSERT_TRUE(platform::waitUntil([&] { return boundTo() == strangerId; }, 2000)) << round;
+        EXPECT_TRUE(probe.channel(strangerId)) << round;
+        EXPECT_EQ(send(*proto, 'S', 255, "", 0), UNKNOW_RESULT);
+        ASSERT_TRUE(platform::waitUntil([&] { return boundTo() == bus.endpointOf(4); }, 2000)) << round;
+    }
 }

@@ -352,4 +352,20 @@ TEST(FoldedKeyPositions, TheLastLookUpNeverOutlivesAChange)
     EXPECT_EQ(positions.find(QStringLiteral("\u212Aa")), -1);
     positions.emplace("ka", 5);
     EXPECT_EQ(positions.find(QStringLiteral("\u212Aa")), 5) << "KELVIN SIGN folds to k";
+
+    // Copies of one text, as the poll passes a channel's identifier around.
+    const QString held = QString::fromLatin1("127.0.0.5:8002");
+    const QString copy = held;
+    EXPECT_EQ(positions.find(copy), -1);
+    positions.emplace(held, 1);
+    EXPECT_EQ(positions.find(copy), 1);
+    EXPECT_EQ(positions.find(copy), 1);
+    positions.clear();
+    EXPECT_EQ(positions.find(copy), -1);
+    positions.emplace(QString::fromLatin1("127.0.0.5:8002"), 4);
+    EXPECT_EQ(positions.find(copy), 4);
+    EXPECT_EQ(positions.find(QStringLiteral("127.0.0.5:8002")), 4) << "a literal, by its text";
+    QString changed = copy;
+    changed[0] = u'2';
+    EXPECT_EQ(positions.find(changed), -1) << "a copy written to is a text of its own";
 }
