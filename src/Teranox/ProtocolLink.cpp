@@ -6,7 +6,6 @@
 #include "SerialControl.h"
 #include "UdpSocketControl.h"
 
-#include <cstdint>
 
 namespace {
 
@@ -189,9 +188,13 @@ constexpr qsizetype kMostEndpoints = 4096;
 
 const UdpLink::Endpoint &UdpLink::endpoint(const QString &to)
 {
+    if (const Endpoint *seen = m_endpointSlots.find(to))
+        return *seen;
     auto known = m_endpoints.constFind(to);
-    if (known != m_endpoints.cend())
+    if (known != m_endpoints.cend()) {
+        m_endpointSlots.store(to, *known);
         return *known;
+    }
     Endpoint e;
     const qsizetype colon = to.indexOf(QLatin1Char(':'));
     e.host = colon >= 0 ? to.left(colon) : to;
@@ -206,25 +209,15 @@ const UdpLink::Endpoint &UdpLink::endpoint(const QString &to)
 
 QString UdpLink::channelOf(const QString &address, quint16 port)
 {
-    constexpr int kSlotBits = 10;
-    SenderSlot *slot = nullptr;
-    if (address.data_ptr().isMutable()) {
-        if (m_senderSlots.empty())
-            m_senderSlots.resize(std::size_t{1} << kSlotBits);
-        const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address.constData()));
-        slot = &m_senderSlots[static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits))];
-        if (slot->port == port && slot->address.constData() == address.constData()
-            && slot->address.size() == address.size())
-            return slot->id;
-    }
+    if (const auto *seen = m_senderSlots.find(address); seen && seen->first == port)
+        return seen->second;
     auto known = m_channelIds.find(address);
     if (known == m_channelIds.end() || known->first != port) {
         if (known == m_channelIds.end() && m_channelIds.size() >= kMostEndpoints)
             m_channelIds.clear();
         known = m_channelIds.insert(address, {port, address + QLatin1Char(':') + QString::number(port)});
     }
-    if (slot)
-        *slot = SenderSlot{address, port, known->second};
+    m_senderSlots.store(address, *known);
     return known->second;
 }
 

@@ -5,6 +5,7 @@
 // own traffic lines. Internal to the library.
 #include "CLogFile.h"
 #include "CommonEnums.h"
+#include "TextSlots.h"
 #include "UdpSocketControl.h"
 
 #include <QByteArray>
@@ -140,17 +141,11 @@ private:
     // The channel identifier of each sender ("a.b.c.d:port"), built once.
     QString channelOf(const QString &address, quint16 port);
     QHash<QString, std::pair<quint16, QString>> m_channelIds;
-    // The last channel identifier of each sender text, found by where the
-    // text's characters are: the socket hands the same text on for every
-    // datagram of a sender, so a reply finds its identifier without the text
-    // being read. The text is held, so its place is never another's.
-    struct SenderSlot
-    {
-        QString address;
-        quint16 port = 0;
-        QString id;
-    };
-    std::vector<SenderSlot> m_senderSlots;
+    // The socket hands on one text per sender for all its datagrams, and the
+    // channels pass their identifiers around as copies: both are found again
+    // by where their characters are.
+    TextSlots<std::pair<quint16, QString>> m_senderSlots;
+    TextSlots<Endpoint> m_endpointSlots;
 
     platform::NetworkAliveQuery *m_netQuery;
     quint32 lngLastNetCheck = 0;

@@ -3,12 +3,11 @@
 // forms do), hashed and compared without building a folded copy when the
 // text is plain ASCII, as channel identifiers are: the poll looks channels and
 // request queues up several times per tick of each of up to 99 channels.
+#include "TextSlots.h"
+
 #include <QString>
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <unordered_map>
 
 namespace folded_key {
@@ -68,20 +67,16 @@ struct Equal
 
 // The position of each key of a collection. The poll asks for each channel's
 // key several times per tick, nearly always with a copy of the text the key
-// was made from: such a copy is recognised by where its characters are,
-// without them being read (on a large plant they are out of the cache by the
-// next tick), and the last key asked for is compared as it is before any
-// hashing.
+// was made from: such copies are found by TextSlots, and the last key asked
+// for is compared as it is before any hashing.
 class Positions
 {
 public:
     // The position under the key, or -1.
     qsizetype find(const QString &key) const
     {
-        Seen *seen = seenSlot(key);
-        if (seen && seen->generation == m_generation && seen->key.constData() == key.constData()
-            && seen->key.size() == key.size())
-            return seen->position;
+        if (const qsizetype *seen = m_seen.find(key))
+            return *seen;
         qsizetype position;
         if (m_lastValid && key == m_lastKey) {
             position = m_lastPosition;
@@ -92,8 +87,7 @@ public:
             m_lastPosition = position;
             m_lastValid = true;
         }
-        if (seen)
-            *seen = Seen{key, position, m_generation};
+        m_seen.store(key, position);
         return position;
     }
     // Adds the key unless an equal one is there.
@@ -110,45 +104,17 @@ public:
     }
 
 private:
-    // A text asked for, held so that its characters stay where they are and
-    // unchanged (a shared text is copied before it is written to).
-    struct Seen
-    {
-        QString key;
-        qsizetype position = -1;
-        quint64 generation = 0;
-    };
-    // Room for the two or three copies of every channel's identifier a plant
-    // of 99 channels passes around, with few of them meeting in one slot.
-    static constexpr std::size_t kSeenBits = 10;
-    static constexpr std::size_t kSeen = std::size_t{1} << kSeenBits;
-
-    // The slot of a text by the address of its characters; none for a text
-    // not held in shared storage (a literal, or raw data that may change).
-    Seen *seenSlot(const QString &key) const
-    {
-        if (!key.data_ptr().isMutable())
-            return nullptr;
-        if (!m_seen)
-            m_seen = std::make_unique<std::array<Seen, kSeen>>();
-        // Texts of one length lie at regular distances: the address is mixed
-        // (Fibonacci hashing) before its top bits pick the slot.
-        const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.constData()));
-        return &(*m_seen)[static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ULL) >> (64 - kSeenBits))];
-    }
     void forgetSeen()
     {
         m_lastValid = false;
-        ++m_generation;
+        m_seen.forget();
     }
 
     std::unordered_map<QString, qsizetype, Hash, Equal> m_map;
     mutable QString m_lastKey;
     mutable qsizetype m_lastPosition = -1;
     mutable bool m_lastValid = false;
-    mutable std::unique_ptr<std::array<Seen, kSeen>> m_seen;
-    // Slots of an earlier generation answer nothing.
-    quint64 m_generation = 1;
+    mutable TextSlots<qsizetype> m_seen;
 };
 
 } // namespace folded_key

@@ -1,9 +1,11 @@
 #include "CommChannels.h"
 #include "CommonError.h"
 #include "ITimerListener.h"
+#include "TextSlots.h"
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -368,4 +370,40 @@ TEST(FoldedKeyPositions, TheLastLookUpNeverOutlivesAChange)
     QString changed = copy;
     changed[0] = u'2';
     EXPECT_EQ(positions.find(changed), -1) << "a copy written to is a text of its own";
+}
+
+TEST(TextSlots, ACopyFindsItsValueUntilForgottenAndOtherTextsNever)
+{
+    TextSlots<int> remembered;
+    const QString text = QString::fromLatin1("127.0.0.5");
+    const QString copy = text;
+    EXPECT_EQ(remembered.find(copy), nullptr);
+    remembered.store(text, 7);
+    ASSERT_NE(remembered.find(copy), nullptr);
+    EXPECT_EQ(*remembered.find(copy), 7);
+    EXPECT_EQ(remembered.find(QString::fromLatin1("127.0.0.5")), nullptr) << "equal text elsewhere";
+    remembered.store(QStringLiteral("127.0.0.5"), 9);
+    EXPECT_EQ(remembered.find(QStringLiteral("127.0.0.5")), nullptr) << "a literal is never remembered";
+    QString written = copy;
+    written[0] = u'2';
+    EXPECT_EQ(remembered.find(written), nullptr);
+    EXPECT_EQ(*remembered.find(copy), 7);
+
+    // Many texts at once: each finds its own value or none, never another's.
+    std::vector<QString> many;
+    for (int i = 0; i < 5000; ++i) {
+        many.push_back(QString::number(i));
+        remembered.store(many.back(), i);
+    }
+    int found = 0;
+    for (int i = 0; i < 5000; ++i) {
+        if (const int *v = remembered.find(many[static_cast<std::size_t>(i)])) {
+            EXPECT_EQ(*v, i);
+            ++found;
+        }
+    }
+    EXPECT_GT(found, 0);
+    remembered.forget();
+    EXPECT_EQ(remembered.find(copy), nullptr);
+    EXPECT_EQ(remembered.find(many.back()), nullptr);
 }
