@@ -217,9 +217,8 @@ Device_Model Tools::GetDeviceModelFromPrefix(const QByteArray &strArrived) const
         {"R5", Device_Model::Model_R1_Amplifier},
         {"T0", Device_Model::MODEL_TAVO},
     };
-    const QByteArray head = strArrived.left(2);
     for (const Prefix &p : prefixes) {
-        if (head == p.text)
+        if (strArrived.at(0) == p.text[0] && strArrived.at(1) == p.text[1])
             return p.model;
     }
     return Device_Model::MODEL_VW_Amplifier;

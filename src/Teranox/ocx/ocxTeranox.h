@@ -440,7 +440,7 @@ public:
     // The signed 16-bit value of hexadecimal digits ("FF" 255, "FFFF" -1);
     // throws (type mismatch, overflow) for an empty, non-hexadecimal or
     // too long text.
-    qint16 ConvertAsciiByteToInt(const QByteArray &strAsciiByte) const;
+    qint16 ConvertAsciiByteToInt(QByteArrayView strAsciiByte) const;
 
 signals:
     void DeviceNotConnected(qint16 intIdDevice);

@@ -34,7 +34,7 @@ constexpr TavoStatusBlock kBlocks[] = {
 
 } // namespace
 
-qint16 ocxTeranox::ConvertAsciiByteToInt(const QByteArray &strAsciiByte) const
+qint16 ocxTeranox::ConvertAsciiByteToInt(QByteArrayView strAsciiByte) const
 {
     const int value = hexValue(strAsciiByte.constData(), strAsciiByte.size());
     if (value > 0xFFFF)
@@ -45,7 +45,7 @@ qint16 ocxTeranox::ConvertAsciiByteToInt(const QByteArray &strAsciiByte) const
 void ocxTeranox::ParseTavoStatus(Amplifiers &udtAmp, const QByteArray &strReturn) const
 {
     const auto field = [&](int position, int length) {
-        return ConvertAsciiByteToInt(strReturn.mid(position - 1, length));
+        return ConvertAsciiByteToInt(midView(strReturn, position - 1, length));
     };
     const auto word = [&](int position) { return field(position, 2) * 256 + field(position + 2, 2); };
     udtAmp.blnMute0 = field(3, 2) != 0;

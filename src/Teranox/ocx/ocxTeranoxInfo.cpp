@@ -9,6 +9,7 @@
 #include "CDspProtocoll.h"
 #include "Tools.h"
 #include "clsProtocol.h"
+#include "ocxTeranoxReplies.h"
 
 #include <cctype>
 #include <cmath>
@@ -33,13 +34,13 @@ qint16 rounded(double x)
 // reply is damaged from that field on.
 int hexField(const QByteArray &text, qsizetype position, qsizetype digits = 2)
 {
-    const QByteArray field = text.mid(position - 1, digits);
+    const QByteArrayView field = ocx_replies::midView(text, position - 1, digits);
     bool ok = field.size() == digits;
     for (char c : field)
         ok = ok && std::isxdigit(static_cast<unsigned char>(c));
     if (!ok)
         throw std::runtime_error("Type mismatch");
-    return field.toInt(nullptr, 16);
+    return ocx_replies::hexValue(field.data(), field.size());
 }
 
 QByteArray fitted(const QString &text, qsizetype length)

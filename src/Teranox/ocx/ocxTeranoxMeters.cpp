@@ -64,7 +64,7 @@ void ocxTeranox::clsamp_LevmonArrival(qint16 intIdDevice, const QByteArray &strR
             out[0] = rLevel(s.byte(7));
             out[1] = rLevel(s.byte(9));
         } else if (family == Device_Model::MODEL_TAVO) {
-            const auto level = [&](int position) { return ConvertAsciiByteToInt(strReturn.mid(position - 1, 4)); };
+            const auto level = [&](int position) { return ConvertAsciiByteToInt(midView(strReturn, position - 1, 4)); };
             in[0] = level(3);
             in[1] = level(7);
             in[2] = level(11);
@@ -73,7 +73,7 @@ void ocxTeranox::clsamp_LevmonArrival(qint16 intIdDevice, const QByteArray &strR
             in[3] = level(39);
             std::array<qint16, 8> reduction{};
             for (int g = 0; g < 8; ++g)
-                reduction[g] = ConvertAsciiByteToInt(strReturn.mid(42 + 2 * g, 2));
+                reduction[g] = ConvertAsciiByteToInt(midView(strReturn, 42 + 2 * g, 2));
             raise(&ocxTeranox::TAVOGainReductionArrival, intIdDevice, qint16(1), reduction[0], reduction[1],
                   reduction[2], reduction[3], reduction[4], reduction[5], reduction[6], reduction[7]);
         }

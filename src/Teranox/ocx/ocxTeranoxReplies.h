@@ -7,6 +7,7 @@
 #include "Clock.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -52,6 +53,27 @@ inline int hexValue(const char *digits, qsizetype count)
         value = std::min<qint64>(value * 16 + d, std::numeric_limits<int>::max());
     }
     return static_cast<int>(value);
+}
+
+// The bytes QByteArray::mid would copy, without the copy: replies are read
+// field by field, and the level meter of every amplifier comes in 33 times a
+// second.
+inline QByteArrayView midView(const QByteArray &text, qsizetype position, qsizetype length)
+{
+    const qsizetype size = text.size();
+    if (position > size)
+        return {};
+    if (position < 0) {
+        if (length < 0 || length + position >= size)
+            return QByteArrayView(text);
+        if (length + position <= 0)
+            return {};
+        length += position;
+        position = 0;
+    } else if (length < 0 || length > size - position) {
+        length = size - position;
+    }
+    return QByteArrayView(text.constData() + position, length);
 }
 
 // A reply text read field by field at 1-based positions, the way the

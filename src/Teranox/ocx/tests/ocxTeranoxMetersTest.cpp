@@ -2,6 +2,7 @@
 // the long-term data of a record: the temperature ring and the learning of
 // the output impedance, on the fake clock.
 #include "ControlFixture.h"
+#include "ocxTeranoxReplies.h"
 
 using Family = ampsim::Family;
 using Model = Real_Device_Model;
@@ -215,3 +216,15 @@ TEST_F(HistoryTest, ALearningWindowOpensWithSignalAndFixesTheAverage)
 }
 
 } // namespace
+
+TEST(MidView, ReadsTheBytesMidWouldCopy)
+{
+    for (const QByteArray &text : {QByteArray("T01A2B"), QByteArray(), QByteArray("x")}) {
+        for (qsizetype position = -3; position <= 8; ++position) {
+            for (qsizetype length = -2; length <= 8; ++length) {
+                EXPECT_EQ(ocx_replies::midView(text, position, length).toByteArray(), text.mid(position, length))
+                    << text.constData() << " " << position << " " << length;
+            }
+        }
+    }
+}
