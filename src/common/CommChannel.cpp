@@ -1,23 +1,41 @@
 #include "CommChannel.h"
 #include "CommonError.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<quint64> g_lastMark{0};
+} // namespace
+
+void CommChannel::touch()
+{
+    m_mark = g_lastMark.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 CommChannel::CommChannel()
     : m_txStatus(std::make_shared<TrasmissionStatus>())
 {
+    touch();
 }
 
 void CommChannel::AddConnectedDevice(qint16 intIdDevice)
 {
     if (intIdDevice < 0 || intIdDevice > MaxDeviceId)
         throw CommonError(CommonError::Kind::SubscriptOutOfRange);
-    m_devices[static_cast<size_t>(intIdDevice)] = true;
+    bool &flag = m_devices[static_cast<size_t>(intIdDevice)];
+    if (!flag)
+        touch();
+    flag = true;
 }
 
 void CommChannel::RemoveConnectedDevice(qint16 intIdDevice)
 {
     if (intIdDevice < 0 || intIdDevice > MaxDeviceId)
         throw CommonError(CommonError::Kind::SubscriptOutOfRange);
-    m_devices[static_cast<size_t>(intIdDevice)] = false;
+    bool &flag = m_devices[static_cast<size_t>(intIdDevice)];
+    if (flag)
+        touch();
+    flag = false;
 }
 
 bool CommChannel::ExistConnectedDevice(qint16 intIdDevice) const

@@ -24,10 +24,20 @@ public:
 
     // The request record; shared with every copy of this channel.
     std::shared_ptr<TrasmissionStatus> TxStatus() const { return m_txStatus; }
-    void setTxStatus(std::shared_ptr<TrasmissionStatus> v) { m_txStatus = std::move(v); }
+    void setTxStatus(std::shared_ptr<TrasmissionStatus> v)
+    {
+        if (v != m_txStatus)
+            touch();
+        m_txStatus = std::move(v);
+    }
 
     QString Identifier() const { return m_identifier; }
-    void setIdentifier(const QString &v) { m_identifier = v; }
+    void setIdentifier(const QString &v)
+    {
+        if (v != m_identifier)
+            touch();
+        m_identifier = v;
+    }
 
     // Throw CommonError (SubscriptOutOfRange) for an id outside 0 to 100,
     // changing no flag.
@@ -44,7 +54,12 @@ public:
 
     // Stored and handed on to copies, never called. Not owned: the listener is
     // the protocol object that owns the channels.
-    void SetTimerListener(ITimerListener *obj) { m_timerListener = obj; }
+    void SetTimerListener(ITimerListener *obj)
+    {
+        if (obj != m_timerListener)
+            touch();
+        m_timerListener = obj;
+    }
     ITimerListener *TimerListener() const { return m_timerListener; }
 
     QByteArray Buffer() const { return m_buffer; }
@@ -65,21 +80,45 @@ public:
                && m_timerListener == other.m_timerListener && m_devices == other.m_devices
                && m_identifier == other.m_identifier && m_buffer == other.m_buffer;
     }
+
+    // What a channel was at one moment, to tell later whether it is still
+    // the same (as sameState with the channel as it was) by reading only
+    // its mark and its buffer: the poll asks this of every channel on every
+    // tick, and the rest of a channel is out of the cache by then.
+    struct Snapshot
+    {
+        quint64 mark = 0;
+        QByteArray buffer;
+    };
+    Snapshot snapshot() const { return {m_mark, m_buffer}; }
+    bool unchangedSince(const Snapshot &s) const { return m_mark == s.mark && m_buffer == s.buffer; }
     // The lowest id 1 to 100 whose flag is set (ConnectedDevice's first), or
     // -1 when none is.
     qint16 FirstConnectedDevice() const;
 
     void NewReq() {}
 
-    void StopQueryTimer() { m_timerStopped = true; }
-    void StartQueryTimer() { m_timerStopped = false; }
+    void StopQueryTimer() { setTimerStopped(true); }
+    void StartQueryTimer() { setTimerStopped(false); }
     bool TimerStopped() const { return m_timerStopped; }
 
 private:
-    QString m_identifier;
+    // A mark no other state of any channel had: every change of anything
+    // but the buffer takes a new one (copies keep theirs).
+    void touch();
+    void setTimerStopped(bool stopped)
+    {
+        if (stopped != m_timerStopped)
+            touch();
+        m_timerStopped = stopped;
+    }
+
+    // What the poll reads of every channel on every tick comes first, together.
+    quint64 m_mark = 0;
+    bool m_timerStopped = false;
     QByteArray m_buffer;
+    QString m_identifier;
     std::shared_ptr<TrasmissionStatus> m_txStatus;
     std::array<bool, MaxDeviceId + 1> m_devices{};
     ITimerListener *m_timerListener = nullptr;
-    bool m_timerStopped = false;
 };

@@ -154,11 +154,11 @@ std::shared_ptr<CommChannels> CommChannels::SharedClone() const
     made.fromAsWas.reserve(static_cast<size_t>(m_entries.size()));
     for (const Entry &e : m_entries) {
         made.from.push_back(e.channel);
-        made.fromAsWas.push_back(*e.channel);
+        made.fromAsWas.push_back(e.channel->snapshot());
     }
     made.copyAsWas.reserve(static_cast<size_t>(made.copy->m_entries.size()));
     for (const Entry &e : made.copy->m_entries)
-        made.copyAsWas.push_back(*e.channel);
+        made.copyAsWas.push_back(e.channel->snapshot());
     m_shared = std::move(made);
     return m_shared.copy;
 }
@@ -175,11 +175,11 @@ bool CommChannels::sharedStillHolds() const
         return false;
     for (size_t i = 0; i < s.from.size(); ++i) {
         const CommChannel &live = *m_entries.at(static_cast<qsizetype>(i)).channel;
-        if (&live != s.from[i].get() || !live.sameState(s.fromAsWas[i]))
+        if (&live != s.from[i].get() || !live.unchangedSince(s.fromAsWas[i]))
             return false;
     }
     for (size_t i = 0; i < s.copyAsWas.size(); ++i) {
-        if (!s.copy->m_entries.at(static_cast<qsizetype>(i)).channel->sameState(s.copyAsWas[i]))
+        if (!s.copy->m_entries.at(static_cast<qsizetype>(i)).channel->unchangedSince(s.copyAsWas[i]))
             return false;
     }
     return true;

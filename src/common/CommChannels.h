@@ -95,8 +95,8 @@ private:
         quint64 changes = 0;
         quint64 copyChanges = 0;
         std::vector<std::shared_ptr<CommChannel>> from;
-        std::vector<CommChannel> fromAsWas;
-        std::vector<CommChannel> copyAsWas;
+        std::vector<CommChannel::Snapshot> fromAsWas;
+        std::vector<CommChannel::Snapshot> copyAsWas;
     };
     bool sharedStillHolds() const;
     mutable Shared m_shared;

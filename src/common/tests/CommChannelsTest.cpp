@@ -273,6 +273,7 @@ TEST_F(Channels, SharedCloneServesUntilSomethingItCopiesChanges)
     EXPECT_EQ(list.SharedClone(), first);
 
     // Each change gives a fresh copy; the one handed out before stays as it was.
+    ITimerListener listener;
     struct Change
     {
         const char *what;
@@ -288,6 +289,10 @@ TEST_F(Channels, SharedCloneServesUntilSomethingItCopiesChanges)
         {"a channel removed", [&] { list.RemoveByIdentifier("127.0.0.9:8002"); }},
         {"the copy's channel changed", [&] { list.SharedClone()->Item(2)->StartQueryTimer(); }},
         {"the copy's set changed", [&] { list.SharedClone()->RemoveByIdentifier("COM:"); }},
+        {"an identifier", [&] { net->setIdentifier("127.0.0.7:8002"); }},
+        {"the listener", [&] { net->SetTimerListener(&listener); }},
+        {"the request record", [&] { net->setTxStatus(std::make_shared<TrasmissionStatus>()); }},
+        {"the request record as it was", [&] { net->setTxStatus(first->Item(2)->TxStatus()); }},
     };
     auto before = list.SharedClone();
     for (const Change &c : changes) {
@@ -301,6 +306,16 @@ TEST_F(Channels, SharedCloneServesUntilSomethingItCopiesChanges)
         EXPECT_EQ(list.SharedClone(), after) << c.what;
         before = after;
     }
+    // Setting what is already there changes nothing.
+    const auto settled = list.SharedClone();
+    net->StopQueryTimer();
+    com->AddConnectedDevice(100);
+    net->SetTimerListener(&listener);
+    net->RemoveConnectedDevice(7);
+    net->setIdentifier(net->Identifier());
+    net->setTxStatus(net->TxStatus());
+    EXPECT_EQ(list.SharedClone(), settled);
+
     EXPECT_TRUE(list.SharedClone()->Item(2)->TimerStopped());
     EXPECT_EQ(list.SharedClone()->FindCommChannelByConnectedDevice(5), nullptr);
     EXPECT_FALSE(first->Item(2)->TimerStopped()) << "a copy handed out earlier keeps its state";
