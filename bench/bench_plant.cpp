@@ -11,7 +11,8 @@
 //   (BENCH_PLANT_ROUNDS rounds of BENCH_PLANT_ROUND_SECONDS each), at 10, 25,
 //   50 and 99 amplifiers: both CPU shares (medians), the CPU per poll and the
 //   ratio, so that the program's own work over what the system needs shows,
-//   and how it grows with the amplifiers.
+//   and how it grows with the amplifiers. Also the median of each round's
+//   own ratio, which the machine's load drifting between rounds moves less.
 // - BM_RediscoveryOverSerial: 99 configured amplifiers of which none answers
 //   on the serial line; one pass of the tick's look for them probes each with
 //   a 100 ms wait. Reported: how long the pass takes, and the longest time the
@@ -354,7 +355,7 @@ static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
     }
     platform::waitMs(2000);
 
-    std::vector<double> programShare, bareShare, programUsPerPoll, bareUsPerPoll, programRate, bareRate;
+    std::vector<double> programShare, bareShare, programUsPerPoll, bareUsPerPoll, programRate, bareRate, pairedRatio;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             // The program's turn: its own main loop, as the host runs it. Its
@@ -380,6 +381,9 @@ static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
 
             const BareTurn bare = bareTurn(first, ampPort, amplifiers, seconds);
             bareShare.push_back(bare.wall > 0 ? 100.0 * bare.cpu / bare.wall : 0);
+            // The two turns of a round follow each other: their ratio is
+            // little moved by how busy the machine is from round to round.
+            pairedRatio.push_back(bareShare.back() > 0 ? programShare.back() / bareShare.back() : 0);
             bareUsPerPoll.push_back(bare.polls > 0 ? bare.cpu * 1e6 / static_cast<double>(bare.polls) : 0);
             bareRate.push_back(bare.wall > 0 ? static_cast<double>(bare.polls) / bare.wall / amplifiers : 0);
         }
@@ -391,15 +395,17 @@ static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
     state.counters["program_cpu_%"] = p;
     state.counters["bare_cpu_%"] = b;
     state.counters["ratio"] = b > 0 ? p / b : 0;
+    state.counters["paired_ratio"] = median(pairedRatio);
     state.counters["program_us/poll"] = median(programUsPerPoll);
     state.counters["bare_us/poll"] = median(bareUsPerPoll);
     state.counters["program_polls/s/amp"] = median(programRate);
     state.counters["bare_polls/s/amp"] = median(bareRate);
     state.counters["timeouts"] = control->TimeoutReceived(100);
     std::printf("%2d amplifiers, %d rounds of %.0f s each, medians (spread): program %.2f %% (%.2f), bare poller "
-                "%.2f %% (%.2f), ratio %.2f; CPU per poll: program %.1f us, bare %.1f us; polls/s per amplifier: "
-                "program %.1f, bare %.1f\n",
+                "%.2f %% (%.2f), ratio %.2f; ratio within a round %.2f (%.2f); CPU per poll: program %.1f us, "
+                "bare %.1f us; polls/s per amplifier: program %.1f, bare %.1f\n",
                 amplifiers, rounds, seconds, p, spread(programShare), b, spread(bareShare), b > 0 ? p / b : 0.0,
+                median(pairedRatio), spread(pairedRatio),
                 median(programUsPerPoll), median(bareUsPerPoll), median(programRate), median(bareRate));
     std::fflush(stdout);
 }
