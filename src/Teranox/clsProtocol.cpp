@@ -399,7 +399,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
     }
     return m_life.guard(ProtocolConst::CANCELLED_FROM_USER, [&](WaitScope &scope) -> qint16 {
         OutgoingFrame out;
-        out.frame = ProtocolFrame::BuildFrame(intIdDevice, static_cast<char>(bytCMD), strParameters);
+        out.frame = frameOf(intIdDevice, static_cast<char>(bytCMD), strParameters);
         out.command = bytCMD;
         out.timeOut = intTimeOut;
         m_strLastSentPacket = out.frame;
@@ -431,6 +431,16 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
             return T->UltimoEsito(); // not waited for
         return AwaitReply(route.channel, intIdDevice, strReturnParam, scope);
     });
+}
+
+QByteArray clsProtocol::frameOf(qint16 intIdDevice, char command, const QByteArray &parameters)
+{
+    if (!parameters.isEmpty() || (command != 'L' && command != 'S') || intIdDevice < 0 || intIdDevice >= 100)
+        return ProtocolFrame::BuildFrame(intIdDevice, command, parameters);
+    QByteArray &built = m_pollFrames[static_cast<std::size_t>(2 * intIdDevice + (command == 'S' ? 1 : 0))];
+    if (built.isEmpty())
+        built = ProtocolFrame::BuildFrame(intIdDevice, command, parameters);
+    return built;
 }
 
 std::shared_ptr<CommChannel> clsProtocol::OpenChannel(const QString &identifier)

@@ -325,6 +325,10 @@ private:
     bool m_blnUseSocket = false;
     std::array<udtDeviceCounter, kTotalsRow + 1> m_arrCounters{};
     QByteArray m_strLastSentPacket;
+    // The frames of the poll's two requests (level meters and status, without
+    // parameters) of each id 0 to 99, built once and shared by every send.
+    std::array<QByteArray, 2 * 100> m_pollFrames;
+    QByteArray frameOf(qint16 intIdDevice, char command, const QByteArray &parameters);
 
     quint16 m_defaultLocalPort = 8001;
     quint16 m_defaultRemotePort = 8002;
