@@ -6,7 +6,6 @@
 #include "SerialControl.h"
 #include "UdpSocketControl.h"
 
-
 namespace {
 
 QString text(const QByteArray &bytes)
@@ -197,11 +196,10 @@ const UdpLink::Endpoint &UdpLink::endpoint(const QString &to)
     }
     Endpoint e;
     const qsizetype colon = to.indexOf(QLatin1Char(':'));
-    e.host = colon >= 0 ? to.left(colon) : to;
+    e.address = platform::UdpSocketControl::resolve(colon >= 0 ? to.left(colon) : to);
     bool numeric = false;
     const uint port = colon >= 0 ? QStringView(to).mid(colon + 1).trimmed().toUInt(&numeric) : 0;
     e.port = numeric && port <= 65535 ? static_cast<quint16>(port) : 0;
-    e.address = platform::UdpSocketControl::resolve(e.host);
     if (m_endpoints.size() >= kMostEndpoints)
         m_endpoints.clear();
     return *m_endpoints.insert(to, e);
@@ -227,7 +225,7 @@ bool UdpLink::send(const OutgoingFrame &out, const QString &to)
     const quint16 port = at.port != 0 ? at.port : m_defaultRemotePort;
     const auto trafficLine = [&](const QString &what) {
         return [&, what] {
-            return what + at.host + QLatin1Char(':') + letter(out.command) + QStringLiteral(" : ") + text(out.logged)
+            return what + at.address.host + QLatin1Char(':') + letter(out.command) + QStringLiteral(" : ") + text(out.logged)
                    + timeoutText(out);
         };
     };

@@ -132,9 +132,8 @@ private:
     // Each endpoint as read once: a poll takes turns over up to 99 of them.
     struct Endpoint
     {
-        QString host;
-        quint16 port = 0; // 0: none given
         platform::UdpSocketControl::Resolved address; // the host, read once
+        quint16 port = 0; // 0: none given
     };
     const Endpoint &endpoint(const QString &to);
     QHash<QString, Endpoint> m_endpoints;
