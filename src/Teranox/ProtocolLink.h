@@ -121,6 +121,9 @@ public:
 
     void setNetworkAliveQuery(platform::NetworkAliveQuery *query);
 
+    // Datagrams sent while the hold lasts go out together when it ends.
+    std::unique_ptr<platform::UdpSocketControl::SendHold> holdSends();
+
 private:
     platform::UdpSocketControl &socket();
     bool networkAvailable();

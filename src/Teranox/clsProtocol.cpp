@@ -92,6 +92,13 @@ clsProtocol::~clsProtocol()
     m_serial->setControl(nullptr);
 }
 
+clsProtocol::SendBatch::SendBatch(clsProtocol &protocol)
+    : m_hold(protocol.m_udp->holdSends())
+{
+}
+
+clsProtocol::SendBatch::~SendBatch() = default;
+
 CommChannels &clsProtocol::channels()
 {
     if (!m_objCommChannels)

@@ -184,6 +184,20 @@ public:
     // A copy of the channels (sharing their request records), safe to walk
     // while the collection changes.
     std::shared_ptr<CommChannels> GetAvailableCommChannels();
+    // While it lasts, requests sent over the network wait and go out together
+    // (in order) when it ends or when a wait begins: a poll of every channel
+    // costs the system one call instead of one per channel.
+    class SendBatch
+    {
+    public:
+        explicit SendBatch(clsProtocol &protocol);
+        ~SendBatch();
+        SendBatch(const SendBatch &) = delete;
+        SendBatch &operator=(const SendBatch &) = delete;
+
+    private:
+        std::unique_ptr<platform::UdpSocketControl::SendHold> m_hold;
+    };
     // Unbinds the device; its channel goes when no device is left on it.
     // Throws CommonError (ObjectNotSet) when the device is bound to no channel.
     void RemoveDeviceFromChannel(qint16 intIdDevice);

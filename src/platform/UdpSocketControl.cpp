@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -34,6 +36,8 @@ constexpr qsizetype kMostRemembered = 4096;
 // A flood is read in portions: the read notice comes again for the rest,
 // and the event loop turns in between.
 constexpr int kMostPerNotice = 256;
+// Datagrams taken from the system in one call, each way.
+constexpr unsigned kBatch = 32;
 
 } // namespace
 
@@ -45,6 +49,7 @@ UdpSocketControl::UdpSocketControl(QObject *parent)
 
 UdpSocketControl::~UdpSocketControl()
 {
+    flushSends(false);
     close();
 }
 
@@ -120,6 +125,12 @@ bool UdpSocketControl::bind(quint16 localPort, const QHostAddress &address)
 
 void UdpSocketControl::close()
 {
+    // What was sent goes out from this socket before it closes; closed by a
+    // handler of a failure among them, the rest go with it.
+    if (m_flushing)
+        m_outgoing.clear();
+    else
+        flushSends(true);
     delete m_notifier;
     m_notifier = nullptr;
     if (m_fd >= 0)
@@ -190,6 +201,20 @@ bool UdpSocketControl::SendData(const QByteArray &datagram)
         fail(m_errorText);
         return false;
     }
+    if (m_holds > 0 || m_flushing) {
+        m_outgoing.push_back(Outgoing{datagram, m_remoteAddress, m_remotePort});
+        if (!m_flushPosted) {
+            m_flushPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_flushPosted = false;
+                    flushSends(true);
+                },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
     const sockaddr_in to = ipv4(m_remoteAddress, m_remotePort);
     const ssize_t sent = ::sendto(m_fd, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
                                   reinterpret_cast<const sockaddr *>(&to), sizeof to);
@@ -210,12 +235,22 @@ void UdpSocketControl::onReadable()
 
 void UdpSocketControl::readWaiting()
 {
-    m_scratch.resize(kLargestDatagram);
+    if (!m_scratch)
+        m_scratch.reset(new char[kBatch * kLargestDatagram]); // its pages are taken as datagrams fill them
+    std::array<mmsghdr, kBatch> messages;
+    std::array<iovec, kBatch> parts;
+    std::array<sockaddr_in, kBatch> senders;
     for (int taken = 0; taken < kMostPerNotice;) {
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        const ssize_t n =
-            ::recvfrom(m_fd, m_scratch.data(), m_scratch.size(), 0, reinterpret_cast<sockaddr *>(&from), &size);
+        const unsigned wanted = std::min<unsigned>(kBatch, static_cast<unsigned>(kMostPerNotice - taken));
+        for (unsigned i = 0; i < wanted; ++i) {
+            parts[i] = iovec{m_scratch.get() + i * kLargestDatagram, kLargestDatagram};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = &senders[i];
+            messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int n = ::recvmmsg(m_fd, messages.data(), wanted, MSG_DONTWAIT, nullptr);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -225,9 +260,79 @@ void UdpSocketControl::readWaiting()
             // next notice.
             return;
         }
-        m_received.push_back(Received{QByteArray(m_scratch.data(), n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
-        ++taken;
+        for (int i = 0; i < n; ++i) {
+            const auto u = static_cast<std::size_t>(i);
+            m_received.push_back(Received{QByteArray(m_scratch.get() + u * kLargestDatagram,
+                                                     static_cast<qsizetype>(messages[u].msg_len)),
+                                          ntohl(senders[u].sin_addr.s_addr), ntohs(senders[u].sin_port)});
+        }
+        taken += n;
+        // Fewer than asked for: none was left. One arriving since brings a
+        // notice of its own.
+        if (static_cast<unsigned>(n) < wanted)
+            return;
     }
+}
+
+void UdpSocketControl::flushSends(bool report)
+{
+    if (m_flushing || m_outgoing.empty())
+        return;
+    m_flushing = true;
+    const QPointer<UdpSocketControl> alive(this);
+    // A failure's handler may send again (kept behind the rest, as a send
+    // while this runs) or destroy this object (nothing is touched after).
+    std::size_t next = 0;
+    while (next < m_outgoing.size()) {
+        if (m_fd < 0 && !open()) {
+            const QString why = m_errorText;
+            m_outgoing.clear();
+            m_flushing = false;
+            if (report)
+                fail(why);
+            return;
+        }
+        const std::size_t count = std::min<std::size_t>(kBatch, m_outgoing.size() - next);
+        std::array<mmsghdr, kBatch> messages;
+        std::array<iovec, kBatch> parts;
+        std::array<sockaddr_in, kBatch> to;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Outgoing &o = m_outgoing[next + i];
+            to[i] = ipv4(o.address, o.port);
+            // The system only reads from the datagram.
+            parts[i] = iovec{const_cast<char *>(o.data.constData()), static_cast<std::size_t>(o.data.size())};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = &to[i];
+            messages[i].msg_hdr.msg_namelen = sizeof to[i];
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int sent = ::sendmmsg(m_fd, messages.data(), static_cast<unsigned>(count), 0);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        // The first datagram of this call that did not go out whole, if any,
+        // with its reason; the ones before it went out.
+        QString why;
+        std::size_t done = 0;
+        if (sent < 0) {
+            why = systemError(errno);
+            done = 1;
+        } else {
+            done = static_cast<std::size_t>(sent);
+            for (std::size_t i = 0; i < done && why.isEmpty(); ++i) {
+                if (messages[i].msg_len != parts[i].iov_len)
+                    why = QStringLiteral("datagram cut short");
+            }
+        }
+        next += done;
+        if (!why.isEmpty() && report) {
+            fail(why);
+            if (!alive)
+                return;
+        }
+    }
+    m_outgoing.clear();
+    m_flushing = false;
 }
 
 void UdpSocketControl::deliverQueued()
@@ -256,6 +361,19 @@ void UdpSocketControl::deliverQueued()
         if (!alive)
             return;
     }
+}
+
+UdpSocketControl::SendHold::SendHold(UdpSocketControl *socket)
+    : m_socket(socket)
+{
+    if (m_socket)
+        ++m_socket->m_holds;
+}
+
+UdpSocketControl::SendHold::~SendHold()
+{
+    if (m_socket && --m_socket->m_holds == 0)
+        m_socket->flushSends(true);
 }
 
 QString UdpSocketControl::senderText(quint32 address)

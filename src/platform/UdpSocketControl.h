@@ -7,15 +7,18 @@
 // While CORVANTA_TEST is set (the test suite) a datagram to anything outside
 // 127.0.0.0/8 is refused and reported as an error: tests talk to loopback only.
 //
-// It sits on a plain non-blocking socket: a datagram costs one system call
-// each way. A read notice takes in every datagram that waits, in order, and
-// hands them on from a queue.
+// It sits on a plain non-blocking socket. A read notice takes in every
+// datagram that waits, in order, with as few system calls as it can, and
+// hands them on from a queue. Datagrams sent while a hold lasts go out
+// together in one system call.
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class QSocketNotifier;
@@ -57,7 +60,25 @@ public:
     // Sends the bytes as one datagram to RemoteHost:RemotePort (from a port
     // the system picks when none is bound). On failure returns false, keeps
     // the reason and raises Error.
+    // While a hold lasts, a datagram that passes those checks is kept and
+    // SendData returns true; a failure to send it is reported by Error.
     bool SendData(const QByteArray &datagram);
+
+    // Holds the datagrams sent while it lasts; when the last hold ends they go
+    // out together, in the order sent. Whenever the event loop turns meanwhile
+    // (a wait for a reply) they go out first, so that no request waits for
+    // its reply unsent. Outlives the socket safely.
+    class SendHold
+    {
+    public:
+        explicit SendHold(UdpSocketControl *socket);
+        ~SendHold();
+        SendHold(const SendHold &) = delete;
+        SendHold &operator=(const SendHold &) = delete;
+
+    private:
+        QPointer<UdpSocketControl> m_socket;
+    };
 
     QString lastErrorString() const { return m_errorText; }
 
@@ -78,6 +99,9 @@ private:
     void deliverQueued();
     void fail(const QString &why);
     QString senderText(quint32 address);
+    // Sends what is held, in order; failures are reported by Error unless
+    // `report` is false (the socket is going).
+    void flushSends(bool report);
 
     struct Received
     {
@@ -94,10 +118,22 @@ private:
     quint16 m_remotePort = 0;
     const bool m_testRun;
     QString m_errorText;
-    std::vector<char> m_scratch; // one datagram as it is read
+    // The datagrams of one read, each in a part of its own.
+    std::unique_ptr<char[]> m_scratch;
     // Read and not yet handed on, oldest first.
     std::deque<Received> m_received;
     bool m_deliveryPosted = false;
+    // Sent while held, not yet handed to the system.
+    struct Outgoing
+    {
+        QByteArray data;
+        quint32 address = 0; // IPv4, host order
+        quint16 port = 0;
+    };
+    std::vector<Outgoing> m_outgoing;
+    int m_holds = 0;
+    bool m_flushPosted = false;
+    bool m_flushing = false;
     // Hosts and senders as read or written once: a poll takes turns over up
     // to 99 endpoints.
     QHash<QString, Resolved> m_hosts;

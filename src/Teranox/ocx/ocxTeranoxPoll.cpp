@@ -65,6 +65,7 @@ void ocxTeranox::tmrVuMeter_Timer()
             if (m_intTimerTick % 100 == 0)
                 RediscoverDevices(m_intTimerTick);
             const auto channels = proto().GetAvailableCommChannels();
+            const clsProtocol::SendBatch batch(proto());
             for (const auto &channel : channels->NewEnum()) {
                 const QString id = channel->Identifier();
                 if (!channel->TimerStopped() && (m_channelHolds.isEmpty() || m_channelHolds.value(id) == 0))

@@ -3,8 +3,12 @@
 #include "Wait.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <array>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using platform::UdpSocketControl;
 
@@ -151,4 +155,160 @@ TEST(UdpSocketControl, EachRemoteHostKeepsItsOwnAddressWhenTheyTakeTurns)
         EXPECT_EQ(got[i], (QList<QByteArray>{QByteArray::number(i), QByteArray::number(10 + i),
                                              QByteArray::number(20 + i)}))
             << i;
+}
+
+namespace {
+
+// A plain socket on a loopback address, read without an event loop: it shows
+// what the system has delivered, whatever the program's loop did.
+struct RawListener
+{
+    int fd = -1;
+    quint16 port = 0;
+    explicit RawListener(const char *address)
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(testenv::freeUdpPort());
+        inet_pton(AF_INET, address, &at.sin_addr);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
+            port = ntohs(at.sin_port);
+    }
+    ~RawListener()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Everything delivered so far, in order.
+    QList<QByteArray> take() const
+    {
+        QList<QByteArray> got;
+        char buffer[2048];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;)
+            got.append(QByteArray(buffer, n));
+        return got;
+    }
+};
+
+} // namespace
+
+TEST(UdpSocketControl, HeldDatagramsGoOutInTheOrderSentWhenTheLastHoldEnds)
+{
+    RawListener left("127.0.0.5");
+    RawListener right("127.0.0.6");
+    ASSERT_TRUE(left.port && right.port);
+    UdpSocketControl from;
+    ASSERT_TRUE(from.bind(testenv::freeUdpPort(), QHostAddress(QHostAddress::LocalHost)));
+    QList<QByteArray> toLeft;
+    QList<QByteArray> toRight;
+    {
+        const UdpSocketControl::SendHold outer(&from);
+        {
+            const UdpSocketControl::SendHold inner(&from);
+            // More than one system call's worth, to two hosts in turn.
+            for (int i = 0; i < 70; ++i) {
+                const bool l = i % 3 != 0;
+                from.setRemoteHost(QString::fromLatin1(l ? "127.0.0.5" : "127.0.0.6"));
+                from.setRemotePort(l ? left.port : right.port);
+                const QByteArray d = QByteArray::number(i);
+                ASSERT_TRUE(from.SendData(d));
+                (l ? toLeft : toRight).append(d);
+            }
+        }
+        EXPECT_TRUE(left.take().isEmpty()) << "sent while a hold lasted";
+    }
+    EXPECT_EQ(left.take(), toLeft);
+    EXPECT_EQ(right.take(), toRight);
+
+    // With no hold, a datagram goes at once.
+    from.setRemoteHost(QStringLiteral("127.0.0.5"));
+    from.setRemotePort(left.port);
+    ASSERT_TRUE(from.SendData("now"));
+    EXPECT_EQ(left.take(), QList<QByteArray>{"now"});
+}
+
+TEST(UdpSocketControl, AWaitDuringAHoldSendsWhatIsHeldFirst)
+{
+    Pair p;
+    ASSERT_TRUE(p.open());
+    QList<QByteArray> got;
+    QObject::connect(p.to.get(), &UdpSocketControl::DataArrival,
+                     [&](const QByteArray &d, const QString &, quint16) { got.append(d); });
+    const UdpSocketControl::SendHold hold(&p.from);
+    ASSERT_TRUE(p.from.SendData("request"));
+    // A request's wait for its reply: the request must not wait unsent.
+    EXPECT_TRUE(platform::waitUntil([&] { return !got.isEmpty(); }, 2000));
+    EXPECT_EQ(got, QList<QByteArray>{"request"});
+}
+
+TEST(UdpSocketControl, AHeldDatagramThatCannotGoIsReportedAndTheOthersGo)
+{
+    // A destination without a port passes SendData's checks and is refused
+    // by the system only when the datagram goes.
+    struct Case
+    {
+        const char *name;
+        bool destroyInHandler;
+        QList<QByteArray> delivered;
+    };
+    for (const Case &c : {Case{"reported", false, {"a", "c"}}, Case{"socket destroyed by the report", true, {"a"}}}) {
+        RawListener to("127.0.0.5");
+        ASSERT_TRUE(to.port);
+        auto from = std::make_unique<UdpSocketControl>();
+        ASSERT_TRUE(from->bind(testenv::freeUdpPort(), QHostAddress(QHostAddress::LocalHost)));
+        QStringList errors;
+        QObject::connect(from.get(), &UdpSocketControl::Error, [&](const QString &why) {
+            errors.append(why);
+            if (c.destroyInHandler)
+                from.reset();
+        });
+        {
+            const UdpSocketControl::SendHold hold(from.get());
+            from->setRemoteHost(QStringLiteral("127.0.0.5"));
+            for (const auto &[data, port] : {std::pair<QByteArray, quint16>{"a", to.port}, {"b", 0}, {"c", to.port}}) {
+                from->setRemotePort(port);
+                ASSERT_TRUE(from->SendData(data)) << c.name;
+            }
+            EXPECT_TRUE(errors.isEmpty()) << c.name;
+        }
+        EXPECT_EQ(errors.size(), 1) << c.name;
+        EXPECT_EQ(to.take(), c.delivered) << c.name;
+        EXPECT_EQ(from == nullptr, c.destroyInHandler) << c.name;
+    }
+}
+
+TEST(UdpSocketControl, ASocketDestroyedDuringAHoldSendsWhatItHeld)
+{
+    RawListener to("127.0.0.5");
+    ASSERT_TRUE(to.port);
+    auto from = std::make_unique<UdpSocketControl>();
+    ASSERT_TRUE(from->bind(testenv::freeUdpPort(), QHostAddress(QHostAddress::LocalHost)));
+    {
+        const UdpSocketControl::SendHold hold(from.get());
+        from->setRemoteHost(QStringLiteral("127.0.0.5"));
+        from->setRemotePort(to.port);
+        ASSERT_TRUE(from->SendData("last"));
+        from.reset(); // the hold ends after its socket
+    }
+    EXPECT_EQ(to.take(), QList<QByteArray>{"last"});
+}
+
+TEST(UdpSocketControl, AFloodIsReadWholeAndInOrderWhateverTheSizes)
+{
+    Pair p;
+    ASSERT_TRUE(p.open());
+    QList<QByteArray> sent;
+    QList<QByteArray> got;
+    QObject::connect(p.to.get(), &UdpSocketControl::DataArrival,
+                     [&](const QByteArray &d, const QString &, quint16) { got.append(d); });
+    // Empty, one byte, the largest a datagram can carry, and many small ones:
+    // several reads' worth, all waiting before the first read notice.
+    sent << QByteArray() << QByteArray("x") << QByteArray(65507, 'L');
+    for (int i = 0; i < 100; ++i)
+        sent << QByteArray::number(i);
+    for (const QByteArray &d : std::as_const(sent))
+        ASSERT_TRUE(p.from.SendData(d));
+    ASSERT_TRUE(platform::waitUntil([&] { return got.size() == sent.size(); }, 5000)) << got.size();
+    EXPECT_EQ(got, sent);
 }

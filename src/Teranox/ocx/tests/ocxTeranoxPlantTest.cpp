@@ -149,4 +149,23 @@ TEST_F(UdpPlantTest, NetworkAmplifiersArePolledAlsoWithTheSerialPortClosed)
     }
 }
 
+TEST_F(UdpPlantTest, ARequestThatWaitsForItsReplyInsideTheTickIsAnsweredAtOnce)
+{
+    // The tick sends its polls together when it ends; a queued request that
+    // waits for its reply within the tick must go out before that.
+    ASSERT_TRUE(platform::waitUntil([&] { return bus.amplifier(32)->received('L') > 0; }, 5000));
+    QList<QByteArray> lifeTimes;
+    QObject::connect(control.get(), &ocxTeranox::LifeTimeArrival,
+                     [&](qint16 id, const QByteArray &value) {
+                         if (id == 32)
+                             lifeTimes.append(value);
+                     });
+    ASSERT_TRUE(control->AsyncCmd(32, ProtocolCmd::ProtocolCmd_GetLifeTime, 0));
+    ASSERT_TRUE(platform::waitUntil([&] { return !lifeTimes.isEmpty(); }, 5000));
+    EXPECT_EQ(bus.amplifier(32)->received('N'), 1) << "asked again: the first request waited unsent";
+    const int polled = bus.amplifier(32)->received('L');
+    EXPECT_TRUE(platform::waitUntil([&] { return bus.amplifier(32)->received('L') > polled; }, 5000))
+        << "the poll goes on";
+}
+
 } // namespace
