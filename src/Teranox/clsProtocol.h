@@ -184,9 +184,9 @@ public:
     // A copy of the channels (sharing their request records), safe to walk
     // while the collection changes.
     std::shared_ptr<CommChannels> GetAvailableCommChannels();
-    // While it lasts, requests sent over the network wait and go out together
-    // (in order) when it ends or when a wait begins: a poll of every channel
-    // costs the system one call instead of one per channel.
+    // While it lasts, requests sent over the network wait and go out together,
+    // in order, as the event loop next turns (a wait for a reply turns it): a
+    // poll of every channel costs the system one call instead of one each.
     class SendBatch
     {
     public:

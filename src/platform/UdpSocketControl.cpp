@@ -125,12 +125,13 @@ bool UdpSocketControl::bind(quint16 localPort, const QHostAddress &address)
 
 void UdpSocketControl::close()
 {
-    // What was sent goes out from this socket before it closes; closed by a
-    // handler of a failure among them, the rest go with it.
+    // What was sent goes out from this socket before it closes, unreported:
+    // the closing owner may be half gone. Closed by a handler of a failure
+    // among them, the rest go with it.
     if (m_flushing)
         m_outgoing.clear();
     else
-        flushSends(true);
+        flushSends(false);
     delete m_notifier;
     m_notifier = nullptr;
     if (m_fd >= 0)
@@ -201,7 +202,8 @@ bool UdpSocketControl::SendData(const QByteArray &datagram)
         fail(m_errorText);
         return false;
     }
-    if (m_holds > 0 || m_flushing) {
+    // Behind datagrams still held, a datagram waits its turn.
+    if (m_holds > 0 || m_flushing || !m_outgoing.empty()) {
         m_outgoing.push_back(Outgoing{datagram, m_remoteAddress, m_remotePort});
         if (!m_flushPosted) {
             m_flushPosted = true;
@@ -372,8 +374,11 @@ UdpSocketControl::SendHold::SendHold(UdpSocketControl *socket)
 
 UdpSocketControl::SendHold::~SendHold()
 {
-    if (m_socket && --m_socket->m_holds == 0)
-        m_socket->flushSends(true);
+    // What it held goes out by the call posted with the first of it, as the
+    // event loop next turns: a failure's report then reaches its handlers
+    // from the loop, as a read notice does, not from where the hold ends.
+    if (m_socket)
+        --m_socket->m_holds;
 }
 
 QString UdpSocketControl::senderText(quint32 address)

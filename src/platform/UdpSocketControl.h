@@ -60,14 +60,14 @@ public:
     // Sends the bytes as one datagram to RemoteHost:RemotePort (from a port
     // the system picks when none is bound). On failure returns false, keeps
     // the reason and raises Error.
-    // While a hold lasts, a datagram that passes those checks is kept and
-    // SendData returns true; a failure to send it is reported by Error.
+    // While a hold lasts, or held datagrams still wait, a datagram that passes
+    // those checks is kept behind them and SendData returns true; a failure
+    // to send it is reported by Error.
     bool SendData(const QByteArray &datagram);
 
-    // Holds the datagrams sent while it lasts; when the last hold ends they go
-    // out together, in the order sent. Whenever the event loop turns meanwhile
-    // (a wait for a reply) they go out first, so that no request waits for
-    // its reply unsent. Outlives the socket safely.
+    // Holds the datagrams sent while it lasts; they go out together, in the
+    // order sent, as the event loop next turns (a wait for a reply turns it,
+    // so no request waits for its reply unsent). Outlives the socket safely.
     class SendHold
     {
     public:

@@ -193,7 +193,7 @@ struct RawListener
 
 } // namespace
 
-TEST(UdpSocketControl, HeldDatagramsGoOutInTheOrderSentWhenTheLastHoldEnds)
+TEST(UdpSocketControl, HeldDatagramsGoOutInTheOrderSentAsTheEventLoopTurns)
 {
     RawListener left("127.0.0.5");
     RawListener right("127.0.0.6");
@@ -218,12 +218,17 @@ TEST(UdpSocketControl, HeldDatagramsGoOutInTheOrderSentWhenTheLastHoldEnds)
         }
         EXPECT_TRUE(left.take().isEmpty()) << "sent while a hold lasted";
     }
+    // Sent after the hold and before the event loop turned: behind the rest.
+    from.setRemoteHost(QStringLiteral("127.0.0.5"));
+    from.setRemotePort(left.port);
+    ASSERT_TRUE(from.SendData("after"));
+    toLeft.append("after");
+    EXPECT_TRUE(left.take().isEmpty()) << "overtook what was held";
+    platform::processPendingEvents();
     EXPECT_EQ(left.take(), toLeft);
     EXPECT_EQ(right.take(), toRight);
 
-    // With no hold, a datagram goes at once.
-    from.setRemoteHost(QStringLiteral("127.0.0.5"));
-    from.setRemotePort(left.port);
+    // With nothing held, a datagram goes at once.
     ASSERT_TRUE(from.SendData("now"));
     EXPECT_EQ(left.take(), QList<QByteArray>{"now"});
 }
@@ -270,8 +275,9 @@ TEST(UdpSocketControl, AHeldDatagramThatCannotGoIsReportedAndTheOthersGo)
                 from->setRemotePort(port);
                 ASSERT_TRUE(from->SendData(data)) << c.name;
             }
-            EXPECT_TRUE(errors.isEmpty()) << c.name;
         }
+        EXPECT_TRUE(errors.isEmpty()) << c.name << ": reported where the hold ended";
+        platform::processPendingEvents();
         EXPECT_EQ(errors.size(), 1) << c.name;
         EXPECT_EQ(to.take(), c.delivered) << c.name;
         EXPECT_EQ(from == nullptr, c.destroyInHandler) << c.name;
