@@ -12,7 +12,9 @@
 //   50 and 99 amplifiers: both CPU shares (medians), the CPU per poll and the
 //   ratio, so that the program's own work over what the system needs shows,
 //   and how it grows with the amplifiers. Also the median of each round's
-//   own ratio, which the machine's load drifting between rounds moves less.
+//   own ratio, which the machine's load drifting between rounds moves less,
+//   and the part of the CPU per poll spent in each one's own code (user
+//   time): the rest is the system's, which the number of calls moves.
 // - BM_RediscoveryOverSerial: 99 configured amplifiers of which none answers
 //   on the serial line; one pass of the tick's look for them probes each with
 //   a 100 ms wait. Reported: how long the pass takes, and the longest time the
@@ -214,6 +216,7 @@ namespace {
 struct BareTurn
 {
     double cpu = 0;  // user and system seconds
+    double user = 0; // of it, seconds in its own code
     double wall = 0; // seconds
     long polls = 0;  // requests sent
     long replies = 0;
@@ -264,8 +267,8 @@ struct BareTurn
     getrusage(RUSAGE_SELF, &after);
     const auto seconds_of = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     BareTurn turn;
-    turn.cpu = seconds_of(after.ru_utime) - seconds_of(before.ru_utime) + seconds_of(after.ru_stime)
-               - seconds_of(before.ru_stime);
+    turn.user = seconds_of(after.ru_utime) - seconds_of(before.ru_utime);
+    turn.cpu = turn.user + seconds_of(after.ru_stime) - seconds_of(before.ru_stime);
     turn.wall = std::chrono::duration<double>(now() - start).count();
     turn.polls = polls;
     turn.replies = replies;
@@ -356,6 +359,7 @@ static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
     platform::waitMs(2000);
 
     std::vector<double> programShare, bareShare, programUsPerPoll, bareUsPerPoll, programRate, bareRate, pairedRatio;
+    std::vector<double> programUserUsPerPoll, bareUserUsPerPoll;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             // The program's turn: its own main loop, as the host runs it. Its
@@ -377,6 +381,7 @@ static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
             const double cpu = cpuAfter.user - cpuBefore.user + cpuAfter.system - cpuBefore.system;
             programShare.push_back(100.0 * cpu / wall);
             programUsPerPoll.push_back(polls > 0 ? cpu * 1e6 / polls : 0);
+            programUserUsPerPoll.push_back(polls > 0 ? (cpuAfter.user - cpuBefore.user) * 1e6 / polls : 0);
             programRate.push_back(polls / wall / amplifiers);
 
             const BareTurn bare = bareTurn(first, ampPort, amplifiers, seconds);
@@ -385,6 +390,7 @@ static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
             // little moved by how busy the machine is from round to round.
             pairedRatio.push_back(bareShare.back() > 0 ? programShare.back() / bareShare.back() : 0);
             bareUsPerPoll.push_back(bare.polls > 0 ? bare.cpu * 1e6 / static_cast<double>(bare.polls) : 0);
+            bareUserUsPerPoll.push_back(bare.polls > 0 ? bare.user * 1e6 / static_cast<double>(bare.polls) : 0);
             bareRate.push_back(bare.wall > 0 ? static_cast<double>(bare.polls) / bare.wall / amplifiers : 0);
         }
         state.SetIterationTime(2 * seconds * rounds);
@@ -398,15 +404,19 @@ static void BM_PlantAgainstBarePoller(benchmark::State &state, int amplifiers)
     state.counters["paired_ratio"] = median(pairedRatio);
     state.counters["program_us/poll"] = median(programUsPerPoll);
     state.counters["bare_us/poll"] = median(bareUsPerPoll);
+    state.counters["program_user_us/poll"] = median(programUserUsPerPoll);
+    state.counters["bare_user_us/poll"] = median(bareUserUsPerPoll);
     state.counters["program_polls/s/amp"] = median(programRate);
     state.counters["bare_polls/s/amp"] = median(bareRate);
     state.counters["timeouts"] = control->TimeoutReceived(100);
     std::printf("%2d amplifiers, %d rounds of %.0f s each, medians (spread): program %.2f %% (%.2f), bare poller "
                 "%.2f %% (%.2f), ratio %.2f; ratio within a round %.2f (%.2f); CPU per poll: program %.1f us, "
-                "bare %.1f us; polls/s per amplifier: program %.1f, bare %.1f\n",
+                "bare %.1f us, of it in their own code: program %.1f us, bare %.1f us; polls/s per amplifier: "
+                "program %.1f, bare %.1f\n",
                 amplifiers, rounds, seconds, p, spread(programShare), b, spread(bareShare), b > 0 ? p / b : 0.0,
                 median(pairedRatio), spread(pairedRatio),
-                median(programUsPerPoll), median(bareUsPerPoll), median(programRate), median(bareRate));
+                median(programUsPerPoll), median(bareUsPerPoll), median(programUserUsPerPoll),
+                median(bareUserUsPerPoll), median(programRate), median(bareRate));
     std::fflush(stdout);
 }
 BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 10, 10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
