@@ -49,7 +49,6 @@ UdpSocketControl::UdpSocketControl(QObject *parent)
 
 UdpSocketControl::~UdpSocketControl()
 {
-    flushSends(false);
     close();
 }
 
