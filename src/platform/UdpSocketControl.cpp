@@ -10,6 +10,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,6 +28,17 @@ sockaddr_in ipv4(quint32 address, quint16 port)
     a.sin_addr.s_addr = htonl(address);
     a.sin_port = htons(port);
     return a;
+}
+
+// One message of a batch: one part, and the peer's address.
+mmsghdr message(sockaddr_in &peer, iovec &part)
+{
+    mmsghdr m{};
+    m.msg_hdr.msg_name = &peer;
+    m.msg_hdr.msg_namelen = sizeof peer;
+    m.msg_hdr.msg_iov = &part;
+    m.msg_hdr.msg_iovlen = 1;
+    return m;
 }
 
 constexpr std::size_t kLargestDatagram = 65536;
@@ -245,11 +257,7 @@ void UdpSocketControl::readWaiting()
         const unsigned wanted = std::min<unsigned>(kBatch, static_cast<unsigned>(kMostPerNotice - taken));
         for (unsigned i = 0; i < wanted; ++i) {
             parts[i] = iovec{m_scratch.get() + i * kLargestDatagram, kLargestDatagram};
-            messages[i] = mmsghdr{};
-            messages[i].msg_hdr.msg_name = &senders[i];
-            messages[i].msg_hdr.msg_namelen = sizeof senders[i];
-            messages[i].msg_hdr.msg_iov = &parts[i];
-            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i] = message(senders[i], parts[i]);
         }
         const int n = ::recvmmsg(m_fd, messages.data(), wanted, MSG_DONTWAIT, nullptr);
         if (n < 0) {
@@ -302,11 +310,7 @@ void UdpSocketControl::flushSends(bool report)
             to[i] = ipv4(o.address, o.port);
             // The system only reads from the datagram.
             parts[i] = iovec{const_cast<char *>(o.data.constData()), static_cast<std::size_t>(o.data.size())};
-            messages[i] = mmsghdr{};
-            messages[i].msg_hdr.msg_name = &to[i];
-            messages[i].msg_hdr.msg_namelen = sizeof to[i];
-            messages[i].msg_hdr.msg_iov = &parts[i];
-            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i] = message(to[i], parts[i]);
         }
         const int sent = ::sendmmsg(m_fd, messages.data(), static_cast<unsigned>(count), 0);
         if (sent < 0 && errno == EINTR)
