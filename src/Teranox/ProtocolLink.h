@@ -121,7 +121,8 @@ public:
 
     void setNetworkAliveQuery(platform::NetworkAliveQuery *query);
 
-    // Datagrams sent while the hold lasts go out together when it ends.
+    // Datagrams sent while the hold lasts go out together as the event loop
+    // next turns.
     std::unique_ptr<platform::UdpSocketControl::SendHold> holdSends();
 
 private:
