@@ -14,25 +14,13 @@ QByteArray hex16(qint16 v)
 {
     return QByteArray::number(static_cast<quint16>(v), 16).toUpper();
 }
-} // namespace
 
-namespace {
 // The checksum byte of an XOR of the bytes: never NUL, STX or ETX.
 quint8 checksumByte(quint8 x)
 {
     return (x == 0 || x == 2 || x == 3) ? static_cast<quint8>(x + 10) : x;
 }
-} // namespace
 
-quint8 CalculateChecksum(QByteArrayView data)
-{
-    quint8 x = 0;
-    for (char c : data)
-        x ^= static_cast<quint8>(c);
-    return checksumByte(x);
-}
-
-namespace {
 // Appends the byte to out, escaped when the wire gives it a meaning.
 void appendEscaped(QByteArray &out, char c)
 {
@@ -50,6 +38,14 @@ void appendEscaped(QByteArray &out, char c)
     }
 }
 } // namespace
+
+quint8 CalculateChecksum(QByteArrayView data)
+{
+    quint8 x = 0;
+    for (char c : data)
+        x ^= static_cast<quint8>(c);
+    return checksumByte(x);
+}
 
 QByteArray EscapeProtocollString(const QByteArray &text)
 {

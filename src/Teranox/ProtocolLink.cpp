@@ -163,11 +163,6 @@ void UdpLink::setNetworkAliveQuery(platform::NetworkAliveQuery *query)
     m_netQuery = query ? query : &platform::systemNetworkAlive();
 }
 
-std::unique_ptr<platform::UdpSocketControl::SendHold> UdpLink::holdSends()
-{
-    return std::make_unique<platform::UdpSocketControl::SendHold>(&socket());
-}
-
 bool UdpLink::networkAvailable()
 {
     const quint32 now = platform::GetTickCount();

@@ -121,9 +121,8 @@ public:
 
     void setNetworkAliveQuery(platform::NetworkAliveQuery *query);
 
-    // Datagrams sent while the hold lasts go out together as the event loop
-    // next turns.
-    std::unique_ptr<platform::UdpSocketControl::SendHold> holdSends();
+    // The socket, for a hold of its sends.
+    platform::UdpSocketControl &control() { return socket(); }
 
 private:
     platform::UdpSocketControl &socket();

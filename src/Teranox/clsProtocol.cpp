@@ -93,11 +93,9 @@ clsProtocol::~clsProtocol()
 }
 
 clsProtocol::SendBatch::SendBatch(clsProtocol &protocol)
-    : m_hold(protocol.m_udp->holdSends())
+    : m_hold(&protocol.m_udp->control())
 {
 }
-
-clsProtocol::SendBatch::~SendBatch() = default;
 
 CommChannels &clsProtocol::channels()
 {

@@ -191,12 +191,9 @@ public:
     {
     public:
         explicit SendBatch(clsProtocol &protocol);
-        ~SendBatch();
-        SendBatch(const SendBatch &) = delete;
-        SendBatch &operator=(const SendBatch &) = delete;
 
     private:
-        std::unique_ptr<platform::UdpSocketControl::SendHold> m_hold;
+        platform::UdpSocketControl::SendHold m_hold;
     };
     // Unbinds the device; its channel goes when no device is left on it.
     // Throws CommonError (ObjectNotSet) when the device is bound to no channel.

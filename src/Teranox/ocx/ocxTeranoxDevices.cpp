@@ -185,6 +185,7 @@ void ocxTeranox::RemoveAllDevice()
 {
     skipOnError([&] { proto().StopTrasmissionInProgress(); });
     m_arrDevices.assign(1, Amplifiers{});
+    forgetDevicePositions();
     m_arrConnected = {0};
     m_arrOpenDevices = {0};
     m_arrGainReductionChecks = {udtCheckGainReduction{}};
