@@ -35,7 +35,7 @@ done
 dir=build
 if [ "$build" = 1 ]; then
   bash scripts/deps.sh
-  dir=$(bash scripts/build.sh | tail -n 1)
+  dir=$(bash scripts/build.sh)
 fi
 if [ "$demo" = 0 ]; then
   exec "$dir/bin/Corvanta" "${args[@]}"

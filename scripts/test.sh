@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-dir=$(bash scripts/build.sh "$@" | tail -n 1)
+dir=$(bash scripts/build.sh "$@")
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0
 cd "$dir"
