@@ -460,18 +460,42 @@ bool UserStore::isReadable() const
 }
 
 int UserStore::Login(const QList<UserAccount> &accounts, const QString &chosen, const QString &typed,
-                     const QDateTime &now)
+                     const QDateTime &now, int picked)
 {
     const QString wanted = trimBlanks(chosen);
+    QList<qsizetype> order;
     for (qsizetype i = 0; i < accounts.size(); ++i) {
+        if (trimBlanks(accounts.at(i).displayName()) == wanted)
+            order.append(i);
+    }
+    // Two accounts may show the same name; the one picked from the list is
+    // the one meant, and it must be reachable whatever the budget left for it.
+    if (const qsizetype at = order.indexOf(picked); at > 0)
+        order.move(at, 0);
+    qint64 spent = 0;
+    bool tried = false;
+    for (const qsizetype i : std::as_const(order)) {
         const UserAccount &account = accounts.at(i);
-        if (trimBlanks(account.displayName()) != wanted)
+        if (account.password.isDamaged()) {
+            qWarning("Login: the account in slot %d is passed over: its password record is damaged", account.slot);
             continue;
-        if (!account.password.matches(typed))
-            continue;
+        }
+        // The expiry costs nothing and decides as much as the password: it
+        // goes first, so that no key is derived for an account that cannot
+        // log in anyway.
         if (!account.isValidAt(now))
             continue;
-        return static_cast<int>(i);
+        const int rounds = account.password.rounds();
+        if (tried && spent + rounds > MaxPasswordIterations) {
+            qWarning("Login: the account in slot %d is passed over: this login has checked as many password rounds "
+                     "as it may",
+                     account.slot);
+            continue;
+        }
+        tried = true;
+        spent += rounds;
+        if (account.password.matches(typed))
+            return static_cast<int>(i);
     }
     return -1;
 }

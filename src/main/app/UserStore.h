@@ -45,6 +45,12 @@ public:
     bool matches(const QString &typed) const;
 
     bool isPlain() const { return m_kind == Kind::Plain; }
+    // A PASSWORD HASH record that could not be read (a count above the cap
+    // among them): it matches nothing.
+    bool isDamaged() const { return m_kind == Kind::None; }
+    // The key-derivation rounds one check costs; a plain password's digest
+    // costs next to nothing.
+    int rounds() const { return m_kind == Kind::Hashed ? m_iterations : 0; }
     QString record() const;   // the PASSWORD HASH text; empty unless hashed
 
 private:
@@ -90,9 +96,9 @@ public:
     // while a guess costs an attacker the same 100,000 rounds. Each record
     // carries its own count, so raising it later keeps old accounts.
     static constexpr int PasswordIterations = 100000;
-    // Records asking for more are taken as damaged, so that a tampered file
-    // cannot stall the login: at the slowest figure above one check stays
-    // under 2 s.
+    // Records asking for more are taken as damaged, and one login derives no
+    // more rounds than this in all (see Login), so that a tampered file
+    // cannot stall the login: at the slowest figure above it stays under 2 s.
     static constexpr int MaxPasswordIterations = 150000;
     static_assert(PasswordIterations <= MaxPasswordIterations, "the program's own records must stay readable");
 
@@ -142,10 +148,16 @@ public:
     bool isReadable() const;
 
     // The login: the index of the first account whose display name equals the
-    // chosen text (both trimmed, exact case), whose password equals the typed
-    // text exactly, and which is valid now; -1 when none passes.
+    // chosen text (both trimmed, exact case), which is valid now and whose
+    // password equals the typed text exactly; -1 when none passes. picked is
+    // the list entry the operator chose (-1 for none): when its name is the
+    // chosen text, that account is tried first. One login derives keys for at
+    // most MaxPasswordIterations rounds in all: every account but the first
+    // tried whose check would pass that is passed over, so that a file of many
+    // accounts of one name cannot stall the login. Accounts whose record is
+    // damaged are passed over; both are logged.
     static int Login(const QList<UserAccount> &accounts, const QString &chosen, const QString &typed,
-                     const QDateTime &now);
+                     const QDateTime &now, int picked = -1);
 
 private:
     class Contents;

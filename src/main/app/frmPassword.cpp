@@ -128,10 +128,14 @@ void frmPassword::cmdOK_Click()
     const QPointer<frmPassword> self(this);
     int index = -1;
     {
-        // Each account whose name matches costs a slow password hash.
+        // A password check is a slow key derivation.
         platform::BusyCursor busy;
+        // The list holds the accounts in their order; an entry counts as
+        // picked while the box shows its text.
+        const int entry = cmbLoginList->currentIndex();
+        const int picked = entry >= 0 && cmbLoginList->itemText(entry) == cmbLoginList->currentText() ? entry : -1;
         index = UserStore::Login(m_accounts, cmbLoginList->currentText(), TextPassword->text(),
-                                 platform::currentDateTime());
+                                 platform::currentDateTime(), picked);
     }
     if (index < 0) {
         platform::Ui::msgBox(InvalidMessage, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, InvalidTitle);

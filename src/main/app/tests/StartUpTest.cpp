@@ -186,6 +186,39 @@ TEST_F(StartUpTest, TheLoginChecksNamePasswordAndExpiry)
     }
 }
 
+// One login checks no more than one record at the round cap: of two accounts
+// that the list shows alike, the second is reached by picking its entry.
+TEST_F(StartUpTest, TheAccountPickedFromTheListIsCheckedFirst)
+{
+    UserStore slow(UserStore::defaultPath(), UserStore::DefaultScrambleKey, UserStore::MaxPasswordIterations);
+    ASSERT_TRUE(slow.AddUser("Anna Maria", "Rossi", "first", false, QDate()));
+    ASSERT_TRUE(store().AddUser("Maria", "Rossi Anna", "second", true, QDate()));
+    for (const int entry : {0, 1}) {
+        SCOPED_TRACE(entry);
+        runSplash();
+        ASSERT_NE(login(), nullptr);
+        ASSERT_EQ(login()->cmbLoginList->itemText(entry), QStringLiteral("Rossi Anna Maria"));
+        login()->cmbLoginList->setCurrentIndex(entry);
+        login()->TextPassword->setText(QStringLiteral("second"));
+        ui.clear();
+        login()->cmdOK_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (entry == 1) {
+            EXPECT_TRUE(messages().isEmpty());
+            ASSERT_NE(main(), nullptr);
+            EXPECT_TRUE(UserIsAdministrator);
+        } else {
+            // The first account took the whole budget.
+            EXPECT_EQ(messages().size(), 1);
+            EXPECT_EQ(main(), nullptr);
+        }
+        StartUp::reset();
+        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UserIsAdministrator = false;
+    }
+}
+
 TEST_F(StartUpTest, EnterInTheListOrThePasswordBoxIsTheOkButton)
 {
     addAccounts();

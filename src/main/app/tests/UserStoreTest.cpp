@@ -46,6 +46,46 @@ QByteArray legacyFile(const QList<LegacySlot> &entries)
     return out;
 }
 
+struct HashedSlot
+{
+    int slot;
+    QByteArray name, lastName;
+    QString record; // PASSWORD HASH
+};
+
+// A file as the program writes it now, with password records given.
+QByteArray hashedFile(const QList<HashedSlot> &entries)
+{
+    QByteArray out;
+    for (const HashedSlot &s : entries) {
+        out += '[' + scr(QByteArray::number(s.slot)) + "]\r\n";
+        out += scr("NAME") + '=' + scr(s.name) + "\r\n";
+        out += scr("LAST NAME") + '=' + scr(s.lastName) + "\r\n";
+        out += scr("PASSWORD HASH") + '=' + scr(s.record.toLatin1()) + "\r\n";
+        out += scr("SYSTEM ADMINISTRATOR") + '=' + scr("0") + "\r\n";
+        out += scr("EXPIRE DATE") + '=' + "\r\n";
+    }
+    return out;
+}
+
+// The warnings logged while it lives.
+class LoggedWarnings
+{
+public:
+    LoggedWarnings() { s_lines.clear(); m_previous = qInstallMessageHandler(&LoggedWarnings::take); }
+    ~LoggedWarnings() { qInstallMessageHandler(m_previous); }
+    const QStringList &lines() const { return s_lines; }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            s_lines.append(text);
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
 QByteArray fileBytes(const QString &path)
 {
     QByteArray b;
@@ -191,6 +231,46 @@ TEST(StoredPassword, TheProgramsHashAndDamagedRecords)
     for (const QString &record : damaged)
         EXPECT_FALSE(StoredPassword::fromRecord(record).matches("")) << record.toStdString();
     EXPECT_FALSE(StoredPassword().matches(""));
+}
+
+// The cap is pinned with records really derived at their counts: without it
+// the record above the cap would match its password.
+TEST_F(UserStoreTest, ALoginDerivesNoMoreThanTheCapWhateverTheFileHolds)
+{
+    const int cap = UserStore::MaxPasswordIterations;
+    const QString atCap = StoredPassword::hashed("right", cap).record();
+    const QString aboveCap = StoredPassword::hashed("right", cap + 1).record();
+    const QString cheap = StoredPassword::hashed("other", 10).record();
+    ASSERT_TRUE(platform::saveFileAtomically(path, hashedFile({
+                                                       {1, "Over", "Cap", aboveCap},
+                                                       {2, "At", "Cap", atCap},
+                                                       // A tampered file: one name, many accounts.
+                                                       {3, "Anna", "Rossi", atCap},
+                                                       {4, "Anna", "Rossi", atCap},
+                                                       {5, "Anna", "Rossi", cheap},
+                                                   })));
+    const QList<UserAccount> accounts = store.GetUsers();
+    ASSERT_EQ(accounts.size(), 5);
+    {
+        LoggedWarnings log;
+        EXPECT_EQ(UserStore::Login(accounts, "Cap Over", "right", now), -1);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().at(0).contains("slot 1")) << log.lines().at(0).toStdString();
+        EXPECT_TRUE(log.lines().at(0).contains("damaged")) << log.lines().at(0).toStdString();
+    }
+    EXPECT_EQ(UserStore::Login(accounts, "Cap At", "right", now), 1);
+    {
+        // The first account of the name costs a whole cap; the others are
+        // passed over, the one whose password was typed among them.
+        LoggedWarnings log;
+        EXPECT_EQ(UserStore::Login(accounts, "Rossi Anna", "other", now), -1);
+        EXPECT_EQ(log.lines().size(), 2) << log.lines().join('\n').toStdString();
+    }
+    // The entry picked from the list is checked first.
+    EXPECT_EQ(UserStore::Login(accounts, "Rossi Anna", "other", now, 4), 4);
+    EXPECT_EQ(UserStore::Login(accounts, " Rossi Anna ", "other", now, 4), 4);
+    // A pick of another name is no pick of this one.
+    EXPECT_EQ(UserStore::Login(accounts, "Cap Over", "other", now, 4), -1);
 }
 
 TEST_F(UserStoreTest, AnExpiredOrUnreadableExpiryRefusesTheLogin)
