@@ -18,6 +18,7 @@ namespace {
 
 const char *const kAnchor = "placementAnchor";
 const char *const kPlaced = "placementDone";
+const char *const kStoredFrame = "placementStoredFrame";
 // Cascaded windows step by about a title bar.
 constexpr int kCascadeStep = 28;
 
@@ -144,6 +145,24 @@ void setAnchor(QWidget *window, Anchor anchor)
         window->setProperty(kAnchor, static_cast<int>(anchor));
 }
 
+void placeFrameAt(QWidget *window, const QPoint &frameTopLeft)
+{
+    if (!window)
+        return;
+    setAnchor(window, Anchor::Stored);
+    window->setProperty(kStoredFrame, frameTopLeft);
+    // A window on the screen already, or placed already (one that takes its
+    // stored position while it is first shown), moves now, by the same rule.
+    if (window->isVisible() || window->property(kPlaced).toBool()) {
+        window->setProperty(kPlaced, false);
+        place(window);
+        return;
+    }
+    // Before its native window exists, Qt takes a move as the frame's place
+    // too; the rule refines it as the window is first shown.
+    window->move(frameTopLeft);
+}
+
 void setMainWindow(QWidget *window)
 {
     mainWindow() = window;
@@ -178,9 +197,12 @@ void place(QWidget *w)
     case Anchor::Screen:
         target = centredOn(frame.size(), areaFor(w, nullptr), areaFor(w, nullptr));
         break;
-    case Anchor::Stored:
-        target = fitInside(frame, areaFor(w, nullptr));
+    case Anchor::Stored: {
+        const QVariant stored = w->property(kStoredFrame);
+        const QPoint at = stored.isValid() ? stored.toPoint() : frame.topLeft();
+        target = clientAtStoredFrame(at, w->size(), margins, areaFor(w, nullptr)).marginsAdded(margins);
         break;
+    }
     case Anchor::Automatic:
         if (isDialog(w) && !isAmplifierWindow(w)) {
             QWidget *owner = ownerOf(w);
@@ -251,6 +273,13 @@ QRect besideOrCascaded(const QSize &frame, const QRect &main, const QRect &area,
             r.moveTopLeft(main.topLeft() + QPoint(kCascadeStep, kCascadeStep));
     }
     return fitInside(r, area);
+}
+
+QRect clientAtStoredFrame(const QPoint &frameTopLeft, const QSize &client, const QMargins &margins,
+                          const QRect &area)
+{
+    const QRect frame = QRect(QPoint(0, 0), client).marginsAdded(margins);
+    return fitInside(QRect(frameTopLeft, frame.size()), area).marginsRemoved(margins);
 }
 
 QMargins frameMargins()

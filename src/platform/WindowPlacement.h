@@ -3,7 +3,9 @@
 // it is first shown, by one rule for the whole program:
 //   - a window marked for the screen (the login, the wait window) opens in
 //     the middle of the screen;
-//   - a window that took a stored position (the layout store) keeps it;
+//   - a window that took a stored position (the layout store) keeps it: its
+//     frame's top left, title bar included, lies where the stored point says,
+//     which is what a window's x() and y() give when it closes;
 //   - a dialog opens centred on the window that opened it;
 //   - an amplifier window opens beside the main window, or cascaded over it
 //     when there is no room beside it;
@@ -13,6 +15,7 @@
 // inside the screen's available area (a window larger than the area is made
 // smaller where it allows), so that its title bar can always be grabbed.
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -28,6 +31,11 @@ enum class Anchor {
 
 // Marks a window before it is first shown.
 void setAnchor(QWidget *window, Anchor anchor);
+// A stored position: the top left of the window's frame, title bar included
+// (a window's pos() once on the screen). Before the window is first shown it
+// is kept for then; afterwards the window moves there at once. Either way the
+// window ends up inside the screen.
+void placeFrameAt(QWidget *window, const QPoint &frameTopLeft);
 // The main window, which amplifier and parentless windows open against.
 void setMainWindow(QWidget *window);
 
@@ -46,6 +54,11 @@ QRect centredOn(const QSize &frame, const QRect &over, const QRect &area);
 // beside it on the right or the left when the area has room there, otherwise
 // cascaded over it, n steps down and to the right.
 QRect besideOrCascaded(const QSize &frame, const QRect &main, const QRect &area, int n);
+
+// The client area of a window whose frame, of these margins, has its top left
+// at a stored point, brought inside area with the frame.
+QRect clientAtStoredFrame(const QPoint &frameTopLeft, const QSize &client, const QMargins &margins,
+                          const QRect &area);
 
 // The frame around a window's client area as the window manager draws it;
 // until a framed window has been seen, a usual title bar and border.

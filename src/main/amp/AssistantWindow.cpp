@@ -9,6 +9,7 @@
 #include "Timer.h"
 #include "Ui.h"
 #include "Wait.h"
+#include "WindowPlacement.h"
 #include "ocxTeranox.h"
 
 #include <TechAssistantBase.h>
@@ -170,7 +171,7 @@ void AssistantWindow::tick()
         other->setIdDevice(id);
         // The operator's rights go with the amplifier to the other window.
         other->setReadOnly(readOnly());
-        other->move(pos());
+        platform::placement::placeFrameAt(other, pos());
         other->show();
         ShutDown();
     }

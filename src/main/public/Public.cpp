@@ -148,8 +148,9 @@ void PlaceForm(QWidget *form, qint16 first, qint16 second)
         left = static_cast<qint32>(std::nearbyint(twips::fromPixelsX(form->x())));
     if (top == kNone)
         top = static_cast<qint32>(std::nearbyint(twips::fromPixelsY(form->y())));
-    platform::placement::setAnchor(form, platform::placement::Anchor::Stored);
-    form->move(twips::toPixelsX(left), twips::toPixelsY(top));
+    // The stored point is the frame's, as the window's x() and y() give it
+    // when it closes: a window reopened comes back where it was.
+    platform::placement::placeFrameAt(form, QPoint(twips::toPixelsX(left), twips::toPixelsY(top)));
 }
 
 bool FindOpenForm(const QString &namePart, qint16 amplifierId, qint16 channel, QWidget *&form)

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace platform::placement;
 
 namespace {
@@ -15,6 +17,11 @@ const QRect kArea(0, 0, 1600, 1000);
 std::string text(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+std::string text(const QPoint &p)
+{
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()).toStdString();
 }
 
 } // namespace
@@ -108,5 +115,101 @@ TEST(WindowPlacement, EveryWindowShownOpensInsideTheScreen)
     setAnchor(&lost, Anchor::Stored);
     lost.show();
     EXPECT_TRUE(area.contains(lost.geometry().marginsAdded(m))) << text(lost.geometry());
+    setMainWindow(nullptr);
+}
+
+// A stored point is the frame's top left, title bar included, whatever the
+// window manager draws around the client area; only a frame that would leave
+// the screen is moved, title bar first.
+TEST(WindowPlacement, AStoredPointIsWhereTheFrameGoes)
+{
+    const QSize client(300, 200);
+    struct Case
+    {
+        const char *what;
+        QMargins margins;
+        QPoint stored;
+        QPoint frameAt;
+    };
+    const Case cases[] = {
+        {"a thin border and a title bar", QMargins(1, 20, 1, 1), QPoint(107, 68), QPoint(107, 68)},
+        {"a thick frame", QMargins(4, 28, 6, 8), QPoint(107, 68), QPoint(107, 68)},
+        {"no frame", QMargins(), QPoint(107, 68), QPoint(107, 68)},
+        {"at the top of the screen", QMargins(1, 20, 1, 1), QPoint(0, 0), QPoint(0, 0)},
+        {"title bar above the screen", QMargins(1, 20, 1, 1), QPoint(104, -12), QPoint(104, 0)},
+        {"off the bottom right", QMargins(4, 28, 6, 8), QPoint(1500, 900), QPoint(1290, 764)},
+    };
+    for (const Case &c : cases) {
+        const QRect r = clientAtStoredFrame(c.stored, client, c.margins, kArea);
+        EXPECT_EQ(r.size(), client) << c.what;
+        // What a window's pos() gives: the client area's top left less the frame.
+        EXPECT_EQ(text(r.topLeft() - QPoint(c.margins.left(), c.margins.top())), text(c.frameAt)) << c.what;
+    }
+}
+
+namespace {
+
+// An amplifier window that takes its stored position as it is first shown,
+// when the placement has already placed it.
+class LateStoredWindow : public QWidget
+{
+public:
+    explicit LateStoredWindow(const QPoint &stored) : m_stored(stored) { setObjectName(QStringLiteral("frmAmp_R")); }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        placeFrameAt(this, m_stored);
+        QWidget::showEvent(event);
+    }
+
+private:
+    QPoint m_stored;
+};
+
+} // namespace
+
+// Closed and opened again at the place it closed at, a window comes back
+// exactly there, frame included, whether it takes the stored point before it
+// is shown or while it is: it never climbs by a title bar.
+TEST(WindowPlacement, AWindowReopenedAtItsClosingPlaceComesBackThere)
+{
+    install();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setObjectName(QStringLiteral("frmGroup"));
+    main.setGeometry(area.x() + 10, area.y() + 40, 300, 200);
+    setMainWindow(&main);
+    main.show();
+    ASSERT_FALSE(frameMargins().isNull()) << "the test needs a platform that draws frames";
+
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "stored while shown" : "stored before shown");
+        QPoint place(area.x() + 107, area.y() + 68);
+        for (int round = 0; round < 4; ++round) {
+            std::unique_ptr<QWidget> w;
+            if (late) {
+                w = std::make_unique<LateStoredWindow>(place);
+            } else {
+                w = std::make_unique<QWidget>();
+                w->setObjectName(QStringLiteral("frmAmp_R"));
+                placeFrameAt(w.get(), place);
+            }
+            w->resize(250, 150);
+            w->show();
+            EXPECT_EQ(text(w->frameGeometry().topLeft()), text(place)) << "round " << round;
+            // As the window saves its place when it closes.
+            place = w->pos();
+        }
+        EXPECT_EQ(text(place), text(QPoint(area.x() + 107, area.y() + 68)));
+    }
+
+    // A window on the screen moves at once, its frame to the point.
+    QWidget shown;
+    shown.setObjectName(QStringLiteral("frmDspEqualizer"));
+    shown.resize(200, 100);
+    shown.show();
+    placeFrameAt(&shown, QPoint(area.x() + 220, area.y() + 130));
+    EXPECT_EQ(text(shown.pos()), text(QPoint(area.x() + 220, area.y() + 130)));
     setMainWindow(nullptr);
 }

@@ -173,10 +173,16 @@ TEST_F(Forms, PlaceFormMovesToTheStoredPositionKeepingTheSize)
     EXPECT_EQ(eq->pos(), QPoint(40, 50));
 
     const qint32 left = static_cast<qint32>(twips::fromPixelsX(120));
-    const qint32 top = static_cast<qint32>(twips::fromPixelsY(-20));
+    const qint32 top = static_cast<qint32>(twips::fromPixelsY(20));
     SaveFormPosition("frmDspEqualizer", 12, 1, left, top);
     PlaceForm(eq, 12, 1);
-    EXPECT_EQ(eq->pos(), QPoint(120, -20));
+    // The stored point is the frame's, as pos() gives it when the window closes.
+    EXPECT_EQ(eq->pos(), QPoint(120, 20));
+    EXPECT_EQ(eq->size(), size);
+    // A title bar stored above the screen comes back inside it.
+    SaveFormPosition("frmDspEqualizer", 12, 1, left, static_cast<qint32>(twips::fromPixelsY(-20)));
+    PlaceForm(eq, 12, 1);
+    EXPECT_EQ(eq->pos(), QPoint(120, eq->screen()->availableGeometry().top()));
     EXPECT_EQ(eq->size(), size);
 
     // Only Left stored for another instance: the top stays.
