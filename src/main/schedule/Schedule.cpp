@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 std::array<ScheduleEntry, 100> ScheduleTable;
 
 namespace schedule {
@@ -11,17 +13,33 @@ namespace {
 
 // A hundred years of months: the furthest a monthly search looks ahead.
 constexpr int kMonthsAhead = 1200;
+constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+
+// The UTC offset in force at a moment, in milliseconds.
+qint64 offsetMsAt(qint64 msecs) { return 1000LL * QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc(); }
 
 bool earlier(const QDateTime &t, const QDateTime &now) { return now.secsTo(t) < 0; }
 bool later(const QDateTime &t, const QDateTime &now) { return now.secsTo(t) > 0; }
 
-QString tableFormat()
+QString tableDateFormat()
 {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     // A two-digit year would come back in the wrong century.
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format + QStringLiteral(" HH:mm:ss");
+    return format;
+}
+const QString kTableTimeFormat = QStringLiteral("HH:mm:ss");
+
+// A date text, a blank and a time text, as localMoment gives the two.
+QDateTime localFromText(const QString &text, const QString &dateFormat, const QString &timeFormat,
+                        const QLocale &locale)
+{
+    const qsizetype blank = text.lastIndexOf(u' ');
+    if (blank < 0)
+        return QDateTime();
+    return localMoment(locale.toDate(text.left(blank), dateFormat),
+                       QTime::fromString(text.mid(blank + 1), timeFormat));
 }
 
 } // namespace
@@ -68,18 +86,57 @@ QList<int> weekDays(const QString &text)
 
 int weekDayNumber(const QDate &date) { return date.dayOfWeek() % 7 + 1; }
 
+QDateTime localMoment(const QDate &date, const QTime &time)
+{
+    // Qt's own local date-and-time gives nothing for a time the clocks skip
+    // and either of the two moments for a time they show twice, and a table
+    // text read back may land on the other one than the search chose: a
+    // programme then never switches that day, or finds its next time past on
+    // every tick and switches again and again. Hence one rule for every
+    // search and every read-back, worked out from the UTC offsets around the
+    // day: the first moment the clock shows the time, or the jump over it
+    // when it never does. The first, so that after a switch-on there the
+    // recomputation from that day finds the day's time past.
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    // The wall time counted as if it were UTC: a moment shows it when the
+    // moment plus the offset in force then gives it back.
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    const qint64 before = offsetMsAt(wall - kDayMs);
+    const qint64 after = offsetMsAt(wall + kDayMs);
+    // The larger offset gives the earlier moment.
+    for (const qint64 offset : {std::max(before, after), std::min(before, after)}) {
+        const qint64 candidate = wall - offset;
+        if (candidate + offsetMsAt(candidate) == wall)
+            return QDateTime::fromMSecsSinceEpoch(candidate);
+    }
+    if (before == after)
+        return QDateTime::fromMSecsSinceEpoch(wall - before);
+    // Skipped: the first second with the offset after the jump.
+    qint64 old = (wall - kDayMs) / 1000;
+    qint64 jumped = (wall + kDayMs) / 1000;
+    while (jumped - old > 1) {
+        const qint64 mid = old + (jumped - old) / 2;
+        (offsetMsAt(mid * 1000) == before ? old : jumped) = mid;
+    }
+    return QDateTime::fromSecsSinceEpoch(jumped);
+}
+
 QDateTime nextDaily(const QDate &base, const QTime &at, int n, const QDateTime &now)
 {
     if (n < 1)
         return QDateTime();
-    QDateTime candidate(base, at);
+    QDate date = base;
     // Whole periods that lie behind now are skipped at once: an old last
     // switch-on costs no long walk.
     const qint64 periods = base.daysTo(now.date()) / n;
     if (periods > 1)
-        candidate = QDateTime(base.addDays((periods - 1) * n), at);
-    while (earlier(candidate, now))
-        candidate = candidate.addDays(n);
+        date = base.addDays((periods - 1) * n);
+    QDateTime candidate = localMoment(date, at);
+    while (earlier(candidate, now)) {
+        date = date.addDays(n);
+        candidate = localMoment(date, at);
+    }
     return candidate;
 }
 
@@ -88,18 +145,17 @@ QDateTime nextWeekly(const QDate &base, const QTime &at, int n, const QList<int>
     if (days.isEmpty() || n < 1)
         return QDateTime();
     const int last = days.last();
-    QDateTime candidate(base, at);
+    QDate date = base;
     // Counted weeks that lie wholly behind now are skipped at once.
     const QDate sunday = base.addDays(1 - weekDayNumber(base));
     const qint64 periods = sunday.daysTo(now.date()) / (7LL * n);
     if (periods > 1)
-        candidate = QDateTime(sunday.addDays((periods - 1) * 7 * n), at);
-    while (!(later(candidate, now) && days.contains(weekDayNumber(candidate.date())))) {
-        const int day = weekDayNumber(candidate.date());
-        if (day < last)
-            candidate = candidate.addDays(1);
-        else
-            candidate = candidate.addDays(1 - day + 7LL * n);
+        date = sunday.addDays((periods - 1) * 7 * n);
+    QDateTime candidate = localMoment(date, at);
+    while (!(later(candidate, now) && days.contains(weekDayNumber(date)))) {
+        const int day = weekDayNumber(date);
+        date = day < last ? date.addDays(1) : date.addDays(1 - day + 7LL * n);
+        candidate = localMoment(date, at);
     }
     return candidate;
 }
@@ -108,12 +164,12 @@ QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, c
 {
     if (n < 1 || day < 1 || day > 31)
         return QDateTime();
-    const QDateTime first(base, at);
+    const QDateTime first = localMoment(base, at);
     QDate month(base.year(), base.month(), 1);
     for (int step = 0; step * n <= kMonthsAhead; ++step, month = month.addMonths(n)) {
         if (day > month.daysInMonth())
             continue;
-        const QDateTime candidate(QDate(month.year(), month.month(), day), at);
+        const QDateTime candidate = localMoment(QDate(month.year(), month.month(), day), at);
         if (!earlier(candidate, first) && later(candidate, now))
             return candidate;
     }
@@ -122,13 +178,14 @@ QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, c
 
 QDateTime monthlyOff(const QDateTime &on, const QTime &off)
 {
-    const QDateTime sameDay(on.date(), off);
-    return later(sameDay, on) ? sameDay : sameDay.addDays(1);
+    const QDateTime sameDay = localMoment(on.date(), off);
+    return later(sameDay, on) ? sameDay : localMoment(on.date().addDays(1), off);
 }
 
 QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &off, const QDateTime &now)
 {
-    const QDateTime last = QDateTime::fromString(lastOn.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime last = localFromText(lastOn.trimmed(), QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"),
+                                         QLocale::c());
     if (last.isValid()) {
         const QDateTime pending = monthlyOff(last, off);
         if (later(pending, now))
@@ -148,9 +205,10 @@ QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const 
         const int from = step == 0 ? base.day() : 1;
         for (int d = from; d <= month.daysInMonth(); ++d) {
             const QDate date(month.year(), month.month(), d);
-            const QDateTime candidate(date, at);
-            if (later(candidate, now)
-                && dayNames.contains(locale.dayName(date.dayOfWeek(), QLocale::LongFormat), Qt::CaseInsensitive))
+            if (!dayNames.contains(locale.dayName(date.dayOfWeek(), QLocale::LongFormat), Qt::CaseInsensitive))
+                continue;
+            const QDateTime candidate = localMoment(date, at);
+            if (later(candidate, now))
                 return candidate;
         }
     }
@@ -160,7 +218,7 @@ QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const 
 QDateTime beforeEnd(const QDateTime &next, const QString &endText)
 {
     const std::optional<QDate> end = ansiDate(endText);
-    if (end && next.isValid() && earlier(QDateTime(*end, QTime(0, 0)), next))
+    if (end && next.isValid() && earlier(localMoment(*end, QTime(0, 0)), next))
         return QDateTime();
     return next;
 }
@@ -169,14 +227,15 @@ QString tableText(const QDateTime &dt)
 {
     if (!dt.isValid())
         return QString();
-    return QLocale().toString(dt, tableFormat());
+    return QLocale().toString(dt, tableDateFormat() + u' ' + kTableTimeFormat);
 }
 
 QDateTime fromTableText(const QString &text)
 {
     if (text.isEmpty())
         return QDateTime();
-    return QLocale().toDateTime(text, tableFormat());
+    const QLocale locale;
+    return localFromText(text, tableDateFormat(), kTableTimeFormat, locale);
 }
 
 } // namespace schedule

@@ -49,8 +49,15 @@ QList<int> weekDays(const QString &text);
 // Sunday 1 to Saturday 7.
 int weekDayNumber(const QDate &date);
 
+// The moment a time of day on a date means: the first at which the local
+// clock shows it. When the clocks go back, the first of the two (the time as
+// it was before they went back); when they skip the time, the moment they
+// jump (03:00 for 02:30 where 02:00 jumps to 03:00).
+QDateTime localMoment(const QDate &date, const QTime &time);
+
 // The searches. base is the date the search starts from, now the present
-// moment (whole seconds). Each ends for every input it accepts.
+// moment (whole seconds). Each ends for every input it accepts. Their
+// candidates are days at a time of day, each taken as localMoment gives it.
 // Daily: base at the time, then every n days; the first not earlier than now.
 QDateTime nextDaily(const QDate &base, const QTime &at, int n, const QDateTime &now);
 // Weekly: the base date's week and every nth week after it, on the listed
@@ -75,7 +82,9 @@ QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const Q
 QDateTime beforeEnd(const QDateTime &next, const QString &endText);
 
 // The next times as the table keeps and the group control shows them: the
-// user's short date with a four-digit year, and the time to the second.
+// user's short date with a four-digit year, and the time to the second. The
+// text is read back as localMoment gives it, so that every moment a search
+// gives comes back exactly.
 QString tableText(const QDateTime &dt);
 QDateTime fromTableText(const QString &text);
 

@@ -1,7 +1,9 @@
 // The searches for the next switch times: daily and weekly programmes from
 // their base date, the end date, monthly programmes, and the texts a stored
-// programme is read from.
+// programme is read from; on the days the clocks change too.
 #include "schedule/Schedule.h"
+
+#include "LocalZone.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -11,6 +13,36 @@ namespace {
 QDateTime at(const char *text) { return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 QDate day(const char *text) { return QDate::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd")); }
 QTime hm(int h, int m) { return QTime(h, m); }
+QDateTime utc(const char *text)
+{
+    const QString s = QLatin1String(text);
+    return QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")),
+                     QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
+}
+// An instant as the failure messages show it.
+std::string inUtc(const QDateTime &t)
+{
+    return t.isValid() ? t.toUTC().toString(Qt::ISODate).toStdString() : "invalid";
+}
+
+// Rome: on 2026-10-25 the clocks go back from 03:00 to 02:00 (at 01:00 UTC),
+// so 02:00 to 02:59 comes twice; on 2027-03-28 they go forward from 02:00 to
+// 03:00 (at 01:00 UTC), so that hour never comes.
+class ScheduleRulesInRome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zone.set("Europe/Rome");
+        QLocale::setDefault(QLocale::c());
+        ASSERT_EQ(QDateTime::fromSecsSinceEpoch(utc("2026-07-01 12:00:00").toSecsSinceEpoch()).offsetFromUtc(), 7200)
+            << "the zone is not in force";
+        ASSERT_EQ(QDateTime::fromSecsSinceEpoch(utc("2026-12-01 12:00:00").toSecsSinceEpoch()).offsetFromUtc(), 3600);
+    }
+    void TearDown() override { zone.restore(); }
+
+    LocalZone zone;
+};
 
 } // namespace
 
@@ -151,4 +183,133 @@ TEST(ScheduleRules, StoredTextsAreReadStrictly)
         EXPECT_EQ(schedule::fromTableText(schedule::tableText(t)), t) << locale;
     }
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(ScheduleRulesInRome, ATimeOfDayIsTheFirstMomentTheClockShowsItOrTheJumpOverIt)
+{
+    struct Case
+    {
+        const char *date;
+        QTime time;
+        const char *expected; // UTC
+    } cases[] = {
+        {"2026-07-15", hm(12, 0), "2026-07-15 10:00:00"},
+        {"2026-12-15", hm(12, 0), "2026-12-15 11:00:00"},
+        // the clocks go back: the first pass of 02:00 to 02:59
+        {"2026-10-25", hm(1, 59), "2026-10-24 23:59:00"},
+        {"2026-10-25", hm(2, 0), "2026-10-25 00:00:00"},
+        {"2026-10-25", hm(2, 30), "2026-10-25 00:30:00"},
+        {"2026-10-25", hm(2, 59), "2026-10-25 00:59:00"},
+        {"2026-10-25", hm(3, 0), "2026-10-25 02:00:00"},
+        // the clocks go forward: 02:00 to 02:59 is the jump to 03:00
+        {"2027-03-28", hm(1, 59), "2027-03-28 00:59:00"},
+        {"2027-03-28", hm(2, 0), "2027-03-28 01:00:00"},
+        {"2027-03-28", hm(2, 30), "2027-03-28 01:00:00"},
+        {"2027-03-28", QTime(2, 59, 59), "2027-03-28 01:00:00"},
+        {"2027-03-28", hm(3, 0), "2027-03-28 01:00:00"},
+        {"2027-03-28", hm(3, 1), "2027-03-28 01:01:00"},
+        {"2027-03-28", hm(23, 0), "2027-03-28 21:00:00"},
+    };
+    for (const Case &c : cases) {
+        const QDateTime t = schedule::localMoment(day(c.date), c.time);
+        EXPECT_EQ(inUtc(t), inUtc(utc(c.expected))) << c.date << " " << c.time.toString().toStdString();
+        EXPECT_EQ(t.timeSpec(), Qt::LocalTime);
+    }
+    EXPECT_FALSE(schedule::localMoment(QDate(), hm(2, 30)).isValid());
+    EXPECT_FALSE(schedule::localMoment(day("2027-03-28"), QTime()).isValid());
+}
+
+TEST_F(ScheduleRulesInRome, TableTextsReadBackAsTheMomentsTheSearchesGive)
+{
+    struct Case
+    {
+        const char *instant;
+        const char *text;
+        const char *readBack;
+    } cases[] = {
+        {"2026-07-15 10:00:00", "15 Jul 2026 12:00:00", "2026-07-15 10:00:00"},
+        // the repeated hour: its first pass, and the last moment before it
+        {"2026-10-24 23:59:59", "25 Oct 2026 01:59:59", "2026-10-24 23:59:59"},
+        {"2026-10-25 00:00:00", "25 Oct 2026 02:00:00", "2026-10-25 00:00:00"},
+        {"2026-10-25 00:30:00", "25 Oct 2026 02:30:00", "2026-10-25 00:30:00"},
+        // the second 02:30 shows the same text, which means the first; no
+        // search gives the second
+        {"2026-10-25 01:30:00", "25 Oct 2026 02:30:00", "2026-10-25 00:30:00"},
+        {"2026-10-25 02:00:00", "25 Oct 2026 03:00:00", "2026-10-25 02:00:00"},
+        // the skipped hour: the last moment before it, and the jump
+        {"2027-03-28 00:59:59", "28 Mar 2027 01:59:59", "2027-03-28 00:59:59"},
+        {"2027-03-28 01:00:00", "28 Mar 2027 03:00:00", "2027-03-28 01:00:00"},
+    };
+    for (const Case &c : cases) {
+        const QString text = schedule::tableText(utc(c.instant).toLocalTime());
+        EXPECT_EQ(text, QLatin1String(c.text)) << c.instant;
+        EXPECT_EQ(inUtc(schedule::fromTableText(text)), inUtc(utc(c.readBack))) << c.text;
+    }
+    // A time the clock never shows (a text written by hand) is the jump.
+    EXPECT_EQ(inUtc(schedule::fromTableText(QStringLiteral("28 Mar 2027 02:30:00"))), "2027-03-28T01:00:00Z");
+    EXPECT_FALSE(schedule::fromTableText(QStringLiteral("28 Mar 2027")).isValid());
+    EXPECT_FALSE(schedule::fromTableText(QStringLiteral("30 Feb 2027 02:30:00")).isValid());
+}
+
+TEST_F(ScheduleRulesInRome, SearchesTakeTheFirstPassOfARepeatedTimeAndTheJumpForAMissingOne)
+{
+    const QTime half = hm(2, 30);
+    const QDateTime firstPass = utc("2026-10-25 00:10:00").toLocalTime();  // 02:10, summer time
+    const QDateTime secondPass = utc("2026-10-25 01:10:00").toLocalTime(); // 02:10 again, winter time
+    const QDateTime beforeJump = utc("2027-03-28 00:50:00").toLocalTime(); // 01:50
+    const QDateTime atJump = utc("2027-03-28 01:00:00").toLocalTime();     // 03:00
+    const QDate autumn = day("2026-10-25");
+    const QDate spring = day("2027-03-28");
+    const QList<int> sunday{1};
+    const struct
+    {
+        const char *what;
+        QDateTime found;
+        const char *expected;
+    } cases[] = {
+        {"daily from the first pass", schedule::nextDaily(autumn, half, 1, firstPass), "2026-10-25 00:30:00"},
+        // like a start at 10:00 for an 08:00 programme: that day's time is past
+        {"daily from the second pass", schedule::nextDaily(autumn, half, 1, secondPass), "2026-10-26 01:30:00"},
+        {"daily before the jump", schedule::nextDaily(spring, half, 1, beforeJump), "2027-03-28 01:00:00"},
+        {"daily at the jump (now is taken)", schedule::nextDaily(spring, half, 1, atJump), "2027-03-28 01:00:00"},
+        {"daily from the day before", schedule::nextDaily(day("2027-03-27"), half, 1, beforeJump),
+         "2027-03-28 01:00:00"},
+        {"daily from the jump's switch-on", schedule::nextDaily(spring, half, 1, atJump.addSecs(5)),
+         "2027-03-29 00:30:00"},
+        {"daily over both days from far back", schedule::nextDaily(day("2026-10-20"), half, 1, secondPass),
+         "2026-10-26 01:30:00"},
+        {"weekly from the first pass", schedule::nextWeekly(autumn, half, 1, sunday, firstPass),
+         "2026-10-25 00:30:00"},
+        {"weekly from the second pass", schedule::nextWeekly(autumn, half, 1, sunday, secondPass),
+         "2026-11-01 01:30:00"},
+        {"weekly before the jump", schedule::nextWeekly(day("2027-03-21"), half, 1, sunday, beforeJump),
+         "2027-03-28 01:00:00"},
+        {"weekly at the jump (must be later)", schedule::nextWeekly(spring, half, 1, sunday, atJump),
+         "2027-04-04 00:30:00"},
+        {"monthly day from the second pass", schedule::nextMonthlyOnDay(autumn, half, 1, 25, secondPass),
+         "2026-11-25 01:30:00"},
+        {"monthly day before the jump", schedule::nextMonthlyOnDay(day("2027-03-01"), half, 1, 28, beforeJump),
+         "2027-03-28 01:00:00"},
+        {"monthly week day before the jump",
+         schedule::nextMonthlyOnWeekDay(spring, half, 1, QStringLiteral("Sunday"), beforeJump),
+         "2027-03-28 01:00:00"},
+        {"monthly off in the repeated hour", schedule::monthlyOff(utc("2026-10-24 23:00:00").toLocalTime(), half),
+         "2026-10-25 00:30:00"},
+        {"monthly off in the skipped hour", schedule::monthlyOff(utc("2027-03-28 00:00:00").toLocalTime(), half),
+         "2027-03-28 01:00:00"},
+        {"monthly off of the last switch-on, ahead",
+         schedule::nextMonthlyOff(QStringLiteral("2026-10-25 01:00:00"), utc("2026-11-25 00:00:00").toLocalTime(),
+                                  half, utc("2026-10-24 23:40:00").toLocalTime()),
+         "2026-10-25 00:30:00"},
+        {"monthly off of the last switch-on, past",
+         schedule::nextMonthlyOff(QStringLiteral("2026-10-25 01:00:00"), utc("2026-11-25 00:00:00").toLocalTime(),
+                                  half, secondPass),
+         "2026-11-25 01:30:00"},
+        {"monthly off of a last switch-on at the jump",
+         schedule::nextMonthlyOff(QStringLiteral("2027-03-28 03:00:00"), utc("2027-04-28 00:00:00").toLocalTime(),
+                                  hm(4, 0), atJump.addSecs(5)),
+         "2027-03-28 02:00:00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(inUtc(c.found), inUtc(utc(c.expected))) << c.what;
 }
