@@ -1,11 +1,13 @@
 // The scheduler end to end: the editor writes a programme into the main
 // window's schedule store, the run follows it on the fake clock and switches
 // emulated amplifiers on the line; programmes that could never fall due are
-// skipped and logged, refused switchings are not taken as done, and the
-// editor reports what it could not write.
+// skipped and logged, refused switchings are not taken as done, the
+// editor reports what it could not write, and the days the clocks change
+// switch each time once at most.
 #include "app/tests/FaceFixture.h"
 
 #include "ControlFixture.h"
+#include "LocalZone.h"
 
 #include "GroupAdministrator.h"
 #include "schedule/Schedule.h"
@@ -23,6 +25,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTreeWidget>
+
+#include <set>
 
 namespace {
 
@@ -119,7 +123,192 @@ protected:
     frmGroup *main = nullptr;
 };
 
+// Rome: on 2026-10-25 the clocks go back from 03:00 to 02:00 (at 01:00 UTC),
+// so 02:00 to 02:59 comes twice; on 2027-03-28 they go forward from 02:00 to
+// 03:00 (at 01:00 UTC), so that hour never comes. Both days are Sundays.
+class SchedulerOnClockChangeTest : public SchedulerTest
+{
+protected:
+    void SetUp() override
+    {
+        zone.set("Europe/Rome");
+        ASSERT_EQ(QDateTime::fromSecsSinceEpoch(utc("2026-07-01 12:00:00").toSecsSinceEpoch()).offsetFromUtc(), 7200)
+            << "the zone is not in force";
+        SchedulerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SchedulerTest::TearDown();
+        zone.restore();
+    }
+
+    static QDateTime utc(const char *text)
+    {
+        const QString s = QLatin1String(text);
+        return QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")),
+                         QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
+    }
+
+    // A daily or weekly (Sundays) programme of amplifier 3 alone, through the editor.
+    void applyInEditor(frmScheduler *editor, bool weekly, const char *on, const char *off)
+    {
+        (weekly ? editor->optWeek : editor->optDay)->click();
+        for (QCheckBox *box : {editor->chkSun, editor->chkMon, editor->chkTue, editor->chkWed, editor->chkThu,
+                               editor->chkFri, editor->chkSat})
+            box->setChecked(weekly && box == editor->chkSun);
+        editor->txtDays->setText(QStringLiteral("1"));
+        editor->txtweeks->setText(QStringLiteral("1"));
+        editor->txtOn->setText(QLatin1String(on));
+        editor->txtOff->setText(QLatin1String(off));
+        editor->OptNoEnd->click();
+        editor->ListView1->clearSelection();
+        for (int i = 0; i < editor->ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = editor->ListView1->topLevelItem(i);
+            row->setSelected(row->text(2) == QLatin1String("3"));
+        }
+        editor->Timer1_Timer();
+        ASSERT_TRUE(editor->cmdApplySelected->isEnabled());
+        editor->cmdApplySelected->click();
+    }
+    // A monthly programme of amplifier 3, straight into the store (the editor
+    // writes none).
+    void storeMonthly(const char *on, const char *off, const char *serialKey, const char *serial,
+                      const char *lastOn)
+    {
+        for (const QString &key : schedule::keyNames())
+            store(3, key.toLatin1().constData(), QString());
+        store(3, "On", QLatin1String(on));
+        store(3, "Off", QLatin1String(off));
+        store(3, "Months", QStringLiteral("1"));
+        store(3, serialKey, QLatin1String(serial));
+        store(3, "LastOn", QLatin1String(lastOn));
+        ScheduleTable[3] = ScheduleEntry();
+        main->GetSchedule();
+    }
+    // The main tick from a start for an hour and three quarters (past the
+    // second pass of the repeated hour, or well past the jump): every 5 s for
+    // the first half minute and around each moment that matters, every 5
+    // minutes in between. A switch that falls due happens at the next tick,
+    // whenever that comes, and one repeated on every tick shows on any tick;
+    // fewer ticks keep the test quick, as each reads the store a hundred times.
+    static std::set<qint64> tickSeconds(const QDateTime &start)
+    {
+        const qint64 from = start.toSecsSinceEpoch();
+        const qint64 to = from + 105 * 60;
+        std::set<qint64> ticks;
+        for (qint64 t = from + 5; t <= to; t += 300)
+            ticks.insert(t);
+        for (qint64 t = from + 5; t <= from + 30; t += 5)
+            ticks.insert(t);
+        // Both 02:30 of 2026-10-25 with the change between them, and the jump of 2027-03-28.
+        for (const char *moment :
+             {"2026-10-25 00:30:00", "2026-10-25 01:00:00", "2026-10-25 01:30:00", "2027-03-28 01:00:00"}) {
+            const qint64 m = utc(moment).toSecsSinceEpoch();
+            for (qint64 t = m - 10; t <= m + 30; t += 5) {
+                if (t > from && t <= to)
+                    ticks.insert(t);
+            }
+        }
+        return ticks;
+    }
+    // The power commands amplifier 3 received since the last call, on and off.
+    std::pair<int, int> takeSwitchCommands()
+    {
+        int ons = 0;
+        int offs = 0;
+        for (const ampsim::Request &r : amp(3).requests()) {
+            if (r.command == 'p')
+                ++(r.params == "1" ? ons : offs);
+        }
+        amp(3).clearReceived();
+        return {ons, offs};
+    }
+
+    LocalZone zone;
+};
+
 } // namespace
+
+TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedOnceAtMost)
+{
+    // A time of day means the first moment the clock shows it: the first
+    // pass of a repeated hour, and the jump (03:00) for the missing one. A
+    // start after that moment, in the second pass too, finds the day's time
+    // past, like a start at 10:00 for an 08:00 programme: nothing that day.
+    enum Kind { Daily, Weekly, MonthlyOnDay, MonthlyOnWeekDay };
+    const struct
+    {
+        const char *what;
+        Kind kind;
+        const char *on;
+        const char *off;
+        const char *serial; // monthly: the day, or the week day's name
+        const char *lastOn; // monthly: as stored
+        const char *startUtc;
+        int ons;
+        int offs;
+        const char *lastOnAfter; // as the store holds it at the end
+    } cases[] = {
+        // autumn: 01:55 before, 02:10 of the first and of the second pass, 03:00 after
+        {"daily on, before", Daily, "02:30", "23:00", "", "", "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00"},
+        {"daily on, first pass", Daily, "02:30", "23:00", "", "", "2026-10-25 00:10:00", 1, 0, "2026-10-25 02:30:00"},
+        {"daily on, second pass", Daily, "02:30", "23:00", "", "", "2026-10-25 01:10:00", 0, 0, ""},
+        {"daily on, after", Daily, "02:30", "23:00", "", "", "2026-10-25 02:00:00", 0, 0, ""},
+        {"daily off, before", Daily, "23:00", "02:30", "", "", "2026-10-24 23:55:00", 0, 1, ""},
+        {"daily off, first pass", Daily, "23:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, ""},
+        {"daily off, second pass", Daily, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, ""},
+        {"weekly on, before", Weekly, "02:30", "23:00", "", "", "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00"},
+        {"weekly on, second pass", Weekly, "02:30", "23:00", "", "", "2026-10-25 01:10:00", 0, 0, ""},
+        {"weekly off, first pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, ""},
+        {"weekly off, second pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, ""},
+        {"monthly on, before", MonthlyOnDay, "02:30", "23:00", "25", "",
+         "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00"},
+        {"monthly on, second pass", MonthlyOnDay, "02:30", "23:00", "25", "", "2026-10-25 01:10:00", 0, 0, ""},
+        {"monthly off, before", MonthlyOnDay, "01:00", "02:30", "25", "2026-10-25 01:00:00",
+         "2026-10-24 23:55:00", 0, 1, "2026-10-25 01:00:00"},
+        {"monthly off, second pass", MonthlyOnDay, "01:00", "02:30", "25", "2026-10-25 01:00:00",
+         "2026-10-25 01:10:00", 0, 0, "2026-10-25 01:00:00"},
+        // spring: 01:50 before, 03:00 the jump itself, 04:00 after
+        {"daily on, before the jump", Daily, "02:30", "23:00", "", "",
+         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00"},
+        {"daily on, at the jump (now is taken)", Daily, "02:30", "23:00", "", "",
+         "2027-03-28 01:00:00", 1, 0, "2027-03-28 03:00:00"},
+        {"daily on, after the jump", Daily, "02:30", "23:00", "", "", "2027-03-28 02:00:00", 0, 0, ""},
+        {"daily off, before the jump", Daily, "23:00", "02:30", "", "", "2027-03-28 00:50:00", 0, 1, ""},
+        {"weekly on, before the jump", Weekly, "02:30", "23:00", "", "",
+         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00"},
+        {"weekly on, at the jump (must be later)", Weekly, "02:30", "23:00", "", "", "2027-03-28 01:00:00", 0, 0, ""},
+        {"monthly on, before the jump", MonthlyOnDay, "02:30", "23:00", "28", "",
+         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00"},
+        {"monthly on a week day, before the jump", MonthlyOnWeekDay, "02:30", "23:00", "Sunday", "",
+         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00"},
+        {"monthly off, before the jump", MonthlyOnDay, "01:00", "02:30", "28", "2027-03-28 01:00:00",
+         "2027-03-28 00:50:00", 0, 1, "2027-03-28 01:00:00"},
+    };
+    QPointer<frmScheduler> editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    for (const auto &c : cases) {
+        const QDateTime start = utc(c.startUtc).toLocalTime();
+        clock.setDateTime(start);
+        if (c.kind == Daily || c.kind == Weekly)
+            applyInEditor(editor, c.kind == Weekly, c.on, c.off);
+        else
+            storeMonthly(c.on, c.off, c.kind == MonthlyOnDay ? "SerialDay" : "SerialDayName", c.serial, c.lastOn);
+        takeSwitchCommands();
+        int ons = 0;
+        int offs = 0;
+        for (const qint64 t : tickSeconds(start)) {
+            clock.setDateTime(QDateTime::fromSecsSinceEpoch(t));
+            main->RunSchedule();
+            const auto [on, off] = takeSwitchCommands();
+            ons += on;
+            offs += off;
+        }
+        EXPECT_EQ(ons, c.ons) << c.what << ", start " << c.startUtc << " UTC";
+        EXPECT_EQ(offs, c.offs) << c.what << ", start " << c.startUtc << " UTC";
+        EXPECT_EQ(stored(3, "LastOn"), QLatin1String(c.lastOnAfter)) << c.what;
+    }
+}
 
 TEST_F(SchedulerTest, AWeeklyProgrammeFromTheEditorSwitchesTheAmplifiersOnMondayAndFriday)
 {
