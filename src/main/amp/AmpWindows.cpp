@@ -476,11 +476,19 @@ void ChangeLockLevel(qint16 id, qint16 level, const QString &password)
 QWidget *OpenAssistant(qint16 id)
 {
     const Amplifiers r = readStatus(id);
+    AssistantWindow *w = openAssistant();
+    // An id the network control does not hold reads back without a model:
+    // there is no series to open, and an open window would only lose the
+    // amplifier it shows, so it just comes forward as it is.
+    if (!r.deviceModel) {
+        if (w)
+            giveFocus(w);
+        return w;
+    }
     const bool vw = modelCode(r) == Device_Model::MODEL_VW_Amplifier;
     const bool readOnly = !host().assistantReadOnly || host().assistantReadOnly();
-    const QString caption = QStringLiteral("Assistant - ") + (r.deviceModel ? r.deviceModel->Description() : QString()) +
-                            QStringLiteral(" (ID: ") + QString::number(id) + QStringLiteral(")");
-    AssistantWindow *w = openAssistant();
+    const QString caption = QStringLiteral("Assistant - ") + r.deviceModel->Description() + QStringLiteral(" (ID: ") +
+                            QString::number(id) + QStringLiteral(")");
     if (w) {
         giveFocus(w);
         if (w->isVwFamily() != vw) {
@@ -501,7 +509,7 @@ QWidget *OpenAssistant(qint16 id)
     w->setWindowTitle(caption);
     w->show();
     if (auto *v = qobject_cast<frmAssistant *>(w))
-        v->VexaControlAssistant1->AbilitaSlave(r.deviceModel && r.deviceModel->Channels() == 4);
+        v->VexaControlAssistant1->AbilitaSlave(r.deviceModel->Channels() == 4);
     return w;
 }
 

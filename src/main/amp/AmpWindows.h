@@ -67,6 +67,8 @@ void SetAmpLockLevel(qint16 id, qint16 level);
 void ChangeLockLevel(qint16 id, qint16 level, const QString &password);
 
 // Opens (or reuses) the technical assistant window of the amplifier's series.
+// For an id the network control does not hold, nothing opens and an open
+// assistant only comes forward. The assistant window, or nullptr.
 QWidget *OpenAssistant(qint16 id);
 
 // Connects the network control's events that the main window leaves to this

@@ -4,10 +4,13 @@
 
 #include "amp/AmpInterf.h"
 #include "amp/AmpWindows.h"
+#include "amp/AssistantWindow.h"
+#include "amp/frmAssistant.h"
 #include "ModelType.h"
 #include "plant/frmMismatchAdvanced.h"
 
 #include <StatusList.h>
+#include <VexaControlAssistant.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -40,8 +43,43 @@ protected:
             if (x)
                 x->close();
         }
+        // An assistant window closes on its next tick.
+        for (const QPointer<AssistantWindow> a : assistantWindows()) {
+            if (a)
+                a->ShutDown();
+            if (a)
+                a->Timer1_Timer();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ItemsTest::TearDown();
+    }
+    // The open technical assistant windows, in load order.
+    static QList<AssistantWindow *> assistantWindows()
+    {
+        QList<AssistantWindow *> out;
+        for (QWidget *x : platform::OpenWindows::list()) {
+            if (x->objectName().contains(QLatin1String("frmAssistant")))
+                out << dynamic_cast<AssistantWindow *>(x);
+        }
+        return out;
+    }
+    // The toolbar button of that name.
+    QAction *button(const QString &name) const
+    {
+        for (int index = 1; index <= frmGroup::ToolbarButtons; ++index) {
+            if (w->toolbarButton(index) && w->toolbarButton(index)->objectName() == name)
+                return w->toolbarButton(index);
+        }
+        return nullptr;
+    }
+    // The key of the plant item of that name.
+    QString keyOf(const QString &name) const
+    {
+        for (const Albero &a : g()->SystemStructure()) {
+            if (a.strName == name)
+                return a.strReference;
+        }
+        return {};
     }
     // The amplifier windows the selection opened, as "id model".
     QStringList opened() const
@@ -256,6 +294,7 @@ TEST_F(SelectionTest, TheProgramsOwnWindowOpensForTheSelectedAmplifier)
 TEST_F(SelectionTest, TheAssistantOpensForTheSelectedAmplifierOrForIdOne)
 {
     w->fillAmpWindowHost();
+    net()->AddDevice(1, Real_Device_Model::REAL_MODEL_R2_Amplifier);
     net()->AddDevice(7, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
     g()->NewAmp(7, QStringLiteral("Stage"), false, false, true, true, 2, QStringLiteral("R3"));
     const auto assistants = [] {
@@ -282,4 +321,87 @@ TEST_F(SelectionTest, TheAssistantOpensForTheSelectedAmplifierOrForIdOne)
             top->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An id the network control does not hold reads back without a model: no
+// assistant opens for it. A group selected asks for id 1.
+TEST_F(SelectionTest, NoAssistantOpensForAnAmplifierTheNetworkControlDoesNotHold)
+{
+    net()->AddDevice(3, Real_Device_Model::REAL_MODEL_V_Amplifier);
+    g()->NewAmp(3, QStringLiteral("Monitor"), false, false, true, true, 4, QStringLiteral("V"));
+    g()->NewFolder(QStringLiteral("Stage"));
+    ASSERT_FALSE(netHolds(1));
+    select(keyOf(QStringLiteral("Stage")));
+    QAction *item = w->menuItem(QStringLiteral("mnuAssistant"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(assistantWindows().isEmpty()) << assistantWindows().first()->windowTitle().toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// The root of an empty plant asks for id 1 too, which nothing holds.
+TEST_F(SelectionTest, TheAssistantButtonOnAnEmptyPlantOpensNothing)
+{
+    ASSERT_TRUE(plant().isEmpty()) << plant().join(' ').toStdString();
+    QAction *assistant = button(QStringLiteral("Assistant"));
+    ASSERT_NE(assistant, nullptr);
+    ASSERT_TRUE(assistant->isEnabled());
+    assistant->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(assistantWindows().isEmpty()) << assistantWindows().first()->windowTitle().toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// The open window comes forward as it was: its amplifier, series, read-only
+// state, caption and second channel pair stay.
+TEST_F(SelectionTest, AnOpenAssistantAskedForAnAmplifierNotHeldComesForwardUnchanged)
+{
+    net()->AddDevice(3, Real_Device_Model::REAL_MODEL_V_Amplifier);
+    g()->NewAmp(3, QStringLiteral("Monitor"), false, false, true, true, 4, QStringLiteral("V"));
+    g()->NewFolder(QStringLiteral("Stage"));
+    ASSERT_FALSE(netHolds(1));
+    ASSERT_FALSE(netHolds(55));
+    select(QStringLiteral("A3"));
+    button(QStringLiteral("Assistant"))->trigger();
+    const QPointer<frmAssistant> v = qobject_cast<frmAssistant *>(FaceTest::window(QStringLiteral("frmAssistant")));
+    ASSERT_TRUE(v);
+    const QString caption = v->windowTitle();
+    ASSERT_EQ(caption, QStringLiteral("Assistant - ") + net()->GetModelDescription(3) + QStringLiteral(" (ID: 3)"));
+    const bool readOnly = v->readOnly();
+    const auto slavePair = [&] { return v->VexaControlAssistant1->tabStrip()->isTabEnabled(2); };
+    ASSERT_TRUE(slavePair()) << "four channels";
+
+    const std::pair<const char *, std::function<void()>> asks[] = {
+        {"Tools > Assistant with a group selected: id 1",
+         [&] {
+             select(keyOf(QStringLiteral("Stage")));
+             w->menuItem(QStringLiteral("mnuAssistant"))->trigger();
+         }},
+        {"the main window's OpenAssistant(55)", [&] { w->OpenAssistant(55); }},
+    };
+    for (const auto &[how, ask] : asks) {
+        SCOPED_TRACE(how);
+        w->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), w);
+        ask();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<AssistantWindow *> open = assistantWindows();
+        ASSERT_EQ(open.size(), 1);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(open.first(), v.data());
+        EXPECT_EQ(v->objectName(), QStringLiteral("frmAssistant"));
+        EXPECT_FALSE(v->closingRequested());
+        EXPECT_EQ(v->idDevice(), 3);
+        EXPECT_EQ(v->VexaControlAssistant1->IdDevice(), 3);
+        EXPECT_EQ(v->windowTitle(), caption);
+        EXPECT_EQ(v->readOnly(), readOnly);
+        EXPECT_TRUE(slavePair());
+        EXPECT_TRUE(v->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), v.data()) << "brought forward with the focus";
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    }
 }
