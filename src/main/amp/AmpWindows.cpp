@@ -165,8 +165,7 @@ QWidget *OpenAmpWindow(qint16 id, const Amplifiers &r)
         return nullptr;
     a->AmpInterf_AmpModel(description);
     a->AmpInterf_RModel(static_cast<qint32>(code));
-    a->AmpInterf_SetCaption(name + QStringLiteral(" - ") + description +
-                            (id < 1 ? QStringLiteral(" - ID ?") : QStringLiteral(" - ID ") + QString::number(id)));
+    a->AmpInterf_SetCaption(AmplifierWindowCaption(name, description, id));
     SetAmpInterface(r, a, false);
     if (r.objDspConfig) {
         std::shared_ptr<DSPConfig> dsp = r.objDspConfig.clone();
@@ -186,6 +185,12 @@ QWidget *OpenAmpWindow(qint16 id, const Amplifiers &r)
     if (code == Device_Model::MODEL_TAVO && host().updateTavoWindow && window)
         host().updateTavoWindow(window, r);
     return window;
+}
+
+QString AmplifierWindowCaption(const QString &name, const QString &model, qint16 id)
+{
+    return name + QStringLiteral(" - ") + model
+           + (id < 1 ? QStringLiteral(" - ID ?") : QStringLiteral(" - ID ") + QString::number(id));
 }
 
 void SetTemperatures(const Amplifiers &r, AmpInterf *w)

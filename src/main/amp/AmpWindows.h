@@ -33,6 +33,9 @@ AmpInterf *ampInterf(QWidget *window);
 // main window and fills it from the record (the network control is told once
 // that a window watches the device). nullptr for a model without a window.
 QWidget *OpenAmpWindow(qint16 id, const Amplifiers &udtAmp);
+// The amplifier window's caption: name, " - ", model, " - ID " and the id,
+// or " - ID ?" for a placeholder id below 1.
+QString AmplifierWindowCaption(const QString &name, const QString &model, qint16 id);
 // At most this many amplifier windows are open at once.
 constexpr int MaxAmpWindows = 16;
 

@@ -25,12 +25,6 @@ using platform::MsgIcon;
 using platform::MsgResult;
 using platform::Ui;
 
-QString frmGroup::AmplifierWindowCaption(const QString &name, const QString &model, qint16 id)
-{
-    return name + QStringLiteral(" - ") + model
-           + (id < 1 ? QStringLiteral(" - ID ?") : QStringLiteral(" - ID ") + QString::number(id));
-}
-
 qint16 frmGroup::AmplifierWindowId(const QWidget *window)
 {
     if (!window)

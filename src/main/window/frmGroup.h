@@ -418,9 +418,6 @@ public:
     //      (frmGroupItems.cpp, frmGroupHandlers.cpp, frmGroupOnLine.cpp,
     //      frmGroupSelection.cpp) ---------------------------------------------
 
-    // The amplifier window caption: name, " - ", model, " - ID " and the id,
-    // or " - ID ?" for a placeholder id below 1.
-    static QString AmplifierWindowCaption(const QString &name, const QString &model, qint16 id);
     // The device id an amplifier window shows (its AmpInterf_IdDevice); 0
     // for a window that carries none.
     static qint16 AmplifierWindowId(const QWidget *window);

@@ -306,4 +306,22 @@ TEST_F(AmpWindows, TheFullPushSetsVolumesAndMutesOfFourChannels)
     EXPECT_TRUE(w->AmpInterf_Mute(2));
 }
 
+TEST(AmplifierWindowCaption, NamesTheIdAndAPlaceholderBelowOneGetsAQuestionMark)
+{
+    const struct
+    {
+        qint16 id;
+        const char *caption;
+    } cases[] = {
+        {-105, "Left - R2 - ID ?"},
+        {0, "Left - R2 - ID ?"},
+        {1, "Left - R2 - ID 1"},
+        {5, "Left - R2 - ID 5"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ampwindows::AmplifierWindowCaption(QStringLiteral("Left"), QStringLiteral("R2"), c.id),
+                  QLatin1String(c.caption))
+            << c.id;
+}
+
 } // namespace

@@ -256,8 +256,17 @@ TEST_F(SelectionTest, AddKeepsTheSpecifiedAmplifierUnderAPlaceholderId)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(1), QStringLiteral("[05]"));
     EXPECT_TRUE(opened().isEmpty());
-    EXPECT_EQ(w->AmplifierWindowCaption(QStringLiteral("Left"), QStringLiteral("R2"), -105), QStringLiteral("Left - R2 - ID ?"));
-    EXPECT_EQ(w->AmplifierWindowCaption(QStringLiteral("Left"), QStringLiteral("R2"), 5), QStringLiteral("Left - R2 - ID 5"));
+    // Their windows: the placeholder's names no id.
+    emit g()->AmpSelected(-105);
+    emit g()->AmpSelected(5);
+    const QList<QPointer<QWidget>> placeholder = ampwindows::AmpWindowsOf(-105);
+    const QList<QPointer<QWidget>> connected = ampwindows::AmpWindowsOf(5);
+    ASSERT_EQ(placeholder.size(), 1);
+    ASSERT_EQ(connected.size(), 1);
+    EXPECT_EQ(placeholder.first()->windowTitle(),
+              QStringLiteral("Left - ") + net()->GetModelDescription(-105) + QStringLiteral(" - ID ?"));
+    EXPECT_EQ(connected.first()->windowTitle(),
+              QStringLiteral("Left* - ") + net()->GetModelDescription(5) + QStringLiteral(" - ID 5"));
 }
 
 TEST_F(SelectionTest, AddWithoutAFreePlaceholderChangesNothing)
