@@ -36,10 +36,6 @@ public:
     static QString measuredImpedanceText(const std::optional<double> &z);
     static QString polledImpedanceText(double z);
 
-    // Where the measurement stands: 1 voltage / 2 current, coarse or fine.
-    qint16 waveVoltCurrent() const { return m_intWaveVoltCurrent; }
-    bool waveFine() const { return m_blnWaveFine; }
-
 protected:
     AssistantWindow *otherSeriesWindow(const Amplifiers &r) override;
     void ShowTestResults(const Amplifiers &r) override;

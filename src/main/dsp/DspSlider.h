@@ -25,7 +25,6 @@ public:
     void setMinimum(int v);
     int maximum() const { return m_max; }
     void setMaximum(int v);
-    int largeChange() const { return m_largeChange; }
     void setLargeChange(int v);
 
     // The scroll bar inside, for tests that drive it by the mouse.

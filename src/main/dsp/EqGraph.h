@@ -61,7 +61,6 @@ public:
 
     // The plotted range in Hz, for the next drawGraph; the grid stays 10 Hz to 40 kHz.
     void SetXScale(double lngFreqMin, double lngFreqMax);
-    double FreqMin() const { return m_freqMin; }
     double FreqMax() const { return m_freqMax; }
 
     // The rate (Hz) the responses are computed at. The response library holds

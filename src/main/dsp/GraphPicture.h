@@ -15,7 +15,6 @@ public:
     // the background; an empty image while the box has no size.
     QImage &picture();
     QColor background() const { return m_background; }
-    void setBackground(const QColor &c) { m_background = c; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

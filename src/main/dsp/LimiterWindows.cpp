@@ -95,18 +95,3 @@ void LimitersParametersArrival(qint16 intIdDevice, double dblGainReductionCh1, d
             w->SetLimiterParameters(dblGainReductionCh2, dblOutPowerCh2, dblOverHeadCh2);
     }
 }
-
-void ForwardLimiterEvents(ocxTeranox &control, QObject *context)
-{
-    QObject::connect(&control, &ocxTeranox::DspStatusChanged, context, &LimitersDspStatusChanged);
-    QObject::connect(&control, &ocxTeranox::DspGainReductionArrived, context, &LimitersGainReductionArrived);
-    QObject::connect(&control, &ocxTeranox::DspLimiterParametersArrival, context, &LimitersParametersArrival);
-}
-
-void CloseLimiterWindows(qint16 intIdDevice)
-{
-    for (const QPointer<frmLimiter> &w : limiterWindows(intIdDevice)) {
-        if (w)
-            w->close();
-    }
-}

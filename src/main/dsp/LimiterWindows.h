@@ -6,7 +6,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class QObject;
 class QWidget;
 class frmLimiter;
 class ocxTeranox;
@@ -26,10 +25,3 @@ void LimitersGainReductionArrived(qint16 intIdDevice, qint16 intChannel, double 
 void LimitersParametersArrival(qint16 intIdDevice, double dblGainReductionCh1, double dblOutPowerCh1,
                                double dblOverHeadCh1, double dblGainReductionCh2, double dblOutPowerCh2,
                                double dblOverHeadCh2);
-// Connects the three handlers above to the control's events for the life of
-// context.
-void ForwardLimiterEvents(ocxTeranox &control, QObject *context);
-
-// Closes the limiter windows of one amplifier (the main window closes the DSP
-// windows of an amplifier together).
-void CloseLimiterWindows(qint16 intIdDevice);

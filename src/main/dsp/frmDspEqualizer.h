@@ -98,7 +98,6 @@ public:
     void UpdateGraphPolarity(bool blnPositivPolarity);
 
     // ---- state, for the main window and tests --------------------------------
-    bool isLoaded() const { return m_loaded; }
     EqGraph *graph() const { return m_objEqGraph; }
     std::shared_ptr<DspSettings> editedSettings() const;
     bool changePending() const { return m_blnChangePending; }

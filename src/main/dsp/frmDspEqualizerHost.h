@@ -38,7 +38,8 @@ Host &host();
 // until set; nothing is stored on disk.
 bool GetDspChShowGain(qint16 amplifierId, qint16 channel);
 void SetDspChShowGain(qint16 amplifierId, qint16 channel, bool value);
-// Forgets every flag (a new plant).
+// Forgets every flag. The program keeps them for its whole run (a new plant
+// included); tests start each from none.
 void ClearDspChShowGain();
 
 // Shows the equalizer window of the amplifier's channel, opening it with the

@@ -23,6 +23,15 @@ namespace limitertest {
 
 using namespace dsptest;
 
+// The control's events to the limiter windows' handlers, for the life of
+// context, as the main window connects them.
+inline void ForwardLimiterEvents(ocxTeranox &control, QObject *context)
+{
+    QObject::connect(&control, &ocxTeranox::DspStatusChanged, context, &LimitersDspStatusChanged);
+    QObject::connect(&control, &ocxTeranox::DspGainReductionArrived, context, &LimitersGainReductionArrived);
+    QObject::connect(&control, &ocxTeranox::DspLimiterParametersArrival, context, &LimitersParametersArrival);
+}
+
 // The 'x' parameter text of an R-series channel setter: "03H" + parameter,
 // channel from 0 and value, in upper-case hexadecimal.
 inline QByteArray wire(int parameter, int channel, int value)
