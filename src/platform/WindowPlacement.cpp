@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QScreen>
 #include <QVariant>
@@ -19,6 +20,7 @@ namespace {
 const char *const kAnchor = "placementAnchor";
 const char *const kPlaced = "placementDone";
 const char *const kStoredFrame = "placementStoredFrame";
+const char *const kFrameTarget = "placementFrameTarget";
 // Cascaded windows step by about a title bar.
 constexpr int kCascadeStep = 28;
 
@@ -120,6 +122,31 @@ QWidget *ownerOf(const QWidget *w)
     return main && main != w && main->isVisible() ? main : nullptr;
 }
 
+// Windows put at a stored point before the window manager had drawn their
+// frame: the frame they were given was the one last measured.
+QList<QPointer<QWidget>> &awaitingFrame()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Once the window manager has framed the window, the frame's own margins put
+// its top left exactly on the point, should they differ from the ones
+// measured before (a window of another kind, or none measured yet). False
+// while the window has no frame yet.
+bool settleOnFrame(QWidget *w)
+{
+    const QWindow *handle = w->windowHandle();
+    const QMargins real = handle ? handle->frameMargins() : QMargins();
+    if (real.isNull())
+        return false;
+    knownFrame() = real;
+    const QPoint want = w->property(kFrameTarget).toPoint() + QPoint(real.left(), real.top());
+    if (w->geometry().topLeft() != want)
+        w->setGeometry(QRect(want, w->size()));
+    return true;
+}
+
 class Placer : public QObject
 {
 public:
@@ -132,6 +159,16 @@ protected:
             auto *w = static_cast<QWidget *>(watched);
             if (w->isWindow() && !w->property(kPlaced).toBool())
                 place(w);
+        } else if (event->type() == QEvent::Expose && !awaitingFrame().isEmpty()) {
+            // A window is exposed once it is on the screen, its frame drawn.
+            QList<QPointer<QWidget>> &waiting = awaitingFrame();
+            for (qsizetype i = waiting.size() - 1; i >= 0; --i) {
+                QWidget *w = waiting.at(i);
+                if (!w)
+                    waiting.removeAt(i);
+                else if (w->windowHandle() == watched && w->isVisible() && settleOnFrame(w))
+                    waiting.removeAt(i);
+            }
         }
         return false;
     }
@@ -226,6 +263,12 @@ void place(QWidget *w)
     QRect client = target.marginsRemoved(margins);
     client.setSize(client.size().expandedTo(w->minimumSize()));
     w->setGeometry(client);
+    if (anchorOf(w) == Anchor::Stored) {
+        w->setProperty(kFrameTarget, target.topLeft());
+        const QPointer<QWidget> guarded(w);
+        if (!settleOnFrame(w) && !awaitingFrame().contains(guarded))
+            awaitingFrame().append(guarded);
+    }
 }
 
 QRect fitInside(const QRect &frame, const QRect &area)

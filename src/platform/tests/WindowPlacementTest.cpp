@@ -1,5 +1,6 @@
 #include "WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -176,6 +177,17 @@ TEST(WindowPlacement, AWindowReopenedAtItsClosingPlaceComesBackThere)
 {
     install();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        // The first window of all, before any frame was measured: its frame
+        // is found on the screen and the window follows it.
+        QWidget first;
+        first.setObjectName(QStringLiteral("frmGroup"));
+        first.resize(250, 150);
+        placeFrameAt(&first, QPoint(area.x() + 30, area.y() + 20));
+        first.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(text(first.frameGeometry().topLeft()), text(QPoint(area.x() + 30, area.y() + 20)));
+    }
     QWidget main;
     main.setObjectName(QStringLiteral("frmGroup"));
     main.setGeometry(area.x() + 10, area.y() + 40, 300, 200);
