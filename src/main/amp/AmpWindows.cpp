@@ -9,6 +9,7 @@
 #include "OpenWindows.h"
 #include "public/Public.h"
 #include "Ui.h"
+#include "WindowPlacement.h"
 #include "frmAmp_R.h"
 #include "frmAmplifier.h"
 #include "frmAssistant.h"
@@ -21,6 +22,7 @@
 #include <VexaControlAssistant_R.h>
 
 #include <array>
+#include <optional>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -90,11 +92,16 @@ void warning(const QString &prompt)
 }
 
 // The first open window whose name contains "frmAssistant".
+// One that was told to shut down is on its way out: it closes on its next
+// tick, and is neither retargeted nor replaced a second time meanwhile.
 AssistantWindow *openAssistant()
 {
     for (QWidget *w : platform::OpenWindows::list()) {
-        if (w->objectName().contains(QLatin1String("frmAssistant")))
-            return dynamic_cast<AssistantWindow *>(w);
+        if (!w->objectName().contains(QLatin1String("frmAssistant")))
+            continue;
+        auto *a = dynamic_cast<AssistantWindow *>(w);
+        if (a && !a->closingRequested())
+            return a;
     }
     return nullptr;
 }
@@ -494,9 +501,11 @@ QWidget *OpenAssistant(qint16 id)
     const bool readOnly = !host().assistantReadOnly || host().assistantReadOnly();
     const QString caption = QStringLiteral("Assistant - ") + r.deviceModel->Description() + QStringLiteral(" (ID: ") +
                             QString::number(id) + QStringLiteral(")");
+    std::optional<QPoint> replacedAt;
     if (w) {
         giveFocus(w);
         if (w->isVwFamily() != vw) {
+            replacedAt = w->pos();
             w->ShutDown();
             w = nullptr;
         }
@@ -510,6 +519,10 @@ QWidget *OpenAssistant(qint16 id)
                : static_cast<AssistantWindow *>(new frmAssistant_R());
         w->setIdDevice(id);
         w->setReadOnly(readOnly);
+        // The window of the other series takes the place of the one it
+        // replaces, where the operator left it.
+        if (replacedAt)
+            platform::placement::placeFrameAt(w, *replacedAt);
     }
     w->setWindowTitle(caption);
     w->show();

@@ -7,6 +7,7 @@
 #include "Amp_R.h"
 #include "Amplifiermonitor.h"
 #include "Timer.h"
+#include "WindowPlacement.h"
 #include "amp/frmAmp_R.h"
 #include "amp/frmAmplifier.h"
 #include "amp/frmAssistant.h"
@@ -109,22 +110,50 @@ TEST_F(Assistants, AnOpenAssistantRetargetedWithinItsSeriesFollowsTheNewAmplifie
     EXPECT_TRUE(slavePage());
 }
 
+// The windows of the other series take the replaced one's place, frame
+// included, as the program places windows; a second request while the
+// replaced one is still closing neither reaches it nor opens a second window.
+TEST_F(Assistants, AReplacementTakesTheReplacedWindowsPlace)
+{
+    platform::placement::install();
+    addVw();
+    QPointer<frmAssistant_R> r = assistant<frmAssistant_R>(kId);
+    ASSERT_TRUE(r);
+    // A place where either window lies wholly on the small offscreen screen.
+    r->move(6, 40);
+    const QPoint place = r->pos();
+    QPointer<frmAssistant> v = assistant<frmAssistant>(kVw);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->pos(), place);
+    EXPECT_EQ(v->frameGeometry().topLeft(), place);
+    // r closes on its next tick; until then it is no open assistant.
+    EXPECT_EQ(ampwindows::OpenAssistant(kVw), v.data());
+    tick(r);
+    EXPECT_FALSE(r);
+    int open = 0;
+    for (QWidget *w : platform::OpenWindows::list())
+        open += w->objectName().contains(QLatin1String("frmAssistant")) ? 1 : 0;
+    EXPECT_EQ(open, 1);
+}
+
 TEST_F(Assistants, TheSeriesSwitchKeepsTheReadOnlyFlag)
 {
+    // Placed as the program places its windows.
+    platform::placement::install();
     QPointer<frmAssistant_R> r = assistant<frmAssistant_R>(kId);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->readOnly()) << "no administrator: read-only";
     control->SetDeviceModel(kId, Real_Device_Model::REAL_MODEL_V_Amplifier);
     record(kId).uiDeviceModel = record(kId).deviceModel;
     record(kId).intConnected = 0;
-    r->move(40, 50);
+    r->move(6, 40);
     tick(r);
     frmAssistant *v = nullptr;
     for (QWidget *w : platform::OpenWindows::list())
         v = v ? v : qobject_cast<frmAssistant *>(w);
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->readOnly());
-    EXPECT_EQ(v->pos(), QPoint(40, 50));
+    EXPECT_EQ(v->pos(), QPoint(6, 40));
     tick(r);
     EXPECT_FALSE(r);
 }
