@@ -9,8 +9,9 @@
 #
 # The walk: start, System > Load > Demo.grp, On-Line (as the slave PC), a
 # double click on each amplifier, a volume and a mute in the R window, the
-# TAVO window's mute, the group panel, preferences, scheduler, statistics,
-# firmware update, print preview. windows.txt lists every window with its
+# TAVO window's mute, the R window and the assistant closed and opened again
+# (each must come back where it was), the group panel, preferences, scheduler,
+# statistics, firmware update, print preview. windows.txt lists every window with its
 # place after each step; a window outside the screen is reported at the end.
 # The offscreen tests stay the tests: this is for looking.
 #
@@ -110,10 +111,14 @@ window_of() {
 }
 
 # Waits for a window by its title, at most the given seconds (20); fails the
-# walk when none comes.
+# walk when none comes. It asks again and again rather than with --sync, which
+# gives up at once when another window (the splash) goes while it looks.
 wait_window() {
-  local w
-  w=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
+  local w="" deadline=$((SECONDS + ${2:-20}))
+  while [ -z "$w" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
+    [ -n "$w" ] || sleep 0.2
+  done
   [ -n "$w" ] || fail "no window titled '$1' appeared within ${2:-20} s"
   echo "$w"
 }
@@ -280,6 +285,81 @@ tavo=$(wait_window ' - ID 4$') || exit 1
 click_in "$tavo" 173 59
 shot tavo-mute 3
 click_in "$tavo" 173 59
+
+# A window closed and opened again comes back where it was, frame and title
+# bar included (at most 2 pixels away): the R window where the operator
+# dragged it, each time; the assistant where it opened, and its replacement
+# for an amplifier of the other series where the operator left the first.
+# The frame's top left of a window, as "x y".
+frame_at() {
+  local ext
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  xwininfo -id "$1" | awk -v f="${ext:-0,0,0,0}" '
+    /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    END{ split(f,e,","); print x-e[1], y-e[3] }'
+}
+# Fails the walk when the window's frame lies more than 2 pixels from x y.
+expect_at() {
+  local w=$1 want=$2 got dx dy
+  got=$(frame_at "$w")
+  read -r dx dy < <(awk -v a="$got" -v b="$want" 'BEGIN{ split(a,p," "); split(b,q," "); print p[1]-q[1], p[2]-q[2] }')
+  echo "desktop-walk:   $(xdotool getwindowname "$w") at $got (was at $want)"
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "'$(xdotool getwindowname "$w")' came back at $got, not at $want"
+}
+# Moves a window as an operator does with the window manager: Alt and a drag
+# anywhere in it (openbox takes no synthetic drag on a title bar).
+drag_window() {
+  local w=$1 dx=$2 dy=$3 x y
+  activate "$w"
+  read -r x y < <(frame_at "$w")
+  xdotool keydown alt mousemove $((x + 60)) $((y + 60)) mousedown 1 sleep 0.2 \
+    mousemove_relative 5 5 sleep 0.1 mousemove_relative -- $((dx - 5)) $((dy - 5)) sleep 0.2 mouseup 1 keyup alt
+  sleep 0.5
+}
+
+begin "R window: dragged, closed and opened again, three times"
+r_window=$(wait_window ' - ID 2$') || exit 1
+drag_window "$r_window" 240 170
+r_place=$(frame_at "$r_window")
+for round in 1 2 3; do
+  close_window "$r_window"
+  click_main "${tree_main_stage[@]}"
+  sleep 0.5
+  click_main "${list_row[0]}" $((list_row[1] + row_h)) 2
+  r_window=$(wait_window ' - ID 2$') || exit 1
+  sleep 0.5
+  expect_at "$r_window" "$r_place"
+done
+shot r-reopened
+
+# The tree's amplifier rows under Main stage, and the toolbar's Assistant.
+tree_front_left=(120 139)
+tree_front_right=(120 157)
+toolbar_assistant=(331 37)
+begin "assistant of the V/W amplifier, closed and opened again"
+close_all_but_main
+click_main "${tree_front_left[@]}"
+click_main "${toolbar_assistant[@]}"
+assistant=$(wait_window '^Assistant - .*\(ID: 1\)$') || exit 1
+sleep 1
+assistant_place=$(frame_at "$assistant")
+shot assistant-vw
+close_window "$assistant"
+click_main "${toolbar_assistant[@]}"
+assistant=$(wait_window '^Assistant - .*\(ID: 1\)$') || exit 1
+sleep 1
+expect_at "$assistant" "$assistant_place"
+begin "assistant replaced by the R one where the operator left it"
+drag_window "$assistant" -120 90
+assistant_place=$(frame_at "$assistant")
+click_main "${tree_front_right[@]}"
+click_main "${toolbar_assistant[@]}"
+assistant=$(wait_window '^Assistant - .*\(ID: 2\)$') || exit 1
+sleep 1
+[ -z "$(window_of '\(ID: 1\)$')" ] || { sleep 1; [ -z "$(window_of '\(ID: 1\)$')" ] || fail "the V/W assistant stayed open"; }
+expect_at "$assistant" "$assistant_place"
+shot assistant-r
+close_window "$assistant"
 
 # The group panel: the amplifier windows closed, a double click on a group's
 # row in the tree.
