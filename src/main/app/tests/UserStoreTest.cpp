@@ -31,18 +31,25 @@ struct LegacySlot
     QByteArray name, lastName, password, administrator, expireDate;
 };
 
+// One account's section, its password under the key given.
+QByteArray section(int slot, const QByteArray &name, const QByteArray &lastName, const QByteArray &passwordKey,
+                   const QByteArray &password, const QByteArray &administrator, const QByteArray &expireDate)
+{
+    QByteArray out = '[' + scr(QByteArray::number(slot)) + "]\r\n";
+    out += scr("NAME") + '=' + scr(name) + "\r\n";
+    out += scr("LAST NAME") + '=' + scr(lastName) + "\r\n";
+    out += scr(passwordKey) + '=' + scr(password) + "\r\n";
+    out += scr("SYSTEM ADMINISTRATOR") + '=' + scr(administrator) + "\r\n";
+    out += scr("EXPIRE DATE") + '=' + scr(expireDate) + "\r\n";
+    return out;
+}
+
 // A file as the program wrote it before passwords were hashed.
 QByteArray legacyFile(const QList<LegacySlot> &entries)
 {
     QByteArray out;
-    for (const LegacySlot &s : entries) {
-        out += '[' + scr(QByteArray::number(s.slot)) + "]\r\n";
-        out += scr("NAME") + '=' + scr(s.name) + "\r\n";
-        out += scr("LAST NAME") + '=' + scr(s.lastName) + "\r\n";
-        out += scr("PASSWORD") + '=' + scr(s.password) + "\r\n";
-        out += scr("SYSTEM ADMINISTRATOR") + '=' + scr(s.administrator) + "\r\n";
-        out += scr("EXPIRE DATE") + '=' + scr(s.expireDate) + "\r\n";
-    }
+    for (const LegacySlot &s : entries)
+        out += section(s.slot, s.name, s.lastName, "PASSWORD", s.password, s.administrator, s.expireDate);
     return out;
 }
 
@@ -57,14 +64,8 @@ struct HashedSlot
 QByteArray hashedFile(const QList<HashedSlot> &entries)
 {
     QByteArray out;
-    for (const HashedSlot &s : entries) {
-        out += '[' + scr(QByteArray::number(s.slot)) + "]\r\n";
-        out += scr("NAME") + '=' + scr(s.name) + "\r\n";
-        out += scr("LAST NAME") + '=' + scr(s.lastName) + "\r\n";
-        out += scr("PASSWORD HASH") + '=' + scr(s.record.toLatin1()) + "\r\n";
-        out += scr("SYSTEM ADMINISTRATOR") + '=' + scr("0") + "\r\n";
-        out += scr("EXPIRE DATE") + '=' + "\r\n";
-    }
+    for (const HashedSlot &s : entries)
+        out += section(s.slot, s.name, s.lastName, "PASSWORD HASH", s.record.toLatin1(), "0", "");
     return out;
 }
 
