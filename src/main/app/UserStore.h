@@ -152,10 +152,10 @@ public:
     // password equals the typed text exactly; -1 when none passes. picked is
     // the list entry the operator chose (-1 for none): when its name is the
     // chosen text, that account is tried first. One login derives keys for at
-    // most MaxPasswordIterations rounds in all: every account but the first
-    // tried whose check would pass that is passed over, so that a file of many
-    // accounts of one name cannot stall the login. Accounts whose record is
-    // damaged are passed over; both are logged.
+    // most MaxPasswordIterations rounds in all, so that a file of many
+    // accounts of one name cannot stall it: an account whose check would go
+    // past that is passed over (never the first one tried), and so is one
+    // whose password record is damaged; both are logged.
     static int Login(const QList<UserAccount> &accounts, const QString &chosen, const QString &typed,
                      const QDateTime &now, int picked = -1);
 
