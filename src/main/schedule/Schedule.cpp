@@ -31,15 +31,14 @@ QString tableDateFormat()
 }
 const QString kTableTimeFormat = QStringLiteral("HH:mm:ss");
 
-// A date text, a blank and a time text, as localMoment gives the two.
-QDateTime localFromText(const QString &text, const QString &dateFormat, const QString &timeFormat,
-                        const QLocale &locale)
+// A date text, a blank and the time to the second, as localMoment gives the two.
+QDateTime localFromText(const QString &text, const QString &dateFormat, const QLocale &locale)
 {
     const qsizetype blank = text.lastIndexOf(u' ');
     if (blank < 0)
         return QDateTime();
     return localMoment(locale.toDate(text.left(blank), dateFormat),
-                       QTime::fromString(text.mid(blank + 1), timeFormat));
+                       QTime::fromString(text.mid(blank + 1), kTableTimeFormat));
 }
 
 } // namespace
@@ -184,8 +183,7 @@ QDateTime monthlyOff(const QDateTime &on, const QTime &off)
 
 QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &off, const QDateTime &now)
 {
-    const QDateTime last = localFromText(lastOn.trimmed(), QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"),
-                                         QLocale::c());
+    const QDateTime last = localFromText(lastOn.trimmed(), QStringLiteral("yyyy-MM-dd"), QLocale::c());
     if (last.isValid()) {
         const QDateTime pending = monthlyOff(last, off);
         if (later(pending, now))
@@ -234,8 +232,7 @@ QDateTime fromTableText(const QString &text)
 {
     if (text.isEmpty())
         return QDateTime();
-    const QLocale locale;
-    return localFromText(text, tableDateFormat(), kTableTimeFormat, locale);
+    return localFromText(text, tableDateFormat(), QLocale());
 }
 
 } // namespace schedule

@@ -47,6 +47,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The program as before its start, for the next case of a table.
+    void restart()
+    {
+        StartUp::reset();
+        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UserIsAdministrator = false;
+    }
+
     frmPassword *login() const { return qobject_cast<frmPassword *>(window("frmPassword")); }
     frmGroup *main() const { return StartUp::MainWindow(); }
 
@@ -179,10 +188,7 @@ TEST_F(StartUpTest, TheLoginChecksNamePasswordAndExpiry)
             EXPECT_FALSE(UserIsAdministrator);
         }
         EXPECT_TRUE(ended.isEmpty());
-        StartUp::reset();
-        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UserIsAdministrator = false;
+        restart();
     }
 }
 
@@ -212,10 +218,7 @@ TEST_F(StartUpTest, TheAccountPickedFromTheListIsCheckedFirst)
             EXPECT_EQ(messages().size(), 1);
             EXPECT_EQ(main(), nullptr);
         }
-        StartUp::reset();
-        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UserIsAdministrator = false;
+        restart();
     }
 }
 
@@ -236,9 +239,7 @@ TEST_F(StartUpTest, EnterInTheListOrThePasswordBoxIsTheOkButton)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(login(), nullptr);
         EXPECT_NE(main(), nullptr);
-        StartUp::reset();
-        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        restart();
     }
 }
 
