@@ -160,5 +160,29 @@ int main(int argc, char **argv)
         }
         seed("fuzz_presettext", QByteArray("\0\5\0", 3) + system);
     }
+    // Programmes on the days the clocks change in Rome (the zone's index 1),
+    // as the schedule store holds them: On, Off, period, week days, day of the
+    // month, its name, LastOn and End, each after its length.
+    {
+        const auto piece = [](const QByteArray &text) { return char(text.size()) + text; };
+        struct Programme
+        {
+            quint32 nowUtc;
+            const char *period, *weekDays, *serialDay, *serialDayName, *lastOn, *end;
+        };
+        const Programme programmes[] = {
+            {1792890600, "1", "", "", "", "", ""},                                 // 2026-10-25 01:10 UTC
+            {1792890600, "1", "1", "25", "", "2026-10-25 02:30:00", "2026-12-31"},  // weekly on Sundays
+            {1806195000, "1", "", "", "Sunday", "2027-03-28 03:00:00", ""},          // 2027-03-28 00:50 UTC
+        };
+        for (const Programme &p : programmes) {
+            QByteArray bytes(1, '\1');
+            for (const int shift : {16, 24, 0, 8})
+                bytes += char((p.nowUtc >> shift) & 0xff);
+            bytes += piece("02:30") + piece("23:00") + piece(p.period) + piece(p.weekDays) + piece(p.serialDay)
+                     + piece(p.serialDayName) + piece(p.lastOn) + piece(p.end);
+            seed("fuzz_schedule", bytes);
+        }
+    }
     return 0;
 }

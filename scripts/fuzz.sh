@@ -10,7 +10,7 @@ seconds="${1:-60}"
 dir=build-fuzz
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANTA_FUZZ=ON \
   -DCORVANTA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(fuzz_frame fuzz_receive fuzz_blocks fuzz_ini fuzz_xreply fuzz_numbers fuzz_groupfile fuzz_status fuzz_presettext)
+targets=(fuzz_frame fuzz_receive fuzz_blocks fuzz_ini fuzz_xreply fuzz_numbers fuzz_groupfile fuzz_status fuzz_presettext fuzz_schedule)
 cmake --build "$dir" --parallel 3 --target fuzz_seeds "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen CORVANTA_TEST=1 ASAN_OPTIONS=detect_leaks=0
 rm -rf "$dir/seeds"

@@ -1,0 +1,87 @@
+// The schedule store comes with system files from elsewhere: whatever its
+// texts, in zones whose clocks change (by an hour, by half an hour, or by a
+// whole day), the searches end, a next time is never in the past, and the
+// table text of every time they give reads back as that very moment, so that
+// a switch happens once and only once.
+#include "FuzzSupport.h"
+#include "schedule/Schedule.h"
+
+#include <QLocale>
+
+#include <ctime>
+
+namespace {
+
+const char *const kZones[] = {"UTC", "Europe/Rome", "America/New_York", "Australia/Lord_Howe", "Pacific/Apia"};
+
+QString text(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
+
+void checkNext(const QDateTime &next, const QDateTime &now, bool acceptsNow, const char *what,
+               const QByteArray &detail)
+{
+    if (!next.isValid())
+        return;
+    const qint64 ahead = now.secsTo(next);
+    fuzz::check(acceptsNow ? ahead >= 0 : ahead > 0, what, detail);
+    // Only whole-second times are kept; a time too far ahead for the
+    // table's four-digit year is shown but not read back.
+    if (next.date().year() >= 1 && next.date().year() <= 9999)
+        fuzz::check(schedule::fromTableText(schedule::tableText(next)) == next, "a table text reads back exactly",
+                    detail);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::needApplication();
+    static bool once = [] {
+        QLocale::setDefault(QLocale::c());
+        return true;
+    }();
+    (void)once;
+    fuzz::Input in(data, size);
+    const QByteArray detail(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    qputenv("TZ", kZones[in.byte() % std::size(kZones)]);
+    tzset();
+    // Now, to the second, between 1970 and about 2106.
+    const quint32 seconds = static_cast<quint32>(in.word()) << 16 | in.word();
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(seconds);
+
+    const QString on = text(in.piece());
+    const QString off = text(in.piece());
+    const QString periodText = text(in.piece());
+    const QString weekDaysText = text(in.piece());
+    const QString serialDay = text(in.piece());
+    const QString serialDayName = text(in.piece());
+    const QString lastOn = text(in.piece());
+    const QString end = text(in.piece());
+
+    const std::optional<int> n = schedule::period(periodText);
+    const std::optional<QTime> onTime = schedule::timeOfDay(on);
+    const std::optional<QTime> offTime = schedule::timeOfDay(off);
+    schedule::fromTableText(lastOn);
+    if (!n || !onTime || !offTime)
+        return 0;
+    const int period = *n;
+    const std::optional<QDate> last = schedule::ansiDate(lastOn);
+    const QDate base = last ? *last : now.date();
+
+    for (const QTime &at : {*onTime, *offTime}) {
+        checkNext(schedule::beforeEnd(schedule::nextDaily(base, at, period, now), end), now, true,
+                  "a daily next time is not in the past", detail);
+        checkNext(schedule::nextWeekly(base, at, period, schedule::weekDays(weekDaysText), now), now, false,
+                  "a weekly next time is later than now", detail);
+    }
+    const QDate monthlyBase = last ? last->addDays(1) : now.date();
+    bool ok = false;
+    const int day = serialDay.trimmed().toInt(&ok);
+    const QDateTime monthly =
+        ok ? schedule::nextMonthlyOnDay(monthlyBase, *onTime, period, day, now)
+           : schedule::nextMonthlyOnWeekDay(monthlyBase, *onTime, period, serialDayName, now);
+    checkNext(monthly, now, false, "a monthly next time is later than now", detail);
+    if (monthly.isValid())
+        checkNext(schedule::nextMonthlyOff(lastOn, monthly, *offTime, now), now, false,
+                  "a monthly switch-off after now", detail);
+    return 0;
+}
