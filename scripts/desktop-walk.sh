@@ -10,8 +10,9 @@
 # The walk: start, System > Load > Demo.grp, On-Line (as the slave PC), a
 # double click on each amplifier, a volume and a mute in the R window, the
 # TAVO window's mute, the R window and the assistant closed and opened again
-# (each must come back where it was), the group panel, preferences, scheduler,
-# statistics, firmware update, print preview. windows.txt lists every window with its
+# (each must come back where it was), the group panel (closed and opened
+# again too), preferences, scheduler, statistics, firmware update, print
+# preview. windows.txt lists every window with its
 # place after each step; a window outside the screen is reported at the end.
 # The offscreen tests stay the tests: this is for looking.
 #
@@ -373,6 +374,15 @@ begin "group panel: attenuation"
 activate "$panel"
 xdotool mousemove --window "$panel" 60 194 mousedown 1 sleep 0.2 mousemove_relative --sync 0 -90 sleep 0.2 mouseup 1
 shot group-attenuation 2
+begin "group panel: dragged, closed and opened again"
+drag_window "$panel" 200 -60
+panel_place=$(frame_at "$panel")
+close_window "$panel"
+click_main "${tree_main_stage[@]}" 2
+panel=$(wait_window '^Main stage$') || exit 1
+sleep 1
+expect_at "$panel" "$panel_place"
+shot group-panel-reopened
 close_window "$panel"
 
 # A menu item that opens a window: its step, the window's title, the shot's
