@@ -9,6 +9,7 @@ packages=(
   python3 python3-aiosmtpd
   fonts-dejavu-core
   poppler-utils
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,16 +1,43 @@
 #pragma once
-// Numbers as the user types them, in the user's locale (QLocale(), which tests
-// switch with QLocale::setDefault): the numeric test that settings readers and
-// input checks use, and the value of a text that passes it.
+// Numbers as the program shows them and as the user types them, in the user's
+// locale (QLocale(), which follows LANG and which tests switch with
+// QLocale::setDefault), and numbers in the program's text files.
 //
-// A numeric text is: blanks around it, an optional sign, digits with the
-// locale's grouping separators and at most one decimal separator, and at least
-// one digit ("-1.234,5" in a "," locale, " 12 ", ".5"), whose value a double holds
-// (four hundred digits are no number: nothing could use them).
+// One writer and one reader, so that whatever the program shows reads back as
+// the same number in every locale:
+// - The writer gives the locale's form (its digits, decimal separator and
+//   signs, bidi marks included) without group separators, and spells an
+//   exponent with a letter the reader takes.
+// - The reader takes that form in any locale, and also ASCII digits with "."
+//   or "," as the decimal point: a value typed or stored under another locale
+//   reads as the same number. Group separators are never read as such: "1,500"
+//   is one and a half, as it always was for the program's own boxes.
+// Nothing here goes through the C library's locale, which follows LANG once
+// the application has started.
 #include <QString>
+#include <QStringView>
 
 namespace platform {
 
+// The value in the locale's form: 'g' (significant digits), 'f' (decimals) or
+// 'e', as QString::number takes them. No group separators, no "-0".
+QString localeNumber(double value, char format = 'g', int precision = 15);
+
+// The value for a text file: ASCII digits and '-', 'e' for an exponent, and
+// the locale's decimal separator when it is '.' or ',', else '.'; a file of
+// single-byte text can hold nothing else, and either separator reads back.
+QString fileNumber(double value, char format = 'g', int precision = 15);
+
+// The text with the locale's digits, signs, decimal and exponent symbols in C
+// notation (ASCII digits, '-', '+', '.', 'e'); ',' becomes '.', bidi marks go,
+// and blank-like group separators become ' '. Every other character stays, so
+// callers keep their own rules on what may follow a number.
+QString toCNotation(QStringView text);
+
+// A numeric text: blanks around it, an optional sign, digits with at most one
+// decimal separator and at least one digit, an optional exponent ("-1,5",
+// " 12 ", ".5", "6.6E-05", "٣٫٥"), whose value a double holds (four hundred
+// digits are no number: nothing could use them).
 bool isNumeric(const QString &text);
 
 // The value of a numeric text; false (and *value untouched) for any other text.
@@ -19,5 +46,10 @@ bool numericValue(const QString &text, double *value);
 // The value rounded half to even to a 32-bit whole number; false when the text
 // is not numeric or the number does not fit (an overflow).
 bool numericToInt32(const QString &text, qint32 *value);
+
+// The value of the number a text starts with, blanks anywhere ignored, as a
+// typed box is read: "12,5 dB" is 12.5, "-" and "abc" are 0. An exponent
+// (e, E, d, D) counts only with digits after it. Never -0, never infinite.
+double leadingValue(const QString &text);
 
 } // namespace platform

@@ -32,6 +32,11 @@ int main(int argc, char **argv)
         qputenv("CORVANTA_UDP_REMOTE_PORT", QByteArray::number(testenv::freeUdpPort()));
     if (qEnvironmentVariableIsEmpty("CORVANTA_UDP_BROADCAST"))
         qputenv("CORVANTA_UDP_BROADCAST", "127.0.0.1");
+    // The locales the build generated, for the program's run under LANG (the
+    // application takes the C library's locale from it as it starts) and for
+    // the tests that switch locales themselves.
+    if (qEnvironmentVariableIsEmpty("LOCPATH"))
+        qputenv("LOCPATH", CORVANTA_LOCALE_DIR);
     QTemporaryDir programDir;
     if (qEnvironmentVariableIsEmpty("CORVANTA_PROGRAM_DIR"))
         qputenv("CORVANTA_PROGRAM_DIR", programDir.path().toLocal8Bit());

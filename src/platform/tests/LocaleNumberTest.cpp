@@ -1,18 +1,16 @@
 #include "LocaleNumber.h"
 
+#include "ProgramLocale.h"
+
 #include <QLocale>
+#include <cmath>
 #include <string>
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testenv::ProgramLocale;
 
 namespace {
-
-struct LocaleScope
-{
-    explicit LocaleScope(QLocale::Language l, QLocale::Territory t) { QLocale::setDefault(QLocale(l, t)); }
-    ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
-};
 
 struct Row { const char *text; bool numeric; double value; };
 
@@ -30,47 +28,41 @@ void check(const Row *rows, size_t n)
     }
 }
 
+class EveryLocale : public ::testing::TestWithParam<const char *>
+{
+};
+
+std::string localeName(const ::testing::TestParamInfo<const char *> &info)
+{
+    return testenv::localeLabel(info.param).toStdString();
+}
+
 } // namespace
 
-TEST(LocaleNumber, PointLocale)
+TEST(LocaleNumber, StrictTexts)
 {
-    LocaleScope scope(QLocale::English, QLocale::UnitedStates);
+    ProgramLocale locale("en_US.UTF-8");
     const Row rows[] = {
         {"12", true, 12}, {" -1500 ", true, -1500}, {"+3", true, 3}, {"1.5", true, 1.5},
-        {"1,234.5", true, 1234.5}, {".5", true, 0.5}, {"-.5", true, -0.5}, {"7.", true, 7},
-        {"1,5", true, 15},  // a grouping separator, not a decimal one
-        {"1.2.3", false, 0}, {"", false, 0}, {" ", false, 0}, {"-", false, 0}, {".", false, 0},
-        {"abc", false, 0}, {"12a", false, 0}, {"1 2", false, 0}, {"1e5", false, 0}, {"--1", false, 0},
+        {"1,5", true, 1.5}, {".5", true, 0.5}, {"-.5", true, -0.5}, {"7.", true, 7},
+        {"1e5", true, 1e5}, {"6.6E-05", true, 6.6e-5}, {"-0", true, 0},
+        // A group separator is no decimal point's partner: two separators are no number.
+        {"1,234.5", false, 0}, {"1.2.3", false, 0}, {"", false, 0}, {" ", false, 0}, {"-", false, 0},
+        {".", false, 0}, {"abc", false, 0}, {"12a", false, 0}, {"1 2", false, 0}, {"--1", false, 0},
+        {"1e", false, 0}, {"e5", false, 0},
     };
     check(rows, std::size(rows));
     // Beyond what a double holds: no number, for the test as for the value.
     const std::string huge(400, '4');
     const std::string negative = "-" + huge;
-    const Row beyond[] = {{huge.c_str(), false, 0}, {negative.c_str(), false, 0}};
-    check(beyond, std::size(beyond));
-}
-
-TEST(LocaleNumber, LongButFiniteNumbersAreNumbers)
-{
-    LocaleScope scope(QLocale::English, QLocale::UnitedStates);
     const std::string long300 = "1" + std::string(300, '0');
-    const Row rows[] = {{long300.c_str(), true, 1e300}};
-    check(rows, std::size(rows));
-}
-
-TEST(LocaleNumber, CommaLocale)
-{
-    LocaleScope scope(QLocale::Italian, QLocale::Italy);
-    const Row rows[] = {
-        {"1,5", true, 1.5}, {"1.234,5", true, 1234.5}, {"-0,25", true, -0.25},
-        {"1.5", true, 15}, {"1,2,3", false, 0}, {"1,5x", false, 0},
-    };
-    check(rows, std::size(rows));
+    const Row beyond[] = {{huge.c_str(), false, 0}, {negative.c_str(), false, 0}, {long300.c_str(), true, 1e300}};
+    check(beyond, std::size(beyond));
 }
 
 TEST(LocaleNumber, WholeNumbersRoundHalfToEvenAndRefuseOverflow)
 {
-    LocaleScope scope(QLocale::English, QLocale::UnitedStates);
+    ProgramLocale locale("en_US.UTF-8");
     struct IntRow { const char *text; bool ok; qint32 value; };
     const IntRow rows[] = {
         {"1500", true, 1500}, {"-300", true, -300}, {"2.5", true, 2}, {"3.5", true, 4},
@@ -83,3 +75,88 @@ TEST(LocaleNumber, WholeNumbersRoundHalfToEvenAndRefuseOverflow)
         EXPECT_EQ(v, r.ok ? r.value : 77) << r.text;
     }
 }
+
+// What each locale writes, as an operator sees it, read back whole.
+TEST(LocaleNumber, TheLocalesOwnFormsRead)
+{
+    struct FormRow { const char *lang; const char *text; double value; };
+    const FormRow rows[] = {
+        {"sv_SE.UTF-8", "\u22123,0", -3},          // U+2212 minus
+        {"fi_FI.UTF-8", "\u22126", -6},
+        {"he_IL.UTF-8", "6.6E\u200E-05", 6.6e-5},  // a left-to-right mark before the minus
+        {"he_IL.UTF-8", "\u200E-6", -6},
+        {"ar_EG.UTF-8", "\u0665\u0660\u0660", 500}, // Arabic-Indic digits
+        {"ar_EG.UTF-8", "\u061C-\u0663\u066B\u0665", -3.5},
+        {"fa_IR.UTF-8", "\u06F1\u06F2\u066B\u06F5", 12.5}, // Persian digits
+        {"mr_IN.UTF-8", "\u0969\u0966", 30},        // Devanagari digits
+        {"it_IT.UTF-8", "6,3", 6.3},
+        {"it_IT.UTF-8", "12.5", 12.5},              // typed or stored under a point locale
+        {"en_US.UTF-8", "8,2", 8.2},
+    };
+    for (const FormRow &r : rows) {
+        ProgramLocale locale(r.lang);
+        double v = -999;
+        EXPECT_TRUE(numericValue(QString::fromUtf8(r.text), &v)) << r.lang << " " << r.text;
+        EXPECT_DOUBLE_EQ(v, r.value) << r.lang << " " << r.text;
+        EXPECT_DOUBLE_EQ(leadingValue(QString::fromUtf8(r.text)), r.value) << r.lang << " " << r.text;
+    }
+}
+
+TEST(LocaleNumber, LeadingValueReadsTheNumberATextStartsWith)
+{
+    ProgramLocale locale("it_IT.UTF-8");
+    const struct { const char *text; double value; } rows[] = {
+        {"12,5 dB", 12.5}, {" - 3", -3}, {"1 500", 1500}, {"1.2.3", 1.2}, {"-", 0}, {"abc", 0},
+        {"", 0}, {"-0", 0}, {"2E3", 2000}, {"2D3", 2000}, {"2E", 2}, {"2E-x", 2}, {".5", 0.5},
+        {"1e999", 0},
+    };
+    for (const auto &r : rows) {
+        const double v = leadingValue(QString::fromUtf8(r.text));
+        EXPECT_DOUBLE_EQ(v, r.value) << r.text;
+        EXPECT_FALSE(v == 0 && std::signbit(v)) << r.text; // never -0
+    }
+}
+
+// Every value the program shows reads back as itself, whatever the locale.
+TEST_P(EveryLocale, WhatIsShownReadsBackTheSame)
+{
+    ProgramLocale locale(GetParam());
+    const double values[] = {0, -0.0, 1.5, -6, 12.5, 1500, 123456789.125, -0.7, 6.6e-5, -1.8e-7, 28.16, 1e20};
+    for (double v : values) {
+        for (char format : {'g', 'f', 'e'}) {
+            const int precision = format == 'g' ? 15 : 3;
+            const QString text = localeNumber(v, format, precision);
+            const double shown = QString::number(v, format, precision).toDouble();
+            double back = -999;
+            ASSERT_TRUE(numericValue(text, &back)) << text.toStdString();
+            EXPECT_DOUBLE_EQ(back, shown) << text.toStdString();
+            EXPECT_DOUBLE_EQ(leadingValue(text), shown) << text.toStdString();
+        }
+    }
+    EXPECT_FALSE(localeNumber(123456789.125, 'f', 3).contains(QLocale().groupSeparator()));
+    // The locale's own digits and separator, as the operator knows them.
+    QLocale plain;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    EXPECT_EQ(localeNumber(-1234.5, 'f', 1), plain.toString(-1234.5, 'f', 1));
+    EXPECT_EQ(localeNumber(-0.04, 'f', 1), plain.toString(0.0, 'f', 1)); // no "-0,0"
+}
+
+TEST_P(EveryLocale, FileNumbersAreAsciiAndReadBackUnderEveryLocale)
+{
+    QString written;
+    {
+        ProgramLocale locale(GetParam());
+        written = fileNumber(-12.5);
+        for (QChar c : written)
+            EXPECT_LT(c.unicode(), 128) << written.toStdString();
+        EXPECT_EQ(fileNumber(1500), QStringLiteral("1500"));
+    }
+    for (const char *reader : testenv::numberLocales()) {
+        ProgramLocale locale(reader);
+        double v = 0;
+        EXPECT_TRUE(numericValue(written, &v)) << written.toStdString() << " under " << reader;
+        EXPECT_DOUBLE_EQ(v, -12.5) << written.toStdString() << " under " << reader;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EveryLocale, ::testing::ValuesIn(testenv::numberLocales()), localeName);
