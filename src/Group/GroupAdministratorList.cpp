@@ -8,6 +8,7 @@
 #include "GroupAdministrator.h"
 #include "GroupPictures.h"
 
+#include <LocaleNumber.h>
 #include <QLocale>
 #include <array>
 #include <cmath>
@@ -26,29 +27,34 @@ enum Cell {
 };
 
 // A load to one decimal place (a value exactly halfway going to the even
-// digit), in the user's notation with no trailing zero: 20, 9.6, 12,3.
+// digit), in the user's notation with no trailing zero: 20, 9.6, 12,3, ١٢٫٣.
 // Built from whole tenths: the refresh draws two of these per row on every
 // pass, and a general number formatter would cost more than the rest of the row.
-QString roundedText(float value, const QString &decimalPoint)
+QString roundedText(float value, const QLocale &locale)
 {
     const double tenths = std::nearbyint(double(value) * 10.0);
     if (!std::isfinite(tenths) || std::abs(tenths) > 1e15)
-        return QLocale().toString(double(value), 'g', 7);
+        return platform::localeNumber(double(value), 'g', 7);
     const qint64 n = static_cast<qint64>(tenths);
     const qint64 whole = std::abs(n) / 10, digit = std::abs(n) % 10;
     QString text = n < 0 ? QStringLiteral("-") : QString();
     text += QString::number(whole);
     if (digit)
-        text += decimalPoint + QString::number(digit);
+        text += locale.decimalPoint() + QString::number(digit);
+    const QString zero = locale.zeroDigit();
+    if (zero.size() == 1 && zero.at(0) != QLatin1Char('0')) {
+        for (QChar &c : text) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                c = QChar(char16_t(zero.at(0).unicode() + (c.unicode() - u'0')));
+        }
+    }
     return text;
 }
 
 // A single-precision value as it reads unrounded, in the user's notation.
 QString singleText(float value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(double(value), 'g', 7);
+    return platform::localeNumber(double(value), 'g', 7);
 }
 
 // At least two digits: 07, 12, 105, -05.
@@ -101,7 +107,7 @@ QString GroupAdministrator::GetLoadText(float load, float maximum, float minimum
     if (online && load != NoLoadValue && load != HighImpedanceTop) {
         const bool learnedTop = maximum > HighImpedanceOhms && maximum != HighImpedanceTop && maximum != NoLoadValue;
         const float threshold = learnedTop ? maximum : HighImpedanceOhms;
-        return load <= threshold ? roundedText(load, QLocale().decimalPoint()) : QStringLiteral("High Z");
+        return load <= threshold ? roundedText(load, QLocale()) : QStringLiteral("High Z");
     }
     return online && load == HighImpedanceTop ? QStringLiteral("Not available") : QStringLiteral("Unknown");
 }
@@ -115,8 +121,8 @@ QString GroupAdministrator::GetLoadWindowText(float average, float maximum, floa
     if (average == HighImpedanceTop)
         return QString();
     if (average <= HighImpedanceOhms) {
-        const QString point = QLocale().decimalPoint();
-        return QLatin1Char('(') + roundedText(maximum, point) + QStringLiteral(" - ") + roundedText(minimum, point) +
+        const QLocale locale;
+        return QLatin1Char('(') + roundedText(maximum, locale) + QStringLiteral(" - ") + roundedText(minimum, locale) +
                QLatin1Char(')');
     }
     return QStringLiteral("(High Z - ") + singleText(minimum) + QLatin1Char(')');

@@ -4,6 +4,7 @@
 #include "GroupAdministratorFixture.h"
 #include "GroupPictures.h"
 
+#include <ProgramLocale.h>
 #include <Screenshot.h>
 #include <VexaSlider.h>
 
@@ -149,6 +150,7 @@ protected:
 
 TEST_F(GroupViewsTest, LoadCellsReadAsTheLoadAndItsLearnedWindowSay)
 {
+    testenv::ProgramLocale locale("C");
     loadPlant();
     struct Case
     {
@@ -192,20 +194,25 @@ TEST_F(GroupViewsTest, LoadCellsReadAsTheLoadAndItsLearnedWindowSay)
     }
 }
 
-TEST_F(GroupViewsTest, LoadTextsUseTheUsersDecimalSeparator)
+TEST_F(GroupViewsTest, LoadTextsUseTheUsersDigitsAndDecimalSeparator)
 {
     loadPlant();
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    w->setOnLine(true);
-    ItemStatus st = healthy();
-    st.sngLoadCh1 = 12.3f;
-    st.sngAverageLoadCh2 = 30;
-    w->SetItemStatus(7, st);
-    refresh();
-    QLocale::setDefault(before);
-    EXPECT_EQ(text("A7", Load1), "12,3 (9,6 - 6,4)");
-    EXPECT_EQ(text("A7", Load2), "8,3 (High Z - 20)");
+    const struct { const char *lang; const char *load1; const char *load2; } rows[] = {
+        {"de_DE.UTF-8", "12,3 (9,6 - 6,4)", "8,3 (High Z - 20)"},
+        {"ar_EG.UTF-8", "١٢٫٣ (٩٫٦ - ٦٫٤)",
+         "٨٫٣ (High Z - ٢٠)"},
+    };
+    for (const auto &r : rows) {
+        testenv::ProgramLocale locale(r.lang);
+        w->setOnLine(true);
+        ItemStatus st = healthy();
+        st.sngLoadCh1 = 12.3f;
+        st.sngAverageLoadCh2 = 30;
+        w->SetItemStatus(7, st);
+        refresh();
+        EXPECT_EQ(text("A7", Load1), QString::fromUtf8(r.load1)) << r.lang;
+        EXPECT_EQ(text("A7", Load2), QString::fromUtf8(r.load2)) << r.lang;
+    }
 }
 
 TEST_F(GroupViewsTest, AnAmplifierRowShowsItsStateOnLineAndOffLine)
