@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QLocale>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,16 +20,6 @@ void FilterNumericKey(qint16 &keyAscii)
     }
 }
 
-namespace {
-// A limit as the user writes numbers: the locale's decimal separator, no grouping.
-QString limitText(double limit)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(limit, 'g', 15);
-}
-} // namespace
-
 bool ValidateRange(QLineEdit *box, double maximum, double minimum)
 {
     if (!box)
@@ -38,11 +27,11 @@ bool ValidateRange(QLineEdit *box, double maximum, double minimum)
     bool clamped = false;
     if (platform::isNumeric(box->text())) {
         if (ParseLocaleNumber(box->text()) > maximum) {
-            box->setText(limitText(maximum));
+            box->setText(platform::localeNumber(maximum));
             clamped = true;
         }
         if (ParseLocaleNumber(box->text()) < minimum) {
-            box->setText(limitText(minimum));
+            box->setText(platform::localeNumber(minimum));
             clamped = true;
         }
     }
