@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
            : schedule::nextMonthlyOnWeekDay(monthlyBase, *onTime, period, serialDayName, now);
     checkNext(monthly, now, false, "a monthly next time is later than now", detail);
     if (monthly.isValid())
-        checkNext(schedule::nextMonthlyOff(lastOn, monthly, *offTime, now), now, false,
+        checkNext(schedule::nextMonthlyOff(lastOn, monthly, *onTime, *offTime, now), now, false,
                   "a monthly switch-off after now", detail);
     return 0;
 }
