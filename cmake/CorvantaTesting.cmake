@@ -1,16 +1,25 @@
-# corvanta_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [DEFINITIONS ...] [GUI])
+# corvanta_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [DEFINITIONS ...] [GUI]
+#                   [PLATFORM <offscreen platform>])
 # Builds one GoogleTest executable and registers its tests with ctest. Each test
 # runs with its own empty program folder, offscreen, and never needs a display,
-# a network or a device. A test's whole set-up goes through this one call: with
+# a network or a device. PLATFORM gives the offscreen platform with its options
+# (offscreen:configfile=... for more than one screen); plain offscreen without. A test's whole set-up goes through this one call: with
 # CORVANTA_BUILD_TESTS off the target does not exist, so settings made on it
 # afterwards would break the configure.
 function(corvanta_add_test name)
   if(NOT CORVANTA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "PLATFORM" "SOURCES;LIBS;INCLUDES;DEFINITIONS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "corvanta_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  set(platform offscreen)
+  if(ARG_PLATFORM)
+    if(NOT ARG_PLATFORM MATCHES "^offscreen(:|$)")
+      message(FATAL_ERROR "corvanta_add_test(${name}): PLATFORM must be an offscreen one")
+    endif()
+    set(platform ${ARG_PLATFORM})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_INCLUDES)
@@ -31,5 +40,5 @@ function(corvanta_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=${platform} TIMEOUT 120)
 endfunction()

@@ -15,7 +15,14 @@ public:
     Input(const uint8_t *data, size_t size) : m_data(reinterpret_cast<const char *>(data)), m_size(size) {}
     bool empty() const { return m_pos >= m_size; }
     quint8 byte() { return m_pos < m_size ? static_cast<quint8>(m_data[m_pos++]) : 0; }
-    quint16 word() { return static_cast<quint16>(byte() | (byte() << 8)); }
+    // Low byte first. Each read is a statement of its own: the operands of one
+    // expression are read in no set order, and an input would mean one thing
+    // to one compiler and another to the next.
+    quint16 word()
+    {
+        const quint16 low = byte();
+        return static_cast<quint16>(low | byte() << 8);
+    }
     // Up to n bytes.
     QByteArray bytes(size_t n)
     {

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qputenv("TZ", kZones[in.byte() % std::size(kZones)]);
     tzset();
     // Now, to the second, between 1970 and about 2106.
-    const quint32 seconds = static_cast<quint32>(in.word()) << 16 | in.word();
+    const quint32 high = in.word(); // read first, in a statement of its own
+    const quint32 seconds = high << 16 | in.word();
     const QDateTime now = QDateTime::fromSecsSinceEpoch(seconds);
 
     const QString on = text(in.piece());
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
            : schedule::nextMonthlyOnWeekDay(monthlyBase, *onTime, period, serialDayName, now);
     checkNext(monthly, now, false, "a monthly next time is later than now", detail);
     if (monthly.isValid())
-        checkNext(schedule::nextMonthlyOff(lastOn, monthly, *offTime, now), now, false,
+        checkNext(schedule::nextMonthlyOff(lastOn, monthly, *onTime, *offTime, now), now, false,
                   "a monthly switch-off after now", detail);
     return 0;
 }

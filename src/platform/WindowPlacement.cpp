@@ -69,6 +69,26 @@ QRect areaFor(const QWidget *w, const QWidget *against)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// The screen that holds a stored point, whichever screen the window is on
+// now; for a point no screen holds (a screen unplugged since it was stored),
+// the nearest one.
+QRect areaHolding(const QPoint &p, const QWidget *w)
+{
+    QScreen *nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const qint64 dx = p.x() < g.left() ? g.left() - p.x() : std::max(0, p.x() - g.right());
+        const qint64 dy = p.y() < g.top() ? g.top() - p.y() : std::max(0, p.y() - g.bottom());
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = screen;
+            nearestDistance = distance;
+        }
+    }
+    return nearest ? nearest->availableGeometry() : areaFor(w, nullptr);
+}
+
 QMargins marginsOf(const QWidget *w)
 {
     // A frameless window has no frame to allow for.
@@ -237,7 +257,7 @@ void place(QWidget *w)
     case Anchor::Stored: {
         const QVariant stored = w->property(kStoredFrame);
         const QPoint at = stored.isValid() ? stored.toPoint() : frame.topLeft();
-        target = clientAtStoredFrame(at, w->size(), margins, areaFor(w, nullptr)).marginsAdded(margins);
+        target = clientAtStoredFrame(at, w->size(), margins, areaHolding(at, w)).marginsAdded(margins);
         break;
     }
     case Anchor::Automatic:

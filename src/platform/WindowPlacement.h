@@ -5,7 +5,9 @@
 //     the middle of the screen;
 //   - a window that took a stored position (the layout store) keeps it: its
 //     frame's top left, title bar included, lies where the stored point says,
-//     which is what a window's x() and y() give when it closes;
+//     which is what a window's x() and y() give when it closes; it is kept
+//     on the screen that holds that point (the nearest screen when none
+//     does any more), whichever screen the window was on before;
 //   - a dialog opens centred on the window that opened it;
 //   - an amplifier window opens beside the main window, or cascaded over it
 //     when there is no room beside it;
@@ -26,7 +28,7 @@ namespace platform::placement {
 enum class Anchor {
     Automatic, // by the kind of window (see above)
     Screen,    // centred on the screen
-    Stored,    // a stored position: kept, only brought inside the screen
+    Stored,    // a stored position: kept, only brought inside the screen holding it
 };
 
 // Marks a window before it is first shown.

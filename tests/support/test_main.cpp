@@ -16,7 +16,11 @@ using TestApp = QCoreApplication;
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen always; an executable registered with screens of its own
+    // (offscreen:configfile=...) keeps them.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "offscreen" && !platform.startsWith("offscreen:"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Test mode: the transports refuse any destination outside loopback, also
     // when a test binary is started by hand rather than through ctest.
     qputenv("CORVANTA_TEST", "1");

@@ -175,21 +175,21 @@ QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, c
     return QDateTime();
 }
 
-QDateTime monthlyOff(const QDateTime &on, const QTime &off)
+QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off)
 {
-    const QDateTime sameDay = localMoment(on.date(), off);
-    return later(sameDay, on) ? sameDay : localMoment(on.date().addDays(1), off);
+    return localMoment(off > onAt ? on.date() : on.date().addDays(1), off);
 }
 
-QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &off, const QDateTime &now)
+QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &onAt, const QTime &off,
+                         const QDateTime &now)
 {
     const QDateTime last = localFromText(lastOn.trimmed(), QStringLiteral("yyyy-MM-dd"), QLocale::c());
     if (last.isValid()) {
-        const QDateTime pending = monthlyOff(last, off);
+        const QDateTime pending = monthlyOff(last, onAt, off);
         if (later(pending, now))
             return pending;
     }
-    return monthlyOff(nextOn, off);
+    return monthlyOff(nextOn, onAt, off);
 }
 
 QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayNames,

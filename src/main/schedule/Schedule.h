@@ -70,14 +70,17 @@ QDateTime nextWeekly(const QDate &base, const QTime &at, int n, const QList<int>
 QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, const QDateTime &now);
 QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayNames,
                                const QDateTime &now);
-// The switch-off that follows a monthly switch-on: the same date at the off
-// time, or the next day when that time is not after the switch-on's (a
-// programme from 22:00 to 06:00 ends the next morning).
-QDateTime monthlyOff(const QDateTime &on, const QTime &off);
+// The switch-off that follows a monthly switch-on (on, made of the time of
+// day onAt): the same date at the off time, or the next day when that time of
+// day is not after onAt (a programme from 22:00 to 06:00 ends the next
+// morning). Times of day, not moments, are compared: where the clocks skip
+// both, they meet at the jump, and the switch-off still belongs to that day.
+QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off);
 // The next monthly switch-off: that of the last switch-on ("LastOn",
 // "yyyy-mm-dd hh:nn:ss") while it is still ahead, since the switch-on itself
 // moves the next switch-on a period on; otherwise that of the next switch-on.
-QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &off, const QDateTime &now);
+QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &onAt, const QTime &off,
+                         const QDateTime &now);
 // A next time after the end date (taken at 00:00) is none.
 QDateTime beforeEnd(const QDateTime &next, const QString &endText);
 

@@ -30,6 +30,18 @@ QDateTime nowToTheSecond()
     return now.addMSecs(-now.time().msec());
 }
 
+// Whether the switch-off goes first in this tick: both next times are due and
+// fall on one moment, and the switch-off's time of day is the earlier one.
+// Switchings due at different moments of one tick go on, then to standby.
+bool switchOffFirst(const ScheduleEntry &entry, const QDateTime &now)
+{
+    const QDateTime on = schedule::fromTableText(entry.NextOn);
+    const QDateTime off = schedule::fromTableText(entry.NextOff);
+    const std::optional<QTime> onAt = schedule::timeOfDay(entry.On);
+    const std::optional<QTime> offAt = schedule::timeOfDay(entry.Off);
+    return on.isValid() && now.secsTo(on) < 0 && on.secsTo(off) == 0 && onAt && offAt && *offAt < *onAt;
+}
+
 // The base date of a daily or weekly programme: the day of the last
 // switch-on, or today.
 QDate baseDate(const QString &lastOn, const QDateTime &now)
@@ -180,7 +192,7 @@ void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
         return scheduleSkipped(intIdDevice, QStringLiteral("the monthly programme finds no day"));
     m_scheduleSkipped[intIdDevice].clear();
     entry.NextOn = schedule::tableText(next);
-    entry.NextOff = schedule::tableText(schedule::nextMonthlyOff(entry.LastOn, next, rule->off, now));
+    entry.NextOff = schedule::tableText(schedule::nextMonthlyOff(entry.LastOn, next, rule->on, rule->off, now));
 }
 
 void frmGroup::scheduleSkipped(qint16 intIdDevice, const QString &why)
@@ -234,6 +246,15 @@ void frmGroup::RunSchedule()
         for (qint16 id = 1; id <= kLastScheduleId; ++id) {
             // Each switch waits for the amplifier while the editor may rewrite
             // the entry: it is read afresh after every wait.
+            // Where the clocks skip an hour, a switch-off and a switch-on of
+            // the programme can fall on the same moment, the jump: the later
+            // time of day is the state meant to last, so it comes last.
+            const bool offFirst = switchOffFirst(ScheduleTable[id], nowToTheSecond());
+            if (offFirst) {
+                scheduledSwitch(id, false);
+                if (!self)
+                    return;
+            }
             const QDateTime on = schedule::fromTableText(ScheduleTable[id].NextOn);
             if (on.isValid() && nowToTheSecond().secsTo(on) < 0) {
                 const bool done = scheduledSwitch(id, true);
@@ -253,8 +274,9 @@ void frmGroup::RunSchedule()
                 entry.NextOn.clear();
             }
             const QDateTime off = schedule::fromTableText(ScheduleTable[id].NextOff);
-            if (off.isValid() && nowToTheSecond().secsTo(off) < 0) {
-                scheduledSwitch(id, false);
+            if (offFirst || (off.isValid() && nowToTheSecond().secsTo(off) < 0)) {
+                if (!offFirst)
+                    scheduledSwitch(id, false);
                 if (!self)
                     return;
                 ScheduleTable[id].NextOff.clear();

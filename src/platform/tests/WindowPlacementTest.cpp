@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -193,7 +194,12 @@ TEST(WindowPlacement, AWindowReopenedAtItsClosingPlaceComesBackThere)
     main.setGeometry(area.x() + 10, area.y() + 40, 300, 200);
     setMainWindow(&main);
     main.show();
-    ASSERT_FALSE(frameMargins().isNull()) << "the test needs a platform that draws frames";
+    // The rounds below tell a frame's top left from its client area's only
+    // where the platform draws a frame; the placement's frame is the one
+    // measured on the main window.
+    const QMargins drawn = main.windowHandle() ? main.windowHandle()->frameMargins() : QMargins();
+    ASSERT_FALSE(drawn.isNull()) << "the test needs a platform that draws frames";
+    EXPECT_EQ(frameMargins(), drawn);
 
     for (const bool late : {false, true}) {
         SCOPED_TRACE(late ? "stored while shown" : "stored before shown");

@@ -62,8 +62,9 @@ TEST(PresetText, TheValueOfAnElementLosesOneLineEndOnEachSide)
         EXPECT_EQ(preset::GetPresetParameter(r.text, r.tag, [&](const QString &l) { log << l; }), r.expected)
             << r.text.constData();
         EXPECT_EQ(!log.isEmpty(), r.logged) << r.text.constData();
-        if (!log.isEmpty())
+        if (!log.isEmpty()) {
             EXPECT_TRUE(log.first().startsWith(QStringLiteral("Errore in GetPresetParameter:")));
+        }
     }
     // Texts far beyond 32,767 bytes are searched whole.
     const QByteArray big = QByteArray(100000, 'x') + "<OnOff>\r\n1\r\n</OnOff>";

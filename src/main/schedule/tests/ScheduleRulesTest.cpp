@@ -138,7 +138,7 @@ TEST(ScheduleRules, AMonthlySwitchOffNotAfterTheSwitchOnFallsOnTheNextDay)
         {"2024-12-31 23:59:00", hm(23, 58), "2025-01-01 23:58:00"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(schedule::monthlyOff(at(c.on), c.off), at(c.expected)) << c.on;
+        EXPECT_EQ(schedule::monthlyOff(at(c.on), at(c.on).time(), c.off), at(c.expected)) << c.on;
 }
 
 TEST(ScheduleRules, TheSwitchOffOfTheLastMonthlySwitchOnIsKeptWhileItIsAhead)
@@ -146,14 +146,15 @@ TEST(ScheduleRules, TheSwitchOffOfTheLastMonthlySwitchOnIsKeptWhileItIsAhead)
     // Switched on at 22:00 on the 11th; the next switch-on is a month later.
     const QDateTime nextOn = at("2024-04-11 22:00:00");
     const QString lastOn = QStringLiteral("2024-03-11 22:00:00");
-    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(6, 0), at("2024-03-11 22:00:05")),
+    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(22, 0), hm(6, 0), at("2024-03-11 22:00:05")),
               at("2024-03-12 06:00:00"));
-    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(6, 0), at("2024-03-12 06:00:05")),
+    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(22, 0), hm(6, 0), at("2024-03-12 06:00:05")),
               at("2024-04-12 06:00:00"));
-    EXPECT_EQ(schedule::nextMonthlyOff(QString(), nextOn, hm(23, 0), at("2024-03-11 22:00:05")),
+    EXPECT_EQ(schedule::nextMonthlyOff(QString(), nextOn, hm(22, 0), hm(23, 0), at("2024-03-11 22:00:05")),
               at("2024-04-11 23:00:00"));
-    EXPECT_EQ(schedule::nextMonthlyOff(QStringLiteral("garbage"), nextOn, hm(6, 0), at("2024-03-11 22:00:05")),
-              at("2024-04-12 06:00:00"));
+    EXPECT_EQ(
+        schedule::nextMonthlyOff(QStringLiteral("garbage"), nextOn, hm(22, 0), hm(6, 0), at("2024-03-11 22:00:05")),
+        at("2024-04-12 06:00:00"));
 }
 
 TEST(ScheduleRules, StoredTextsAreReadStrictly)
@@ -293,21 +294,27 @@ TEST_F(ScheduleRulesInRome, SearchesTakeTheFirstPassOfARepeatedTimeAndTheJumpFor
         {"monthly week day before the jump",
          schedule::nextMonthlyOnWeekDay(spring, half, 1, QStringLiteral("Sunday"), beforeJump),
          "2027-03-28 01:00:00"},
-        {"monthly off in the repeated hour", schedule::monthlyOff(utc("2026-10-24 23:00:00").toLocalTime(), half),
+        {"monthly off in the repeated hour", schedule::monthlyOff(utc("2026-10-24 23:00:00").toLocalTime(), hm(1, 0), half),
          "2026-10-25 00:30:00"},
-        {"monthly off in the skipped hour", schedule::monthlyOff(utc("2027-03-28 00:00:00").toLocalTime(), half),
+        {"monthly off in the skipped hour",
+         schedule::monthlyOff(utc("2027-03-28 00:00:00").toLocalTime(), hm(1, 0), half), "2027-03-28 01:00:00"},
+        // Both skipped: they meet at the jump, and the later time of day
+        // still belongs to that day.
+        {"monthly on and later off in the skipped hour", schedule::monthlyOff(atJump, half, hm(2, 45)),
          "2027-03-28 01:00:00"},
+        {"monthly on and earlier off in the skipped hour", schedule::monthlyOff(atJump, hm(2, 45), half),
+         "2027-03-29 00:30:00"},
         {"monthly off of the last switch-on, ahead",
          schedule::nextMonthlyOff(QStringLiteral("2026-10-25 01:00:00"), utc("2026-11-25 00:00:00").toLocalTime(),
-                                  half, utc("2026-10-24 23:40:00").toLocalTime()),
+                                  hm(1, 0), half, utc("2026-10-24 23:40:00").toLocalTime()),
          "2026-10-25 00:30:00"},
         {"monthly off of the last switch-on, past",
          schedule::nextMonthlyOff(QStringLiteral("2026-10-25 01:00:00"), utc("2026-11-25 00:00:00").toLocalTime(),
-                                  half, secondPass),
+                                  hm(1, 0), half, secondPass),
          "2026-11-25 01:30:00"},
         {"monthly off of a last switch-on at the jump",
          schedule::nextMonthlyOff(QStringLiteral("2027-03-28 03:00:00"), utc("2027-04-28 00:00:00").toLocalTime(),
-                                  hm(4, 0), atJump.addSecs(5)),
+                                  half, hm(4, 0), atJump.addSecs(5)),
          "2027-03-28 02:00:00"},
     };
     for (const auto &c : cases)

@@ -236,6 +236,8 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
     // start after that moment, in the second pass too, finds the day's time
     // past, like a start at 10:00 for an 08:00 programme: nothing that day.
     enum Kind { Daily, Weekly, MonthlyOnDay, MonthlyOnWeekDay };
+    // The amplifier's state at the end: as it was at the start, on, or in standby.
+    enum Power { Same, On, Standby };
     const struct
     {
         const char *what;
@@ -248,42 +250,50 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
         int ons;
         int offs;
         const char *lastOnAfter; // as the store holds it at the end
+        Power powerAfter;
     } cases[] = {
         // autumn: 01:55 before, 02:10 of the first and of the second pass, 03:00 after
-        {"daily on, before", Daily, "02:30", "23:00", "", "", "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00"},
-        {"daily on, first pass", Daily, "02:30", "23:00", "", "", "2026-10-25 00:10:00", 1, 0, "2026-10-25 02:30:00"},
-        {"daily on, second pass", Daily, "02:30", "23:00", "", "", "2026-10-25 01:10:00", 0, 0, ""},
-        {"daily on, after", Daily, "02:30", "23:00", "", "", "2026-10-25 02:00:00", 0, 0, ""},
-        {"daily off, before", Daily, "23:00", "02:30", "", "", "2026-10-24 23:55:00", 0, 1, ""},
-        {"daily off, first pass", Daily, "23:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, ""},
-        {"daily off, second pass", Daily, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, ""},
-        {"weekly on, before", Weekly, "02:30", "23:00", "", "", "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00"},
-        {"weekly on, second pass", Weekly, "02:30", "23:00", "", "", "2026-10-25 01:10:00", 0, 0, ""},
-        {"weekly off, first pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, ""},
-        {"weekly off, second pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, ""},
+        {"daily on, before", Daily, "02:30", "23:00", "", "", "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00", On},
+        {"daily on, first pass", Daily, "02:30", "23:00", "", "", "2026-10-25 00:10:00", 1, 0, "2026-10-25 02:30:00", On},
+        {"daily on, second pass", Daily, "02:30", "23:00", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
+        {"daily on, after", Daily, "02:30", "23:00", "", "", "2026-10-25 02:00:00", 0, 0, "", Same},
+        {"daily off, before", Daily, "23:00", "02:30", "", "", "2026-10-24 23:55:00", 0, 1, "", Standby},
+        {"daily off, first pass", Daily, "23:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, "", Standby},
+        {"daily off, second pass", Daily, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
+        {"weekly on, before", Weekly, "02:30", "23:00", "", "", "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00", On},
+        {"weekly on, second pass", Weekly, "02:30", "23:00", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
+        {"weekly off, first pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, "", Standby},
+        {"weekly off, second pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
         {"monthly on, before", MonthlyOnDay, "02:30", "23:00", "25", "",
-         "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00"},
-        {"monthly on, second pass", MonthlyOnDay, "02:30", "23:00", "25", "", "2026-10-25 01:10:00", 0, 0, ""},
+         "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00", On},
+        {"monthly on, second pass", MonthlyOnDay, "02:30", "23:00", "25", "", "2026-10-25 01:10:00", 0, 0, "", Same},
         {"monthly off, before", MonthlyOnDay, "01:00", "02:30", "25", "2026-10-25 01:00:00",
-         "2026-10-24 23:55:00", 0, 1, "2026-10-25 01:00:00"},
+         "2026-10-24 23:55:00", 0, 1, "2026-10-25 01:00:00", Standby},
         {"monthly off, second pass", MonthlyOnDay, "01:00", "02:30", "25", "2026-10-25 01:00:00",
-         "2026-10-25 01:10:00", 0, 0, "2026-10-25 01:00:00"},
+         "2026-10-25 01:10:00", 0, 0, "2026-10-25 01:00:00", Same},
         // spring: 01:50 before, 03:00 the jump itself, 04:00 after
         {"daily on, before the jump", Daily, "02:30", "23:00", "", "",
-         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00"},
+         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00", On},
         {"daily on, at the jump (now is taken)", Daily, "02:30", "23:00", "", "",
-         "2027-03-28 01:00:00", 1, 0, "2027-03-28 03:00:00"},
-        {"daily on, after the jump", Daily, "02:30", "23:00", "", "", "2027-03-28 02:00:00", 0, 0, ""},
-        {"daily off, before the jump", Daily, "23:00", "02:30", "", "", "2027-03-28 00:50:00", 0, 1, ""},
+         "2027-03-28 01:00:00", 1, 0, "2027-03-28 03:00:00", On},
+        {"daily on, after the jump", Daily, "02:30", "23:00", "", "", "2027-03-28 02:00:00", 0, 0, "", Same},
+        {"daily off, before the jump", Daily, "23:00", "02:30", "", "", "2027-03-28 00:50:00", 0, 1, "", Standby},
         {"weekly on, before the jump", Weekly, "02:30", "23:00", "", "",
-         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00"},
-        {"weekly on, at the jump (must be later)", Weekly, "02:30", "23:00", "", "", "2027-03-28 01:00:00", 0, 0, ""},
+         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00", On},
+        {"weekly on, at the jump (must be later)", Weekly, "02:30", "23:00", "", "", "2027-03-28 01:00:00", 0, 0, "", Same},
         {"monthly on, before the jump", MonthlyOnDay, "02:30", "23:00", "28", "",
-         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00"},
+         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00", On},
         {"monthly on a week day, before the jump", MonthlyOnWeekDay, "02:30", "23:00", "Sunday", "",
-         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00"},
+         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00", On},
         {"monthly off, before the jump", MonthlyOnDay, "01:00", "02:30", "28", "2027-03-28 01:00:00",
-         "2027-03-28 00:50:00", 0, 1, "2027-03-28 01:00:00"},
+         "2027-03-28 00:50:00", 0, 1, "2027-03-28 01:00:00", Standby},
+        // Both times of a programme in the missing hour meet at the jump:
+        // the later time of day decides what the amplifier is left in, until
+        // the next night for the daily one.
+        {"daily off 02:00, on 03:00, across the jump", Daily, "03:00", "02:00", "", "",
+         "2027-03-28 00:50:00", 1, 1, "2027-03-28 03:00:00", On},
+        {"monthly on 02:30, off 02:45, both in the missing hour", MonthlyOnDay, "02:30", "02:45", "28", "",
+         "2027-03-28 00:50:00", 1, 1, "2027-03-28 03:00:00", Standby},
     };
     QPointer<frmScheduler> editor = openEditor();
     ASSERT_NE(editor, nullptr);
@@ -295,6 +305,7 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
         else
             storeMonthly(c.on, c.off, c.kind == MonthlyOnDay ? "SerialDay" : "SerialDayName", c.serial, c.lastOn);
         takeSwitchCommands();
+        const bool powerBefore = power(3);
         int ons = 0;
         int offs = 0;
         for (const qint64 t : tickSeconds(start)) {
@@ -307,6 +318,7 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
         EXPECT_EQ(ons, c.ons) << c.what << ", start " << c.startUtc << " UTC";
         EXPECT_EQ(offs, c.offs) << c.what << ", start " << c.startUtc << " UTC";
         EXPECT_EQ(stored(3, "LastOn"), QLatin1String(c.lastOnAfter)) << c.what;
+        EXPECT_EQ(power(3), c.powerAfter == Same ? powerBefore : c.powerAfter == On) << c.what;
     }
 }
 

@@ -246,10 +246,12 @@ TEST_F(PreferencesTest, OkSavesEveryPageAndTheMainWindowAppliesThem)
     EXPECT_EQ(main->ocxTeranox1->Z_AVERAGE_TIME(), 180);
     // The plant tree knows which amplifiers drive the parallel-port output.
     for (const Albero &item : main->GroupAdministrator1->SystemStructure()) {
-        if (item.strReference == QLatin1String("A7"))
+        if (item.strReference == QLatin1String("A7")) {
             EXPECT_FALSE(item.blnEnableParallel);
-        if (item.strReference == QLatin1String("A8"))
+        }
+        if (item.strReference == QLatin1String("A8")) {
             EXPECT_TRUE(item.blnEnableParallel);
+        }
     }
 }
 

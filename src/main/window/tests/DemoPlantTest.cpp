@@ -200,8 +200,9 @@ TEST_F(DemoPlantTest, EveryDemoAmplifierIsTheModelTheDemoSystemSaysAndOpensItsWi
         EXPECT_TRUE(r.deviceModel->IsEqual(*r.uiDeviceModel))
             << "on the line: " << r.deviceModel->Description().toStdString()
             << ", in the file: " << r.uiDeviceModel->Description().toStdString();
-        if (demo.modelOf(id).family == ampsim::Family::RSeries)
+        if (demo.modelOf(id).family == ampsim::Family::RSeries) {
             EXPECT_EQ(r.uiDeviceModel->HasDSP(), demo.modelOf(id).dsp);
+        }
         const Albero *a = item(id);
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->blnMismatch);

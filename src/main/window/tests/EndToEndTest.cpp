@@ -432,7 +432,9 @@ TEST_F(EndToEndTest, ThePlantsStatusShowsInTheGroupView)
     EXPECT_EQ(cellTip(kRDsp, kOnCell), QStringLiteral("The Amp. is On"));
 
     // An amplifier that stops answering.
-    amp(kTavo).setFault(ampsim::Fault{.silent = true});
+    ampsim::Fault silent;
+    silent.silent = true;
+    amp(kTavo).setFault(silent);
     QElapsedTimer t; t.start();
     EXPECT_TRUE(eventually([this] { return cellTip(kTavo, kOnLineCell) == QLatin1String("The Amp. is not connected"); }));
 }

@@ -330,8 +330,9 @@ TEST_F(WindowPushTest, ANewSystemAsksForThePlantInformation)
         EXPECT_TRUE(main->IsSystemEmpty()) << c.what;
         EXPECT_EQ(GroupAdministrator1()->GetPlantInformations().strPlantName, c.ok ? c.rootName : rootBefore)
             << c.what;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_TRUE(main->windowTitle().endsWith(QStringLiteral(" - Arena*"))) << main->windowTitle().toStdString();
+        }
         QWidget *left = nullptr;
         EXPECT_FALSE(IsFormLoaded(QStringLiteral("frmPlantInfo"), left)) << c.what << ": nothing left open";
         ui.clear();
