@@ -22,12 +22,10 @@ void FilterNumericKey(qint16 &keyAscii)
 }
 
 namespace {
-// A limit as the user writes numbers: the locale's decimal separator, no grouping.
+// A limit as the user writes numbers: the locale's form, no grouping.
 QString limitText(double limit)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(limit, 'g', 15);
+    return platform::localeNumber(limit, 'g', 15);
 }
 } // namespace
 
