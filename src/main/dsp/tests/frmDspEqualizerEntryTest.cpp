@@ -215,6 +215,15 @@ TEST_F(EqualizerTest, SlidersAndTheirBoxesReachTheAmplifierInEveryLocale)
         EXPECT_EQ(edited(4).Slope(), 0.75);
         clock->advance(1600);
         EXPECT_EQ(storedFilter(1, 4).Slope(), 0.75);
+        // Typed, and stepped with an arrow key, in the locale's form.
+        QLineEdit *slope = box("txtEqSlope");
+        slope->setText(platform::localeNumber(0.5, 'f', 2));
+        key(slope, Qt::Key_Return);
+        EXPECT_EQ(slope->text(), platform::localeNumber(0.5, 'f', 2));
+        EXPECT_EQ(edited(4).Slope(), 0.5);
+        key(slope, Qt::Key_Up);
+        EXPECT_EQ(slope->text(), platform::localeNumber(0.51, 'f', 2));
+        EXPECT_NEAR(edited(4).Slope(), 0.51, 1e-12);
         delete w.data();
         settleAll();
     }
