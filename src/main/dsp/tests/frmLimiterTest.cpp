@@ -542,6 +542,9 @@ namespace {
 class LimiterUdpTest : public ::testing::Test
 {
 protected:
+    // The texts the tests compare are those of the C locale.
+    const testenv::ProgramLocale m_cLocale{"C"};
+
     void SetUp() override
     {
         port = testenv::freeUdpPort();
