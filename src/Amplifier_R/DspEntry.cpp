@@ -1,6 +1,7 @@
 #include "DspEntry.h"
 
-#include <QLocale>
+#include "LocaleNumber.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,39 +9,7 @@ namespace dspentry {
 
 double ReadDecimal(const QString &text)
 {
-    QString c;
-    bool digits = false, point = false, exponent = false, expDigits = false;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char(' '))
-            continue;
-        if (ch == QLatin1Char(',') || ch == QLatin1Char('.'))
-            ch = QLatin1Char('.');
-        const bool signAllowed = c.isEmpty() || (exponent && (c.endsWith(QLatin1Char('e'))));
-        if (ch.isDigit() && ch.unicode() < 128) {
-            c.append(ch);
-            (exponent ? expDigits : digits) = true;
-        } else if ((ch == QLatin1Char('+') || ch == QLatin1Char('-')) && signAllowed) {
-            c.append(ch);
-        } else if (ch == QLatin1Char('.') && !point && !exponent) {
-            c.append(ch);
-            point = true;
-        } else if ((ch == QLatin1Char('e') || ch == QLatin1Char('E')) && digits && !exponent) {
-            c.append(QLatin1Char('e'));
-            exponent = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    // An exponent without digits is not part of the number.
-    if (exponent && !expDigits)
-        c.truncate(c.indexOf(QLatin1Char('e')));
-    if (c.endsWith(QLatin1Char('.')))
-        c.chop(1);
-    bool ok = false;
-    const double v = c.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return platform::leadingValue(text);
 }
 
 double roundTo(double v, int decimals)
@@ -51,13 +20,7 @@ double roundTo(double v, int decimals)
 
 QString numberText(double v)
 {
-    if (v == 0.0)
-        return QStringLiteral("0"); // also for -0
-    QString t = QString::number(v, 'g', 15);
-    const QString point = QLocale().decimalPoint();
-    if (point != QLatin1String("."))
-        t.replace(QLatin1Char('.'), point);
-    return t;
+    return platform::localeNumber(v, 'g', 15);
 }
 
 double ReverseScaleVal(double value, double minVal, double maxVal, qint16 NDiv)

@@ -16,16 +16,15 @@ constexpr double SampleUs = 1000000.0 / SampleRate;
 constexpr double MaxDelayMs = 2000.0;       // main and auxiliary delays
 constexpr double MaxChannelDelayUs = 32000.0; // what the amplifier takes for a channel delay
 
-// Every "," and "." is a decimal point; blanks are skipped; the number runs
-// up to the first character that cannot continue it; no number reads as 0.
-// "1,5" is 1.5 in every locale.
+// The number the text starts with, in the locale's form or with "," or "." as
+// the decimal point; blanks are skipped; no number reads as 0. "1,5" is 1.5
+// in every locale.
 double ReadDecimal(const QString &text);
 
 // Rounded to n decimals, halves to the even digit.
 double roundTo(double v, int decimals);
 
-// A number as the platform writes a double: no fixed decimals, no grouping,
-// the user's decimal separator.
+// A number in the user's locale form: no fixed decimals, no grouping, no "-0".
 QString numberText(double v);
 
 // The gain faders: clamp to [minVal, maxVal], then the fader position (not

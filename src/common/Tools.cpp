@@ -4,8 +4,10 @@
 #include "Clock.h"
 #include "DevelopmentRun.h"
 #include "Wait.h"
+#include "LocaleNumber.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <bit>
 #include <cctype>
 #include <cfloat>
@@ -149,45 +151,22 @@ QString Tools::GetANSILongFormat(const QDateTime &dt) const
 
 double Tools::ChangeDecimalPoint(const QString &strValue) const
 {
-    // The digits of the leading number, blanks dropped, "," taken as ".".
-    QByteArray text;
-    for (QChar c : strValue) {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
-            continue;
-        text.append(c == u',' ? '.' : (c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?'));
-    }
-    qsizetype i = 0;
-    QByteArray number;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        number += text[i++];
-    qsizetype digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        number += text[i++];
-        ++digits;
-    }
-    if (i < text.size() && text[i] == '.') {
-        number += text[i++];
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            number += text[i++];
-            ++digits;
-        }
-    }
-    if (digits == 0)
+    // The leading number in any locale's form or with either decimal point.
+    const double value = platform::leadingValue(strValue);
+    if (value != 0)
+        return value;
+    // The reader gives 0 for a number beyond a double too; callers here tell
+    // that apart (a dialog keeps such a box open), so it reads as infinity.
+    QString c = platform::toCNotation(strValue);
+    c.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    static const QRegularExpression leading(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
+    const QRegularExpressionMatch m = leading.match(c);
+    if (!m.hasMatch())
         return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-        qsizetype j = i + 1;
-        QByteArray exponent = "e";
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            exponent += text[j++];
-        bool any = false;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-            exponent += text[j++];
-            any = true;
-        }
-        if (any)
-            number += exponent;
-    }
-    return std::strtod(number.constData(), nullptr);
+    QString number = m.captured(0);
+    number.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
+    const double big = number.toDouble();
+    return std::isinf(big) ? big : 0.0;
 }
 
 QString Tools::FormatNumber(double dblValue, qint16 intNDecimal) const
@@ -197,10 +176,7 @@ QString Tools::FormatNumber(double dblValue, qint16 intNDecimal) const
     double rounded = std::nearbyint(dblValue * scale) / scale;
     if (!std::isfinite(rounded))
         rounded = dblValue;
-    rounded += 0.0; // no "-0.00"
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(rounded, 'f', decimals);
+    return platform::localeNumber(rounded, 'f', decimals);
 }
 
 Device_Model Tools::GetDeviceModelFromPrefix(const QByteArray &strArrived) const

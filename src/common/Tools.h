@@ -84,14 +84,16 @@ public:
     // "2024-03-08 14:05:07", with the system's time separator.
     QString GetANSILongFormat(const QDateTime &dt) const;
 
-    // Reads the number at the start of the text with either "," or "." as the
-    // decimal sign, whatever the locale; blanks are skipped; 0 when there is
-    // no number. A number beyond the range of a double reads as +/-infinity.
+    // Reads the number at the start of the text, in the locale's form or with
+    // either "," or "." as the decimal sign, whatever the locale; blanks are
+    // skipped; 0 when there is no number. A number beyond the range of a double
+    // reads as +/-infinity.
     double ChangeDecimalPoint(const QString &strValue) const;
 
     // The number rounded half to even to intNDecimal decimals, written with at
-    // least one integer digit, the locale's decimal separator, no grouping and
-    // exactly intNDecimal decimals (a negative count counts as 0).
+    // least one integer digit in the locale's form (its digits, separator and
+    // minus sign), no grouping and exactly intNDecimal decimals (a negative
+    // count counts as 0); never "-0.00".
     QString FormatNumber(double dblValue, qint16 intNDecimal) const;
 
     // The model family named by the first two bytes of a status reply.

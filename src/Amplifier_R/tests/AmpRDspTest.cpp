@@ -1,6 +1,8 @@
 #include "AmpRFixture.h"
 
 #include <DSPConfig.h>
+#include <LocaleNumber.h>
+#include <ProgramLocale.h>
 #include <HistoryPage.h>
 #include <ModelType.h>
 #include <PicToggle.h>
@@ -241,6 +243,36 @@ TEST_F(AmpRDsp, TypedNumbersUnderADecimalComma)
     type(box("txtDspCommonGain"), QStringLiteral("2,35"));
     EXPECT_EQ(text("txtDspCommonGain"), QStringLiteral("2,4"));
     EXPECT_EQ(log.take(), QStringList{"DspAes3GainChanged(2.4)"});
+}
+
+// The boxes show values in the locale's form, and a box that is left or
+// confirmed reads back what it shows: the same gain and delay go out.
+TEST_F(AmpRDsp, ShownGainsAndDelaysReadBackInEveryLocale)
+{
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(lang);
+        const testenv::ProgramLocale locale(lang);
+        type(box("txtDspCh1Gain"), QStringLiteral("-3.5"));
+        EXPECT_EQ(text("txtDspCh1Gain"), platform::localeNumber(-3.5));
+        EXPECT_EQ(find<VexaSlider>("sldDSPCh1Gain")->Value(), 365);
+        box("txtDelayms")->setFocus();
+        EXPECT_EQ(find<VexaSlider>("sldDSPCh1Gain")->Value(), 365);
+        EXPECT_EQ(log.take(), (QStringList{"DspGainChanged(-3.5,1)", "DspGainChanged(-3.5,1)"}));
+
+        type(box("txtDelayms"), QStringLiteral("10"));
+        EXPECT_EQ(text("txtDelayM"), platform::localeNumber(3.4));
+        EXPECT_EQ(text("txtDelayFt"), platform::localeNumber(11.2));
+        box("txtDelayM")->setFocus();
+        box("txtDelayFt")->setFocus();
+        box("txtDspCh1Gain")->setFocus();
+        EXPECT_EQ(text("txtDelayms"), platform::localeNumber(10));
+        const QStringList events = log.take();
+        EXPECT_FALSE(events.isEmpty());
+        for (const QString &e : events)
+            EXPECT_EQ(e, QStringLiteral("DspMainDelayChanged(10)"));
+        box("txtDelayms")->setFocus();
+        log.take();
+    }
 }
 
 TEST_F(AmpRDsp, OnlyNumberCharactersGoIntoTheBoxes)

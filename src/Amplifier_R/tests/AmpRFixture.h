@@ -2,6 +2,7 @@
 // A shown R monitor control on a fake clock with scripted dialogs, and a log
 // of every event it raises.
 #include "MonitorTestSupport.h"
+#include "ProgramLocale.h"
 
 #include <Amp_R.h>
 #include <UiScript.h>
@@ -129,6 +130,9 @@ protected:
         QTest::keyClick(box, Qt::Key_Return);
     }
 
+    // The texts the tests compare are those of the C locale, from the
+    // control's creation on.
+    const testenv::ProgramLocale cLocale{"C"};
     platform::FakeClock clock;
     platform::UiScript ui;
     QPointer<Amp_R> control = new Amp_R;

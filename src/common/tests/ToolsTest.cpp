@@ -3,6 +3,8 @@
 #include "Tools.h"
 
 #include "Clock.h"
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
 #include "TestEnv.h"
 #include "Timer.h"
 
@@ -235,17 +237,22 @@ TEST(ToolsNumbers, ChangeDecimalPointReadsEitherSign)
     const Case cases[] = {
         {"1,5", 1.5}, {"1.5", 1.5}, {"1.234,5", 1.234}, {"", 0}, {"abc", 0},
         {"  -2,25 dB", -2.25}, {"1 2,5", 12.5}, {",5", 0.5}, {"-", 0}, {"+3", 3},
-        {"1e3", 1000}, {"1,5E-1x", 0.15}, {"2e", 2}, {"7.", 7},
+        {"1e3", 1000}, {"1,5E-1x", 0.15}, {"2e", 2}, {"7.", 7}, {"12.5", 12.5}, {"6,3", 6.3},
     };
-    for (const QLocale &l : {kComma, kPoint}) {
-        LocaleScope scope(l);
+    for (const char *lang : testenv::numberLocales()) {
+        testenv::ProgramLocale scope(lang);
         Tools t;
         for (const Case &c : cases)
-            EXPECT_DOUBLE_EQ(t.ChangeDecimalPoint(QString::fromLatin1(c.text)), c.expected) << c.text;
+            EXPECT_DOUBLE_EQ(t.ChangeDecimalPoint(QString::fromLatin1(c.text)), c.expected) << c.text << " " << lang;
+        // What the locale shows reads back, exponent and all.
+        for (double v : {6.59, -1.8, 28.16, 6.6e-5, -6.6e-5})
+            EXPECT_DOUBLE_EQ(t.ChangeDecimalPoint(platform::localeNumber(v)), v) << v << " " << lang;
+        EXPECT_TRUE(std::isinf(t.ChangeDecimalPoint(QStringLiteral("1e999")))) << lang;
+        EXPECT_EQ(t.ChangeDecimalPoint(QStringLiteral("-1e999")), -std::numeric_limits<double>::infinity()) << lang;
     }
 }
 
-TEST(ToolsNumbers, FormatNumberRoundsHalfToEvenWithTheLocaleSeparator)
+TEST(ToolsNumbers, FormatNumberRoundsHalfToEvenInTheLocaleForm)
 {
     struct Case { double value; qint16 decimals; const char *point; };
     const Case cases[] = {
@@ -253,15 +260,19 @@ TEST(ToolsNumbers, FormatNumberRoundsHalfToEvenWithTheLocaleSeparator)
         {0.25, 1, "0.2"}, {0.75, 1, "0.8"}, {-0.001, 2, "0.00"}, {-1.5, 0, "-2"},
         {2.5, 0, "2"}, {12345.678, 1, "12345.7"}, {-0.05, 1, "0.0"}, {-0.06, 1, "-0.1"},
     };
-    for (const QLocale &l : {kComma, kPoint}) {
-        LocaleScope scope(l);
-        const bool comma = l.decimalPoint() == u',';
+    for (const char *lang : testenv::numberLocales()) {
+        testenv::ProgramLocale scope(lang);
+        const bool comma = QLocale().decimalPoint() == u',';
+        const bool plain = QLocale().zeroDigit() == u'0' && QLocale().negativeSign() == u"-";
         Tools t;
         for (const Case &c : cases) {
+            const QString shown = t.FormatNumber(c.value, c.decimals);
             QString expected = QString::fromLatin1(c.point);
+            EXPECT_DOUBLE_EQ(t.ChangeDecimalPoint(shown), expected.toDouble()) << shown.toStdString() << " " << lang;
             if (comma)
                 expected.replace(u'.', u',');
-            EXPECT_EQ(t.FormatNumber(c.value, c.decimals), expected) << c.value << " " << c.decimals;
+            if (plain)
+                EXPECT_EQ(shown, expected) << c.value << " " << c.decimals << " " << lang;
         }
     }
 }

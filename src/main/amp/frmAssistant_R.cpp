@@ -8,21 +8,21 @@
 #include "Ui.h"
 #include "frmAmp_R.h"
 #include "frmAssistant.h"
+#include "LocaleNumber.h"
 #include "ocxTeranox.h"
 
 #include <OleColor.h>
 #include <VexaControlAssistant_R.h>
 
-#include <QLocale>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// One decimal, halves to even, in the shortest form with the user's separator.
+// One decimal, halves to even, in the shortest form in the user's locale form.
 QString valueText(double v)
 {
-    return QLocale().toString(std::nearbyint(v * 10) / 10, 'g', 12);
+    return platform::localeNumber(std::nearbyint(v * 10) / 10, 'g', 12);
 }
 
 qint16 wholeOf(double v)

@@ -2,6 +2,7 @@
 
 #include "AmpHost.h"
 #include "DSPConfig.h"
+#include "LocaleNumber.h"
 #include "MonitorLook.h"
 #include "OpenWindows.h"
 #include "public/Public.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,19 +26,18 @@ using monitor::place;
 
 namespace {
 
-// A number typed with either decimal separator (blanks around allowed).
+// A number typed in the locale's form or with either decimal separator
+// (blanks around allowed).
 bool isNumber(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    t.toDouble(&ok);
-    return ok && !t.isEmpty();
+    return platform::isNumeric(text);
 }
 
+// What the dialog shows: the locale's form without group separators, so that
+// a length of 1500 reads back as 1500.
 QString localeNumber(double v)
 {
-    return QLocale().toString(v, 'g', 10);
+    return platform::localeNumber(v, 'g', 10);
 }
 
 // The enable switch: a lit check mark in a box when on.
@@ -221,7 +220,7 @@ void frmOutput::FillWireSizeList()
     const bool m = metric();
     const int count = m ? 40 : 19;
     for (int i = 0; i < count; ++i)
-        cmbWireSize->addItem(m ? QLocale().toString((i + 1) * 0.25) : QString::number(i + 6));
+        cmbWireSize->addItem(m ? platform::localeNumber((i + 1) * 0.25) : QString::number(i + 6));
 }
 
 void frmOutput::SetDampingValues(bool blnMetric, double dblLen, double dblSize)
@@ -292,7 +291,7 @@ void frmOutput::commitROut()
     value = std::nearbyint(value * 10) / 10;
     if (value == 0)
         value = 0; // no "-0.0"
-    txtROut->setText(QLocale().toString(value, 'f', 1));
+    txtROut->setText(platform::localeNumber(value, 'f', 1));
     if (!m_initialized)
         return;
     if (ocxTeranox *c = ampwindows::host().control)

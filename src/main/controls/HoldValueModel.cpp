@@ -1,5 +1,6 @@
 #include "HoldValueModel.h"
 
+#include <LocaleNumber.h>
 #include <Tools.h>
 
 #include <QLocale>
@@ -25,9 +26,7 @@ void HoldValueModel::accept(float v, quint32 at)
 QString HoldValueModel::format(float x) const
 {
     if (m_decimals < 1) {
-        QLocale locale;
-        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-        return locale.toString(static_cast<double>(x), 'G', 7);
+        return platform::localeNumber(static_cast<double>(x), 'G', 7);
     }
     if (!m_tools)
         m_tools = std::make_unique<Tools>();

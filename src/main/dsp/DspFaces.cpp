@@ -1,5 +1,6 @@
 #include "DspFaces.h"
 
+#include "LocaleNumber.h"
 #include "UiFonts.h"
 #include "controls/ctlScrollbar.h"
 
@@ -150,24 +151,15 @@ void applyFaderSkin(ctlScrollbar *bar)
 
 QString plainNumber(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (value == 0.0)
-        value = 0.0; // no "-0"
     // 12 significant digits: a slider step of 0.1 dB computed as 15 - 0.1 x 151
     // shows as -0.1, not as its binary remainder -0.100000000000001.
-    return locale.toString(value, 'g', 12);
+    return platform::localeNumber(value, 'g', 12);
 }
 
 QString oneDecimal(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', 1);
     // A small negative value rounds to zero without a sign.
-    if (std::fabs(value) < 0.05)
-        text = locale.toString(0.0, 'f', 1);
-    return text;
+    return platform::localeNumber(value, 'f', 1);
 }
 
 } // namespace dspfaces

@@ -19,7 +19,8 @@ QImage toggleFace(const QSize &px, const QString &text, bool lit);
 void applyFaderSkin(ctlScrollbar *bar);
 
 // A number as the program shows a plain number: up to 12 significant digits,
-// the user's decimal separator, no grouping ("0", "-2.7", "1234.5").
+// the user's digits, signs and decimal separator, no grouping ("0", "-2.7",
+// "1234.5").
 QString plainNumber(double value);
 // A number with one decimal ("0.0" format): "6.5", "-0.3", "12.0".
 QString oneDecimal(double value);

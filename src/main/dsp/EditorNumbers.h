@@ -7,14 +7,14 @@
 
 namespace editornumbers {
 
-// The value of a typed number: an optional sign and digits with at most one
-// decimal point, written "," or "." whatever the system uses ("2,5" and "2.5"
-// are both 2.5 in every locale); failing that, a number in the system's own
-// format. False, *value untouched, for any other text.
+// The value of a typed number: the whole text one number, in the system's
+// own form (its digits, separator and minus signs) or with "," or "." as the
+// decimal point whatever the system uses ("2,5" and "2.5" are both 2.5 in
+// every locale). False, *value untouched, for any other text.
 bool typedNumber(const QString &text, double *value);
 
 // The system's general text of a value: up to 15 significant digits, no
-// trailing zeros, the system's decimal separator, no grouping.
+// trailing zeros, the system's digits, signs and decimal separator, no grouping.
 QString generalText(double value);
 
 // A double rounded half to even to a 16-bit whole number, held at the ends:

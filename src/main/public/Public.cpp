@@ -49,11 +49,6 @@ constexpr qint16 kMetricSizes = 40;
 constexpr qint16 kImperialSizes = static_cast<qint16>(std::size(kAwgOhmsPer1000Ft));
 constexpr double kCopperResistivity = 0.0175; // ohm mm² per metre
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 int digitValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -291,9 +286,8 @@ double ParseLocaleNumber(const QString &text)
     QString t;
     t.reserve(text.size());
     for (QChar c : text) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'))
-            continue;
-        t.append(c == QLatin1Char(',') ? QLatin1Char('.') : c);
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            t.append(c);
     }
     if (t.size() >= 2 && t.at(0) == QLatin1Char('&')) {
         const QChar p = t.at(1).toUpper();
@@ -302,47 +296,7 @@ double ParseLocaleNumber(const QString &text)
         if (p == QLatin1Char('O'))
             return radixNumber(QStringView(t).mid(2), 8);
     }
-    QString number;
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) {
-        if (t.at(i) == QLatin1Char('-'))
-            number.append(QLatin1Char('-'));
-        ++i;
-    }
-    bool digits = false;
-    number.append(QLatin1Char('0')); // so that ".5" and "-.5" read
-    while (i < n && isDigit(t.at(i))) {
-        number.append(t.at(i++));
-        digits = true;
-    }
-    if (i < n && t.at(i) == QLatin1Char('.')) {
-        number.append(QLatin1Char('.'));
-        ++i;
-        while (i < n && isDigit(t.at(i))) {
-            number.append(t.at(i++));
-            digits = true;
-        }
-        number.append(QLatin1Char('0'));
-    }
-    if (!digits)
-        return 0;
-    if (i < n && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        QString exponent(QLatin1Char('e'));
-        if (j < n && (t.at(j) == QLatin1Char('+') || t.at(j) == QLatin1Char('-')))
-            exponent.append(t.at(j++));
-        const qsizetype firstDigit = j;
-        while (j < n && isDigit(t.at(j)))
-            exponent.append(t.at(j++));
-        if (j > firstDigit)
-            number.append(exponent);
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return 0;
-    return value == 0 ? 0.0 : value; // no negative zero
+    return platform::leadingValue(t);
 }
 
 QString GetFileName(const QString &path, bool withoutExtension)

@@ -56,7 +56,8 @@ qint16 PreviousFormOfKind(qint16 index, const QString &kind);
 bool FormHasPrefix(const QWidget *form, const QString &kind);
 bool FocusFormIfSameKind(qint16 index, const QString &kind, QWidget *active);
 
-// The leading number of a text, with comma and point both taken as the decimal
+// The leading number of a text, in the locale's form (its digits, separator,
+// minus signs and bidi marks) or with comma and point both taken as the decimal
 // point, whatever the user's locale: blanks, tabs and line feeds are skipped,
 // "&H" and "&O" read hexadecimal and octal whole numbers, and a text without a
 // number (or with one too large for a double) gives 0.

@@ -2,6 +2,7 @@
 
 #include "Amplifiers.h"
 #include "CommonError.h"
+#include "LocaleNumber.h"
 #include "MonitorLook.h"
 #include "public/Public.h"
 #include "TAVOChannelSetting.h"
@@ -89,39 +90,24 @@ std::function<void(QDialog *)> &modalRunner()
     return run;
 }
 
-namespace {
-QLocale userLocale()
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l;
-}
-
-const Tools &tools()
-{
-    static const Tools t;
-    return t;
-}
-} // namespace
-
 QString plainText(double value)
 {
-    return userLocale().toString(value, 'g', 15);
+    return platform::localeNumber(value, 'g', 15);
 }
 
 QString plainSingle(float value)
 {
-    return userLocale().toString(static_cast<double>(value), 'g', 7);
+    return platform::localeNumber(static_cast<double>(value), 'g', 7);
 }
 
 QString fixed(double value, int decimals)
 {
-    return tools().FormatNumber(value, static_cast<qint16>(decimals));
+    return Tools().FormatNumber(value, static_cast<qint16>(decimals));
 }
 
 double readNumber(const QString &text)
 {
-    return tools().ChangeDecimalPoint(text);
+    return Tools().ChangeDecimalPoint(text);
 }
 
 qint32 wholeLong(double value)

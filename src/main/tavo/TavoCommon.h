@@ -67,13 +67,14 @@ std::shared_ptr<TAVOChannelSetting> readChannelSetting(qint16 amplifierId, QStri
 // work the dialog as an operator would (nothing modal runs in a test).
 std::function<void(QDialog *)> &modalRunner();
 
-// Numbers written into boxes and labels, with the user's decimal separator
-// and no grouping: a double with up to 15 significant digits, a single with
-// up to 7, and fixed decimals (halves to even).
+// Numbers written into boxes and labels in the user's locale form (digits,
+// decimal separator, minus sign) and no grouping: a double with up to 15
+// significant digits, a single with up to 7, and fixed decimals (halves to even).
 QString plainText(double value);
 QString plainSingle(float value);
 QString fixed(double value, int decimals);
-// The leading number of a text, comma or point as the decimal point; 0 for none.
+// The leading number of a text in the locale's form, or with comma or point as
+// the decimal point; 0 for none.
 double readNumber(const QString &text);
 // A number as the setters that take a 32-bit whole number get it: the nearest,
 // halves to even. Beyond 32 bits (or not a number) it is an overflow

@@ -54,13 +54,11 @@ double roundEven(double v, int decimals = 0)
     return std::nearbyint(v * f) / f;
 }
 
-// A delay or gain text counts as a number with either decimal separator.
+// A delay or gain text counts as a number in the locale's form or with
+// either decimal separator.
 bool typedNumber(const QString &text)
 {
-    const QString sep = QLocale().decimalPoint();
-    QString t = text;
-    t.replace(QLatin1Char(','), sep).replace(QLatin1Char('.'), sep);
-    return platform::isNumeric(t);
+    return platform::isNumeric(text);
 }
 
 PicToggle *lampWithCaption(QWidget *parent, const char *name, const QString &text, double x, double y,

@@ -3,6 +3,7 @@
 // mirror in the amplifier windows, the tick's error report, and the R
 // window's load-impedance measurement.
 #include "AmpFixture.h"
+#include "ProgramLocale.h"
 
 #include "Amp_R.h"
 #include "Amplifiermonitor.h"
@@ -402,6 +403,7 @@ TEST(RMeasurement, CaptureSteps)
 
 TEST(RMeasurement, ImpedanceAndItsTexts)
 {
+    const testenv::ProgramLocale locale("C");
     QList<qint16> v, i;
     for (int k = 0; k < 200; ++k) {
         v.append(static_cast<qint16>(std::lround(128 + 100 * std::sin(k * 0.2))));

@@ -4,6 +4,8 @@
 #include "AmpFixture.h"
 
 #include "DspChannelOut.h"
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
 #include "amp/frmOutput.h"
 
 #include <PicToggle.h>
@@ -83,8 +85,47 @@ TEST_F(DampingDialog, CalculatorAndApplyUnderBothDecimalSeparators)
     }
 }
 
+// What the dialog shows it reads back: a stored length, the cable's resistance
+// that Apply turns into the output resistance, and the wire sizes of the list.
+TEST_F(DampingDialog, ShownLengthsAndResistancesReadBackInEveryLocale)
+{
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(lang);
+        testenv::ProgramLocale locale(lang);
+        SetAmpDampingValues(kId, 1, true, 9, 1500);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(dialog->txtWireLen->text(), platform::localeNumber(1500));
+        EXPECT_EQ(ParseLocaleNumber(dialog->cmbWireSize->itemText(9)), 2.5);
+        // Opening and closing the window keep the stored length.
+        EXPECT_EQ(damping(kId, 1), std::make_tuple(true, 1500.0, 9.0));
+        dialog->close();
+        settleAll();
+        EXPECT_EQ(damping(kId, 1), std::make_tuple(true, 1500.0, 9.0));
+
+        // 50 m of 2.5 mm2: 0.7 ohm, which Apply sends as -0.7.
+        ASSERT_TRUE(open());
+        type(dialog->txtWireLen, QStringLiteral("50"));
+        EXPECT_EQ(dialog->txtResult->text(), platform::localeNumber(0.7));
+        EXPECT_EQ(damping(kId, 1), std::make_tuple(true, 50.0, 9.0));
+        settleAll();
+        QTest::mouseClick(dialog->cmdApply, Qt::LeftButton);
+        EXPECT_EQ(dialog->txtROut->text(), platform::localeNumber(-0.7, 'f', 1));
+        EXPECT_DOUBLE_EQ(storedROut(), -0.7);
+        EXPECT_EQ(letters().count('x'), 1);
+        // An arrow key steps from what is shown.
+        dialog->txtROut->setFocus();
+        QTest::keyClick(dialog->txtROut, Qt::Key_Down);
+        EXPECT_DOUBLE_EQ(storedROut(), -0.8);
+        dialog->close();
+        settleAll();
+        EXPECT_EQ(damping(kId, 1), std::make_tuple(true, 50.0, 9.0));
+        storedChannel(1).OutSetting()->setAmpRout(0);
+    }
+}
+
 TEST_F(DampingDialog, ArrowStepsStayWithinPlusMinusTwo)
 {
+    testenv::ProgramLocale locale("C");
     ASSERT_TRUE(open());
     struct Row { QString start; Qt::Key key; QString after; bool sent; };
     const Row rows[] = {
@@ -107,6 +148,7 @@ TEST_F(DampingDialog, ArrowStepsStayWithinPlusMinusTwo)
 
 TEST_F(DampingDialog, TheSwitchSendsTheModeOnlyOnceFilled)
 {
+    testenv::ProgramLocale locale("C");
     storedChannel(1).OutSetting()->setMode(0);
     storedChannel(1).OutSetting()->setAmpRout(0.5);
     ASSERT_TRUE(open());
@@ -122,6 +164,7 @@ TEST_F(DampingDialog, TheSwitchSendsTheModeOnlyOnceFilled)
 
 TEST_F(DampingDialog, UnitChangeClearsAndTheCloseStoresWhatIsShown)
 {
+    testenv::ProgramLocale locale("C");
     SetAmpDampingValues(kId, 1, true, 9, 10);
     ASSERT_TRUE(open());
     EXPECT_EQ(dialog->txtResult->text(), "0.14");
@@ -147,6 +190,7 @@ TEST_F(DampingDialog, UnitChangeClearsAndTheCloseStoresWhatIsShown)
 
 TEST_F(DampingDialog, LoadImpedanceTextAndWarning)
 {
+    testenv::ProgramLocale locale("C");
     ASSERT_TRUE(open());
     struct Row { double z; QString text; };
     for (const Row &r : {Row{29.96, "30"}, Row{30, "Hi Z"}, Row{6553.5, "Unknow"}, Row{8.04, "8"}, Row{0.25, "0.2"}}) {

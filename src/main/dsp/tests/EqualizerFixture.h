@@ -4,6 +4,7 @@
 // window is opened the way the main window opens it and driven by mouse and
 // keys through its controls' names.
 #include "ChannelFixture.h"
+#include "ProgramLocale.h"
 #include "DspFixture.h"
 #include "dsp/DspSlider.h"
 #include "dsp/EqGraph.h"
@@ -129,6 +130,9 @@ struct WindowDriver
 class EqualizerTest : public DspControlTest, public WindowDriver
 {
 protected:
+    // The texts the tests compare are those of the C locale.
+    const testenv::ProgramLocale m_cLocale{"C"};
+
     void SetUp() override
     {
         DspControlTest::SetUp();

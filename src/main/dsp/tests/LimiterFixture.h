@@ -5,6 +5,7 @@
 // window forwards them; and ways to type into its boxes and click its
 // controls as an operator would.
 #include "DspFixture.h"
+#include "ProgramLocale.h"
 #include "dsp/LimiterWindows.h"
 #include "OpenWindows.h"
 #include "dsp/frmLimiter.h"
@@ -51,6 +52,9 @@ enum Param { LimiterOn = 130, Threshold = 131, Attack = 132, Release = 133, Powe
 class LimiterWindowTest : public DspControlTest
 {
 protected:
+    // The texts the tests compare are those of the C locale.
+    const testenv::ProgramLocale m_cLocale{"C"};
+
     void SetUp() override
     {
         DspControlTest::SetUp();

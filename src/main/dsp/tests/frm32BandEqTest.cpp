@@ -2,6 +2,7 @@
 // write, the optimizer and FLAT ALL, the dragged curve, the deferred redraw,
 // the value tips and the window's life.
 #include "dsp/Eq32Band.h"
+#include "ProgramLocale.h"
 #include "dsp/GraphPicture.h"
 #include "MonitorLook.h"
 #include "OpenWindows.h"
@@ -27,6 +28,9 @@ namespace {
 class Eq32WindowTest : public ::testing::Test
 {
 protected:
+    // The texts the tests compare are those of the C locale.
+    const testenv::ProgramLocale m_cLocale{"C"};
+
     void SetUp() override
     {
         w = Show32BandEq(nullptr);

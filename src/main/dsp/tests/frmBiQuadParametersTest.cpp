@@ -2,6 +2,8 @@
 // that uses it: the coefficients reach the graph and never the amplifier.
 #include "EqualizerFixture.h"
 #include "dsp/frmBiQuadParameters.h"
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
 
 using namespace eqtest;
 
@@ -44,13 +46,14 @@ void clickButton(frmBiQuadParameters &d, const char *name)
 
 TEST(frmBiQuadParameters, ConfirmReadsEitherDecimalPointAndLeadingNumbers)
 {
-    for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
-        const LocaleScope scope(locale);
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(lang);
+        const testenv::ProgramLocale scope(lang);
         frmBiQuadParameters d;
         EXPECT_EQ(d.windowTitle(), "BiQuad parameters");
         EXPECT_FALSE(d.Confirmed());
         d.setB0(1.25);
-        EXPECT_EQ(coefficientBox(d, "B0")->text(), locale.decimalPoint() == "," ? "1,25" : "1.25");
+        EXPECT_EQ(coefficientBox(d, "B0")->text(), platform::localeNumber(1.25));
         struct Row
         {
             const char *box, *typed;
@@ -71,7 +74,30 @@ TEST(frmBiQuadParameters, ConfirmReadsEitherDecimalPointAndLeadingNumbers)
         EXPECT_TRUE(d.Confirmed());
         EXPECT_FALSE(d.isVisible());
         for (const Row &r : rows)
-            EXPECT_DOUBLE_EQ((d.*r.read)(), r.value) << r.box << " " << locale.name().toStdString();
+            EXPECT_DOUBLE_EQ((d.*r.read)(), r.value) << r.box;
+    }
+}
+
+// What the dialog shows of a band's coefficients it confirms unchanged.
+TEST(frmBiQuadParameters, ShownCoefficientsConfirmAsThemselvesInEveryLocale)
+{
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(lang);
+        const testenv::ProgramLocale scope(lang);
+        frmBiQuadParameters d;
+        d.setA1(-1.95);
+        d.setA2(0.955);
+        d.setB0(1.0125);
+        d.setB1(-1.8);
+        d.setB2(6.6e-5);
+        d.show();
+        clickButton(d, "cmdConfirm");
+        EXPECT_TRUE(d.Confirmed());
+        EXPECT_DOUBLE_EQ(d.A1(), -1.95);
+        EXPECT_DOUBLE_EQ(d.A2(), 0.955);
+        EXPECT_DOUBLE_EQ(d.B0(), 1.0125);
+        EXPECT_DOUBLE_EQ(d.B1(), -1.8);
+        EXPECT_DOUBLE_EQ(d.B2(), 6.6e-5);
     }
 }
 

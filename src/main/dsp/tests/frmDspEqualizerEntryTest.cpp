@@ -3,6 +3,8 @@
 // crossover's shape and slope lists.
 #include "EqualizerFixture.h"
 #include "controls/tests/Pointer.h"
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
 #include "Tools.h"
 
 using namespace eqtest;
@@ -167,6 +169,63 @@ TEST_F(EqualizerTest, GainQAndSlopeBoxesTakeEitherDecimalPointAndKeepToTheirRang
             EXPECT_NEAR(value, r.stored, 1e-9);
         }
         delete w.data();
+    }
+}
+
+// A slider writes its value into its box in the locale's form, and the box is
+// what the filter and the amplifier get; so is a value in that form typed in.
+TEST_F(EqualizerTest, SlidersAndTheirBoxesReachTheAmplifierInEveryLocale)
+{
+    auto l = threeFilters();
+    l->Append(band(TypeCode::LOW_SHV, 100, 3, 0.5));
+    const auto toPosition = [this](const char *name, int position) {
+        DspSlider *s = slider(name);
+        s->setFocus();
+        key(s, Qt::Key_Home);
+        key(s, Qt::Key_PageDown, position / 10);
+        key(s, Qt::Key_Right, position % 10);
+    };
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(lang);
+        const testenv::ProgramLocale locale(lang);
+        openOn(l->Clone());
+        clickRow(3);
+        toPosition("hslGain", 123);
+        EXPECT_EQ(box("txtGainVal")->text(), platform::localeNumber(-2.7, 'f', 1));
+        EXPECT_NEAR(edited(3).Gain(), -2.7, 1e-12);
+        toPosition("hslQb", 150);
+        EXPECT_EQ(box("txtQBwVal")->text(), platform::localeNumber(3.7, 'f', 1));
+        EXPECT_NEAR(edited(3).QBw(), 3.7, 1e-12);
+        clock->advance(1600);
+        EXPECT_NEAR(storedFilter(1, 3).Gain(), -2.7, 1e-9);
+        EXPECT_NEAR(storedFilter(1, 3).QBw(), 3.7, 1e-9);
+
+        // The locale's own minus sign and separator, as the window writes them.
+        QLineEdit *g = box("txtGainVal");
+        g->setText(platform::localeNumber(-3, 'f', 1));
+        key(g, Qt::Key_Return);
+        EXPECT_EQ(edited(3).Gain(), -3);
+        EXPECT_EQ(slider("hslGain")->value(), 120);
+        clock->advance(1600);
+        EXPECT_EQ(storedFilter(1, 3).Gain(), -3);
+
+        clickRow(4);
+        toPosition("hslEqlSlope", 50);
+        EXPECT_EQ(box("txtEqSlope")->text(), platform::localeNumber(0.75, 'f', 2));
+        EXPECT_EQ(edited(4).Slope(), 0.75);
+        clock->advance(1600);
+        EXPECT_EQ(storedFilter(1, 4).Slope(), 0.75);
+        // Typed, and stepped with an arrow key, in the locale's form.
+        QLineEdit *slope = box("txtEqSlope");
+        slope->setText(platform::localeNumber(0.5, 'f', 2));
+        key(slope, Qt::Key_Return);
+        EXPECT_EQ(slope->text(), platform::localeNumber(0.5, 'f', 2));
+        EXPECT_EQ(edited(4).Slope(), 0.5);
+        key(slope, Qt::Key_Up);
+        EXPECT_EQ(slope->text(), platform::localeNumber(0.51, 'f', 2));
+        EXPECT_NEAR(edited(4).Slope(), 0.51, 1e-12);
+        delete w.data();
+        settleAll();
     }
 }
 

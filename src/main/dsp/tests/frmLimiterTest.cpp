@@ -5,6 +5,8 @@
 // window closed while its send waits. One test runs over UDP on loopback.
 #include "LimiterFixture.h"
 
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
 #include "public/Public.h"
 #include "Twips.h"
 #include "Screenshot.h"
@@ -296,6 +298,36 @@ TEST_F(LimiterWindowTest, ArrowKeysStepTheValuesAndSend)
     EXPECT_FALSE(child<QLineEdit>(w, "txtReleaseTimePower")->isEnabled()) << "still linked";
 }
 
+// An arrow key steps from what the box shows, in the locale's form.
+TEST_F(LimiterWindowTest, ArrowKeysStepFromTheShownValueInEveryLocale)
+{
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(lang);
+        const testenv::ProgramLocale locale(lang);
+        frmLimiter *w = open();
+        settleAll();
+        key(w, "txtAttackTimePeakLimiter", Qt::Key_Up);
+        EXPECT_EQ(platform::leadingValue(text(w, "txtAttackTimePeakLimiter")), 11);
+        EXPECT_EQ(xParams(), QList<QByteArray>{wire(Attack, 1, 11)});
+        settleAll();
+        key(w, "txtAttackTimePeakLimiter", Qt::Key_Down);
+        EXPECT_EQ(platform::leadingValue(text(w, "txtAttackTimePeakLimiter")), 10);
+        EXPECT_EQ(xParams(), QList<QByteArray>{wire(Attack, 1, 10)});
+        settleAll();
+        // The threshold's box is written in the locale's form.
+        const auto threshold = [&] { return static_cast<int>(platform::leadingValue(text(w, "txtPeakMaxOut"))); };
+        const int before = threshold();
+        key(w, "txtPeakMaxOut", Qt::Key_Down);
+        EXPECT_LT(threshold(), before);
+        EXPECT_EQ(xParams(), QList<QByteArray>{wire(Threshold, 1, threshold())});
+        settleAll();
+        key(w, "txtPeakMaxOut", Qt::Key_Up);
+        EXPECT_EQ(threshold(), before);
+        EXPECT_EQ(xParams(), QList<QByteArray>{wire(Threshold, 1, threshold())});
+        settleAll();
+    }
+}
+
 TEST_F(LimiterWindowTest, EditBoxesTakeOnlyNumbersAndBeepInTheTimeBoxes)
 {
     frmLimiter *w = open();
@@ -510,6 +542,9 @@ namespace {
 class LimiterUdpTest : public ::testing::Test
 {
 protected:
+    // The texts the tests compare are those of the C locale.
+    const testenv::ProgramLocale m_cLocale{"C"};
+
     void SetUp() override
     {
         port = testenv::freeUdpPort();

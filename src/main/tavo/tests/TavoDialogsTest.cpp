@@ -5,6 +5,8 @@
 // parameters' forty sends.
 #include "TavoWindowFixture.h"
 
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
 #include "public/Public.h"
 #include "ServicePassword.h"
 #include "TAVOLimiter.h"
@@ -286,6 +288,62 @@ TEST_F(TavoDialogTest, LoudspeakerApplySendsThirteenValuesAndShowsTheModelInTheW
     ASSERT_TRUE(d->isVisible());
     click(d, "cmdOk");
     EXPECT_FALSE(d->isVisible());
+}
+
+// The dialog fills its boxes from the amplifier's model, converts between them
+// and sends what it reads back: the same model in every locale.
+TEST_F(TavoDialogTest, LoudspeakerShowsAndSendsTheSameModelInEveryLocale)
+{
+    struct Seen
+    {
+        QMap<QString, double> boxes;
+        bool confirmed = false;
+        qsizetype sets = 0;
+        double bl = 0, cms = 0, mms = 0, res = 0;
+    };
+    const auto run = [this](const char *lang) {
+        testenv::ProgramLocale locale(lang);
+        storeModel(*storedForEdit().SpeakerMode());
+        settle();
+        Seen seen;
+        frmLoudspeaker *d = openLoudspeaker();
+        if (!d) {
+            ADD_FAILURE() << "no dialog";
+            return seen;
+        }
+        for (const QLineEdit *e : d->findChildren<QLineEdit *>()) {
+            if (e->objectName().startsWith(QLatin1String("txt")))
+                seen.boxes[e->objectName()] = platform::leadingValue(e->text());
+        }
+        settle();
+        click(d, "cmdConfirm");
+        seen.confirmed = d->Confirmed();
+        seen.sets = addresses().size();
+        const SpeakerModel &m = *stored().SpeakerMode();
+        seen.bl = m.ElettroMechanical()->Bl();
+        seen.cms = m.ElettroMechanical()->Cms();
+        seen.mms = m.ElettroMechanical()->Mms();
+        seen.res = m.Elettrical()->Res();
+        click(d, "cmdCancel");
+        return seen;
+    };
+    const Seen c = run("C");
+    ASSERT_TRUE(c.confirmed);
+    ASSERT_EQ(c.sets, 14);
+    EXPECT_GT(c.boxes.value(QStringLiteral("txtTSQms")), 1);
+    EXPECT_LT(c.boxes.value(QStringLiteral("txtEMCms")), 1e-3);
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(lang);
+        const Seen l = run(lang);
+        for (auto it = c.boxes.begin(); it != c.boxes.end(); ++it)
+            EXPECT_NEAR(l.boxes.value(it.key()), it.value(), std::fabs(it.value()) * 1e-6) << it.key().toStdString();
+        EXPECT_TRUE(l.confirmed);
+        EXPECT_EQ(l.sets, 14);
+        EXPECT_NEAR(l.bl, c.bl, std::fabs(c.bl) * 1e-6);
+        EXPECT_NEAR(l.cms, c.cms, std::fabs(c.cms) * 1e-6);
+        EXPECT_NEAR(l.mms, c.mms, std::fabs(c.mms) * 1e-6);
+        EXPECT_NEAR(l.res, c.res, std::fabs(c.res) * 1e-6);
+    }
 }
 
 TEST_F(TavoDialogTest, LoudspeakerChecksBlockTheSendAndARefusedSafeModeLeavesNothingConfirmed)

@@ -11,6 +11,9 @@
 
 #include "amp/AmpInterf.h"
 
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
+
 #include <PicToggle.h>
 #include <vexalevmon.h>
 
@@ -107,6 +110,28 @@ TEST_F(TavoAmpWindowTest, InternalGainIsClampedSentAndAddedToTheExternalGain)
     EXPECT_EQ(text(w, "txtIntGain"), QStringLiteral("-40"));
     EXPECT_EQ(stored().IntGain(), -40);
     EXPECT_FLOAT_EQ(w->AmpInterf_ExtGain(), -11);
+}
+
+// The window rewrites a typed delay or gain in the locale's form and sends
+// what it then reads back from the box: that must be what was typed.
+TEST_F(TavoAmpWindowTest, TypedDelayAndGainReachTheAmplifierInEveryLocale)
+{
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(lang);
+        testenv::ProgramLocale locale(lang);
+        settle();
+        enter(w, "txtIntGain", QStringLiteral("-6"));
+        EXPECT_EQ(text(w, "txtIntGain"), platform::localeNumber(-6));
+        EXPECT_EQ(stored().IntGain(), -6);
+        enter(w, "txtDspCh1Delaymsec", QStringLiteral("500"));
+        EXPECT_EQ(text(w, "txtDspCh1Delaymsec"), platform::localeNumber(500));
+        EXPECT_EQ(text(w, "txtDspCh1Delaymm"), platform::localeNumber(170));
+        EXPECT_EQ(stored().Delay(), 500);
+        enter(w, "txtDspCh1DelayInch", QStringLiteral("13.4"));
+        EXPECT_EQ(text(w, "txtDspCh1DelayInch"), platform::localeNumber(13.4));
+        EXPECT_EQ(stored().Delay(), 1000);
+        enter(w, "txtIntGain", QStringLiteral("0"));
+    }
 }
 
 TEST_F(TavoAmpWindowTest, LevelsTemperatureAndLimiterStateFillMetersReadoutsAndLights)
