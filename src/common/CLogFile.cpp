@@ -38,8 +38,19 @@ bool CLogFile::IsDebug() const { return platform::isDevelopmentRun(); }
 
 QString CLogFile::dateTimeText(const QDateTime &dt)
 {
-    return QLocale().toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    // The locale's short date in ASCII digits, without what the code page
+    // cannot carry (the direction marks of right-to-left formats): the logs
+    // are single-byte files, and the locale's own digits would come out "?".
+    const QString date = QLocale::c().toString(dt.date(), QLocale().dateFormat(QLocale::ShortFormat));
+    QString text;
+    text.reserve(date.size() + 9);
+    for (const QChar c : date) {
+        bool ok = false;
+        platform::toAnsiChar(c, &ok);
+        if (ok)
+            text.append(c);
+    }
+    return text + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 void CLogFile::AddLog(const QString &strToLog, qint16 intLevel)

@@ -2,6 +2,7 @@
 // cells, the tree and the list driven by mouse and keys, dragging items
 // between groups, the network switches and the (hidden) group command panel.
 #include "GroupAdministratorFixture.h"
+#include "ProgramLocale.h"
 #include "GroupPictures.h"
 
 #include <ProgramLocale.h>

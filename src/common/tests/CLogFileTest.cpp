@@ -1,5 +1,6 @@
 #include "CLogFile.h"
 #include "Clock.h"
+#include "ProgramLocale.h"
 #include "ZipArchive.h"
 
 #include <QDir>
@@ -69,6 +70,29 @@ TEST_F(LogFixture, LineFormatIsDateTimeThenTickThenText)
     const QByteArray expected = CLogFile::dateTimeText(clock.now()).toLatin1() + "123456 hello\r";
     EXPECT_EQ(lines[0], expected);
     EXPECT_TRUE(lines[0].contains("14:05:07123456 hello")); // no separator before the tick
+}
+
+// The date follows the locale's short form, with the digits a single-byte file
+// holds: 8 March 2024 keeps its day and year in every locale.
+TEST_F(LogFixture, TheDateKeepsItsDigitsInEveryLocale)
+{
+    log.initLog("CVXCommLog.txt", dir.path(), 50000);
+    log.setLogLevel(LogLevels::Debugging);
+    clock.setTickCount(123456);
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(testenv::localeLabel(lang).constData());
+        testenv::ProgramLocale locale(lang);
+        QFile::remove(path());
+        log.AddLog("hello", LogLevels::All);
+        const auto lines = linesOf(path());
+        ASSERT_EQ(lines.size(), 1);
+        const QByteArray &line = lines[0];
+        EXPECT_TRUE(line.endsWith(" 14:05:07123456 hello\r")) << line.constData();
+        EXPECT_FALSE(line.contains('?')) << line.constData();
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c > 0; })) << line.constData();
+        const QByteArray date = line.left(line.indexOf(" 14:05:07"));
+        EXPECT_TRUE(date.contains('8') && date.contains("24")) << date.constData();
+    }
 }
 
 TEST_F(LogFixture, TickIsSignedLikeTheOriginalLong)

@@ -125,13 +125,6 @@ bool validDevice(const SettingRow &row, int deviceId)
     return deviceId >= SettingsFile::FirstDeviceId && deviceId <= SettingsFile::LastDeviceId;
 }
 
-QLocale userLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 std::optional<QString> defaultFor(const SettingRow &row)
 {
     if (!row.readerDefault || !row.defaultText)
@@ -180,12 +173,25 @@ QString SettingsFile::encodeSwitch(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+namespace {
+// Seven significant digits (the values are single precision), so that 12.3f
+// is 12.3; written in the shortest fixed form, so that no exponent appears.
+double singlePrecisionDigits(double value)
+{
+    return QString::number(value, 'g', 7).toDouble();
+}
+} // namespace
+
 QString SettingsFile::encodeDecimal(double value)
 {
-    // Seven significant digits (the values are single precision), then the
-    // shortest fixed form, so that 12.3f is "12.3" and no exponent appears.
-    const double rounded = QString::number(value, 'g', 7).toDouble();
-    return userLocale().toString(rounded, 'f', QLocale::FloatingPointShortest);
+    // A single-byte file holds no other digits, and another locale's reader
+    // takes both separators.
+    return platform::fileNumber(singlePrecisionDigits(value), 'f', QLocale::FloatingPointShortest);
+}
+
+QString SettingsFile::displayDecimal(double value)
+{
+    return platform::localeNumber(singlePrecisionDigits(value), 'f', QLocale::FloatingPointShortest);
 }
 
 QString SettingsFile::encodeTimeOfDay(const QTime &time)

@@ -11,8 +11,10 @@
 // - whole number: decimal text; a numeric value rounded half to even to 16 bits;
 //   missing, not numeric or beyond 16 bits takes the default (when the key has
 //   one the reader applies);
-// - decimal number: the user's locale both ways (its decimal separator, no
-//   grouping), seven significant digits as the values are single precision;
+// - decimal number: ASCII digits with the user's decimal separator when it is
+//   "." or "," (else "."), no grouping, seven significant digits as the values
+//   are single precision; read with either separator (and the locale's own
+//   digits), so a file written under another locale reads the same;
 // - minutes (the TIME_ keys): whole minutes; a reader without a usable value
 //   keeps what it had, so these read as "nothing" rather than as a default;
 // - time of day: "hh:mm:ss", 24-hour;
@@ -175,6 +177,8 @@ public:
     // The encodings as texts.
     static QString encodeSwitch(bool on);
     static QString encodeDecimal(double value);
+    // A decimal setting as a box shows it: the same digits in the locale's form.
+    static QString displayDecimal(double value);
     static QString encodeTimeOfDay(const QTime &time);
     static std::optional<qint16> decodeWholeNumber(const QString &text);
     static std::optional<double> decodeDecimal(const QString &text);

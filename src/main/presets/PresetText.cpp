@@ -13,8 +13,7 @@
 #include "Tools.h"
 
 #include <AnsiText.h>
-
-#include <QLocale>
+#include <LocaleNumber.h>
 
 #include <cmath>
 
@@ -206,9 +205,7 @@ std::optional<bool> flag(const QByteArray &text)
 
 QByteArray formatDecimal(double value)
 {
-    QString out = QString::number(value, 'g', 15);
-    out.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return platform::toAnsi(out);
+    return platform::toAnsi(platform::fileNumber(value, 'g', 15));
 }
 
 // ---- checking a text ------------------------------------------------------------

@@ -49,8 +49,8 @@ std::optional<bool> flag(const QByteArray &text);
 // A decimal number written with either a point or a comma before its decimals.
 std::optional<double> decimal(const QByteArray &text);
 // The damping length or size as this system writes it: at most 15
-// significant digits, the locale's decimal separator, no exponent for
-// ordinary values.
+// significant digits in ASCII, the locale's decimal separator when it is "."
+// or "," (else "."), no exponent for ordinary values.
 QByteArray formatDecimal(double value);
 
 // Whether every element the applier reads is present where it must be and

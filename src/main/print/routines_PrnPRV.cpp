@@ -6,6 +6,7 @@
 #include "PrnPrv.h"
 #include "PrintWindows.h"
 
+#include "LocaleNumber.h"
 #include "Twips.h"
 #include "Ui.h"
 #include "Wait.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -77,17 +77,13 @@ QString argumentAt(qint32 index)
     return index <= PrintListCount ? PrintList.at(index) : QString();
 }
 
-// The general text of a single-precision number in the user's locale: up to
-// seven significant digits, no grouping, "-" for the sign so that any reader
-// takes it back.
+// The general text of a single-precision number as the list holds it: up to
+// seven significant digits in ASCII, the user's decimal separator when it is
+// "." or "," (else "."), no grouping, so that the renderers read it back in
+// any locale.
 QString numberText(float value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(static_cast<double>(value), 'g', 7);
-    if (locale.negativeSign() != QLatin1String("-"))
-        text.replace(locale.negativeSign(), QLatin1String("-"));
-    return text;
+    return platform::fileNumber(static_cast<double>(value), 'g', 7);
 }
 
 QString flagText(bool on)
@@ -889,9 +885,8 @@ void UpdatePrintProgress(qint16 fromPage, qint16 toPage, qint16 page)
 
 double ParsePrintNumber(const QString &text)
 {
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return leadingNumber(t);
+    // Either separator, and a number written in the locale's own digits.
+    return platform::leadingValue(text);
 }
 
 bool PrintFileExists(const QString &path)

@@ -37,8 +37,23 @@ QDateTime localFromText(const QString &text, const QString &dateFormat, const QL
     const qsizetype blank = text.lastIndexOf(u' ');
     if (blank < 0)
         return QDateTime();
-    return localMoment(locale.toDate(text.left(blank), dateFormat),
-                       QTime::fromString(text.mid(blank + 1), kTableTimeFormat));
+    // The locale's reader for both parts: the text carries the locale's digits.
+    return localMoment(locale.toDate(text.left(blank), dateFormat), locale.toTime(text.mid(blank + 1), kTableTimeFormat));
+}
+
+// "LastOn" as GetANSILongFormat writes it: "yyyy-mm-dd", a blank and the time
+// with the time separator of the locale it was written under (":" in most,
+// "." in some); any one separator reads, so a restart under another locale
+// finds the same moment.
+QDateTime lastOnMoment(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*([0-9]{4}-[0-9]{2}-[0-9]{2})\\s+([0-9]{1,2})([^0-9\\s])([0-9]{2})\\3([0-9]{2})\\s*$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return QDateTime();
+    const QTime time(m.captured(2).toInt(), m.captured(4).toInt(), m.captured(5).toInt());
+    return localMoment(QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd")), time);
 }
 
 } // namespace
@@ -183,7 +198,7 @@ QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off)
 QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &onAt, const QTime &off,
                          const QDateTime &now)
 {
-    const QDateTime last = localFromText(lastOn.trimmed(), QStringLiteral("yyyy-MM-dd"), QLocale::c());
+    const QDateTime last = lastOnMoment(lastOn);
     if (last.isValid()) {
         const QDateTime pending = monthlyOff(last, onAt, off);
         if (later(pending, now))

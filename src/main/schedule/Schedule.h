@@ -77,7 +77,8 @@ QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const 
 // both, they meet at the jump, and the switch-off still belongs to that day.
 QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off);
 // The next monthly switch-off: that of the last switch-on ("LastOn",
-// "yyyy-mm-dd hh:nn:ss") while it is still ahead, since the switch-on itself
+// "yyyy-mm-dd hh:nn:ss", with the time separator of the locale that wrote it)
+// while it is still ahead, since the switch-on itself
 // moves the next switch-on a period on; otherwise that of the next switch-on.
 QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &onAt, const QTime &off,
                          const QDateTime &now);

@@ -637,7 +637,7 @@ void frmPreferences::ShowAlertSettings()
     chkAlertMains->setChecked(m.AlertOn[K::Mains]);
     chkAlertLink->setChecked(m.AlertOn[K::LinkLost]);
     chkAlertEnableParallel->setChecked(m.UseParallel);
-    txtPercentage->setText(SettingsFile::encodeDecimal(m.LimitPercentage));
+    txtPercentage->setText(SettingsFile::displayDecimal(m.LimitPercentage));
     txtLoadLearningTime->setText(QString::number(m.LearningTime));
     chkEnableAlert_Click();
 }

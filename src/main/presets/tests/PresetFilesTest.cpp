@@ -8,6 +8,7 @@
 #include "DSPConfig.h"
 #include "presets/frmPresetList.h"
 #include "plant/frmWaiting.h"
+#include "ProgramLocale.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,6 +106,37 @@ TEST_F(PresetFileTest, APresetFileHoldsTheTextAndRecallsOntoAnotherAmplifier)
     EXPECT_FALSE(savePreset(4, QString(), name));
     EXPECT_FALSE(loadPreset(5, QString(), name));
     EXPECT_EQ(status(5).strActivePresetName, QStringLiteral("HALL.POW"));
+}
+
+// A preset file saved under any locale writes the damping length with ASCII
+// digits, and loads under every locale with the same length.
+TEST_F(PresetFileTest, APresetFileSavedUnderOneLocaleLoadsUnderEvery)
+{
+    addToPlant(4, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, QStringLiteral("Left"));
+    addToPlant(5, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, QStringLiteral("Right"));
+    for (const char *writer : testenv::numberLocales()) {
+        const QString file = QString::fromLatin1(testenv::localeLabel(writer)) + QStringLiteral(".pow");
+        {
+            SCOPED_TRACE(testing::Message() << "saved under " << writer);
+            testenv::ProgramLocale locale(writer);
+            DampingTable[4][2] = {false, 12.5, 2};
+            QString name;
+            ASSERT_TRUE(savePreset(4, file, name));
+            const QByteArray bytes = readFile(file);
+            const QByteArray length = preset::GetPresetParameter(bytes, "DampingLen2");
+            EXPECT_TRUE(length == "12.5" || length == "12,5") << length.constData();
+        }
+        for (const char *reader : testenv::numberLocales()) {
+            SCOPED_TRACE(testing::Message() << "saved under " << writer << ", loaded under " << reader);
+            testenv::ProgramLocale locale(reader);
+            DampingTable[5][2] = {true, 0, 0};
+            QString name;
+            EXPECT_TRUE(loadPreset(5, file, name));
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+            ui.clear();
+            EXPECT_EQ(DampingTable[5][2].dblLen, 12.5);
+        }
+    }
 }
 
 TEST_F(PresetFileTest, DamagedPresetFilesAreRefusedAndChangeNothing)

@@ -1,6 +1,7 @@
 // The preset text: its two readers, its writer for each kind of amplifier,
 // the check that refuses a damaged text, and the system file's preset blocks.
 #include "PresetFixture.h"
+#include "ProgramLocale.h"
 
 #include "DSPChannelSetting.h"
 #include "DSPChannelsSettings.h"
@@ -131,6 +132,7 @@ TEST_F(PresetWriterTest, ElementsFollowTheAmplifiersKind)
 
 TEST_F(PresetWriterTest, DspBlocksAreTheEncodersBytesAndDampingFollowsTheId)
 {
+    testenv::ProgramLocale locale("C");
     const Tools tools;
     Amplifiers dsp = record(7, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
     DampingTable[7][1] = {false, 12.5, 4};

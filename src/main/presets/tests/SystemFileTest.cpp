@@ -8,6 +8,7 @@
 #include "DSPConfig.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOChannelSettings.h"
+#include "ProgramLocale.h"
 
 #include <SafeFile.h>
 
@@ -115,6 +116,37 @@ TEST_F(SystemFileTest, ASystemIsSavedOpenedAndSavedAgainByteForByte)
     saveAs(QStringLiteral("copy.grp"));
     EXPECT_EQ(readFile(QStringLiteral("copy.grp")), saved);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// A system saved under any locale writes the damping length with ASCII digits
+// and opens under the same and under another locale with that length.
+TEST_F(SystemFileTest, ASystemSavedUnderOneLocaleOpensUnderAnother)
+{
+    const std::vector<const char *> &locales = testenv::numberLocales();
+    for (size_t i = 0; i < locales.size(); ++i) {
+        const QString file = QString::fromLatin1(testenv::localeLabel(locales[i])) + QStringLiteral(".grp");
+        {
+            SCOPED_TRACE(testing::Message() << "saved under " << locales[i]);
+            testenv::ProgramLocale locale(locales[i]);
+            DampingTable[4][1] = {false, 12.5, 3};
+            saveAs(file);
+            ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+            const QByteArray bytes = readFile(file);
+            const qsizetype from = bytes.indexOf("<Preset4>");
+            const QByteArray block = bytes.mid(from, bytes.indexOf("</Preset4>") - from);
+            const QByteArray length = preset::GetPresetParameter(block, "DampingLen1");
+            EXPECT_TRUE(length == "12.5" || length == "12,5") << length.constData();
+        }
+        for (const char *reader : {locales[i], locales[(i + 1) % locales.size()]}) {
+            SCOPED_TRACE(testing::Message() << "saved under " << locales[i] << ", opened under " << reader);
+            testenv::ProgramLocale locale(reader);
+            startAfresh();
+            load(file);
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+            ui.clear();
+            EXPECT_EQ(DampingTable[4][1].dblLen, 12.5);
+        }
+    }
 }
 
 TEST_F(SystemFileTest, LargeSystemsAreReadWhole)

@@ -3,6 +3,7 @@
 #include "PrintFixture.h"
 #include "print/PrintSurface.h"
 #include "print/PrnPrv.h"
+#include "ProgramLocale.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -190,4 +191,43 @@ TEST_F(Render, ParsingNumbersOfTheList)
                         {"7cm", 7},       {"", 0},          {"abc", 0},        {"1.2.3", 1.2}};
     for (const Row &r : rows)
         EXPECT_DOUBLE_EQ(ParsePrintNumber(QLatin1String(r.text)), r.value) << r.text;
+}
+
+// A report laid out under any locale is drawn where its emitters put it: the
+// list's numbers carry ASCII digits, and the renderer reads them back.
+TEST_F(Render, AReportLandsWhereItsEmittersPutItInEveryLocale)
+{
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(testenv::localeLabel(lang).constData());
+        testenv::ProgramLocale locale(lang);
+        BeginPrinting();
+        PrintFontName = ReportFontName;
+        PrintFontSize = ReportFontSize;
+        PrintTextLeft(QStringLiteral("first"), 2.5f, 3.25f);
+        PrintRectangle(2.0f, 5.0f, 10.0f, 6.5f, 0xE0E0E0, 0);
+        PrintFrameBox(2.0f, 8.0f, 10.0f, 9.0f);
+        EndPrinting();
+        // The coordinates: those of "#x", "#y" and the corners of "#line".
+        QString foreign;
+        for (qint32 i = 1; i <= PrintListCount; ++i) {
+            const QString &keyword = PrintList.at(i);
+            const int numbers = keyword == QLatin1String("#line") ? 4 : keyword == QLatin1String("#x") || keyword == QLatin1String("#y") ? 1 : 0;
+            for (int k = 1; k <= numbers && i + k <= PrintListCount; ++k) {
+                const QString &n = PrintList.at(i + k);
+                if (std::any_of(n.begin(), n.end(), [](QChar c) { return c.unicode() > 127; }))
+                    foreign = n;
+            }
+        }
+        EXPECT_TRUE(foreign.isEmpty()) << foreign.toStdString();
+        show(1);
+        const auto texts = drawn(PrintSurface::Item::Text);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_NEAR(texts[0].rect.left(), 2.5 * 567, 0.01);
+        EXPECT_NEAR(texts[0].rect.top(), 3.25 * 567, 0.01);
+        const auto boxes = drawn(PrintSurface::Item::Box);
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[0].rect, QRectF(QPointF(1134, 2835), QPointF(5670, 3685.5)));
+        EXPECT_EQ(boxes[0].brush.color(), QColor(0xE0, 0xE0, 0xE0));
+        EXPECT_EQ(boxes[1].rect, QRectF(QPointF(1134, 4536), QPointF(5670, 5103)));
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "ControlFixture.h"
 #include "LocalZone.h"
+#include "ProgramLocale.h"
 
 #include "GroupAdministrator.h"
 #include "schedule/Schedule.h"
@@ -26,6 +27,7 @@
 #include <QSettings>
 #include <QTreeWidget>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -507,6 +509,56 @@ TEST_F(SchedulerTest, AMonthlyProgrammeWhoseOffComesBeforeItsOnEndsTheNextMornin
     EXPECT_TRUE(power(3)) << "switched on, and left on";
     tickAt("2024-03-12 06:00:05");
     EXPECT_FALSE(power(3));
+}
+
+// The next times kept as the locale writes them, and "LastOn" as it was
+// written under the locale before (with its time separator, "." in fi_FI),
+// read back as the moments they are: a monthly programme switches on and off
+// on its day whatever the locale, and after a restart under another.
+TEST_F(SchedulerTest, AMonthlyProgrammeSwitchesOnAndOffInEveryLocale)
+{
+    LocalZone zone;
+    zone.set("Europe/Rome");
+    const std::vector<const char *> &locales = testenv::numberLocales();
+    for (size_t i = 0; i < locales.size(); ++i) {
+        const char *lang = locales[i];
+        const char *next = locales[(i + 1) % locales.size()];
+        SCOPED_TRACE(testenv::localeLabel(lang).constData());
+        std::optional<testenv::ProgramLocale> locale(std::in_place, lang);
+        clock.setDateTime(at("2026-11-10 07:00:00"));
+        amp(3).state().power = false;
+        for (const QString &key : schedule::keyNames())
+            store(3, key.toLatin1().constData(), QString());
+        store(3, "On", QStringLiteral("08:00"));
+        store(3, "Off", QStringLiteral("20:00"));
+        store(3, "Months", QStringLiteral("1"));
+        store(3, "SerialDay", QStringLiteral("10"));
+        ScheduleTable[3] = ScheduleEntry();
+        main->GetSchedule();
+        EXPECT_EQ(schedule::fromTableText(ScheduleTable[3].NextOn), at("2026-11-10 08:00:00"))
+            << ScheduleTable[3].NextOn.toStdString();
+        EXPECT_EQ(schedule::fromTableText(ScheduleTable[3].NextOff), at("2026-11-10 20:00:00"))
+            << ScheduleTable[3].NextOff.toStdString();
+
+        tickAt("2026-11-10 08:00:05");
+        EXPECT_TRUE(power(3));
+        EXPECT_TRUE(stored(3, "LastOn").startsWith(QLatin1String("2026-11-10 08"))) << stored(3, "LastOn").toStdString();
+        EXPECT_EQ(schedule::fromTableText(ScheduleTable[3].NextOff), at("2026-11-10 20:00:00"))
+            << ScheduleTable[3].NextOff.toStdString();
+
+        // A restart under another locale reads the stored "LastOn".
+        locale.reset();
+        locale.emplace(next);
+        ScheduleTable[3] = ScheduleEntry();
+        main->GetSchedule();
+        EXPECT_EQ(schedule::fromTableText(ScheduleTable[3].NextOn), at("2026-12-10 08:00:00"))
+            << testenv::localeLabel(next).constData() << " " << ScheduleTable[3].NextOn.toStdString();
+        EXPECT_EQ(schedule::fromTableText(ScheduleTable[3].NextOff), at("2026-11-10 20:00:00"))
+            << testenv::localeLabel(next).constData() << " " << ScheduleTable[3].NextOff.toStdString();
+        tickAt("2026-11-10 20:00:05");
+        EXPECT_FALSE(power(3)) << "switched off under " << testenv::localeLabel(next).constData();
+    }
+    zone.restore();
 }
 
 TEST_F(SchedulerTest, ARefusedSwitchIsLoggedAsFailedAndNotRecordedAsDone)

@@ -9,6 +9,9 @@
 #include "ctlGSM.h"
 #include "app/frmGeneralText.h"
 #include "ocxTeranox.h"
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
+#include "app/SettingsFile.h"
 
 #include <Timer.h>
 
@@ -77,6 +80,7 @@ protected:
 
 TEST_F(PreferencesTest, OpensOnTheStoredSettingsAndTheirRules)
 {
+    testenv::ProgramLocale locale("C");
     writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n"
                   "[E-MAIL]\r\nSENDER_ADDRESS=plant@example.org\r\nSMTP=smtp.example.org\r\n"
                   "RECEIVER_ADDRESS1=ops@example.org\r\nPERIODICALLY=1\r\nMONDAY=1\r\nFRIDAY=True\r\n"
@@ -252,6 +256,33 @@ TEST_F(PreferencesTest, OkSavesEveryPageAndTheMainWindowAppliesThem)
         if (item.strReference == QLatin1String("A8")) {
             EXPECT_TRUE(item.blnEnableParallel);
         }
+    }
+}
+
+// The load percentage shows in the locale's form, OK takes it back as it is
+// shown and stores it in a form every locale reads.
+TEST_F(PreferencesTest, OkKeepsTheLoadPercentageInEveryLocale)
+{
+    writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n[Load]\r\nLimitPercentage=12.5\r\n");
+    ASSERT_NE(open(), nullptr);
+    for (const char *lang : testenv::numberLocales()) {
+        SCOPED_TRACE(testenv::localeLabel(lang).constData());
+        testenv::ProgramLocale locale(lang);
+        frmPreferences *p = reopen();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->txtPercentage->text(), platform::localeNumber(12.5));
+        const QPointer<frmPreferences> guard(p);
+        p->cmdOk_Click();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        ui.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_FLOAT_EQ(Monitoring.LimitPercentage, 12.5f);
+        const QString stored = ini("Load", "LimitPercentage");
+        EXPECT_TRUE(stored == QLatin1String("12.5") || stored == QLatin1String("12,5")) << stored.toStdString();
+        Monitoring.LimitPercentage = 0;
+        Monitoring = ReadMonitoringSettings(SettingsFile(path(QStringLiteral("settings.ini"))));
+        EXPECT_FLOAT_EQ(Monitoring.LimitPercentage, 12.5f);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "window/frmGroup.h"
 #include "ocxTeranox.h"
 #include "app/tests/TeranoxProbe.h"
+#include "ProgramLocale.h"
 
 #include <ProfileIni.h>
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QUrl>
 
@@ -186,6 +188,7 @@ TEST_F(MainWindowTest, TheSerialPortOfTheSettingsIsOpenedOrReported)
 
 TEST_F(MainWindowTest, StoredSettingsAreAppliedAndWrittenBack)
 {
+    testenv::ProgramLocale locale("C");
     writeFile(QStringLiteral("settings.ini"),
               "[SERIAL PORT]\r\nPORT NUMBER=\r\n[Socket]\r\nUseSocket=1\r\n[Log]\r\nLevel=3\r\n"
               "[Load]\r\nLearningTime=5\r\nCh1Average4=8.5\r\n");
@@ -213,6 +216,54 @@ TEST_F(MainWindowTest, StoredSettingsAreAppliedAndWrittenBack)
         EXPECT_EQ(checkedLogItems(w), QStringList{QLatin1String(s.item)});
         EXPECT_EQ(w->ocxTeranox1->LogLevel(), s.level);
         EXPECT_EQ(iniValue(readFile(QStringLiteral("settings.ini")), "Log", "Level"), QString::number(s.level));
+    }
+}
+
+// Each start reads the decimals the previous one wrote under another locale
+// (the first those of a file written under C and it_IT), writes them back at
+// once and the measured loads when it closes: every start finds the same
+// numbers, and the file never holds what a single-byte file cannot carry.
+TEST_F(MainWindowTest, SettingsDecimalsReadBackTheSameUnderEveryLocale)
+{
+    writeFile(QStringLiteral("settings.ini"),
+              "[Load]\r\nLimitPercentage=12.5\r\nCh1Average4=8,2\r\nCh2Average4=16.5\r\n");
+    std::vector<const char *> chain = testenv::numberLocales();
+    chain.push_back("C");
+    const char *previous = "C";
+    for (const char *lang : chain) {
+        SCOPED_TRACE(testing::Message() << "written under " << testenv::localeLabel(previous).constData()
+                                        << ", read under " << testenv::localeLabel(lang).constData());
+        testenv::ProgramLocale locale(lang);
+        Monitoring = MonitoringSettings();
+        frmGroup *w = open();
+        ASSERT_NE(w, nullptr);
+        EXPECT_FLOAT_EQ(Monitoring.LimitPercentage, 12.5f);
+        EXPECT_FLOAT_EQ(Monitoring.Ch1Average[4], 8.2f);
+        EXPECT_FLOAT_EQ(Monitoring.Ch2Average[4], 16.5f);
+        const QByteArray started = readFile(QStringLiteral("settings.ini"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^12[.,]5$")).match(iniValue(started, "Load", "LimitPercentage")).hasMatch())
+            << iniValue(started, "Load", "LimitPercentage").toStdString();
+
+        w->ocxTeranox1->AddDevice(4);
+        ocxTeranoxProbe probe(*w->ocxTeranox1);
+        probe.record(4).dblZOut[0] = 8.2;
+        probe.record(4).dblZOut[1] = 16.5;
+        ui.answer(platform::MsgResult::Yes);
+        w->close();
+        shutDown(w);
+        const QByteArray closed = readFile(QStringLiteral("settings.ini"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^8[.,]2$")).match(iniValue(closed, "Load", "Ch1Average4")).hasMatch())
+            << iniValue(closed, "Load", "Ch1Average4").toStdString();
+        for (const QByteArray &line : closed.split('\n'))
+            EXPECT_FALSE(line.contains('?') || std::any_of(line.begin(), line.end(), [](char c) { return c < 0; }))
+                << "a character the file cannot carry: " << line.constData();
+        EXPECT_EQ(messages().size(), 1) << messages().join('\n').toStdString(); // the exit question
+
+        StartUp::reset();
+        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui.clear();
+        previous = lang;
     }
 }
 
@@ -416,6 +467,7 @@ TEST_F(MainWindowTest, ShutdownClosesAmplifierWindowsFirstAndSparesTheAssistant)
 
 TEST_F(MainWindowTest, TheMeasuredLoadsAreSavedWhenTheProgramCloses)
 {
+    testenv::ProgramLocale locale("C");
     frmGroup *w = open();
     ASSERT_NE(w, nullptr);
     w->ocxTeranox1->AddDevice(4);
