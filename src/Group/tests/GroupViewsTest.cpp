@@ -5,7 +5,6 @@
 #include "ProgramLocale.h"
 #include "GroupPictures.h"
 
-#include <ProgramLocale.h>
 #include <Screenshot.h>
 #include <VexaSlider.h>
 

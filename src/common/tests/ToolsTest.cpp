@@ -271,8 +271,9 @@ TEST(ToolsNumbers, FormatNumberRoundsHalfToEvenInTheLocaleForm)
             EXPECT_DOUBLE_EQ(t.ChangeDecimalPoint(shown), expected.toDouble()) << shown.toStdString() << " " << lang;
             if (comma)
                 expected.replace(u'.', u',');
-            if (plain)
+            if (plain) {
                 EXPECT_EQ(shown, expected) << c.value << " " << c.decimals << " " << lang;
+            }
         }
     }
 }
