@@ -35,8 +35,7 @@ constexpr GainRange kCommonGain{-20.0, 10.0, 300};
 
 bool allowedCharacter(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b') || c == QLatin1Char(',') ||
-           c == QLatin1Char('.') || c == QLatin1Char('+') || c == QLatin1Char('-');
+    return c == QLatin1Char('\b') || platform::isNumberCharacter(c);
 }
 
 } // namespace

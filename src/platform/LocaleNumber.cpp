@@ -231,6 +231,19 @@ QString toCNotation(QStringView text)
     return out;
 }
 
+bool isNumberCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u >= u'0' && u <= u'9') || u == u',' || u == u'.' || u == u'+' || u == u'-';
+    if (c.isDigit() && c.digitValue() >= 0)
+        return true;
+    if (isMinus(u) || isDecimalSeparator(u))
+        return true;
+    const QString point = withoutMarks(QLocale().decimalPoint());
+    return point.size() == 1 && point.at(0) == c;
+}
+
 bool isNumeric(const QString &text)
 {
     double ignored = 0;

@@ -34,6 +34,12 @@ QString fileNumber(double value, char format = 'g', int precision = 15);
 // callers keep their own rules on what may follow a number.
 QString toCNotation(QStringView text);
 
+// A character that may be typed into a number box: an ASCII digit, ',', '.',
+// '+' or '-', and what the reader takes of the locale's: its digits, decimal
+// separator and minus signs (an Arabic keyboard types "٣٫٥", a Swedish text
+// may bring "−3").
+bool isNumberCharacter(QChar c);
+
 // A numeric text: blanks around it, an optional sign, digits with at most one
 // decimal separator and at least one digit, an optional exponent ("-1,5",
 // " 12 ", ".5", "6.6E-05", "٣٫٥"), whose value a double holds (four hundred

@@ -8,6 +8,7 @@
 #include <PicToggle.h>
 #include <Screenshot.h>
 #include <TransPicBox.h>
+#include <TypeText.h>
 #include <VexaSlider.h>
 
 #include <QFrame>
@@ -282,6 +283,11 @@ TEST_F(AmpRDsp, OnlyNumberCharactersGoIntoTheBoxes)
     b->clear();
     QTest::keyClicks(b, QStringLiteral("1a&(2,.+-x"));
     EXPECT_EQ(b->text(), QStringLiteral("12,.+-"));
+    // The digits, separator and minus of the operator's own keyboard go in too.
+    b->clear();
+    testenv::typeText(b, QStringLiteral(u"\u2212\u0663\u066B\u0665\u0627\u06F1\u0967"));
+    EXPECT_EQ(b->text(), QStringLiteral(u"\u2212\u0663\u066B\u0665\u06F1\u0967"));
+    b->setText(QStringLiteral("12,.+-"));
     // Not a number: Enter changes nothing and the text stays.
     QTest::keyClick(b, Qt::Key_Return);
     EXPECT_EQ(b->text(), QStringLiteral("12,.+-"));

@@ -8,6 +8,7 @@
 #include "DspSlider.h"
 #include "EditorNumbers.h"
 #include "EqGraph.h"
+#include "LocaleNumber.h"
 #include "Freq.h"
 #include "MathUtils.h"
 #include "public/Public.h"
@@ -401,15 +402,14 @@ bool frmDspEqualizer::numberBoxKey(QLineEdit *box, QKeyEvent *event)
         break;
     }
     // Editing keys and shortcuts (copy, paste) pass; of the characters only
-    // digits, the two decimal points and the signs do.
+    // digits, the decimal separators and the signs do, the locale's included.
     const QString text = event->text();
     if (text.isEmpty() || (event->modifiers() & Qt::ControlModifier))
         return false;
     const QChar c = text.at(0);
     if (c.unicode() < 0x20 || c.unicode() == 0x7f)
         return false;
-    const bool allowed = (c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'+' || c == u'-';
-    return !allowed;
+    return !platform::isNumberCharacter(c);
 }
 
 void frmDspEqualizer::stepNumberBox(QLineEdit *box, bool up)

@@ -12,6 +12,12 @@ void FilterNumericKey(qint16 &keyAscii)
 {
     if (keyAscii >= '0' && keyAscii <= '9')
         return;
+    // The locale's digits, decimal separator and minus read as numbers too.
+    if (keyAscii > 127) {
+        if (!platform::isNumberCharacter(QChar(char16_t(keyAscii))))
+            keyAscii = 0;
+        return;
+    }
     switch (keyAscii) {
     case 8: case 13: case 38: case 40: case ',': case '.': case '+': case '-':
         return;

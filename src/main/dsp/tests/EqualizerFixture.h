@@ -5,6 +5,7 @@
 // keys through its controls' names.
 #include "ChannelFixture.h"
 #include "ProgramLocale.h"
+#include "TypeText.h"
 #include "DspFixture.h"
 #include "dsp/DspSlider.h"
 #include "dsp/EqGraph.h"
@@ -107,7 +108,7 @@ struct WindowDriver
         b->setFocus();
         b->selectAll();
         QTest::keyClick(b, Qt::Key_Backspace);
-        QTest::keyClicks(b, text);
+        testenv::typeText(b, text);
         if (enter)
             QTest::keyClick(b, Qt::Key_Return);
     }

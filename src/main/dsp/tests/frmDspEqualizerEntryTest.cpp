@@ -200,10 +200,10 @@ TEST_F(EqualizerTest, SlidersAndTheirBoxesReachTheAmplifierInEveryLocale)
         EXPECT_NEAR(storedFilter(1, 3).Gain(), -2.7, 1e-9);
         EXPECT_NEAR(storedFilter(1, 3).QBw(), 3.7, 1e-9);
 
-        // The locale's own minus sign and separator, as the window writes them.
+        // The locale's own minus sign, separator and digits, typed as the
+        // window writes them (a direction mark types nothing).
         QLineEdit *g = box("txtGainVal");
-        g->setText(platform::localeNumber(-3, 'f', 1));
-        key(g, Qt::Key_Return);
+        type(g, platform::localeNumber(-3, 'f', 1));
         EXPECT_EQ(edited(3).Gain(), -3);
         EXPECT_EQ(slider("hslGain")->value(), 120);
         clock->advance(1600);

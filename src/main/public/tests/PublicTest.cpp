@@ -138,6 +138,12 @@ TEST(Public, KeyFilters)
         EXPECT_EQ(numeric(pass), pass) << pass;
     for (int drop : std::initializer_list<int>{'a', 'Z', ' ', '/', '*', 3, 9, 27})
         EXPECT_EQ(numeric(drop), 0) << drop;
+    // What an Arabic, Persian or Devanagari keyboard types for a number, and
+    // the minus sign of the Nordic locales; letters of those scripts are not.
+    for (int pass : {0x0660, 0x0669, 0x066B, 0x06F5, 0x0966, 0x2212})
+        EXPECT_EQ(numeric(pass), pass) << pass;
+    for (int drop : {0x0627, 0x05D0, 0x0915, 0x00D7, 0x200E})
+        EXPECT_EQ(numeric(drop), 0) << drop;
     for (int pass : {3, 8, 9, 13, 37, 38, 39, 40, 46})
         EXPECT_EQ(edit(pass), pass) << pass;
     for (int drop : std::initializer_list<int>{'a', 'Z', '0', '9', ' ', 27, 22})
