@@ -1,5 +1,6 @@
 #include "Schedule.h"
 
+#include <LocaleNumber.h>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -61,7 +62,7 @@ QDateTime lastOnMoment(const QString &text)
 std::optional<int> period(const QString &text)
 {
     bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
+    const int n = platform::toCNotation(text).trimmed().toInt(&ok);
     if (!ok || n < 1)
         return std::nullopt;
     return n;
@@ -69,8 +70,9 @@ std::optional<int> period(const QString &text)
 
 std::optional<QTime> timeOfDay(const QString &text)
 {
+    // The pattern's \\d takes any script's digits; toInt only ASCII ones.
     static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})\\s*$"));
-    const QRegularExpressionMatch m = pattern.match(text);
+    const QRegularExpressionMatch m = pattern.match(platform::toCNotation(text));
     if (!m.hasMatch())
         return std::nullopt;
     const int h = m.captured(1).toInt();

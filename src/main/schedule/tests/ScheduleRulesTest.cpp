@@ -164,11 +164,13 @@ TEST(ScheduleRules, StoredTextsAreReadStrictly)
         const char *text;
         std::optional<int> value;
     } periods[] = {{"1", 1}, {" 7 ", 7}, {"0", std::nullopt}, {"-2", std::nullopt}, {"", std::nullopt},
-                   {"1.5", std::nullopt}, {"two", std::nullopt}};
+                   {"1.5", std::nullopt}, {"two", std::nullopt},
+                   {"\u0667", 7}, {"\u06F1\u06F2", 12}, {"\u0966", std::nullopt}}; // typed in the locale's digits
     for (const Period &p : periods)
-        EXPECT_EQ(schedule::period(QLatin1String(p.text)), p.value) << p.text;
+        EXPECT_EQ(schedule::period(QString::fromUtf8(p.text)), p.value) << p.text;
 
     EXPECT_EQ(schedule::timeOfDay(QStringLiteral("08:05")), QTime(8, 5));
+    EXPECT_EQ(schedule::timeOfDay(QStringLiteral(u"\u0660\u0668:\u0660\u0665")), QTime(8, 5));
     for (const char *bad : {"__:__", "24:00", "12:60", "", "8"})
         EXPECT_FALSE(schedule::timeOfDay(QLatin1String(bad))) << bad;
 
