@@ -7,7 +7,6 @@
 #include "LocaleNumber.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <bit>
 #include <cctype>
 #include <cfloat>
@@ -151,22 +150,10 @@ QString Tools::GetANSILongFormat(const QDateTime &dt) const
 
 double Tools::ChangeDecimalPoint(const QString &strValue) const
 {
-    // The leading number in any locale's form or with either decimal point.
-    const double value = platform::leadingValue(strValue);
-    if (value != 0)
-        return value;
-    // The reader gives 0 for a number beyond a double too; callers here tell
-    // that apart (a dialog keeps such a box open), so it reads as infinity.
-    QString c = platform::toCNotation(strValue);
-    c.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    static const QRegularExpression leading(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = leading.match(c);
-    if (!m.hasMatch())
-        return 0;
-    QString number = m.captured(0);
-    number.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
-    const double big = number.toDouble();
-    return std::isinf(big) ? big : 0.0;
+    // The leading number in any locale's form or with either decimal point; a
+    // number beyond a double reads as infinity, which callers tell apart (a
+    // dialog keeps such a box open).
+    return platform::leadingValueOrInfinity(strValue);
 }
 
 QString Tools::FormatNumber(double dblValue, qint16 intNDecimal) const

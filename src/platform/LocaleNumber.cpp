@@ -269,6 +269,12 @@ bool numericToInt32(const QString &text, qint32 *value)
 
 double leadingValue(const QString &text)
 {
+    const double v = leadingValueOrInfinity(text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+double leadingValueOrInfinity(const QString &text)
+{
     QString t;
     const QString c = toCNotation(text);
     t.reserve(c.size());
@@ -315,9 +321,9 @@ double leadingValue(const QString &text)
                 n.append(exponent);
         }
     }
-    bool ok = false;
-    const double v = n.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    // QString::toDouble gives the infinity with ok false for a number beyond a double.
+    const double v = n.toDouble();
+    if (std::isnan(v))
         return 0;
     return v == 0.0 ? 0.0 : v;
 }

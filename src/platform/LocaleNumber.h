@@ -58,4 +58,8 @@ bool numericToInt32(const QString &text, qint32 *value);
 // (e, E, d, D) counts only with digits after it. Never -0, never infinite.
 double leadingValue(const QString &text);
 
+// As leadingValue, but a number beyond a double reads as infinity with its
+// sign, for the callers that tell such a number apart from none.
+double leadingValueOrInfinity(const QString &text);
+
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,10 @@ TEST(LocaleNumber, LeadingValueReadsTheNumberATextStartsWith)
         EXPECT_DOUBLE_EQ(v, r.value) << r.text;
         EXPECT_FALSE(v == 0 && std::signbit(v)) << r.text; // never -0
     }
+    EXPECT_EQ(leadingValueOrInfinity(QStringLiteral("1e999")), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(leadingValueOrInfinity(QStringLiteral("-1,5e999 x")), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(leadingValueOrInfinity(QStringLiteral("12,5 dB")), 12.5);
+    EXPECT_EQ(leadingValueOrInfinity(QStringLiteral("x")), 0);
 }
 
 // Every value the program shows reads back as itself, whatever the locale.
