@@ -98,9 +98,10 @@ void frmGroup::GroupAdministrator1_AmpSelected(qint16 intIdDevice)
                 ocxTeranox1->AddDevice(oldId, connected);
                 if (self)
                     TellAmplifierGroup(oldId);
-            } else
+            } else {
                 warn(QStringLiteral("You have too many previously mismatched devices at the moment.\r\n")
                      + QStringLiteral("Remove previously mismatched devices and try again."));
+            }
         } else if (action == 2) {
             OverwriteRemoteSettings(record, *record.deviceModel, record.uiDeviceModel->HasDSP());
         }
