@@ -288,6 +288,11 @@ struct Amplifiers
     QString strGroupName;
     FixedArray<bool, 0, 6> blnMuteStatusBeforeGroupOperation;
     bool blnSByStatusBeforeGroupOperation = false;
+    // Whether the two fields above hold the amplifier's own state yet: a
+    // record's defaults are nobody's command. The first status read from the
+    // amplifier settles them (with its state when it is taken over), and so
+    // does a group command that reaches a record not yet taken over.
+    bool blnStatusBeforeGroupOperationKnown = false;
     ::enLockLevel enLockLevel{};
     bool blnReadLockLevel = false;
     qint32 lngLastReadedLockLevel = 0;

@@ -192,8 +192,10 @@ public:
     bool SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, bool blnGroupFunction = false,
                  bool blnRealign = false);
     bool SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValue);
+    // A group function (the group panel's attenuation) leaves a record not
+    // yet read from its amplifier to be taken over, as group power and mute do.
     bool SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intChannel2, qint16 intChannel3,
-                    qint16 intChannel4, qint16 intChannel5, qint16 intChannel6);
+                    qint16 intChannel4, qint16 intChannel5, qint16 intChannel6, bool blnGroupFunction = false);
     bool SendStatus(qint16 intIdDevice, bool blnPowerOn, qint16 intV0, qint16 intV1, qint16 intV2, qint16 intV3,
                     qint16 intV4, qint16 intV5, bool blnMute0, bool blnMute1, bool blnMute2, bool blnMute3,
                     bool blnMute4, bool blnMute5);
@@ -578,7 +580,16 @@ private:
 
     void AttivaSolo(qint16 intIdDevice);
     void DisattivaSolo(qint16 intIdDevice);
-    void IncrementChangeCounter(qint16 intIdDevice);
+    // A group command counts its change too, but does not make a record that
+    // has not been read from its amplifier the control's own: its defaults
+    // (standby, no attenuation) are no state of the amplifier, and the next
+    // status takes the amplifier's over.
+    void IncrementChangeCounter(qint16 intIdDevice, bool blnGroupFunction = false);
+    // Before a group power or mute command on line: a record whose state
+    // before group operations is still its defaults gets "on, not muted",
+    // since its amplifier's own is not known and a status taken over after
+    // the command would show the group's state instead.
+    void SettleStateBeforeGroupOperation(qint16 intIdDevice);
     void IncrementDspChangeCounter(qint16 intIdDevice);
     void GetStatusViaCom(qint16 intIdDevice, bool blnForceUseCom);
     // A request that holds the channel and sets the transmission state but

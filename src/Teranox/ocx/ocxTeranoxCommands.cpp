@@ -63,6 +63,8 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         findOrAddDevice(intIdDevice);
         if (!modelMatches(intIdDevice))
             return;
+        if (blnGroupFunction)
+            SettleStateBeforeGroupOperation(intIdDevice);
         // A group switch-on leaves in standby an amplifier whose last own
         // power command put it there.
         if (blnOn && blnGroupFunction && !device(intIdDevice).blnSByStatusBeforeGroupOperation) {
@@ -72,7 +74,7 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         }
         m_intTrasmissionState = 2;
         const qint16 r = survive([&] { return proto().SetOnOff(intIdDevice, blnOn); });
-        IncrementChangeCounter(intIdDevice);
+        IncrementChangeCounter(intIdDevice, blnGroupFunction);
         Amplifiers &rec = device(intIdDevice);
         rec.blnOn = blnOn;
         if (!blnGroupFunction && !blnRealign)
@@ -113,6 +115,8 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         requireChannel(intChannel);
         ChannelHold hold(*this, intIdDevice);
         m_intTrasmissionState = 2;
+        if (blnGroupFunction)
+            SettleStateBeforeGroupOperation(intIdDevice);
         // A group unmute leaves muted a channel that its last own mute command muted.
         if (!blnMuteOn && blnGroupFunction && device(intIdDevice).blnMuteStatusBeforeGroupOperation[intChannel]) {
             m_intTrasmissionState = 1;
@@ -120,7 +124,7 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
             return;
         }
         const qint16 r = survive([&] { return proto().SetMute(intIdDevice, intChannel, blnMuteOn); });
-        IncrementChangeCounter(intIdDevice);
+        IncrementChangeCounter(intIdDevice, blnGroupFunction);
         {
             Amplifiers &rec = device(intIdDevice);
             for (int c = 1; c <= 6; ++c) {
@@ -171,7 +175,7 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
 }
 
 bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intChannel2, qint16 intChannel3,
-                            qint16 intChannel4, qint16 intChannel5, qint16 intChannel6)
+                            qint16 intChannel4, qint16 intChannel5, qint16 intChannel6, bool blnGroupFunction)
 {
     bool result = false;
     trapped("SetVolumes", [&] {
@@ -190,7 +194,7 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
         for (int c = 1; c <= 6; ++c)
             rec.Volume(c) = values[static_cast<std::size_t>(c - 1)];
         m_intTrasmissionState = 2;
-        IncrementChangeCounter(intIdDevice);
+        IncrementChangeCounter(intIdDevice, blnGroupFunction);
         result = finish(survive([&] {
             return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
         }));
@@ -298,19 +302,35 @@ void ocxTeranox::DisattivaSolo(qint16 intIdDevice)
 
 // ---- change counters -------------------------------------------------------------------
 
-void ocxTeranox::IncrementChangeCounter(qint16 intIdDevice)
+void ocxTeranox::IncrementChangeCounter(qint16 intIdDevice, bool blnGroupFunction)
 {
     trapped("IncrementChangeCounter", [&] {
         Amplifiers *rec = findDevice(intIdDevice);
         if (!rec)
             return;
-        rec->blnInitialized = true;
+        if (!blnGroupFunction)
+            rec->blnInitialized = true;
         if (!m_blnOnLine)
             rec->blnChangedOnOffLine = true;
         // 1 .. 65535, then 1 again: 0 never follows 65535.
         if (++rec->lngChangeCounter > kCounterWrap)
             rec->lngChangeCounter -= kCounterWrap;
     });
+}
+
+void ocxTeranox::SettleStateBeforeGroupOperation(qint16 intIdDevice)
+{
+    Amplifiers *rec = findDevice(intIdDevice);
+    if (!rec || rec->blnStatusBeforeGroupOperationKnown || !m_blnOnLine)
+        return;
+    // Off line the command reaches no amplifier: the state to be taken over
+    // on line is still the amplifier's own. A record the control already
+    // holds as its own (on line as PC master) keeps what its own commands set.
+    if (!rec->blnInitialized) {
+        rec->blnMuteStatusBeforeGroupOperation.fill(false);
+        rec->blnSByStatusBeforeGroupOperation = true;
+    }
+    rec->blnStatusBeforeGroupOperationKnown = true;
 }
 
 void ocxTeranox::IncrementDspChangeCounter(qint16 intIdDevice)

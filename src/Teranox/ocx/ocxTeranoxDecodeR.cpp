@@ -249,7 +249,9 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             rec->blnMute0 = rec->blnLastReadMute0 = (mutes & 1) != 0;
             rec->blnMute1 = rec->blnLastReadMute1 = (mutes & 2) != 0;
             rec->blnOn = rec->blnLastReadOn = on;
-            if (rec->strGroupName.isEmpty()) {
+            // A record in a group keeps the state its own commands set; one
+            // that holds none yet takes the amplifier's.
+            if (rec->strGroupName.isEmpty() || !rec->blnStatusBeforeGroupOperationKnown) {
                 rec->blnMuteStatusBeforeGroupOperation[1] = rec->blnMute0;
                 rec->blnMuteStatusBeforeGroupOperation[2] = rec->blnMute1;
                 rec->blnSByStatusBeforeGroupOperation = on;
@@ -351,6 +353,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         UpdateImpedanceLearning(id, 2, full);
 
         rec->blnChangedOnOffLine = false;
+        rec->blnStatusBeforeGroupOperationKnown = true;
         if (full)
             raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
         else if (changed)

@@ -213,7 +213,9 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec->blnLastReadMute0 = rec->blnMute0;
             rec->blnLastReadOn = true;
             rec->blnOn = true;
-            if (rec->strGroupName.isEmpty()) {
+            // A record in a group keeps the state its own commands set; one
+            // that holds none yet takes the amplifier's.
+            if (rec->strGroupName.isEmpty() || !rec->blnStatusBeforeGroupOperationKnown) {
                 rec->blnMuteStatusBeforeGroupOperation[0] = scratch.blnLastReadMute0;
                 rec->blnSByStatusBeforeGroupOperation = true;
             }
@@ -297,6 +299,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         UpdateImpedanceLearning(id, 1, full);
 
         rec->blnChangedOnOffLine = false;
+        rec->blnStatusBeforeGroupOperationKnown = true;
         if (rec->strInformation.isEmpty())
             AsyncCmd(id, ProtocolCmd::ProtocolCmd_GetInfomation, 0);
         if (full)

@@ -120,7 +120,8 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
 
     const int mutes = s.byte(13);
     const bool on = (state & 2) != 0;
-    if (!rec->blnInitialized && !rec->blnChangedOnOffLine) {
+    const bool takenOver = !rec->blnInitialized && !rec->blnChangedOnOffLine;
+    if (takenOver) {
         for (int c = 1; c <= 6; ++c) {
             rec->Volume(c) = vwVolume(s.byte(2 * c - 1));
             rec->Mute(c) = (mutes >> (c - 1) & 1) != 0;
@@ -141,11 +142,14 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
         survive([&] { AlignAmp(amp); });
         rec = &device(id);
     }
-    if (rec->strGroupName.isEmpty()) {
+    // A record in a group keeps the state its own commands set; one that
+    // holds none yet takes the amplifier's when it takes it over.
+    if (rec->strGroupName.isEmpty() || (takenOver && !rec->blnStatusBeforeGroupOperationKnown)) {
         for (int c = 1; c <= 6; ++c)
             rec->blnMuteStatusBeforeGroupOperation[c] = rec->Mute(c);
         rec->blnSByStatusBeforeGroupOperation = rec->blnOn;
     }
+    rec->blnStatusBeforeGroupOperationKnown = true;
 
     UpdateTemperatureHistory(id, TemperaturePairs::ByChannels);
 

@@ -58,7 +58,11 @@ void frmGroup::GroupAdministrator1_StructureSelected()
 
 void frmGroup::GroupAdministrator1_NewItem(qint16 intIdDevice)
 {
+    const QPointer<frmGroup> self(this);
     ocxTeranox1->AddDevice(intIdDevice);
+    // The item's group was reported before the device was registered.
+    if (self)
+        TellAmplifierGroup(intIdDevice);
 }
 
 void frmGroup::GroupAdministrator1_ItemClick()

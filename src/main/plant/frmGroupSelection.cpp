@@ -92,11 +92,16 @@ void frmGroup::GroupAdministrator1_AmpSelected(qint16 intIdDevice)
             const bool moved = ResolveGhostDevice(record);
             if (!self)
                 return;
-            if (moved)
+            if (moved) {
+                // The item under the old id, still in its group, now stands
+                // for the connected amplifier.
                 ocxTeranox1->AddDevice(oldId, connected);
-            else
+                if (self)
+                    TellAmplifierGroup(oldId);
+            } else {
                 warn(QStringLiteral("You have too many previously mismatched devices at the moment.\r\n")
                      + QStringLiteral("Remove previously mismatched devices and try again."));
+            }
         } else if (action == 2) {
             OverwriteRemoteSettings(record, *record.deviceModel, record.uiDeviceModel->HasDSP());
         }
@@ -169,6 +174,8 @@ bool frmGroup::ResolveGhostDevice(Amplifiers &udtAmp)
     ocxTeranox1->ChangeIdDevice(oldId, ghost, true);
     if (!self)
         return false;
+    // The record moved to the placeholder takes the place of its item, in the root.
+    TellAmplifierGroup(ghost);
     CloseAmplifierWindowsOf(oldId);
     return true;
 }

@@ -339,6 +339,12 @@ public:
     // An amplifier moved into a group: the group's settings, while its
     // function is on, go to all of its amplifiers.
     void ChangeAmpGroup(qint16 intIdDevice, const QString &strGroupName);
+    // Tells the network control the group an amplifier sits in as the plant
+    // holds it (empty under the root). For the roads that register a device
+    // after its item is in place, or move another device under an item: the
+    // group's name is what keeps a status from passing for the amplifier's
+    // own state before a group command.
+    void TellAmplifierGroup(qint16 intIdDevice);
     // The record of a name (index from 1), or 0.
     qint16 FindGroupSettings(const QString &name) const;
     const GroupSettings *groupSettings(qint16 index) const;

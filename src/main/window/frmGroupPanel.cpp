@@ -173,7 +173,7 @@ void frmGroup::SetGroupSettingsOutputAttenuation(qint16 intIndex, qint16 intValu
     if (!m_groupSettings.at(intIndex).EnableGroupFunction)
         return;
     forEachGroupAmplifier(intIndex, [this, intValue](qint16 id) {
-        ocxTeranox1->SetVolumes(id, intValue, intValue, intValue, intValue, intValue, intValue);
+        ocxTeranox1->SetVolumes(id, intValue, intValue, intValue, intValue, intValue, intValue, true);
     });
 }
 
@@ -192,6 +192,34 @@ void frmGroup::renameGroup(const QString &strOldName, const QString &strNewName)
     m_groupSettings[idx].GroupName = strNewName;
     if (frmGroupDetails *panel = FindGroupDetailsForm(strOldName))
         panel->setGroupName(strNewName);
+    // The amplifiers directly in the group carry its new name.
+    const QVector<Albero> items = GroupAdministrator1->SystemStructure();
+    for (const Albero &group : items) {
+        if (!group.blnIsGroup || group.strName != strNewName)
+            continue;
+        for (const Albero &a : items) {
+            if (!a.blnIsGroup && a.strParent == group.strReference)
+                TellAmplifierGroup(static_cast<qint16>(a.strReference.mid(1).toInt()));
+        }
+    }
+}
+
+void frmGroup::TellAmplifierGroup(qint16 intIdDevice)
+{
+    const QVector<Albero> items = GroupAdministrator1->SystemStructure();
+    const QString key = QStringLiteral("A") + QString::number(intIdDevice);
+    QString parent;
+    for (const Albero &a : items) {
+        if (a.strReference == key)
+            parent = a.strParent;
+    }
+    QString name;
+    for (const Albero &g : items) {
+        // The root ("R", the one item without a parent) is no group.
+        if (g.strReference == parent && !g.strParent.isEmpty())
+            name = g.strName;
+    }
+    ocxTeranox1->SetCurrentGroup(intIdDevice, name);
 }
 
 void frmGroup::ChangeAmpGroup(qint16 intIdDevice, const QString &strGroupName)

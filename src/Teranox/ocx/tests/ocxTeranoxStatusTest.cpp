@@ -347,6 +347,111 @@ TEST_F(StatusTest, DspChecksumsQueueTheBlockReadsAfterTheGrace)
 
 // ---- TAVO ------------------------------------------------------------------------------------
 
+// ---- the state before group operations ---------------------------------------------
+// The amplifiers of these cases are on and not muted, and their records sit
+// in a group, as every amplifier in a group does.
+
+namespace {
+
+struct GroupFamily
+{
+    const char *name;
+    Family family;
+    Model model;
+};
+
+const GroupFamily kGroupFamilies[] = {
+    {"R", Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
+    {"V/W", Family::VW, Model::REAL_MODEL_V_Amplifier},
+    {"TAVO", Family::TAVO, Model::REAL_MODEL_TAVO},
+};
+
+} // namespace
+
+// A group command before the amplifier's first status (a record just
+// registered) makes no defaults of the record the amplifier's state: the
+// status takes the amplifier over as it is, and undoing the command reaches it.
+TEST_F(StatusTest, AGroupCommandBeforeTheFirstStatusLeavesTheRestOfTheAmplifierAsItIs)
+{
+    enum class Command { Mute, Attenuation, Standby };
+    qint16 id = 20;
+    for (const GroupFamily &f : kGroupFamilies) {
+        for (Command command : {Command::Mute, Command::Attenuation, Command::Standby}) {
+            ++id;
+            SCOPED_TRACE(QStringLiteral("%1, command %2").arg(f.name).arg(int(command)).toStdString());
+            ampsim::Amplifier &amp = liveAmplifier(id, f.family, f.model);
+            amp.live().changeCounter = 0; // not ahead of the new record's
+            control->SetCurrentGroup(id, QStringLiteral("Stage"));
+            ASSERT_FALSE(record(id).blnInitialized);
+            switch (command) {
+            case Command::Mute:
+                for (qint16 c = 1; c <= 6; ++c)
+                    control->SetMute(id, c, true, true);
+                break;
+            case Command::Attenuation:
+                control->SetVolumes(id, 20, 20, 20, 20, 20, 20, true);
+                break;
+            case Command::Standby:
+                control->SetOnOff(id, false, true);
+                break;
+            }
+            settle();
+            arrive(amp);
+            arrive(amp);
+            EXPECT_TRUE(record(id).blnInitialized);
+            EXPECT_FALSE(letters().contains('p')) << "no power command of its own: " << letters().constData();
+            EXPECT_EQ(amp.state().power, command != Command::Standby);
+            EXPECT_EQ(record(id).blnOn, amp.state().power) << "taken over";
+
+            // The group's unmute and release.
+            for (qint16 c = 1; c <= 6; ++c)
+                control->SetMute(id, c, false, true);
+            control->SetOnOff(id, true, true);
+            arrive(amp);
+            EXPECT_TRUE(amp.state().power);
+            EXPECT_FALSE(amp.state().mute[0]);
+            EXPECT_TRUE(record(id).blnOn);
+        }
+    }
+}
+
+// Statuses that show the group's own mute and standby do not pass for the
+// amplifier's own state: the group's unmute and release reach it. A record
+// in a group took the amplifier's own at its first status.
+TEST_F(StatusTest, StatusesBetweenGroupCommandsDoNotPassForTheAmplifiersOwnState)
+{
+    qint16 id = 40;
+    for (const GroupFamily &f : kGroupFamilies) {
+        ++id;
+        SCOPED_TRACE(f.name);
+        ampsim::Amplifier &amp = liveAmplifier(id, f.family, f.model);
+        control->SetCurrentGroup(id, QStringLiteral("Stage"));
+        arrive(amp);
+        ASSERT_TRUE(record(id).blnInitialized);
+        for (int round = 1; round <= 2; ++round) {
+            control->SetMute(id, 1, true, true);
+            control->SetOnOff(id, false, true);
+            ASSERT_TRUE(amp.state().mute[0]);
+            ASSERT_FALSE(amp.state().power);
+            arrive(amp);
+            arrive(amp);
+            control->SetMute(id, 1, false, true);
+            control->SetOnOff(id, true, true);
+            EXPECT_FALSE(amp.state().mute[0]) << "round " << round;
+            EXPECT_TRUE(amp.state().power) << "round " << round;
+            arrive(amp);
+        }
+        // The operator's own standby and mute stay as they are.
+        control->SetOnOff(id, false);
+        control->SetMute(id, 1, true);
+        arrive(amp);
+        control->SetMute(id, 1, false, true);
+        control->SetOnOff(id, true, true);
+        EXPECT_TRUE(amp.state().mute[0]);
+        EXPECT_FALSE(amp.state().power);
+    }
+}
+
 TEST_F(StatusTest, TheFirstTavoStatusOfAScannedDeviceTakesItOver)
 {
     ampsim::Amplifier amp(40, Family::TAVO);

@@ -160,3 +160,35 @@ TEST_F(GroupEventsTest, NewItemsAreRegisteredAndPanelEventsHandedOn)
     emit g()->VolumeChange(ids({12}), 10);
     EXPECT_EQ(net()->PacketSent(100), before);
 }
+
+// The network control hears of an item's group before the item's device is
+// registered: the record registered after it carries the group's name all
+// the same, and the names follow a renamed group.
+TEST_F(GroupEventsTest, ARecordRegisteredForANewItemCarriesItsGroupsName)
+{
+    ASSERT_TRUE(open());
+    g()->NewFolder(QStringLiteral("Stage"));
+    QString stage;
+    for (const Albero &a : g()->SystemStructure()) {
+        if (a.strName == QLatin1String("Stage"))
+            stage = a.strReference;
+    }
+    ASSERT_FALSE(stage.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(select(stage));
+    ASSERT_TRUE(g()->NewAmp(21, QStringLiteral("In the group"), false, false, false, true, 2, QStringLiteral("R2")));
+    ASSERT_TRUE(g()->NewAmp(22, QStringLiteral("In the root"), false, false, true, true, 2, QStringLiteral("R2")));
+    const auto groupOf = [this](qint16 id) {
+        Amplifiers a;
+        net()->ReadStatus(id, a);
+        return a.strGroupName;
+    };
+    ASSERT_TRUE(netHolds(21) && netHolds(22));
+    EXPECT_EQ(groupOf(21), QStringLiteral("Stage"));
+    EXPECT_EQ(groupOf(22), QString());
+
+    ASSERT_NO_FATAL_FAILURE(select(stage));
+    g()->Rename(QStringLiteral("Band"));
+    w->renameGroup(QStringLiteral("Stage"), QStringLiteral("Band"));
+    EXPECT_EQ(groupOf(21), QStringLiteral("Band"));
+    EXPECT_EQ(groupOf(22), QString());
+}

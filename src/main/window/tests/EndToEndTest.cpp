@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -294,6 +295,33 @@ public:
             QTest::mouseMove(port, from + (to - from) * step / 4 + QPoint(step, 0));
         QTest::mouseMove(port, to);
         QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    }
+
+    // The amplifier of the id turns out to carry a DSP; a double click on it
+    // brings up the mismatch dialog, answered "Add".
+    void addTheMismatchedAmplifier(qint16 id)
+    {
+        amp(id).state().hasDsp = true;
+        ++amp(id).live().changeCounter;
+        ASSERT_TRUE(eventually([this, id] {
+            Amplifiers a;
+            net()->ReadStatus(id, a);
+            return a.deviceModel && a.uiDeviceModel && !a.deviceModel->IsEqual(*a.uiDeviceModel);
+        }));
+        bool seen = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<frmMismatchAdvanced *>(QApplication::activeModalWidget())) {
+                seen = true;
+                answer.stop();
+                d->OKButton->click();
+            }
+        });
+        answer.start();
+        openByDoubleClick(id);
+        ASSERT_TRUE(eventually([&] { return seen; }));
+        ASSERT_NE(g()->FindIndex(QStringLiteral("A-%1").arg(100 + id)), -1) << plant().join(' ').toStdString();
     }
 
     // What an amplifier holds as the group panel sets it: power, mute of its
@@ -617,9 +645,16 @@ public:
     {
         withMonitor = true;
         ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
-        // The plant's structure, with its groups, from a group file.
+        // The plant's structure, with its groups, saved with its amplifiers'
+        // settings and opened as the operator opens a system: System > Load.
         writeFile(QStringLiteral("Stage.grp"), kStagePlant);
         ASSERT_TRUE(g()->LoadGroup(path(QStringLiteral("Stage.grp")))) << g()->LastFileError().toStdString();
+        ui.answerFileName(path(QStringLiteral("Stage.grp")));
+        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
+        ui.clear();
+        ui.answerFileName(path(QStringLiteral("Stage.grp")));
+        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
+        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
         ASSERT_EQ(plant(), (QStringList{"G2<R:Stage", "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
                                          "A3<G3:Delay", "A4<R:Sub", "A7<R:Monitor"}));
         goOnLine();
@@ -668,6 +703,28 @@ public:
         return out.join(QStringLiteral(", "));
     }
 
+    // Lets every amplifier of the group answer a few more status polls, as
+    // they come while an operator takes a moment between two clicks.
+    bool statusPollsRun(int polls = 3)
+    {
+        std::map<qint16, int> before;
+        for (qint16 id : kGroup)
+            before[id] = amp(id).received('S');
+        return eventually([&] {
+            for (qint16 id : kGroup) {
+                if (amp(id).received('S') < before[id] + polls)
+                    return false;
+            }
+            return true;
+        });
+    }
+    QString groupOf(qint16 id)
+    {
+        Amplifiers a;
+        net()->ReadStatus(id, a);
+        return a.strGroupName;
+    }
+
     static constexpr qint16 kGroup[] = {kVw, kR, kRDsp};
     QPointer<frmGroupDetails> panel;
 };
@@ -705,6 +762,62 @@ const PanelRow kPanelRows[] = {
          EXPECT_TRUE(t.groupHolds(QStringLiteral("off -- 30dB"))) << t.heldByGroup().toStdString();
          EXPECT_TRUE(t.amp(kTavo).state().power) << "outside the group";
          t.click(t.panel->chkSBy);
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
+     }},
+    // Polls between the clicks bring the group's own mute and standby back
+    // in every status; they stay the group's, and its release undoes them.
+    {"MuteAndUnmuteWithStatusPollsBetween",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         for (int round = 1; round <= 2; ++round) {
+             SCOPED_TRACE(round);
+             t.click(t.panel->chkMuteStatus);
+             ASSERT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
+             ASSERT_TRUE(t.statusPollsRun());
+             t.click(t.panel->chkMuteStatus);
+             EXPECT_FALSE(t.panel->Mute());
+             EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
+             ASSERT_TRUE(t.statusPollsRun());
+         }
+     }},
+    {"StandbyAndReleaseWithStatusPollsBetween",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         for (int round = 1; round <= 2; ++round) {
+             SCOPED_TRACE(round);
+             t.click(t.panel->chkSBy);
+             ASSERT_TRUE(t.groupHolds(QStringLiteral("off -- 30dB"))) << t.heldByGroup().toStdString();
+             ASSERT_TRUE(t.statusPollsRun());
+             t.click(t.panel->chkSBy);
+             EXPECT_FALSE(t.panel->Standby());
+             EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
+             ASSERT_TRUE(t.statusPollsRun());
+         }
+     }},
+    // "Add" in the mismatch dialog registers the amplifier that answers
+    // afresh under its id, in the group; the group mutes it before its first
+    // status. It is taken over as it is (on), and the group's unmute, with
+    // polls between, reaches it.
+    {"AnAmplifierAddedFromTheMismatchDialogStaysOnAndIsUnmuted",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         ASSERT_NO_FATAL_FAILURE(t.addTheMismatchedAmplifier(kR));
+         // Its own change counter not ahead of the one the program starts
+         // the new record with, as after the amplifier was switched on.
+         t.amp(kR).live().changeCounter = 0;
+         t.click(t.panel->chkMuteStatus);
+         ASSERT_TRUE(t.eventually([&] { return t.net()->IsConnected(kR); }));
+         ASSERT_TRUE(t.statusPollsRun());
+         EXPECT_TRUE(t.amp(kR).state().power) << "an amplifier that is on stays on";
+         EXPECT_EQ(t.groupOf(kR), QStringLiteral("Stage"));
+         EXPECT_EQ(t.groupOf(-100 - kR), QString()) << "the placeholder's item is in the root";
+         t.click(t.panel->chkMuteStatus);
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
+         // And once more, now that it answers.
+         t.click(t.panel->chkMuteStatus);
+         ASSERT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
+         ASSERT_TRUE(t.statusPollsRun());
+         t.click(t.panel->chkMuteStatus);
          EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
      }},
     {"AnAmplifierMovedIntoTheEnabledGroupTakesItsSettings",
@@ -807,29 +920,7 @@ TEST_F(EndToEndTest, AMismatchResolvedByAddKeepsThePlaceholderRowWithItsOriginal
 {
     goOnLine();
     // The amplifier behind "FOH Right" turns out to carry a DSP.
-    amp(kR).state().hasDsp = true;
-    ++amp(kR).live().changeCounter;
-    ASSERT_TRUE(eventually([this] {
-        Amplifiers a;
-        net()->ReadStatus(kR, a);
-        return a.deviceModel && a.uiDeviceModel && !a.deviceModel->IsEqual(*a.uiDeviceModel);
-    }));
-    // "Add" in the mismatch dialog, once it is up.
-    bool seen = false;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto *d = qobject_cast<frmMismatchAdvanced *>(QApplication::activeModalWidget())) {
-            seen = true;
-            answer.stop();
-            d->OKButton->click();
-        }
-    });
-    answer.start();
-    openByDoubleClick(kR);
-    ASSERT_TRUE(eventually([&] { return seen; }));
-    const QString placeholder = QStringLiteral("A-%1").arg(100 + kR);
-    ASSERT_NE(g()->FindIndex(placeholder), -1) << plant().join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(addTheMismatchedAmplifier(kR));
     ASSERT_TRUE(eventually([&] { return row(-100 - kR) != nullptr; }));
     EXPECT_EQ(cellText(-100 - kR, 1), QStringLiteral("[0%1]").arg(kR));
     EXPECT_EQ(g()->GetDeviceName(kR), QStringLiteral("FOH Right*"));
