@@ -194,7 +194,11 @@ QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, c
 
 QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off)
 {
-    return localMoment(off > onAt ? on.date() : on.date().addDays(1), off);
+    const QDateTime sameDay = localMoment(on.date(), off);
+    // Where the clocks skip both times they meet at the jump; the switch-off
+    // set later in the day still belongs to that day.
+    const bool meetAtTheJump = off > onAt && sameDay == localMoment(on.date(), onAt);
+    return later(sameDay, on) || meetAtTheJump ? sameDay : localMoment(on.date().addDays(1), off);
 }
 
 QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &onAt, const QTime &off,

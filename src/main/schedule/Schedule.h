@@ -70,11 +70,11 @@ QDateTime nextWeekly(const QDate &base, const QTime &at, int n, const QList<int>
 QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, const QDateTime &now);
 QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayNames,
                                const QDateTime &now);
-// The switch-off that follows a monthly switch-on (on, made of the time of
-// day onAt): the same date at the off time, or the next day when that time of
-// day is not after onAt (a programme from 22:00 to 06:00 ends the next
-// morning). Times of day, not moments, are compared: where the clocks skip
-// both, they meet at the jump, and the switch-off still belongs to that day.
+// The switch-off that follows a monthly switch-on (on, programmed at the time
+// of day onAt): the same date at the off time when that is after the switch-on,
+// otherwise the next day (a programme from 22:00 to 06:00 ends the next
+// morning). Where the clocks skip both times they meet at the jump; an off set
+// later in the day than onAt then still belongs to that day.
 QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off);
 // The next monthly switch-off: that of the last switch-on ("LastOn",
 // "yyyy-mm-dd hh:nn:ss", with the time separator of the locale that wrote it)

@@ -155,6 +155,10 @@ TEST(ScheduleRules, TheSwitchOffOfTheLastMonthlySwitchOnIsKeptWhileItIsAhead)
     EXPECT_EQ(
         schedule::nextMonthlyOff(QStringLiteral("garbage"), nextOn, hm(22, 0), hm(6, 0), at("2024-03-11 22:00:05")),
         at("2024-04-12 06:00:00"));
+    // The programme edited to 08:00-20:00 after a switch-on at 22:00: the
+    // amplifier switched on then still goes off at the next 20:00.
+    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(8, 0), hm(20, 0), at("2024-03-11 22:00:05")),
+              at("2024-03-12 20:00:00"));
 }
 
 TEST(ScheduleRules, StoredTextsAreReadStrictly)
