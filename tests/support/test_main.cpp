@@ -21,13 +21,10 @@ int main(int argc, char **argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform != "offscreen" && !platform.startsWith("offscreen:"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Test mode: the transports refuse any destination outside loopback, also
-    // when a test binary is started by hand rather than through ctest.
+    // Test mode, also when a test binary is started by hand rather than
+    // through ctest: serial ports map to no real device and the transports
+    // refuse any destination outside loopback.
     qputenv("CORVANTA_TEST", "1");
-    // Marks a test run also when a test binary is started by hand: serial ports
-    // then map to no real device and UDP refuses anything outside loopback.
-    if (qEnvironmentVariableIsEmpty("CORVANTA_TEST"))
-        qputenv("CORVANTA_TEST", "1");
     // The protocol object's UDP defaults point at loopback and at ports of this
     // run, so that test binaries running side by side never meet on 8001.
     if (qEnvironmentVariableIsEmpty("CORVANTA_UDP_LOCAL_PORT"))

@@ -26,13 +26,6 @@ using monitor::place;
 
 namespace {
 
-// A number typed in the locale's form or with either decimal separator
-// (blanks around allowed).
-bool isNumber(const QString &text)
-{
-    return platform::isNumeric(text);
-}
-
 // What the dialog shows: the locale's form without group separators, so that
 // a length of 1500 reads back as 1500.
 QString localeNumber(double v)
@@ -266,7 +259,7 @@ void frmOutput::SetZOut(double dblValue)
 
 void frmOutput::CalculateWireResistance()
 {
-    if (!isNumber(txtWireLen->text()) || cmbWireSize->currentIndex() < 0)
+    if (!platform::isNumeric(txtWireLen->text()) || cmbWireSize->currentIndex() < 0)
         return;
     const double length = ParseLocaleNumber(txtWireLen->text());
     txtWireLen->setText(localeNumber(length));
@@ -285,7 +278,7 @@ void frmOutput::apply()
 
 void frmOutput::commitROut()
 {
-    if (!isNumber(txtROut->text()))
+    if (!platform::isNumeric(txtROut->text()))
         return;
     double value = std::clamp(ParseLocaleNumber(txtROut->text()), -2.0, 2.0);
     value = std::nearbyint(value * 10) / 10;
@@ -300,7 +293,7 @@ void frmOutput::commitROut()
 
 void frmOutput::stepROut(bool up)
 {
-    if (!isNumber(txtROut->text()))
+    if (!platform::isNumeric(txtROut->text()))
         return;
     const double value = ParseLocaleNumber(txtROut->text());
     if (up ? value >= 2 : value <= -2)
@@ -368,7 +361,7 @@ void frmOutput::closeEvent(QCloseEvent *event)
     const QString length = txtWireLen->text();
     // Either decimal separator, as the calculation reads it.
     SetAmpDampingValues(m_amplifierId, m_channel, metric(), cmbWireSize->currentIndex(),
-                                    isNumber(length) ? ParseLocaleNumber(length) : 0.0);
+                                    platform::isNumeric(length) ? ParseLocaleNumber(length) : 0.0);
     SaveFormPosition(objectName(), m_amplifierId, m_channel,
                      static_cast<qint32>(std::nearbyint(twips::fromPixelsX(x()))),
                      static_cast<qint32>(std::nearbyint(twips::fromPixelsY(y()))));

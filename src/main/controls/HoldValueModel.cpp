@@ -3,7 +3,6 @@
 #include <LocaleNumber.h>
 #include <Tools.h>
 
-#include <QLocale>
 #include <cstdlib>
 
 HoldValueModel::HoldValueModel() = default;

@@ -5,7 +5,6 @@
 #include "controls/ctlScrollbar.h"
 
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 

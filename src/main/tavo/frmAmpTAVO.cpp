@@ -54,13 +54,6 @@ double roundEven(double v, int decimals = 0)
     return std::nearbyint(v * f) / f;
 }
 
-// A delay or gain text counts as a number in the locale's form or with
-// either decimal separator.
-bool typedNumber(const QString &text)
-{
-    return platform::isNumeric(text);
-}
-
 PicToggle *lampWithCaption(QWidget *parent, const char *name, const QString &text, double x, double y,
                            monitor::LampColour colour)
 {
@@ -601,7 +594,7 @@ void frmAmpTAVO::SnapDelayToSamples()
 
 void frmAmpTAVO::delayUsEnter()
 {
-    if (!typedNumber(m_txtUs->text()))
+    if (!platform::isNumeric(m_txtUs->text()))
         return;
     if (ParseLocaleNumber(m_txtUs->text()) > kMaxDelay)
         m_txtUs->setText(plainText(kMaxDelay));
@@ -624,7 +617,7 @@ void frmAmpTAVO::delayUsEnter()
 
 void frmAmpTAVO::delayMmEnter()
 {
-    if (!typedNumber(m_txtMm->text()))
+    if (!platform::isNumeric(m_txtMm->text()))
         return;
     const double mm = ParseLocaleNumber(m_txtMm->text());
     m_txtMm->setText(plainText(mm));
@@ -634,7 +627,7 @@ void frmAmpTAVO::delayMmEnter()
 
 void frmAmpTAVO::delayInchEnter()
 {
-    if (!typedNumber(m_txtInch->text()))
+    if (!platform::isNumeric(m_txtInch->text()))
         return;
     const double inch = ParseLocaleNumber(m_txtInch->text());
     m_txtInch->setText(plainText(inch));
@@ -671,7 +664,7 @@ void frmAmpTAVO::StepDelay(QLineEdit *box, bool up)
 
 void frmAmpTAVO::intGainEnter()
 {
-    if (!typedNumber(m_txtIntGain->text()))
+    if (!platform::isNumeric(m_txtIntGain->text()))
         return;
     if (ParseLocaleNumber(m_txtIntGain->text()) > 20)
         m_txtIntGain->setText(QStringLiteral("20"));
