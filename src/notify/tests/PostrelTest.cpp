@@ -1,4 +1,5 @@
 #include "Postrel.h"
+#include "ClosedTcpPort.h"
 #include "ScriptedSmtpServer.h"
 #include "SmtpCaptureServer.h"
 #include "TimeLapse.h"
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -75,13 +75,6 @@ QByteArray uudecode(const QByteArray &text, QByteArray *name = nullptr)
         out.append(block.left(len));
     }
     return out;
-}
-
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 QStringList lines(const QByteArray &data)
@@ -320,8 +313,9 @@ TEST_F(PostrelScripted, HappyPathWithMultiLineReplies)
 
 TEST_F(PostrelScripted, UnreachableServer)
 {
-    const quint16 closed = freeTcpPort();
-    mail.setSmtpPort(closed);
+    const ClosedTcpPort closed;
+    ASSERT_NE(closed.port(), 0);
+    mail.setSmtpPort(closed.port());
     QString report = "as passed";
     EXPECT_EQ(send(report), Postrel::REMOTE_HOST_TIMEOUT);
     EXPECT_EQ(report, "as passed");

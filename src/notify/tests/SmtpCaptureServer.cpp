@@ -4,8 +4,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <algorithm>
 
@@ -23,13 +21,6 @@ QString pythonWithAiosmtpd()
     return {};
 }
 
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 } // namespace
 
 SmtpCaptureServer::SmtpCaptureServer()
@@ -39,27 +30,26 @@ SmtpCaptureServer::SmtpCaptureServer()
         m_problem = QStringLiteral("python3 with aiosmtpd is missing (scripts/deps.sh installs it)");
         return;
     }
-    m_port = freeTcpPort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(NOTIFY_TEST_DIR));
-    m_process.setProcessEnvironment(env);
+    // The server takes a port of its own and tells it once it listens.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                             QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
-                             QStringLiteral("smtp_capture.Capture"), m_mailDir.path()});
+    m_process.start(python, {QStringLiteral(NOTIFY_TEST_DIR "/smtp_capture.py"), m_mailDir.path()});
     // Real time: the suite may run on a clock of its own.
     QElapsedTimer started;
     started.start();
-    while (started.elapsed() < 20000) {
-        QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
-        if (probe.waitForConnected(200))
-            return;
+    QByteArray told;
+    while (!told.contains('\n') && started.elapsed() < 20000) {
         if (m_process.state() == QProcess::NotRunning)
             break;
-        m_process.waitForFinished(100);
+        m_process.waitForReadyRead(200);
+        told += m_process.readAllStandardOutput();
     }
-    m_problem = QStringLiteral("the SMTP server did not start");
+    bool ok = false;
+    const int port = told.left(told.indexOf('\n')).trimmed().toInt(&ok);
+    if (!told.contains('\n') || !ok || port <= 0 || port > 65535) {
+        m_problem = QStringLiteral("the SMTP server did not start");
+        return;
+    }
+    m_port = static_cast<quint16>(port);
 }
 
 SmtpCaptureServer::~SmtpCaptureServer()

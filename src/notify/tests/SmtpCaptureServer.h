@@ -1,8 +1,8 @@
 #pragma once
-// The real SMTP server of the mail tests: python3 -m aiosmtpd on a free
-// loopback port with the capture handler (smtp_capture.py), which saves each
-// accepted message as mailN.eml with its envelope in mailN.json. Start it
-// once per suite; it is ready when it accepts connections.
+// The real SMTP server of the mail tests: aiosmtpd with the capture handler
+// (smtp_capture.py), which saves each accepted message as mailN.eml with its
+// envelope in mailN.json. It binds a loopback port of the system's choosing and
+// tells it when it listens. Start it once per suite.
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>

@@ -1,7 +1,8 @@
 """Handler for the SMTP server of the mail tests.
 
-Run as: python3 -m aiosmtpd -n -l 127.0.0.1:PORT -c smtp_capture.Capture FOLDER
-Each message accepted is saved in FOLDER as mailN.eml (the data exactly as
+Run as: python3 smtp_capture.py FOLDER
+It listens on a loopback port of the system's choosing and prints that port
+on a line of its own once it accepts connections. Each message accepted is saved in FOLDER as mailN.eml (the data exactly as
 received, after the server removed the dot-stuffing) and mailN.json (HELO
 name, envelope sender and recipients). Recipients whose address begins with
 "reject" are refused with 550.
@@ -39,3 +40,31 @@ class Capture:
         os.rename(base + ".eml.part", base + ".eml")
         os.rename(base + ".json.part", base + ".json")
         return "250 Message accepted for delivery"
+
+
+async def _serve(folder):
+    import asyncio
+    from aiosmtpd.smtp import SMTP
+
+    loop = asyncio.get_running_loop()
+    # One handler for every connection: it numbers the messages.
+    handler = Capture(folder)
+    # The port is taken here and kept: a port looked up as free and bound later
+    # may meanwhile be taken by another test's server, which would then get
+    # this suite's mail.
+    server = await loop.create_server(
+        lambda: SMTP(handler, data_size_limit=None), host="127.0.0.1", port=0)
+    print(server.sockets[0].getsockname()[1], flush=True)
+    await server.serve_forever()
+
+
+if __name__ == "__main__":
+    import asyncio
+    import sys
+
+    if len(sys.argv) != 2:
+        sys.exit("usage: smtp_capture.py FOLDER")
+    try:
+        asyncio.run(_serve(sys.argv[1]))
+    except KeyboardInterrupt:
+        pass

@@ -5,6 +5,7 @@
 #include "NotifyFixture.h"
 
 #include "monitoring/EventLog.h"
+#include "ClosedTcpPort.h"
 #include "GroupAdministrator.h"
 #include "ScriptedSmtpServer.h"
 #include "SmtpCaptureServer.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTcpServer>
 
 namespace {
 
@@ -25,14 +25,6 @@ const QByteArray kMail = "[E-MAIL]\r\nSENDER_ADDRESS=alarm@plant.test\r\nSMTP=12
 const QString kSent = QStringLiteral("  Sent E-Mail of status plant");
 const QString kNotSent = QStringLiteral("  E-Mail of status plant NOT sent");
 const QString kGiveUp = QStringLiteral("Email not sent. Please verify your email and network settings.");
-
-// A loopback port where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 class StatusEMailTest : public NotifyTest
 {
@@ -51,6 +43,9 @@ protected:
     }
 
     ~StatusEMailTest() override { frmMessage::smtpPort() = 25; }
+
+    // A loopback port where nothing listens, for as long as the test runs.
+    quint16 closedPort() const { return m_closed.port(); }
 
     // The main window with amplifiers 3 and 12 in the plant "Harbour Hall";
     // neither is on the line, so both test as disconnected.
@@ -100,6 +95,7 @@ protected:
     }
 
     static inline SmtpCaptureServer *s_smtp = nullptr;
+    const ClosedTcpPort m_closed;
 };
 
 } // namespace
