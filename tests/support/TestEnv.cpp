@@ -32,9 +32,12 @@ quint16 freeUdpPort()
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)
         return 0;
+    // Asked on every address at once: the tests bind their ports on 127.0.0.x
+    // addresses of their own, and a port that another test holds on
+    // 127.0.0.61 is still free on 127.0.0.1.
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
     addr.sin_port = 0;
     quint16 port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {

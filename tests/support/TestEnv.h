@@ -16,7 +16,7 @@ QString hex(const QByteArray &data);
 // Parses "02 30 31 53" (blanks optional) back to bytes.
 QByteArray fromHex(const char *text);
 
-// A UDP port on 127.0.0.1 that nothing listens on right now.
+// A UDP port that nothing holds right now, on any address.
 quint16 freeUdpPort();
 
 // Sets an environment variable for the life of the object (a null value
