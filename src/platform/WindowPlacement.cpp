@@ -220,6 +220,21 @@ void placeFrameAt(QWidget *window, const QPoint &frameTopLeft)
     window->move(frameTopLeft);
 }
 
+QPoint framePosition(const QWidget *window)
+{
+    if (!window)
+        return {};
+    if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return window->pos();
+    const QWindow *handle = window->windowHandle();
+    if (handle && handle->isVisible()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull())
+            return window->geometry().topLeft() - QPoint(m.left(), m.top());
+    }
+    return window->pos();
+}
+
 void setMainWindow(QWidget *window)
 {
     mainWindow() = window;

@@ -38,6 +38,11 @@ void setAnchor(QWidget *window, Anchor anchor);
 // is kept for then; afterwards the window moves there at once. Either way the
 // window ends up inside the screen.
 void placeFrameAt(QWidget *window, const QPoint &frameTopLeft);
+// Where a window's frame has its top left now, as the window system has it:
+// the point to store for placeFrameAt. A window's pos() can lag: it takes the
+// frame from the last move Qt handled, and a window framed by the window
+// manager after that, without moving, gives its client area's corner.
+QPoint framePosition(const QWidget *window);
 // The main window, which amplifier and parentless windows open against.
 void setMainWindow(QWidget *window);
 

@@ -4,13 +4,11 @@
 #include "OpenWindows.h"
 #include "public/Public.h"
 #include "Timer.h"
-#include "Twips.h"
 #include "ocxTeranox.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QVBoxLayout>
-#include <cmath>
 
 AmpWindow::AmpWindow(const QString &className, const QString &designCaption)
     : QWidget(ampwindows::host().mainWindow, Qt::Window)
@@ -146,8 +144,7 @@ void AmpWindow::closeEvent(QCloseEvent *event)
     if (ocxTeranox *c = control())
         c->CloseDevice(device);
     closing(device);
-    SaveFormPosition(objectName(), device, 0, static_cast<qint32>(std::nearbyint(twips::fromPixelsX(x()))),
-                     static_cast<qint32>(std::nearbyint(twips::fromPixelsY(y()))));
+    SaveFormPosition(this, device, 0);
     platform::OpenWindows::remove(this);
     event->accept();
 }

@@ -505,7 +505,7 @@ QWidget *OpenAssistant(qint16 id)
     if (w) {
         giveFocus(w);
         if (w->isVwFamily() != vw) {
-            replacedAt = w->pos();
+            replacedAt = platform::placement::framePosition(w);
             w->ShutDown();
             w = nullptr;
         }

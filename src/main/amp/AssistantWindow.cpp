@@ -171,7 +171,7 @@ void AssistantWindow::tick()
         other->setIdDevice(id);
         // The operator's rights go with the amplifier to the other window.
         other->setReadOnly(readOnly());
-        platform::placement::placeFrameAt(other, pos());
+        platform::placement::placeFrameAt(other, platform::placement::framePosition(this));
         other->show();
         ShutDown();
     }

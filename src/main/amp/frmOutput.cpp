@@ -362,9 +362,7 @@ void frmOutput::closeEvent(QCloseEvent *event)
     // Either decimal separator, as the calculation reads it.
     SetAmpDampingValues(m_amplifierId, m_channel, metric(), cmbWireSize->currentIndex(),
                                     platform::isNumeric(length) ? ParseLocaleNumber(length) : 0.0);
-    SaveFormPosition(objectName(), m_amplifierId, m_channel,
-                     static_cast<qint32>(std::nearbyint(twips::fromPixelsX(x()))),
-                     static_cast<qint32>(std::nearbyint(twips::fromPixelsY(y()))));
+    SaveFormPosition(this, m_amplifierId, m_channel);
     platform::OpenWindows::remove(this);
     event->accept();
 }

@@ -10,7 +10,6 @@
 #include "EqGraph.h"
 #include "public/Public.h"
 #include "Timer.h"
-#include "Twips.h"
 #include "Ui.h"
 #include "ocxTeranox.h"
 
@@ -207,11 +206,7 @@ void frmDspEqualizer::tmrShutDown_Timer()
     trapped([this] { SendAllFilterChanges(); });
     if (!alive)
         return;
-    trapped([this] {
-        SaveFormPosition(objectName(), m_amplifierId, m_channel,
-                         static_cast<qint32>(std::nearbyint(twips::fromPixelsX(x()))),
-                         static_cast<qint32>(std::nearbyint(twips::fromPixelsY(y()))));
-    });
+    trapped([this] { SaveFormPosition(this, m_amplifierId, m_channel); });
     m_closeState = CloseState::Unloading;
     close();
 }

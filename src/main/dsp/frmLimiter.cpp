@@ -419,9 +419,7 @@ void frmLimiter::closeEvent(QCloseEvent *event)
         m_control->StopCheckingGainReduction(m_amplifierId, m_channel);
     if (!self)
         return;
-    SaveFormPosition(objectName(), m_amplifierId, m_channel,
-                     static_cast<qint32>(std::nearbyint(twips::fromPixelsX(x()))),
-                     static_cast<qint32>(std::nearbyint(twips::fromPixelsY(y()))));
+    SaveFormPosition(this, m_amplifierId, m_channel);
     event->accept();
 }
 

@@ -114,6 +114,15 @@ void SaveFormPosition(const QString &formName, qint16 first, qint16 second, qint
     LayoutIni.SetKey(section, QStringLiteral("Top"), QString::number(top));
 }
 
+void SaveFormPosition(const QWidget *form, qint16 first, qint16 second)
+{
+    if (!form)
+        return;
+    const QPoint at = platform::placement::framePosition(form);
+    SaveFormPosition(form->objectName(), first, second, static_cast<qint32>(std::nearbyint(twips::fromPixelsX(at.x()))),
+                     static_cast<qint32>(std::nearbyint(twips::fromPixelsY(at.y()))));
+}
+
 void LoadFormPosition(const QString &formName, qint16 first, qint16 second, qint32 &left, qint32 &top)
 {
     const QString section = layoutSection(formName, first, second);
@@ -190,7 +199,7 @@ bool SetTopMost(QWidget *form, bool topMost)
         return true;
     // Changing a window's flags hides it; put it back where and as it was.
     const bool visible = form->isVisible();
-    const QPoint pos = form->pos();
+    const QPoint pos = platform::placement::framePosition(form);
     const bool placed = visible || form->testAttribute(Qt::WA_Moved);
     form->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
     // A window not yet placed stays unplaced, so that it opens where the

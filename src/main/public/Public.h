@@ -29,6 +29,8 @@ void WaitMilliseconds(qint16 milliseconds);
 // Window positions in twips, one section "<name>-<first>-<second>" per window
 // instance with the keys "Left" and "Top".
 void SaveFormPosition(const QString &formName, qint16 first, qint16 second, qint32 left, qint32 top);
+// The window's frame position now, stored under its own name.
+void SaveFormPosition(const QWidget *form, qint16 first, qint16 second);
 // Changes left and top only to values that are stored and numeric.
 void LoadFormPosition(const QString &formName, qint16 first, qint16 second, qint32 &left, qint32 &top);
 // Moves the window to its stored position, keeping its size; a minimised,

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <Twips.h>
 
 namespace tavoeditors {
 
@@ -109,8 +108,7 @@ void TavoDialog::unload()
     if (!m_loaded)
         return;
     m_loaded = false;
-    SaveFormPosition(objectName(), m_amplifierId, m_channel, qRound(twips::fromPixelsX(x())),
-                     qRound(twips::fromPixelsY(y())));
+    SaveFormPosition(this, m_amplifierId, m_channel);
     platform::OpenWindows::remove(this);
 }
 

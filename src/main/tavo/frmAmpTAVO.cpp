@@ -353,7 +353,7 @@ void frmAmpTAVO::closeEvent(QCloseEvent *event)
 {
     if (QPointer<ocxTeranox> c = host().control)
         c->CloseDevice(m_amplifierId);
-    SaveFormPosition(objectName(), m_amplifierId, 0, qRound(twips::fromPixelsX(x())), qRound(twips::fromPixelsY(y())));
+    SaveFormPosition(this, m_amplifierId, 0);
     platform::OpenWindows::remove(this);
     event->accept();
 }

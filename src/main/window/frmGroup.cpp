@@ -476,8 +476,7 @@ void frmGroup::tmrShutDown_Timer()
     ocxTeranox1->RemoveAllDevice();
     if (!self)
         return;
-    SaveFormPosition(objectName(), 0, 0, static_cast<qint32>(std::nearbyint(twips::fromPixelsX(x()))),
-                     static_cast<qint32>(std::nearbyint(twips::fromPixelsY(y()))));
+    SaveFormPosition(this, 0, 0);
     ResetParallelAlarmOutput();
     Ui::setBusyCursor(false);
     m_closing = Closing::Ended;

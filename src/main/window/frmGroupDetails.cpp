@@ -331,7 +331,7 @@ void frmGroupDetails::ArrangePanel()
 
 void frmGroupDetails::closeEvent(QCloseEvent *event)
 {
-    SaveFormPosition(objectName(), m_arrayIndex, 0, qint32(twips::fromPixelsX(x())), qint32(twips::fromPixelsY(y())));
+    SaveFormPosition(this, m_arrayIndex, 0);
     platform::OpenWindows::remove(this);
     event->accept();
 }
