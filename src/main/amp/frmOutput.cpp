@@ -356,6 +356,13 @@ bool frmOutput::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+// Escape closes the dialog by its close box's path, so that what it shows and
+// where it stands are stored as when the operator closes it there.
+void frmOutput::reject()
+{
+    close();
+}
+
 void frmOutput::closeEvent(QCloseEvent *event)
 {
     const QString length = txtWireLen->text();

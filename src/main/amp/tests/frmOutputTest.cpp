@@ -188,6 +188,24 @@ TEST_F(DampingDialog, UnitChangeClearsAndTheCloseStoresWhatIsShown)
     EXPECT_TRUE(LayoutIni.GetKey(QStringLiteral("frmOutput-4-1"), QStringLiteral("Left"), left));
 }
 
+// Escape closes the dialog as its close box does: what is shown is stored,
+// and so is where the operator left the window.
+TEST_F(DampingDialog, EscapeClosesItAsTheCloseBoxDoes)
+{
+    testenv::ProgramLocale locale("C");
+    ASSERT_TRUE(open());
+    dialog->move(dialog->pos() + QPoint(120, 60));
+    const QPoint movedTo = dialog->pos();
+    dialog->txtWireLen->setText("7.5");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(DampingTable[kId][1].dblLen, 7.5);
+
+    ASSERT_TRUE(open());
+    EXPECT_EQ(dialog->pos(), movedTo);
+    EXPECT_EQ(dialog->txtWireLen->text(), "7.5");
+}
+
 TEST_F(DampingDialog, LoadImpedanceTextAndWarning)
 {
     testenv::ProgramLocale locale("C");
