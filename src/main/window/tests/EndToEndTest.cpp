@@ -718,6 +718,23 @@ public:
             return true;
         });
     }
+    // Two rounds of a group switch set and released, with status polls after
+    // each click: held is what the set switch holds the amplifiers in, isSet
+    // the panel's own reading of the switch.
+    void switchWithPollsBetween(QWidget *box, const QString &held, bool (frmGroupDetails::*isSet)() const)
+    {
+        ASSERT_NO_FATAL_FAILURE(enable());
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            click(box);
+            ASSERT_TRUE(groupHolds(held)) << heldByGroup().toStdString();
+            ASSERT_TRUE(statusPollsRun());
+            click(box);
+            EXPECT_FALSE((panel->*isSet)());
+            EXPECT_TRUE(groupHolds(QStringLiteral("on -- 30dB"))) << heldByGroup().toStdString();
+            ASSERT_TRUE(statusPollsRun());
+        }
+    }
     QString groupOf(qint16 id)
     {
         Amplifiers a;
@@ -768,31 +785,11 @@ const PanelRow kPanelRows[] = {
     // in every status; they stay the group's, and its release undoes them.
     {"MuteAndUnmuteWithStatusPollsBetween",
      [](GroupPanelEndToEnd &t) {
-         ASSERT_NO_FATAL_FAILURE(t.enable());
-         for (int round = 1; round <= 2; ++round) {
-             SCOPED_TRACE(round);
-             t.click(t.panel->chkMuteStatus);
-             ASSERT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
-             ASSERT_TRUE(t.statusPollsRun());
-             t.click(t.panel->chkMuteStatus);
-             EXPECT_FALSE(t.panel->Mute());
-             EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
-             ASSERT_TRUE(t.statusPollsRun());
-         }
+         t.switchWithPollsBetween(t.panel->chkMuteStatus, QStringLiteral("on MM 30dB"), &frmGroupDetails::Mute);
      }},
     {"StandbyAndReleaseWithStatusPollsBetween",
      [](GroupPanelEndToEnd &t) {
-         ASSERT_NO_FATAL_FAILURE(t.enable());
-         for (int round = 1; round <= 2; ++round) {
-             SCOPED_TRACE(round);
-             t.click(t.panel->chkSBy);
-             ASSERT_TRUE(t.groupHolds(QStringLiteral("off -- 30dB"))) << t.heldByGroup().toStdString();
-             ASSERT_TRUE(t.statusPollsRun());
-             t.click(t.panel->chkSBy);
-             EXPECT_FALSE(t.panel->Standby());
-             EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
-             ASSERT_TRUE(t.statusPollsRun());
-         }
+         t.switchWithPollsBetween(t.panel->chkSBy, QStringLiteral("off -- 30dB"), &frmGroupDetails::Standby);
      }},
     // "Add" in the mismatch dialog registers the amplifier that answers
     // afresh under its id, in the group; the group mutes it before its first
