@@ -225,15 +225,20 @@ std::optional<int> weekDayOfName(const QString &text)
     const QLocale locale;
     // Both sides composed alike, so that an accent stored as a letter of its
     // own compares equal to the precomposed one.
-    const auto folded = [&locale](const QString &name) {
-        return locale.toLower(name.trimmed().normalized(QString::NormalizationForm_C));
-    };
-    const QString wanted = folded(text);
+    const auto composed = [](const QString &name) { return name.trimmed().normalized(QString::NormalizationForm_C); };
+    const QString wanted = composed(text);
     if (wanted.isEmpty())
         return std::nullopt;
+    const QString lower = locale.toLower(wanted);
+    const QString upper = locale.toUpper(wanted);
+    // Compared in small letters and in capitals: Greek capitals drop the
+    // accents, so "ΔΕΥΤΕΡΑ" is Monday only as capitals.
+    const auto names = [&](const QString &name) {
+        const QString n = composed(name);
+        return locale.toLower(n) == lower || locale.toUpper(n) == upper;
+    };
     for (int day = 1; day <= 7; ++day) {
-        if (folded(locale.dayName(day, QLocale::LongFormat)) == wanted
-            || folded(locale.standaloneDayName(day, QLocale::LongFormat)) == wanted)
+        if (names(locale.dayName(day, QLocale::LongFormat)) || names(locale.standaloneDayName(day, QLocale::LongFormat)))
             return day;
     }
     return std::nullopt;

@@ -149,8 +149,8 @@ TEST(ScheduleRules, EveryDayNameFindsItsOwnDayAndNoOther)
                 for (int start = 0; start < 7; ++start) {
                     const QDate base = monday.addDays(start);
                     const QDate expected = base.addDays((weekDay - base.dayOfWeek() + 7) % 7);
-                    EXPECT_EQ(schedule::nextMonthlyOnWeekDay(base, eight, 1, form, base.startOfDay()),
-                              schedule::localMoment(expected, eight))
+                    EXPECT_EQ(inUtc(schedule::nextMonthlyOnWeekDay(base, eight, 1, form, base.startOfDay())),
+                              inUtc(schedule::localMoment(expected, eight)))
                         << form.toStdString() << " from " << base.toString(Qt::ISODate).toStdString();
                 }
             }
@@ -165,6 +165,12 @@ TEST(ScheduleRules, EveryDayNameFindsItsOwnDayAndNoOther)
     EXPECT_EQ(schedule::weekDayOfName(QStringLiteral("Cumartesi")), 6);
     EXPECT_EQ(schedule::weekDayOfName(QStringLiteral("Cuma")), 5);
     EXPECT_EQ(schedule::weekDayOfName(QString()), std::nullopt);
+    // Greek capitals carry no accents: "ΔΕΥΤΕΡΑ" is "Δευτέρα", Monday.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("el_GR")));
+    EXPECT_EQ(schedule::weekDayOfName(QStringLiteral(u"\u0394\u0395\u03A5\u03A4\u0395\u03A1\u0391")), 1);
+    EXPECT_EQ(schedule::weekDayOfName(QStringLiteral(u"\u039A\u03A5\u03A1\u0399\u0391\u039A\u0397")), 7);
+    QLocale::setDefault(before);
 }
 
 TEST(ScheduleRules, AMonthlySwitchOffNotAfterTheSwitchOnFallsOnTheNextDay)

@@ -300,7 +300,7 @@ TEST_F(PreferencesTest, DecimalsBeyondASingleReadAsTheirDefaultsAndTheSettingsSa
     EXPECT_EQ(Monitoring.Ch1Average[1], -1.0f);
     EXPECT_EQ(Monitoring.Ch2Average[1], -1.0f);
     EXPECT_EQ(ini("Load", "LimitPercentage"), "20") << "the start saved the settings";
-    EXPECT_EQ(p->txtPercentage->text(), "20");
+    EXPECT_EQ(p->txtPercentage->text(), platform::localeNumber(20));
     p->cmdOk_Click();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     EXPECT_EQ(preferences(), nullptr);
