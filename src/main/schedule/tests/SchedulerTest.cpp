@@ -708,8 +708,7 @@ TEST_F(SchedulerTest, TheEditorRefusesPeriodsBelowOneAndReportsWhatItCouldNotWri
         editor->txtOn->setText(QString::fromUtf16(t.on));
         editor->txtOff->setText(QString::fromUtf16(t.off));
         editor->Timer1_Timer();
-        if (t.message == same)
-            EXPECT_TRUE(editor->cmdApplyAll->isEnabled());
+        EXPECT_EQ(editor->cmdApplyAll->isEnabled(), t.message == same) << "two times of day enable Apply";
         editor->cmdApplyAll->setEnabled(true);
         ui.clear();
         editor->cmdApplyAll->click();
