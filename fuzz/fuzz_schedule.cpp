@@ -2,7 +2,8 @@
 // texts, in zones whose clocks change (by an hour, by half an hour, or by a
 // whole day), the searches end, a next time is never in the past, and the
 // table text of every time they give reads back as that very moment, so that
-// a switch happens once and only once.
+// a switch happens once and only once. A monthly week day is the day its
+// name names, and On equal to Off gives no switch-off.
 #include "FuzzSupport.h"
 #include "schedule/Schedule.h"
 
@@ -81,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ok ? schedule::nextMonthlyOnDay(monthlyBase, *onTime, period, day, now)
            : schedule::nextMonthlyOnWeekDay(monthlyBase, *onTime, period, serialDayName, now);
     checkNext(monthly, now, false, "a monthly next time is later than now", detail);
+    if (!ok && monthly.isValid())
+        fuzz::check(schedule::weekDayOfName(serialDayName) == monthly.date().dayOfWeek(),
+                    "a monthly week day is the day its name names", detail);
+    fuzz::check(!(onTime == offTime && monthly.isValid()
+                  && schedule::monthlyOff(monthly, *onTime, *offTime).isValid()),
+                "On equal to Off switches nothing off", detail);
     if (monthly.isValid())
         checkNext(schedule::nextMonthlyOff(lastOn, monthly, *onTime, *offTime, now), now, false,
                   "a monthly switch-off after now", detail);

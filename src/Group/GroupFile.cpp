@@ -164,14 +164,17 @@ bool Reader::read(Plant &plant, QString *error)
     if (!isNumeric(countText, &count)) {
         ok = fail(QStringLiteral("The file holds no item count (ItemsNumber)."));
     } else {
-        const double n = std::nearbyint(count);
-        if (n < 1 || n > 32767)
+        const double rounded = std::nearbyint(count);
+        if (!(rounded >= 1 && rounded <= 32767)) {
             ok = fail(QStringLiteral("The item count %1 is out of range.").arg(QString::fromLatin1(countText)));
-        else
-            ok = readItems(static_cast<int>(n), read.items) && checkTree(read.items);
-        // New groups count on from the highest group key, also where groups
-        // were deleted before the file was saved.
-        read.groupCounter = static_cast<qint16>(std::max(static_cast<int>(n), m_highestGroup));
+        } else {
+            // Converted only once it is known to fit.
+            const int n = static_cast<int>(rounded);
+            ok = readItems(n, read.items) && checkTree(read.items);
+            // New groups count on from the highest group key, also where
+            // groups were deleted before the file was saved.
+            read.groupCounter = static_cast<qint16>(std::max(n, m_highestGroup));
+        }
     }
     if (!ok) {
         if (error)

@@ -152,6 +152,11 @@ TEST(GroupFile, RefusesBrokenFilesAndSaysWhy)
         {"count 0", fileOf(Good, "0"), "out of range"},
         {"negative count", fileOf(Good, "-3"), "out of range"},
         {"count beyond 16 bits", fileOf(Good, "40000"), "out of range"},
+        // Beyond what an int holds: refused without a conversion (the
+        // sanitizer build sees one).
+        {"count beyond an int", fileOf(Good, "3e9"), "out of range"},
+        {"negative count beyond an int", fileOf(Good, "-3e9"), "out of range"},
+        {"count beyond a double", fileOf(Good, "1e400"), "out of range"},
         {"count above the sections", fileOf(Good, "6"), "[ITEM6] is missing"},
         {"count below the sections", fileOf(Good, "4"), "more items than its count of 4"},
         {"a flag that is a word", fileOf({Root, with(Stage, &Item::isGroup, "yes")}), "IsGroup is not a flag"},

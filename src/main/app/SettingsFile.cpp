@@ -217,6 +217,21 @@ std::optional<double> SettingsFile::decodeDecimal(const QString &text)
     return value;
 }
 
+namespace {
+bool fitsSingle(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+} // namespace
+
+std::optional<double> SettingsFile::decodeSingle(const QString &text)
+{
+    const std::optional<double> value = decodeDecimal(text);
+    if (!value || !fitsSingle(*value))
+        return std::nullopt;
+    return value;
+}
+
 std::optional<QTime> SettingsFile::decodeTimeOfDay(const QString &text)
 {
     const QString t = text.trimmed();
@@ -311,10 +326,10 @@ std::optional<double> SettingsFile::readDecimal(Setting setting, int deviceId) c
     const SettingRow &row = settingRow(setting);
     Q_ASSERT(row.encoding == SettingEncoding::DecimalNumber);
     if (const auto raw = readRaw(setting, deviceId))
-        if (const auto value = decodeDecimal(*raw))
+        if (const auto value = decodeSingle(*raw))
             return value;
     if (const auto fallback = defaultFor(row))
-        return decodeDecimal(*fallback);
+        return decodeSingle(*fallback);
     return std::nullopt;
 }
 
@@ -404,7 +419,7 @@ SettingsResult SettingsFile::writeWholeNumber(Setting setting, qint32 value, int
 
 SettingsResult SettingsFile::writeDecimal(Setting setting, double value, int deviceId)
 {
-    if (!std::isfinite(value))
+    if (!fitsSingle(value))
         return refuse(QStringLiteral("%1 is not a number").arg(settingKeyName(setting, deviceId)));
     return write(setting, deviceId, SettingEncoding::DecimalNumber, encodeDecimal(value));
 }

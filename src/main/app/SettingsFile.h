@@ -140,6 +140,8 @@ public:
     bool readSwitch(Setting setting, int deviceId = 0) const;
     // Nothing only for keys without a default the reader applies.
     std::optional<qint16> readWholeNumber(Setting setting, int deviceId = 0) const;
+    // The decimals are singles: a value beyond a single's range reads as no
+    // number, so the default.
     std::optional<double> readDecimal(Setting setting, int deviceId = 0) const;
     // Whole minutes of a TIME_ key; nothing when missing or not numeric.
     std::optional<qint32> readMinutes(Setting setting) const;
@@ -157,6 +159,8 @@ public:
     SettingsResult writeFlag(Setting setting, bool on);
     SettingsResult writeSwitch(Setting setting, bool on, int deviceId = 0);
     SettingsResult writeWholeNumber(Setting setting, qint32 value, int deviceId = 0);
+    // Refused for a value the reader would not take back: not finite, or
+    // beyond a single.
     SettingsResult writeDecimal(Setting setting, double value, int deviceId = 0);
     SettingsResult writeMinutes(Setting setting, qint32 minutes);
     SettingsResult writeTimeOfDay(Setting setting, const QTime &time);
@@ -182,6 +186,8 @@ public:
     static QString encodeTimeOfDay(const QTime &time);
     static std::optional<qint16> decodeWholeNumber(const QString &text);
     static std::optional<double> decodeDecimal(const QString &text);
+    // A decimal a single holds (finite, within its range); nothing otherwise.
+    static std::optional<double> decodeSingle(const QString &text);
     static std::optional<QTime> decodeTimeOfDay(const QString &text);
 
 private:

@@ -82,6 +82,11 @@ std::optional<QTime> timeOfDay(const QString &text)
     return QTime(h, min);
 }
 
+QString storeTime(const QTime &time)
+{
+    return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
 std::optional<QDate> ansiDate(const QString &text)
 {
     const QDate d = QDate::fromString(text.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
@@ -194,6 +199,8 @@ QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, c
 
 QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off)
 {
+    if (off == onAt)
+        return QDateTime();
     const QDateTime sameDay = localMoment(on.date(), off);
     // Where the clocks skip both times they meet at the jump; the switch-off
     // set later in the day still belongs to that day.
@@ -213,18 +220,42 @@ QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const Q
     return monthlyOff(nextOn, onAt, off);
 }
 
-QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayNames,
+std::optional<int> weekDayOfName(const QString &text)
+{
+    const QLocale locale;
+    // Both sides composed alike, so that an accent stored as a letter of its
+    // own compares equal to the precomposed one.
+    const auto composed = [](const QString &name) { return name.trimmed().normalized(QString::NormalizationForm_C); };
+    const QString wanted = composed(text);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const QString lower = locale.toLower(wanted);
+    const QString upper = locale.toUpper(wanted);
+    // Compared in small letters and in capitals: Greek capitals drop the
+    // accents, so "ΔΕΥΤΕΡΑ" is Monday only as capitals.
+    const auto names = [&](const QString &name) {
+        const QString n = composed(name);
+        return locale.toLower(n) == lower || locale.toUpper(n) == upper;
+    };
+    for (int day = 1; day <= 7; ++day) {
+        if (names(locale.dayName(day, QLocale::LongFormat)) || names(locale.standaloneDayName(day, QLocale::LongFormat)))
+            return day;
+    }
+    return std::nullopt;
+}
+
+QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayName,
                                const QDateTime &now)
 {
-    if (n < 1)
+    const std::optional<int> weekDay = weekDayOfName(dayName);
+    if (n < 1 || !weekDay)
         return QDateTime();
-    const QLocale locale;
     QDate month(base.year(), base.month(), 1);
     for (int step = 0; step * n <= kMonthsAhead; ++step, month = month.addMonths(n)) {
         const int from = step == 0 ? base.day() : 1;
         for (int d = from; d <= month.daysInMonth(); ++d) {
             const QDate date(month.year(), month.month(), d);
-            if (!dayNames.contains(locale.dayName(date.dayOfWeek(), QLocale::LongFormat), Qt::CaseInsensitive))
+            if (date.dayOfWeek() != *weekDay)
                 continue;
             const QDateTime candidate = localMoment(date, at);
             if (later(candidate, now))

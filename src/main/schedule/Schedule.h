@@ -41,6 +41,9 @@ std::optional<int> period(const QString &text);
 // "hh:mm", 24-hour; nothing for an unfilled field or an hour above 23 or a
 // minute above 59.
 std::optional<QTime> timeOfDay(const QString &text);
+// The store's form of a time of day: "hh:mm" in ASCII digits, whatever digits
+// it was typed in (the store is single-byte text).
+QString storeTime(const QTime &time);
 // "yyyy-mm-dd" (the date part of a longer text is enough).
 std::optional<QDate> ansiDate(const QString &text);
 // The week days of a "WeekDays" text (" 2 6": Monday and Friday), 1 Sunday to
@@ -63,18 +66,26 @@ QDateTime nextDaily(const QDate &base, const QTime &at, int n, const QDateTime &
 // Weekly: the base date's week and every nth week after it, on the listed
 // days (not empty); the first later than now.
 QDateTime nextWeekly(const QDate &base, const QTime &at, int n, const QList<int> &days, const QDateTime &now);
+// The week day (1 Monday to 7 Sunday, as QDate counts) that a text names in
+// the user's language: the text, blanks around it aside, is the day's full
+// name as a whole, with case folded as that language folds it ("PAZARTESİ"
+// in Turkish is Monday). A text that only holds a day's name among other
+// letters names none: "Pazartesi" holds "Pazar", Sunday.
+std::optional<int> weekDayOfName(const QString &text);
 // Monthly, on a day of the month (1 to 31) or on a week day by its full name
-// in the user's language, in the base date's month and every nth after it;
-// the first not earlier than base at the time and later than now. Invalid
-// when none comes within a hundred years (31 in a cycle of 30-day months).
+// in the user's language (weekDayOfName), in the base date's month and every
+// nth after it; the first not earlier than base at the time and later than
+// now. Invalid when none comes within a hundred years (31 in a cycle of
+// 30-day months) and for a name of no week day.
 QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, const QDateTime &now);
-QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayNames,
+QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayName,
                                const QDateTime &now);
 // The switch-off that follows a monthly switch-on (on, programmed at the time
 // of day onAt): the same date at the off time when that is after the switch-on,
 // otherwise the next day (a programme from 22:00 to 06:00 ends the next
 // morning). Where the clocks skip both times they meet at the jump; an off set
-// later in the day than onAt then still belongs to that day.
+// later in the day than onAt then still belongs to that day. An off at the
+// time of day of the switch-on is none: such a programme switches nothing.
 QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off);
 // The next monthly switch-off: that of the last switch-on ("LastOn",
 // "yyyy-mm-dd hh:nn:ss", with the time separator of the locale that wrote it)

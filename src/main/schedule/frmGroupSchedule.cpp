@@ -30,16 +30,24 @@ QDateTime nowToTheSecond()
     return now.addMSecs(-now.time().msec());
 }
 
-// Whether the switch-off goes first in this tick: both next times are due and
-// fall on one moment, and the switch-off's time of day is the earlier one.
-// Switchings due at different moments of one tick go on, then to standby.
+// Whether the switch-off goes first in this tick: both next times are due
+// and the switch-off came first. A tick that comes late (the PC busy, or just
+// back from sleep) sends what fell due in the order it fell due, so the last
+// switching decides the state, as the programme says. Where both fall on one
+// moment (the clocks skipped both times) the later time of day is the state
+// meant to last: the earlier one goes first.
 bool switchOffFirst(const ScheduleEntry &entry, const QDateTime &now)
 {
     const QDateTime on = schedule::fromTableText(entry.NextOn);
     const QDateTime off = schedule::fromTableText(entry.NextOff);
+    if (!on.isValid() || !off.isValid() || now.secsTo(on) >= 0)
+        return false;
+    const qint64 apart = on.secsTo(off);
+    if (apart != 0)
+        return apart < 0;
     const std::optional<QTime> onAt = schedule::timeOfDay(entry.On);
     const std::optional<QTime> offAt = schedule::timeOfDay(entry.Off);
-    return on.isValid() && now.secsTo(on) < 0 && on.secsTo(off) == 0 && onAt && offAt && *offAt < *onAt;
+    return onAt && offAt && *offAt < *onAt;
 }
 
 // The base date of a daily or weekly programme: the day of the last
@@ -128,6 +136,13 @@ std::optional<frmGroup::ScheduleRule> frmGroup::readScheduleRule(qint16 intIdDev
                         QStringLiteral("the times \"%1\" and \"%2\" are no times of day").arg(entry.On, entry.Off));
         return std::nullopt;
     }
+    // It would switch on and straight off again, or stay on for a whole day:
+    // either way not what anyone meant.
+    if (*on == *off) {
+        scheduleSkipped(intIdDevice, QStringLiteral("On \"%1\" and Off \"%2\" are the same time of day")
+                                         .arg(entry.On, entry.Off));
+        return std::nullopt;
+    }
     return ScheduleRule{*n, *on, *off};
 }
 
@@ -186,6 +201,10 @@ void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
         next = ok ? schedule::nextMonthlyOnDay(base, rule->on, rule->period, d, now) : QDateTime();
     } else {
         entry.SerialDayName = scheduleKey(intIdDevice, QStringLiteral("SerialDayName"));
+        if (!schedule::weekDayOfName(entry.SerialDayName))
+            return scheduleSkipped(intIdDevice, QStringLiteral("\"%1\" is the name of no week day in the language "
+                                                               "of this computer")
+                                                    .arg(entry.SerialDayName));
         next = schedule::nextMonthlyOnWeekDay(base, rule->on, rule->period, entry.SerialDayName, now);
     }
     if (!next.isValid())
@@ -246,9 +265,6 @@ void frmGroup::RunSchedule()
         for (qint16 id = 1; id <= kLastScheduleId; ++id) {
             // Each switch waits for the amplifier while the editor may rewrite
             // the entry: it is read afresh after every wait.
-            // Where the clocks skip an hour, a switch-off and a switch-on of
-            // the programme can fall on the same moment, the jump: the later
-            // time of day is the state meant to last, so it comes last.
             const bool offFirst = switchOffFirst(ScheduleTable[id], nowToTheSecond());
             if (offFirst) {
                 scheduledSwitch(id, false);

@@ -474,8 +474,9 @@ void frmScheduler::WriteSchedule(qint16 id, QStringList &failed)
         write(QStringLiteral("WeekDays"), weekDays);
     }
     if (!optNone->isChecked()) {
-        write(QStringLiteral("On"), txtOn->text());
-        write(QStringLiteral("Off"), txtOff->text());
+        // apply() let through only times of day.
+        write(QStringLiteral("On"), schedule::storeTime(schedule::timeOfDay(txtOn->text()).value_or(QTime(0, 0))));
+        write(QStringLiteral("Off"), schedule::storeTime(schedule::timeOfDay(txtOff->text()).value_or(QTime(0, 0))));
         write(QStringLiteral("Start"), Tools().GetANSIShortFormat(dtPStartDate->date().startOfDay()));
         if (DTPEndDate->isEnabled())
             write(QStringLiteral("End"), Tools().GetANSIShortFormat(DTPEndDate->date().startOfDay()));
@@ -487,18 +488,39 @@ void frmScheduler::WriteSchedule(qint16 id, QStringList &failed)
 
 void frmScheduler::apply(const QList<QTreeWidgetItem *> &rows)
 {
+    const QPointer<frmScheduler> self(this);
+    // The message box waits; the window may be closed meanwhile.
+    const auto refuse = [&self](const QString &why, QLineEdit *box) {
+        const QPointer<QLineEdit> field(box);
+        Ui::msgBox(why, MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Scheduler"));
+        if (self && field)
+            field->setFocus();
+    };
     // A period that is no whole number of at least 1 would never fall due.
-    const auto refused = [](QLineEdit *box, const QString &what) {
+    const auto refused = [&refuse](QLineEdit *box, const QString &what) {
         if (schedule::period(box->text()))
             return false;
-        Ui::msgBox(QStringLiteral("The number of %1 must be a whole number of at least 1.").arg(what),
-                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Scheduler"));
-        box->setFocus();
+        refuse(QStringLiteral("The number of %1 must be a whole number of at least 1.").arg(what), box);
         return true;
     };
     if ((optDay->isChecked() && refused(txtDays, QStringLiteral("days")))
         || (optWeek->isChecked() && refused(txtweeks, QStringLiteral("weeks"))))
         return;
+    if (!optNone->isChecked()) {
+        // The buttons wait for two times of day, but a click can come before
+        // the timer has seen a field emptied.
+        const std::optional<QTime> on = schedule::timeOfDay(txtOn->text());
+        const std::optional<QTime> off = schedule::timeOfDay(txtOff->text());
+        if (!on || !off)
+            return refuse(QStringLiteral("On and Off must each be a time of day from 00:00 to 23:59."),
+                          !on ? txtOn : txtOff);
+        // The amplifier would be switched on and straight off again.
+        if (*on == *off)
+            return refuse(QStringLiteral("On and Off are both %1: the amplifier would be switched on and off at "
+                                         "the same time. Choose two different times.")
+                              .arg(schedule::storeTime(*on)),
+                          txtOff);
+    }
     QList<qint16> ids;
     for (QTreeWidgetItem *row : rows)
         ids.append(static_cast<qint16>(row->text(2).toInt()));
@@ -509,7 +531,6 @@ void frmScheduler::apply(const QList<QTreeWidgetItem *> &rows)
         if (!failed.isEmpty())
             notWritten.append(QString::number(id));
     }
-    const QPointer<frmScheduler> self(this);
     if (!notWritten.isEmpty() && m_owner) {
         const QString reason = m_owner->m_objIni.errorString();
         Ui::msgBox(QStringLiteral("The programme of amplifier(s) %1 could not be written to %2: %3")

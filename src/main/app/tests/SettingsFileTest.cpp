@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -174,6 +175,47 @@ TEST_F(SettingsFileTest, DecimalNumbersFollowTheUsersLocaleBothWays)
     QLocale::setDefault(commaLocale);
     store("[Load]\r\nLimitPercentage=1,2,3\r\n");
     EXPECT_EQ(file.readDecimal(Setting::LimitPercentage), 20.0);
+}
+
+// The decimals are singles. A stored decimal beyond a single (or beyond a
+// double) is no number, like any other text that is none: the reader takes
+// the default, the program holds no infinity, and the next save goes through.
+TEST_F(SettingsFileTest, ADecimalBeyondASingleReadsAsTheDefaultAndTheSettingsSaveAgain)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<float> value; // none: the default
+    } cases[] = {
+        {"1e39", std::nullopt},
+        {"-1e39", std::nullopt},
+        {"3.5E38", std::nullopt},
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
+        {"340282400000000000000000000000000000000", std::nullopt},
+        // what a single holds still reads, up to its largest
+        {"3.4e38", 3.4e38f},
+        {"-3.402823e38", -3.402823e38f},
+        {"1e-30", 1e-30f},
+    };
+    for (const auto &c : cases) {
+        store("[SERIAL PORT]\r\nPORT NUMBER=3\r\n[Load]\r\nLimitPercentage=" + QByteArray(c.text)
+              + "\r\nCh1Average7=" + QByteArray(c.text) + "\r\nCh2Average7=" + QByteArray(c.text) + "\r\n");
+        EXPECT_EQ(static_cast<float>(file.readDecimal(Setting::LimitPercentage).value()), c.value.value_or(20.0f))
+            << c.text;
+        const MonitoringSettings read = ReadMonitoringSettings(file);
+        EXPECT_EQ(read.LimitPercentage, c.value.value_or(20.0f)) << c.text;
+        EXPECT_EQ(read.Ch1Average[7], c.value.value_or(-1.0f)) << c.text;
+        EXPECT_EQ(read.Ch2Average[7], c.value.value_or(-1.0f)) << c.text;
+        ASSERT_TRUE(WriteMonitoringSettings(file, read)) << c.text;
+        EXPECT_EQ(ReadMonitoringSettings(file).LimitPercentage, read.LimitPercentage) << c.text;
+    }
+    // The writer keeps to what the reader takes back.
+    store("[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
+    for (double beyond : {1e39, -1e39, std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(file.writeDecimal(Setting::LimitPercentage, beyond)) << beyond;
+    ASSERT_TRUE(file.writeDecimal(Setting::LimitPercentage, std::numeric_limits<float>::max()));
+    EXPECT_EQ(file.readDecimal(Setting::LimitPercentage), 3.402823e38);
 }
 
 TEST_F(SettingsFileTest, NamesIgnoreCaseAndReadersCutLongValues)

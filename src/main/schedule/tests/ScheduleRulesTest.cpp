@@ -4,6 +4,7 @@
 #include "schedule/Schedule.h"
 
 #include "LocalZone.h"
+#include "ProgramLocale.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -123,6 +124,55 @@ TEST(ScheduleRules, MonthlySearchesEndForEveryStoredValue)
                      .isValid());
 }
 
+// A monthly programme on a week day finds the day whose full name the stored
+// text is, in the user's language, whatever its case: in every language the
+// tests run under, and in those whose day names hold one another (Turkish
+// "Pazartesi", Monday, holds "Pazar", Sunday; Persian "\u062F\u0648\u0634\u0646\u0628\u0647",
+// Monday, holds "\u0634\u0646\u0628\u0647", Saturday; Croatian "ponedjeljak", Monday, holds
+// "nedjelja", Sunday). The search starts on each day of a week, so a name
+// that found another day would find it first from some start.
+TEST(ScheduleRules, EveryDayNameFindsItsOwnDayAndNoOther)
+{
+    std::vector<const char *> languages = testenv::numberLocales();
+    languages.insert(languages.end(), {"tr_TR.UTF-8", "hr_HR.UTF-8"});
+    const QDate monday = day("2024-03-11");
+    const QTime eight = hm(8, 0);
+    for (const char *lang : languages) {
+        SCOPED_TRACE(testenv::localeLabel(lang).constData());
+        testenv::ProgramLocale locale(lang);
+        const QLocale l;
+        for (int weekDay = 1; weekDay <= 7; ++weekDay) {
+            const QString name = l.dayName(weekDay, QLocale::LongFormat);
+            const QString forms[] = {name, l.toUpper(name), l.toLower(name), QStringLiteral("  %1 ").arg(name)};
+            for (const QString &form : forms) {
+                EXPECT_EQ(schedule::weekDayOfName(form), weekDay) << form.toStdString();
+                for (int start = 0; start < 7; ++start) {
+                    const QDate base = monday.addDays(start);
+                    const QDate expected = base.addDays((weekDay - base.dayOfWeek() + 7) % 7);
+                    EXPECT_EQ(inUtc(schedule::nextMonthlyOnWeekDay(base, eight, 1, form, base.startOfDay())),
+                              inUtc(schedule::localMoment(expected, eight)))
+                        << form.toStdString() << " from " << base.toString(Qt::ISODate).toStdString();
+                }
+            }
+            // A day's name with more around it names no day.
+            for (const QString &more : {name + name.right(1), name.left(1) + name, name + u' ' + name})
+                EXPECT_EQ(schedule::weekDayOfName(more), std::nullopt) << more.toStdString();
+        }
+    }
+    testenv::ProgramLocale turkish("tr_TR.UTF-8");
+    EXPECT_EQ(schedule::weekDayOfName(QStringLiteral("Pazar")), 7);
+    EXPECT_EQ(schedule::weekDayOfName(QStringLiteral(u"PAZARTES\u0130")), 1) << "the Turkish capital dotted I";
+    EXPECT_EQ(schedule::weekDayOfName(QStringLiteral("Cumartesi")), 6);
+    EXPECT_EQ(schedule::weekDayOfName(QStringLiteral("Cuma")), 5);
+    EXPECT_EQ(schedule::weekDayOfName(QString()), std::nullopt);
+    // Greek capitals carry no accents: "ΔΕΥΤΕΡΑ" is "Δευτέρα", Monday.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("el_GR")));
+    EXPECT_EQ(schedule::weekDayOfName(QStringLiteral(u"\u0394\u0395\u03A5\u03A4\u0395\u03A1\u0391")), 1);
+    EXPECT_EQ(schedule::weekDayOfName(QStringLiteral(u"\u039A\u03A5\u03A1\u0399\u0391\u039A\u0397")), 7);
+    QLocale::setDefault(before);
+}
+
 TEST(ScheduleRules, AMonthlySwitchOffNotAfterTheSwitchOnFallsOnTheNextDay)
 {
     const struct
@@ -133,12 +183,13 @@ TEST(ScheduleRules, AMonthlySwitchOffNotAfterTheSwitchOnFallsOnTheNextDay)
     } cases[] = {
         {"2024-03-20 08:00:00", hm(20, 0), "2024-03-20 20:00:00"},
         {"2024-03-20 22:00:00", hm(6, 0), "2024-03-21 06:00:00"},
-        {"2024-03-20 22:00:00", hm(22, 0), "2024-03-21 22:00:00"}, // the same minute
+        {"2024-03-20 22:00:00", hm(22, 0), nullptr}, // the same time of day: no programme, no switch-off
         {"2024-03-31 23:30:00", hm(0, 15), "2024-04-01 00:15:00"},
         {"2024-12-31 23:59:00", hm(23, 58), "2025-01-01 23:58:00"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(schedule::monthlyOff(at(c.on), at(c.on).time(), c.off), at(c.expected)) << c.on;
+        EXPECT_EQ(schedule::monthlyOff(at(c.on), at(c.on).time(), c.off), c.expected ? at(c.expected) : QDateTime())
+            << c.on;
 }
 
 TEST(ScheduleRules, TheSwitchOffOfTheLastMonthlySwitchOnIsKeptWhileItIsAhead)

@@ -13,6 +13,7 @@
 #include "GroupAdministrator.h"
 #include "schedule/Schedule.h"
 #include "Screenshot.h"
+#include "TypeText.h"
 #include "window/frmGroup.h"
 #include "schedule/frmScheduler.h"
 #include "ocxTeranox.h"
@@ -27,8 +28,10 @@
 #include <QSettings>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -172,20 +175,42 @@ protected:
         ASSERT_TRUE(editor->cmdApplySelected->isEnabled());
         editor->cmdApplySelected->click();
     }
-    // A monthly programme of amplifier 3, straight into the store (the editor
-    // writes none).
-    void storeMonthly(const char *on, const char *off, const char *serialKey, const char *serial,
-                      const char *lastOn)
+    enum Kind { Daily, Weekly, MonthlyOnDay, MonthlyOnWeekDay };
+    // A programme of amplifier 3 straight into the store, as one written
+    // elsewhere holds it: the editor writes no monthly programme and refuses
+    // On equal to Off. The weekly one on Sundays.
+    void storeProgramme(Kind kind, const char *on, const char *off, const char *serial, const char *lastOn)
     {
         for (const QString &key : schedule::keyNames())
             store(3, key.toLatin1().constData(), QString());
         store(3, "On", QLatin1String(on));
         store(3, "Off", QLatin1String(off));
-        store(3, "Months", QStringLiteral("1"));
-        store(3, serialKey, QLatin1String(serial));
+        switch (kind) {
+        case Daily:
+            store(3, "Days", QStringLiteral("1"));
+            break;
+        case Weekly:
+            store(3, "Weeks", QStringLiteral("1"));
+            store(3, "WeekDays", QStringLiteral(" 1"));
+            break;
+        case MonthlyOnDay:
+        case MonthlyOnWeekDay:
+            store(3, "Months", QStringLiteral("1"));
+            store(3, kind == MonthlyOnDay ? "SerialDay" : "SerialDayName", QLatin1String(serial));
+            break;
+        }
         store(3, "LastOn", QLatin1String(lastOn));
         ScheduleTable[3] = ScheduleEntry();
         main->GetSchedule();
+    }
+    // Through the editor where it takes the programme, else into the store.
+    void setProgramme(frmScheduler *editor, Kind kind, const char *on, const char *off, const char *serial,
+                      const char *lastOn)
+    {
+        if ((kind == Daily || kind == Weekly) && qstrcmp(on, off) != 0)
+            applyInEditor(editor, kind == Weekly, on, off);
+        else
+            storeProgramme(kind, on, off, serial, lastOn);
     }
     // The main tick from a start for an hour and three quarters (past the
     // second pass of the repeated hour, or well past the jump): every 5 s for
@@ -216,14 +241,21 @@ protected:
     // The power commands amplifier 3 received since the last call, on and off.
     std::pair<int, int> takeSwitchCommands()
     {
-        int ons = 0;
-        int offs = 0;
+        const std::string sent = takeSwitchSequence();
+        const auto ons = std::count(sent.begin(), sent.end(), '1');
+        const auto offs = std::count(sent.begin(), sent.end(), '0');
+        return {static_cast<int>(ons), static_cast<int>(offs)};
+    }
+    // The same in the order received: "01" for standby, then on.
+    std::string takeSwitchSequence()
+    {
+        std::string sent;
         for (const ampsim::Request &r : amp(3).requests()) {
             if (r.command == 'p')
-                ++(r.params == "1" ? ons : offs);
+                sent += r.params == "1" ? '1' : '0';
         }
         amp(3).clearReceived();
-        return {ons, offs};
+        return sent;
     }
 
     LocalZone zone;
@@ -237,7 +269,6 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
     // pass of a repeated hour, and the jump (03:00) for the missing one. A
     // start after that moment, in the second pass too, finds the day's time
     // past, like a start at 10:00 for an 08:00 programme: nothing that day.
-    enum Kind { Daily, Weekly, MonthlyOnDay, MonthlyOnWeekDay };
     // The amplifier's state at the end: as it was at the start, on, or in standby.
     enum Power { Same, On, Standby };
     const struct
@@ -296,16 +327,18 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
          "2027-03-28 00:50:00", 1, 1, "2027-03-28 03:00:00", On},
         {"monthly on 02:30, off 02:45, both in the missing hour", MonthlyOnDay, "02:30", "02:45", "28", "",
          "2027-03-28 00:50:00", 1, 1, "2027-03-28 03:00:00", Standby},
+        // On equal to Off is no programme, on this night as on any other.
+        {"daily on and off both 02:30", Daily, "02:30", "02:30", "", "", "2027-03-28 00:50:00", 0, 0, "", Same},
+        {"weekly on and off both 02:30", Weekly, "02:30", "02:30", "", "", "2027-03-28 00:50:00", 0, 0, "", Same},
+        {"monthly on and off both 02:30", MonthlyOnDay, "02:30", "02:30", "28", "",
+         "2027-03-28 00:50:00", 0, 0, "", Same},
     };
     QPointer<frmScheduler> editor = openEditor();
     ASSERT_NE(editor, nullptr);
     for (const auto &c : cases) {
         const QDateTime start = utc(c.startUtc).toLocalTime();
         clock.setDateTime(start);
-        if (c.kind == Daily || c.kind == Weekly)
-            applyInEditor(editor, c.kind == Weekly, c.on, c.off);
-        else
-            storeMonthly(c.on, c.off, c.kind == MonthlyOnDay ? "SerialDay" : "SerialDayName", c.serial, c.lastOn);
+        setProgramme(editor, c.kind, c.on, c.off, c.serial, c.lastOn);
         takeSwitchCommands();
         const bool powerBefore = power(3);
         int ons = 0;
@@ -321,6 +354,49 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
         EXPECT_EQ(offs, c.offs) << c.what << ", start " << c.startUtc << " UTC";
         EXPECT_EQ(stored(3, "LastOn"), QLatin1String(c.lastOnAfter)) << c.what;
         EXPECT_EQ(power(3), c.powerAfter == Same ? powerBefore : c.powerAfter == On) << c.what;
+    }
+}
+
+TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInTheOrderItFellDue)
+{
+    // The PC busy or back from sleep: no tick between 07:58:50 and 08:00:25,
+    // so one tick finds both switchings of the programme due. They go out in
+    // the order of their moments, and the last one is the state the
+    // programme means from 08:00. Sunday 2026-11-08, the 8th.
+    const struct
+    {
+        const char *what;
+        Kind kind;
+        const char *on;
+        const char *off;
+        const char *serial;
+        const char *sent; // '0' standby, '1' on, in order
+        bool powerAfter;
+    } cases[] = {
+        {"daily off, then on", Daily, "08:00", "07:59", "", "01", true},
+        {"daily on, then off", Daily, "07:59", "08:00", "", "10", false},
+        {"weekly off, then on", Weekly, "08:00", "07:59", "", "01", true},
+        {"weekly on, then off", Weekly, "07:59", "08:00", "", "10", false},
+        // a monthly switch-off earlier in the day than its switch-on ends the next morning
+        {"monthly on, off the next morning", MonthlyOnDay, "08:00", "07:59", "8", "1", true},
+        {"monthly on, then off", MonthlyOnDay, "07:59", "08:00", "8", "10", false},
+        {"monthly on a week day, then off", MonthlyOnWeekDay, "07:59", "08:00", "Sunday", "10", false},
+    };
+    QPointer<frmScheduler> editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    for (const auto &c : cases) {
+        clock.setDateTime(at("2026-11-08 07:00:00"));
+        setProgramme(editor, c.kind, c.on, c.off, c.serial, "");
+        amp(3).state().power = !c.powerAfter;
+        takeSwitchSequence();
+        tickAt("2026-11-08 07:58:50");
+        EXPECT_EQ(takeSwitchSequence(), "") << c.what;
+        tickAt("2026-11-08 08:00:25");
+        EXPECT_EQ(takeSwitchSequence(), c.sent) << c.what;
+        EXPECT_EQ(power(3), c.powerAfter) << c.what;
+        EXPECT_EQ(stored(3, "LastOn"), QStringLiteral("2026-11-08 %1:00").arg(QLatin1String(c.on))) << c.what;
+        tickAt("2026-11-08 08:05:00");
+        EXPECT_EQ(takeSwitchSequence(), "") << c.what << ": nothing more that day";
     }
 }
 
@@ -433,9 +509,10 @@ TEST_F(SchedulerTest, DailyProgrammeOfTheSelectedAmplifierOnlyWithItsEndDate)
     EXPECT_EQ(ScheduleTable[selected].NextOn, schedule::tableText(at("2024-03-11 09:30:00")));
     EXPECT_EQ(ScheduleTable[selected].NextOff, schedule::tableText(at("2024-03-11 07:15:00")));
 
-    // Both due in one tick: on, then to standby.
+    // Both due in one tick: in the order they fell due, so the switch-on of
+    // 09:30 comes last and the amplifier is on, as the programme says.
     tickAt("2024-03-11 09:30:05");
-    EXPECT_FALSE(power(selected));
+    EXPECT_TRUE(power(selected));
     EXPECT_EQ(stored(selected, "LastOn"), "2024-03-11 09:30:00");
     EXPECT_EQ(ScheduleTable[selected].NextOn, schedule::tableText(at("2024-03-12 09:30:00")));
     EXPECT_EQ(ScheduleTable[selected].NextOff, schedule::tableText(at("2024-03-12 07:15:00")));
@@ -458,20 +535,33 @@ TEST_F(SchedulerTest, ProgrammesThatCouldNeverFallDueAreSkippedAndLoggedOnce)
         qint16 id;
         const char *key;
         const char *value;
+        const char *off; // On is 08:00
+        const char *otherKey;
+        const char *otherValue;
         const char *why;
     } cases[] = {
-        {4, "Days", "0", "period of days \"0\""},
-        {5, "Weeks", "1", "has no week day"},
-        {7, "Weeks", "-1", "period of weeks \"-1\""},
-        {8, "Days", "x", "period of days \"x\""},
-        {9, "Months", "1", "finds no day"},
+        {4, "Days", "0", "09:00", nullptr, nullptr, "period of days \"0\""},
+        {5, "Weeks", "1", "09:00", nullptr, nullptr, "has no week day"},
+        {7, "Weeks", "-1", "09:00", nullptr, nullptr, "period of weeks \"-1\""},
+        {8, "Days", "x", "09:00", nullptr, nullptr, "period of days \"x\""},
+        {9, "Months", "1", "09:00", "SerialDay", "40", "finds no day"},
+        // On equal to Off: on and straight off again, or on for a day
+        {10, "Days", "1", "08:00", nullptr, nullptr, "On \"08:00\" and Off \"08:00\" are the same time of day"},
+        {11, "Weeks", "1", "08:00", "WeekDays", " 2", "On \"08:00\" and Off \"08:00\" are the same time of day"},
+        {12, "Months", "1", "08:00", "SerialDay", "11", "On \"08:00\" and Off \"08:00\" are the same time of day"},
+        {13, "Months", "1", "08:00", "SerialDayName", "Monday", "are the same time of day"},
+        // a text that holds a day's name among others names no day
+        {14, "Months", "1", "09:00", "SerialDayName", "Mondays", "\"Mondays\" is the name of no week day"},
+        {15, "Months", "1", "09:00", "SerialDayName", "Monday Friday", "\"Monday Friday\" is the name of no week day"},
+        {16, "Months", "1", "09:00", "SerialDayName", "Mon", "\"Mon\" is the name of no week day"},
     };
     for (const Case &c : cases) {
         store(c.id, "On", QStringLiteral("08:00"));
-        store(c.id, "Off", QStringLiteral("09:00"));
+        store(c.id, "Off", QLatin1String(c.off));
         store(c.id, c.key, QLatin1String(c.value));
+        if (c.otherKey)
+            store(c.id, c.otherKey, QLatin1String(c.otherValue));
     }
-    store(9, "SerialDay", QStringLiteral("40"));
     store(3, "On", QStringLiteral("08:00"));
     store(3, "Off", QStringLiteral("20:00"));
     store(3, "Days", QStringLiteral("1"));
@@ -598,6 +688,35 @@ TEST_F(SchedulerTest, TheEditorRefusesPeriodsBelowOneAndReportsWhatItCouldNotWri
             << bad;
         EXPECT_EQ(stored(3, "On"), "") << "nothing written for " << bad;
     }
+    // On equal to Off, in whatever digits, and a time field emptied just
+    // before the click (the timer has not yet disabled the buttons).
+    editor->txtDays->setText(QStringLiteral("1"));
+    const QString same = QStringLiteral("Scheduler|On and Off are both 08:00: the amplifier would be switched on "
+                                        "and off at the same time. Choose two different times.");
+    const struct
+    {
+        const char16_t *on;
+        const char16_t *off;
+        QString message;
+    } times[] = {
+        {u"08:00", u"08:00", same},
+        {u"\u0660\u0668:\u0660\u0660", u"08:00", same},
+        {u"08:00", u"\u06F0\u06F8:\u06F0\u06F0", same},
+        {u"08:00", u"", QStringLiteral("Scheduler|On and Off must each be a time of day from 00:00 to 23:59.")},
+    };
+    for (const auto &t : times) {
+        editor->txtOn->setText(QString::fromUtf16(t.on));
+        editor->txtOff->setText(QString::fromUtf16(t.off));
+        editor->Timer1_Timer();
+        EXPECT_EQ(editor->cmdApplyAll->isEnabled(), t.message == same) << "two times of day enable Apply";
+        editor->cmdApplyAll->setEnabled(true);
+        ui.clear();
+        editor->cmdApplyAll->click();
+        EXPECT_EQ(messages(), QStringList{t.message}) << editor->txtOff->text().toStdString();
+        EXPECT_EQ(stored(3, "On"), "") << "nothing written for " << editor->txtOff->text().toStdString();
+    }
+    editor->txtOn->setText(QStringLiteral("08:00"));
+    editor->txtOff->setText(QStringLiteral("20:00"));
     editor->optWeek->click();
     editor->chkSun->setChecked(true);
     editor->txtweeks->setText(QStringLiteral("0"));
@@ -618,6 +737,58 @@ TEST_F(SchedulerTest, TheEditorRefusesPeriodsBelowOneAndReportsWhatItCouldNotWri
     EXPECT_TRUE(shown.first().startsWith(QLatin1String("Scheduler|The programme of amplifier(s) ")))
         << shown.first().toStdString();
     EXPECT_TRUE(shown.first().contains(QLatin1String("3, 5")) || shown.first().contains(QLatin1String("5, 3")));
+}
+
+// The store is single-byte text: times typed in the operator's own digits are
+// stored as "hh:mm" in ASCII digits, and the programme switches. Every text
+// the scheduler writes there, "LastOn" too, is ASCII and reads back as written.
+TEST_F(SchedulerTest, TimesTypedInTheLocalesDigitsAreStoredInAsciiAndSwitch)
+{
+    QPointer<frmScheduler> editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    for (const char *lang : {"ar_EG.UTF-8", "fa_IR.UTF-8", "mr_IN.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        testenv::ProgramLocale locale(lang);
+        clock.setDateTime(at("2024-03-11 07:00:00"));
+        amp(3).state().power = false;
+        amp(5).state().power = false;
+        const auto digits = [](const char *ascii) {
+            QString out;
+            for (const char *c = ascii; *c; ++c)
+                out += QLocale().toString(*c - '0');
+            return out;
+        };
+        ASSERT_NE(digits("8"), "8") << "the locale writes digits of its own";
+        editor->optDay->click();
+        editor->txtDays->setText(QStringLiteral("1"));
+        for (const auto &[field, typed] : {std::pair{editor->txtOn, "0830"}, std::pair{editor->txtOff, "2200"}}) {
+            field->clear();
+            field->setCursorPosition(0);
+            testenv::typeText(field, digits(typed));
+        }
+        EXPECT_EQ(editor->txtOn->text(), digits("08") + u':' + digits("30"));
+        EXPECT_EQ(editor->txtOff->text(), digits("22") + u':' + digits("00"));
+        editor->Timer1_Timer();
+        ASSERT_TRUE(editor->cmdApplyAll->isEnabled());
+        ui.clear();
+        editor->cmdApplyAll->click();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        const QByteArray file = readFile(QStringLiteral("Scheduled.schd"));
+        EXPECT_EQ(file.count("On=08:30\r\n"), 2) << file.constData();
+        EXPECT_EQ(file.count("Off=22:00\r\n"), 2) << file.constData();
+        EXPECT_EQ(stored(3, "On"), "08:30");
+        EXPECT_EQ(tasks(editor).value(0), "Turn on at 08:30 and turn off at 22:00, every 1 day, from 2024-03-11");
+
+        tickAt("2024-03-11 08:30:05");
+        EXPECT_TRUE(power(3));
+        EXPECT_TRUE(power(5));
+        EXPECT_EQ(stored(3, "LastOn"), "2024-03-11 08:30:00");
+        tickAt("2024-03-11 22:00:05");
+        EXPECT_FALSE(power(3));
+        const QByteArray after = readFile(QStringLiteral("Scheduled.schd"));
+        EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](char b) { return b > 0 && b != '?'; }))
+            << after.constData();
+    }
 }
 
 TEST_F(SchedulerTest, ShowingAProgrammeLoadsItsFieldsAndAnAmplifierWithoutOneOnlyTheDates)

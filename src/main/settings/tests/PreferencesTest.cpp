@@ -286,6 +286,27 @@ TEST_F(PreferencesTest, OkKeepsTheLoadPercentageInEveryLocale)
     }
 }
 
+// A load percentage or a learned load beyond what a single holds (a file
+// edited by hand) is no number: it reads as its default, the start saves the
+// settings without complaint, and so does OK.
+TEST_F(PreferencesTest, DecimalsBeyondASingleReadAsTheirDefaultsAndTheSettingsSave)
+{
+    writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n[Load]\r\nLimitPercentage=1e39\r\nCh1Average1=-1e39\r\n"
+                  "Ch2Average1=1e400\r\n");
+    frmPreferences *p = open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(Monitoring.LimitPercentage, 20.0f);
+    EXPECT_EQ(Monitoring.Ch1Average[1], -1.0f);
+    EXPECT_EQ(Monitoring.Ch2Average[1], -1.0f);
+    EXPECT_EQ(ini("Load", "LimitPercentage"), "20") << "the start saved the settings";
+    EXPECT_EQ(p->txtPercentage->text(), platform::localeNumber(20));
+    p->cmdOk_Click();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(preferences(), nullptr);
+    EXPECT_EQ(ini("Load", "LimitPercentage"), "20");
+}
+
 TEST_F(PreferencesTest, WithNothingStoredOkWritesTheDesignValuesAndEmptyTexts)
 {
     // A send time that is no time leaves the picker at midnight.
