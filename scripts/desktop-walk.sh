@@ -12,7 +12,9 @@
 # TAVO window's mute, the R window and the assistant closed and opened again
 # (each must come back where it was), the group panel (closed and opened
 # again too), preferences, scheduler, statistics, firmware update, print
-# preview. windows.txt lists every window with its
+# preview. A step that changes something checks it took effect: the volume
+# and the mutes at the emulated amplifier (the demo folder's state file), the
+# group panel's fader on the screen. windows.txt lists every window with its
 # place after each step; a window outside the screen is reported at the end.
 # The offscreen tests stay the tests: this is for looking.
 #
@@ -196,6 +198,44 @@ menu() {
   [ $# -gt 0 ] && keys "$@"
 }
 
+# What the emulated amplifier holds: the demo's program talks to the emulator
+# on its serial line (COM1), which writes its amplifiers' state to the demo
+# folder five times a second. Prints the field (power, mute or volume) of one
+# amplifier, channel by channel, as "1,0" or "12,0".
+held() {
+  sed -n "s/^id=$1 .*$2=\([^ ]*\).*/\1/p" "$out/demo/ampsim-serial.state" 2>/dev/null
+}
+
+# Waits (at most 5 s) until an amplifier holds what a step set: the field's
+# value of one channel (1-based), compared with a test of awk ("== 1", "> 0").
+# A step whose effect never reaches the amplifier fails the walk.
+expect_held() {
+  local id=$1 field=$2 channel=$3 test=$4 values=""
+  for _ in $(seq 1 50); do
+    values=$(held "$id" "$field")
+    if [ -n "$values" ] && awk -v v="$values" -v c="$channel" "BEGIN{ split(v,a,\",\"); exit !(a[c] $test) }"; then
+      echo "desktop-walk:   amplifier $id $field of channel $channel: ${values%%,*}... ($field=$values)"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "amplifier $id: $field of channel $channel is not $test (it holds $field=${values:-nothing})"
+}
+
+# A picture of one window's client area, for telling whether a step changed it.
+window_picture() {
+  import -window "$1" "$2" 2>/dev/null
+}
+
+# Fails when two pictures of a window are the same: the step had no effect
+# that shows.
+expect_changed() {
+  local before=$1 after=$2 what=$3 differ
+  differ=$(compare -metric AE "$before" "$after" null: 2>&1 | awk '{print int($1)}')
+  echo "desktop-walk:   $what: ${differ:-?} pixels changed"
+  [ -n "$differ" ] && [ "$differ" -gt 0 ] || fail "$what: the window looks the same as before the step"
+}
+
 # ---- the walk -----------------------------------------------------------------
 
 CORVANTA_DEMO_DIR=$out/demo bash scripts/run.sh --demo --no-build >"$out/demo.log" 2>&1 &
@@ -222,6 +262,11 @@ shot demo-loaded 2
 # the size it opens with: the On-Line box, the tree's groups and the status
 # list's rows.
 online=(30 711)
+# The R window's channel 1 fader knob and mute box, and the group panel's
+# fader knob at -30 dB, in their windows' client areas.
+r_fader1=(266 85)
+r_mute1=(267 266)
+panel_knob=(60 211)
 tree_main_stage=(100 121)
 tree_delay_line=(98 175)
 list_row=(250 120)
@@ -263,10 +308,19 @@ done
 begin "R window: a volume"
 r_window=$(wait_window ' - ID 2$') || exit 1
 activate "$r_window"
-xdotool mousemove --window "$r_window" 266 85 mousedown 1 mousemove_relative --sync 0 40 mouseup 1
+[ "$(held 2 volume)" = "0,0" ] || fail "amplifier 2 does not start at 0 dB (volume=$(held 2 volume))"
+window_picture "$r_window" "$out/r-before-volume.png"
+# The fader of channel 1: its knob at the top (0 dB), dragged down.
+xdotool mousemove --window "$r_window" ${r_fader1[0]} ${r_fader1[1]} mousedown 1 sleep 0.2 \
+  mousemove_relative --sync 0 10 sleep 0.1 mousemove_relative --sync 0 30 sleep 0.2 mouseup 1
+expect_held 2 volume 1 "> 0"
+window_picture "$r_window" "$out/r-after-volume.png"
+expect_changed "$out/r-before-volume.png" "$out/r-after-volume.png" "the R window's fader and read-out"
 shot r-volume
 begin "R window: a mute"
-click_in "$r_window" 267 266
+[ "$(held 2 mute)" = "0,0" ] || fail "amplifier 2 starts muted (mute=$(held 2 mute))"
+click_in "$r_window" ${r_mute1[0]} ${r_mute1[1]}
+expect_held 2 mute 1 "== 1"
 shot r-mute 2
 
 # Print preview of the R amplifier's settings (its window's print command on
@@ -283,9 +337,13 @@ close_window "$preview"
 # The TAVO window's mute (amplifier 4): its lamp and its button.
 begin "TAVO window: mute"
 tavo=$(wait_window ' - ID 4$') || exit 1
+[ "$(held 4 mute | cut -d, -f1)" = "0" ] || fail "amplifier 4 starts muted (mute=$(held 4 mute))"
 click_in "$tavo" 173 59
+expect_held 4 mute 1 "== 1"
 shot tavo-mute 3
+begin "TAVO window: mute off again"
 click_in "$tavo" 173 59
+expect_held 4 mute 1 "== 0"
 
 # A window closed and opened again comes back where it was, frame and title
 # bar included (at most 2 pixels away): the R window where the operator
@@ -369,10 +427,19 @@ close_all_but_main
 click_main "${tree_main_stage[@]}" 2
 panel=$(wait_window '^Main stage$') || exit 1
 shot group-panel 2
-# Its attenuation: the fader's knob (at the bottom, -30 dB) dragged half way up.
+# Its attenuation: the fader's knob (at the bottom, -30 dB) dragged half way
+# up. The group function is off, so the panel only shows it (its fader and its
+# level) and nothing reaches the amplifiers.
 begin "group panel: attenuation"
 activate "$panel"
-xdotool mousemove --window "$panel" 60 194 mousedown 1 sleep 0.2 mousemove_relative --sync 0 -90 sleep 0.2 mouseup 1
+window_picture "$panel" "$out/panel-before.png"
+volumes_before=$(held 1 volume)
+xdotool mousemove --window "$panel" ${panel_knob[0]} ${panel_knob[1]} mousedown 1 sleep 0.2 \
+  mousemove_relative --sync 0 -10 sleep 0.1 mousemove_relative --sync 0 -80 sleep 0.2 mouseup 1
+sleep 0.5
+window_picture "$panel" "$out/panel-after.png"
+expect_changed "$out/panel-before.png" "$out/panel-after.png" "the group panel's fader and level"
+[ "$(held 1 volume)" = "$volumes_before" ] || fail "the group's attenuation reached amplifier 1 with the group function off"
 shot group-attenuation 2
 begin "group panel: dragged, closed and opened again"
 drag_window "$panel" 200 -60

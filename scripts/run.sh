@@ -17,7 +17,9 @@
 # factory (--factory), switched on (--on), their status built from their state
 # (--live) with readings that move (--moving). System > Load opens it as
 # Demo.grp, which describes these amplifiers as they are. The emulators stop
-# when the program ends.
+# when the program ends. What the amplifiers hold is in the demo folder's
+# ampsim-serial.state and ampsim-udp.state while they run (scripts/desktop-walk.sh
+# checks its steps there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -60,9 +62,9 @@ stop_emulators() {
 trap stop_emulators EXIT
 trap 'exit 130' INT TERM HUP
 
-"$dir/bin/ampsim" serial "${plant[@]}" > "$logs/serial" 2>&1 &
+"$dir/bin/ampsim" serial "${plant[@]}" --state-file "$demo_dir/ampsim-serial.state" > "$logs/serial" 2>&1 &
 pids+=($!)
-"$dir/bin/ampsim" udp "${plant[@]}" --address 127.0.0.11 --port "$udp_port" \
+"$dir/bin/ampsim" udp "${plant[@]}" --state-file "$demo_dir/ampsim-udp.state" --address 127.0.0.11 --port "$udp_port" \
   --broadcast 127.0.0.250 --broadcast-port "$udp_port" > "$logs/udp" 2>&1 &
 pids+=($!)
 

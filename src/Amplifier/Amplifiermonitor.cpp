@@ -467,9 +467,7 @@ void Amplifiermonitor::WriteProperties(widgets::PropertyBag &bag) const { kSfond
 
 QString Amplifiermonitor::readoutText(qint16 position)
 {
-    if (position == Valori)
-        return QStringLiteral(" 0db");
-    return QStringLiteral("-%1db").arg(attenuationOf(position));
+    return monitor::levelText(position == Valori ? 0 : -attenuationOf(position));
 }
 
 void Amplifiermonitor::refreshReadout(int i)

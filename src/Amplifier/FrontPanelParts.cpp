@@ -2,6 +2,7 @@
 
 #include "MonitorLook.h"
 
+#include <LocaleNumber.h>
 #include <OleColor.h>
 #include <PicToggle.h>
 #include <VexaSlider.h>
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,7 @@ TitleStrip buildTitleStrip(QWidget *page)
     return t;
 }
 
-void showDevice(QLabel *device, qint16 id) { device->setText(id < 1 ? QStringLiteral("?") : QString::number(id)); }
+void showDevice(QLabel *device, qint16 id) { device->setText(id < 1 ? QStringLiteral("?") : platform::localeWhole(id)); }
 
 vexalevmon *levelMeter(QWidget *page, const QString &name, int index, double x, const MeterLook &look)
 {
@@ -42,7 +44,7 @@ vexalevmon *levelMeter(QWidget *page, const QString &name, int index, double x, 
     m->setColor(widgets::oleRgb(12, 14, 16));
     m->setEnableAutoDrop(look.autoDrop);
     moveTo(m, x, 900);
-    caption(page, QStringLiteral("lbl%1Ch").arg(name), QString::number(index + 1), QRectF(x, 3870, 255, 240),
+    caption(page, QStringLiteral("lbl%1Ch").arg(name), platform::localeWhole(index + 1), QRectF(x, 3870, 255, 240),
             Qt::AlignCenter, index);
     return m;
 }
@@ -68,13 +70,19 @@ void showTemperature(vexalevmon *bar, QLabel *readoutLabel, qint16 degrees)
 {
     const double level = std::nearbyint(bar->Stati() * static_cast<double>(degrees) / 90.0);
     bar->setTensione(static_cast<qint16>(std::clamp(level, 0.0, static_cast<double>(bar->Stati() - 1))));
-    readoutLabel->setText(QString::number(degrees));
+    readoutLabel->setText(platform::localeWhole(degrees));
+}
+
+QString levelText(int db)
+{
+    const QString number = db > 0 ? QLocale().positiveSign() + platform::localeWhole(db) : platform::localeWhole(db);
+    return platform::inWrittenOrder((db == 0 ? QStringLiteral(" ") : QString()) + number + QStringLiteral("db"));
 }
 
 FaderColumn buildFaderColumn(QWidget *page, int i, double x)
 {
     FaderColumn c;
-    caption(page, QStringLiteral("lblCh"), QStringLiteral("Ch %1").arg(i + 1), QRectF(x, 720, 375, 210),
+    caption(page, QStringLiteral("lblCh"), QStringLiteral("Ch ") + platform::localeWhole(i + 1), QRectF(x, 720, 375, 210),
             Qt::AlignCenter, i);
     c.fader = new VexaSlider(page);
     c.fader->setObjectName(QStringLiteral("ocxvolume"));

@@ -41,6 +41,9 @@ vexalevmon *thermometer(QWidget *page, int index, double x, const QString &pairC
 // the end segment shows, where the bar would otherwise keep a stale reading
 // exactly when it runs hot.
 void showTemperature(vexalevmon *bar, QLabel *readout, qint16 degrees);
+// A fader's read-out of a level in dB: "-12db", " 0db", "+3db", in the
+// user's digits.
+QString levelText(int db);
 
 struct FaderColumn
 {

@@ -3,6 +3,7 @@
 #include "MonitorLook.h"
 
 #include <Clock.h>
+#include <LocaleNumber.h>
 #include <Twips.h>
 
 #include <QCheckBox>
@@ -230,7 +231,7 @@ HistoryPage::HistoryPage(QWidget *parent, bool withCurveBoxes) : QWidget(parent)
     for (int i = 0; i <= 10; ++i) {
         const double y = yOfTenth(i);
         m_graph->setLine(QStringLiteral("linYScale"), i, QLineF(kX0 - kMarkReach, y, kGridEnd, y));
-        caption(m_graph, QStringLiteral("lblYScale"), QString::number(i * 10), QRectF(60.0, y - 105.0, 420.0, 210.0),
+        caption(m_graph, QStringLiteral("lblYScale"), platform::localeWhole(i * 10), QRectF(60.0, y - 105.0, 420.0, 210.0),
                 Qt::AlignRight | Qt::AlignVCenter, i);
     }
     for (int k = 0; k < 4; ++k)

@@ -1,5 +1,7 @@
 #include "TemperatureHistory.h"
 
+#include <LocaleNumber.h>
+
 #include <cmath>
 
 namespace {
@@ -125,10 +127,11 @@ QString TemperatureHistory::minuteText(qint32 minutes)
     const qint32 h = minutes / 60;
     const qint32 r = minutes - h * 60;
     if (h == 0)
-        return QString::number(r) + QLatin1Char('\'');
+        return platform::localeWhole(r) + QLatin1Char('\'');
     if (r == 0)
-        return QString::number(h) + QLatin1Char('h');
-    return QString::number(h) + QStringLiteral("h ") + QString::number(r) + QLatin1Char('\'');
+        return platform::localeWhole(h) + QLatin1Char('h');
+    return platform::inWrittenOrder(platform::localeWhole(h) + QStringLiteral("h ") + platform::localeWhole(r) +
+                                    QLatin1Char('\''));
 }
 
 QPointF TemperatureHistory::plotPoint(double temperature, double minute, const Axis &axis, const Geometry &g)

@@ -7,6 +7,7 @@
 #include <FaderLinks.h>
 #include <FrontPanelParts.h>
 #include <HistoryPage.h>
+#include <LocaleNumber.h>
 #include <MonitorLook.h>
 #include <PicToggle.h>
 #include <Twips.h>
@@ -119,11 +120,11 @@ Amp_R::Amp_R(QWidget *parent) : QWidget(parent)
         m_cmbInputSelection->setCurrentIndex(-1);
         m_cmbIdle->clear();
         m_cmbIdle->addItem(QStringLiteral("Off"), 0);
-        m_cmbIdle->addItem(QStringLiteral("1"), 1);
+        m_cmbIdle->addItem(platform::localeWhole(1), 1);
         for (int m = 5; m <= 60; m += 5)
-            m_cmbIdle->addItem(QString::number(m), m);
+            m_cmbIdle->addItem(platform::localeWhole(m), m);
         for (int m = 120; m <= 720; m += 60)
-            m_cmbIdle->addItem(QString::number(m), m);
+            m_cmbIdle->addItem(platform::localeWhole(m), m);
         m_cmbIdle->setCurrentIndex(-1);
         m_lblPreset->clear();
     }
@@ -314,12 +315,7 @@ void Amp_R::setMains(bool v) { m_ledMains->setValue(v); }
 
 QString Amp_R::readoutText(qint16 position)
 {
-    const int a = Valori - position;
-    if (a > 0)
-        return QStringLiteral("-%1db").arg(a);
-    if (a == 0)
-        return QStringLiteral(" 0db");
-    return QStringLiteral("+%1db").arg(-a);
+    return monitor::levelText(position - Valori);
 }
 
 void Amp_R::refreshReadout(int i)

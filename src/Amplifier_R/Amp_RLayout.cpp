@@ -6,6 +6,7 @@
 #include <FrontPanelParts.h>
 #include <GraduedVScale.h>
 #include <HistoryPage.h>
+#include <LocaleNumber.h>
 #include <MonitorLook.h>
 #include <PicToggle.h>
 #include <TransPicBox.h>
@@ -185,7 +186,7 @@ void Amp_R::buildController(QWidget *page)
     new PanelFrame(page, QStringLiteral("fraZout"), QString(), QRectF(5700, 3420, 1860, 960));
     for (int i = 0; i < 2; ++i) {
         const double x = 5820 + 840 * i;
-        caption(page, QStringLiteral("lblZoutCaption"), QStringLiteral("Z Out Ch%1").arg(i + 1),
+        caption(page, QStringLiteral("lblZoutCaption"), QStringLiteral("Z Out Ch") + platform::localeWhole(i + 1),
                 QRectF(x, 3480, 780, 225), Qt::AlignCenter, i);
         m_lblZout[static_cast<size_t>(i)] = readout(page, QStringLiteral("lblZout"), QRectF(x, 3750, 780, 390), i);
         m_lblZout[static_cast<size_t>(i)]->setProperty("role", QStringLiteral("bigreadout"));
@@ -240,7 +241,8 @@ void Amp_R::buildSettings(QWidget *page)
     for (int i = 0; i < 2; ++i) {
         const double x = 2640 + 1200 * i;
         auto *gain = listBox(page, QStringLiteral("cmbInputGain"), QRectF(x, 525, 1000, 300), i);
-        gain->addItems({QStringLiteral("26"), QStringLiteral("29"), QStringLiteral("32"), QStringLiteral("35")});
+        for (int db : {26, 29, 32, 35})
+            gain->addItem(platform::localeWhole(db));
         gain->setCurrentIndex(-1);
         m_cmbInputGain[static_cast<size_t>(i)] = gain;
         m_chkClipLimiter[static_cast<size_t>(i)] =
@@ -252,7 +254,7 @@ void Amp_R::buildSettings(QWidget *page)
     }
     m_cmbMaxMainsCurrent = listBox(page, QStringLiteral("cmbMaxMainsCurrent"), QRectF(2640, 2025, 1000, 300));
     for (int a = 15; a <= 32; ++a)
-        m_cmbMaxMainsCurrent->addItem(QString::number(a));
+        m_cmbMaxMainsCurrent->addItem(platform::localeWhole(a));
     m_cmbMaxMainsCurrent->setCurrentIndex(-1);
     m_cmbIdle = listBox(page, QStringLiteral("cmbIdle"), QRectF(2640, 2385, 1000, 300));
 

@@ -91,13 +91,13 @@ bool Amp_R::showListNumber(const std::array<QComboBox *, 2> &lists, qint16 intCa
 {
     QComboBox *list = monitor::element(lists, intCanale);
     if (list)
-        showText(list, QString::number(v));
+        showText(list, platform::localeWhole(v));
     return list != nullptr;
 }
 
 qint16 Amp_R::MaxMainsCurrent() const { return shownNumber(m_cmbMaxMainsCurrent).value_or(0); }
 
-void Amp_R::setMaxMainsCurrent(qint16 v) { showText(m_cmbMaxMainsCurrent, QString::number(v)); }
+void Amp_R::setMaxMainsCurrent(qint16 v) { showText(m_cmbMaxMainsCurrent, platform::localeWhole(v)); }
 
 bool Amp_R::ClipLimiter(qint16 intCanale, bool *ok) const { return boxTicked(m_chkClipLimiter, intCanale, ok); }
 
@@ -364,7 +364,7 @@ void Amp_R::setRModel(Device_Model m)
     QStringList entries;
     auto range = [&](int from, int to) {
         for (int v = from; v <= to; v += 5)
-            entries.append(QString::number(v));
+            entries.append(platform::localeWhole(v));
     };
     switch (m) {
     case Device_Model::MODEL_R5_Amplifier:
@@ -372,11 +372,11 @@ void Amp_R::setRModel(Device_Model m)
         break;
     case Device_Model::MODEL_R4_Amplifier:
         range(40, 165);
-        entries.append(QStringLiteral("169"));
+        entries.append(platform::localeWhole(169));
         break;
     case Device_Model::MODEL_R3_Amplifier:
         range(40, 150);
-        entries.append(QStringLiteral("153"));
+        entries.append(platform::localeWhole(153));
         break;
     case Device_Model::MODEL_R2_Amplifier:
         range(40, 125);
@@ -401,7 +401,7 @@ void Amp_R::setRModel(Device_Model m)
         const QSignalBlocker quiet(m_cmbMaxMainsCurrent);
         m_cmbMaxMainsCurrent->clear();
         for (int a = 8; a <= 16; ++a)
-            m_cmbMaxMainsCurrent->addItem(QString::number(a));
+            m_cmbMaxMainsCurrent->addItem(platform::localeWhole(a));
         m_cmbMaxMainsCurrent->setCurrentIndex(-1);
         m_cmbMaxMainsCurrent->setEditText(QString());
     }

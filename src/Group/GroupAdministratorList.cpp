@@ -9,7 +9,6 @@
 #include "GroupPictures.h"
 
 #include <LocaleNumber.h>
-#include <QLocale>
 #include <array>
 #include <cmath>
 
@@ -28,40 +27,18 @@ enum Cell {
 
 // A load to one decimal place (a value exactly halfway going to the even
 // digit), in the user's notation with no trailing zero: 20, 9.6, 12,3, ١٢٫٣.
-// Built from whole tenths: the refresh draws two of these per row on every
-// pass, and a general number formatter would cost more than the rest of the row.
-QString roundedText(float value, const QLocale &locale)
+QString roundedText(float value)
 {
     const double tenths = std::nearbyint(double(value) * 10.0);
     if (!std::isfinite(tenths) || std::abs(tenths) > 1e15)
         return platform::localeNumber(double(value), 'g', 7);
-    const qint64 n = static_cast<qint64>(tenths);
-    const qint64 whole = std::abs(n) / 10, digit = std::abs(n) % 10;
-    QString text = n < 0 ? QStringLiteral("-") : QString();
-    text += QString::number(whole);
-    if (digit)
-        text += locale.decimalPoint() + QString::number(digit);
-    const QString zero = locale.zeroDigit();
-    if (zero.size() == 1 && zero.at(0) != QLatin1Char('0')) {
-        for (QChar &c : text) {
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                c = QChar(char16_t(zero.at(0).unicode() + (c.unicode() - u'0')));
-        }
-    }
-    return text;
+    return platform::localeNumber(tenths / 10.0, 'f', std::fmod(tenths, 10.0) != 0.0 ? 1 : 0);
 }
 
 // A single-precision value as it reads unrounded, in the user's notation.
 QString singleText(float value)
 {
     return platform::localeNumber(double(value), 'g', 7);
-}
-
-// At least two digits: 07, 12, 105, -05.
-QString twoDigits(int n)
-{
-    const QString digits = QString::number(std::abs(n)).rightJustified(2, QLatin1Char('0'));
-    return n < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 // A lamp cell: its picture and tooltip.
@@ -107,7 +84,7 @@ QString GroupAdministrator::GetLoadText(float load, float maximum, float minimum
     if (online && load != NoLoadValue && load != HighImpedanceTop) {
         const bool learnedTop = maximum > HighImpedanceOhms && maximum != HighImpedanceTop && maximum != NoLoadValue;
         const float threshold = learnedTop ? maximum : HighImpedanceOhms;
-        return load <= threshold ? roundedText(load, QLocale()) : QStringLiteral("High Z");
+        return load <= threshold ? roundedText(load) : QStringLiteral("High Z");
     }
     return online && load == HighImpedanceTop ? QStringLiteral("Not available") : QStringLiteral("Unknown");
 }
@@ -121,9 +98,7 @@ QString GroupAdministrator::GetLoadWindowText(float average, float maximum, floa
     if (average == HighImpedanceTop)
         return QString();
     if (average <= HighImpedanceOhms) {
-        const QLocale locale;
-        return QLatin1Char('(') + roundedText(maximum, locale) + QStringLiteral(" - ") + roundedText(minimum, locale) +
-               QLatin1Char(')');
+        return QLatin1Char('(') + roundedText(maximum) + QStringLiteral(" - ") + roundedText(minimum) + QLatin1Char(')');
     }
     return QStringLiteral("(High Z - ") + singleText(minimum) + QLatin1Char(')');
 }
@@ -152,13 +127,15 @@ void GroupAdministrator::UpdateListItem(int index, StatusList::Item *item, bool 
 
     // Texts.
     const int id = PlantStructure::keyId(StatusList::tag(item));
-    const QString idText = id >= 0 ? twoDigits(id) : QLatin1Char('[') + twoDigits(a.intOriginalId) + QLatin1Char(']');
+    const QString idText = id >= 0 ? platform::localeWhole(id, 2)
+                                   : QLatin1Char('[') + platform::localeWhole(a.intOriginalId, 2) + QLatin1Char(']');
     changed |= StatusList::writeText(item, CellId, idText, force);
-    StatusList::writeText(item, CellChannels, QString::number(a.intNumCanali), force);
-    StatusList::writeToolTip(item, CellChannels, QStringLiteral("The amplifier has %1 channels").arg(a.intNumCanali),
+    StatusList::writeText(item, CellChannels, platform::localeWhole(a.intNumCanali), force);
+    StatusList::writeToolTip(item, CellChannels,
+                             QStringLiteral("The amplifier has %1 channels").arg(platform::localeWhole(a.intNumCanali)),
                              force);
     const bool showTemp = online && a.intTemp >= 1 && a.blnOn && a.blnMains;
-    StatusList::writeText(item, CellTemp, showTemp ? QString::number(a.intTemp) + QStringLiteral("°C")
+    StatusList::writeText(item, CellTemp, showTemp ? platform::localeWhole(a.intTemp) + QStringLiteral("°C")
                                                    : QStringLiteral("-"), force);
     StatusList::writeColour(item, CellTemp, online && a.intTemp >= 70 ? Red : Black, force);
     StatusList::writeText(item, CellIp, a.blnEthernet ? a.strIpAddress : QStringLiteral("-----"), force);
@@ -174,10 +151,12 @@ void GroupAdministrator::UpdateListItem(int index, StatusList::Item *item, bool 
     struct Load { int cell; float load, maximum, minimum, average; };
     for (const Load &l : {Load{CellLoad1, a.sngLoad1, a.sngMaxLoad1, a.sngMinLoad1, a.sngAverageLoad1},
                           Load{CellLoad2, a.sngLoad2, a.sngMaxLoad2, a.sngMinLoad2, a.sngAverageLoad2}}) {
+        // The load and its window in the order written, whatever way the digits run.
         const QString text = !a.blnConnection && a.blnCanComputeZ
                                  ? QStringLiteral("Unknown")
-                                 : GetLoadText(l.load, l.maximum, l.minimum, a.blnCanComputeZ) + QLatin1Char(' ') +
-                                       GetLoadWindowText(l.average, l.maximum, l.minimum, a.blnCanComputeZ);
+                                 : platform::inWrittenOrder(
+                                       GetLoadText(l.load, l.maximum, l.minimum, a.blnCanComputeZ) + QLatin1Char(' ') +
+                                       GetLoadWindowText(l.average, l.maximum, l.minimum, a.blnCanComputeZ));
         StatusList::writeText(item, l.cell, text, true);
         if (a.blnCanComputeZ) {
             const bool measured = l.load != NoLoadValue && l.maximum != NoLoadValue && l.minimum != NoLoadValue;

@@ -4,6 +4,7 @@
 // of the amplifiers of the group the list shows.
 #include "GroupAdministrator.h"
 
+#include <LocaleNumber.h>
 #include <Ui.h>
 #include <VexaSlider.h>
 
@@ -30,9 +31,9 @@ void GroupAdministrator::resetGroupPanel()
 {
     cmbVolume->clear();
     for (int db = 0; db >= -30; db -= 2)
-        cmbVolume->addItem(QString::number(db));
+        cmbVolume->addItem(platform::localeWhole(db));
     cmbVolume->setCurrentIndex(-1);
-    cmbVolume->setEditText(QStringLiteral("-30"));
+    cmbVolume->setEditText(platform::localeWhole(-30));
     VexaSlider1->setTimeRepeat(500);
     VexaSlider1->setEnabled(false);
     setTextColour(LabelVolumeEnable[0], PanelEnabled);
@@ -133,7 +134,10 @@ void GroupAdministrator::attenuationChosen()
     const int g = targetGroup();
     const bool s = subGroupsRule();
     // The list shows 0 to -30 dB; the value is the number of 2 dB steps down.
-    const qint16 v = static_cast<qint16>(std::nearbyint(std::abs(cmbVolume->currentText().toInt()) / 2.0));
+    qint32 shown = 0;
+    if (!platform::numericToInt32(cmbVolume->currentText(), &shown))
+        shown = 0;
+    const qint16 v = static_cast<qint16>(std::nearbyint(std::abs(double(shown)) / 2.0));
     ApplyGroupAttenuation(g, v, s);
     emit VolumeChange(commandIds(g, s), v);
 }
@@ -149,8 +153,9 @@ void GroupAdministrator::faderSettled()
 void GroupAdministrator::updateVolumeReadout()
 {
     const int attenuation = 2 * (15 - VexaSlider1->Value());
-    lblVolume->setText((attenuation > 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(attenuation) +
-                       QStringLiteral("db"));
+    lblVolume->setText(platform::inWrittenOrder(
+        (attenuation > 0 ? platform::localeWhole(-attenuation) : QLatin1Char(' ') + platform::localeWhole(attenuation)) +
+        QStringLiteral("db")));
 }
 
 void GroupAdministrator::groupMute(bool blnMute)

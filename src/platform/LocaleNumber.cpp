@@ -178,6 +178,93 @@ QString localeNumber(double value, char format, int precision)
     return out;
 }
 
+QString localeWhole(qint64 value, int minDigits)
+{
+    const quint64 magnitude = value < 0 ? quint64(-(value + 1)) + 1 : quint64(value);
+    QString digits = QString::number(magnitude);
+    if (digits.size() < minDigits)
+        digits.prepend(QString(minDigits - digits.size(), QLatin1Char('0')));
+    if (value < 0)
+        digits.prepend(QLatin1Char('-'));
+    const Symbols s = symbols();
+    const char16_t zero = s.zero.size() == 1 ? s.zero.at(0).unicode() : u'0';
+    QString out;
+    for (QChar ch : digits) {
+        const char16_t u = ch.unicode();
+        if (u >= u'0' && u <= u'9')
+            out.append(QChar(char16_t(zero + (u - u'0'))));
+        else
+            out.append(s.minus);
+    }
+    return out;
+}
+
+QString localeDigits(QStringView text)
+{
+    const QString zeroText = QLocale().zeroDigit();
+    const char16_t zero = zeroText.size() == 1 ? zeroText.at(0).unicode() : u'0';
+    QString out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        out.append(u >= u'0' && u <= u'9' ? QChar(char16_t(zero + (u - u'0'))) : ch);
+    }
+    return out;
+}
+
+QString inWrittenOrder(const QString &text)
+{
+    // ASCII digits keep their place in a left-to-right text by themselves.
+    if (QLocale().zeroDigit() == QLatin1String("0"))
+        return text;
+    constexpr QChar isolate(char16_t(0x2066)), popIsolate(char16_t(0x2069));
+    const auto digitAt = [&](qsizetype i) { return i >= 0 && i < text.size() && text.at(i).isDigit(); };
+    const auto markAt = [&](qsizetype i) { return i >= 0 && i < text.size() && isDirectionMark(text.at(i).unicode()); };
+    QString out;
+    bool any = false;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size();) {
+        if (!digitAt(i)) {
+            out.append(text.at(i++));
+            continue;
+        }
+        // The number's sign, with the marks the locale puts around it, goes
+        // along with it.
+        qsizetype start = i;
+        qsizetype before = out.size();
+        qsizetype j = i - 1;
+        while (markAt(j))
+            --j;
+        if (j >= 0 && isMinus(text.at(j).unicode())) {
+            --j;
+            while (markAt(j))
+                --j;
+            before -= i - (j + 1);
+            start = j + 1;
+        }
+        // Digits, and a separator only with a digit after it.
+        qsizetype end = i;
+        while (end < text.size()) {
+            if (digitAt(end)) {
+                ++end;
+            } else if (isDecimalSeparator(text.at(end).unicode()) && digitAt(end + 1)) {
+                end += 2;
+            } else {
+                break;
+            }
+        }
+        out.truncate(before);
+        out.append(isolate);
+        out.append(QStringView(text).mid(start, end - start));
+        out.append(popIsolate);
+        any = true;
+        i = end;
+    }
+    if (!any)
+        return text;
+    return isolate + out + popIsolate;
+}
+
 QString fileNumber(double value, char format, int precision)
 {
     QString c = cForm(value, format, precision);

@@ -23,6 +23,24 @@ namespace platform {
 // 'e', as QString::number takes them. No group separators, no "-0".
 QString localeNumber(double value, char format = 'g', int precision = 15);
 
+// A whole number in the locale's form with at least minDigits digits, zeros
+// in front: "07", "١٢", "-05".
+QString localeWhole(qint64 value, int minDigits = 1);
+
+// A text the program composes of ASCII digits and its own separators (a time
+// "08:30", a file's date "2026-12-14") with the locale's digits in their
+// place; every other character stays.
+QString localeDigits(QStringView text);
+
+// A text that joins numbers with signs or words ("8,1 (8,6 - 6,7)", "-10db"),
+// kept in its written order where the locale's digits run right to left: an
+// Arabic-Indic number between brackets and dashes would otherwise pull them
+// into its direction, and "٨٫١ (٨٫٦ - ٦٫٧)" would be drawn "(٦٫٧ - ٨٫٦) ٨٫١".
+// Each number goes into a left-to-right isolate, and so does the whole text.
+// The reader looks through the marks. A text without digits, and any text in
+// a locale of ASCII digits, stays as it is.
+QString inWrittenOrder(const QString &text);
+
 // The value for a text file: ASCII digits and '-', 'e' for an exponent, and
 // the locale's decimal separator when it is '.' or ',', else '.'; a file of
 // single-byte text can hold nothing else, and either separator reads back.

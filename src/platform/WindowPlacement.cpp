@@ -21,6 +21,7 @@ const char *const kAnchor = "placementAnchor";
 const char *const kPlaced = "placementDone";
 const char *const kStoredFrame = "placementStoredFrame";
 const char *const kFrameTarget = "placementFrameTarget";
+const char *const kArea = "placementArea";
 // Cascaded windows step by about a title bar.
 constexpr int kCascadeStep = 28;
 
@@ -142,18 +143,20 @@ QWidget *ownerOf(const QWidget *w)
     return main && main != w && main->isVisible() ? main : nullptr;
 }
 
-// Windows put at a stored point before the window manager had drawn their
-// frame: the frame they were given was the one last measured.
+// Windows placed before the window manager had drawn their frame: the frame
+// they were placed with was the one last measured, or a guess.
 QList<QPointer<QWidget>> &awaitingFrame()
 {
     static QList<QPointer<QWidget>> windows;
     return windows;
 }
 
-// Once the window manager has framed the window, the frame's own margins put
-// its top left exactly on the point, should they differ from the ones
-// measured before (a window of another kind, or none measured yet). False
-// while the window has no frame yet.
+// Once the window manager has framed the window, its own margins put the
+// frame's top left exactly on a stored point, and keep the whole frame inside
+// the area it was placed in, should they differ from the ones the window was
+// placed with (a window of another kind, or none measured yet: a frame one
+// pixel taller than the guess left the main window's bottom edge below a
+// 1280x800 screen). False while the window has no frame yet.
 bool settleOnFrame(QWidget *w)
 {
     const QWindow *handle = w->windowHandle();
@@ -161,9 +164,18 @@ bool settleOnFrame(QWidget *w)
     if (real.isNull())
         return false;
     knownFrame() = real;
-    const QPoint want = w->property(kFrameTarget).toPoint() + QPoint(real.left(), real.top());
-    if (w->geometry().topLeft() != want)
-        w->setGeometry(QRect(want, w->size()));
+    QRect client = w->geometry();
+    const QVariant target = w->property(kFrameTarget);
+    if (target.isValid())
+        client.moveTopLeft(target.toPoint() + QPoint(real.left(), real.top()));
+    const QVariant area = w->property(kArea);
+    if (area.isValid()) {
+        QRect frame = fitInside(client.marginsAdded(real), area.toRect());
+        client = frame.marginsRemoved(real);
+        client.setSize(client.size().expandedTo(w->minimumSize()));
+    }
+    if (client != w->geometry())
+        w->setGeometry(client);
     return true;
 }
 
@@ -265,28 +277,32 @@ void place(QWidget *w)
     const QRect frame = frameOf(w);
     QWidget *main = mainWindow();
     QRect target;
+    QRect area;
     switch (anchorOf(w)) {
     case Anchor::Screen:
-        target = centredOn(frame.size(), areaFor(w, nullptr), areaFor(w, nullptr));
+        area = areaFor(w, nullptr);
+        target = centredOn(frame.size(), area, area);
         break;
     case Anchor::Stored: {
         const QVariant stored = w->property(kStoredFrame);
         const QPoint at = stored.isValid() ? stored.toPoint() : frame.topLeft();
-        target = clientAtStoredFrame(at, w->size(), margins, areaHolding(at, w)).marginsAdded(margins);
+        area = areaHolding(at, w);
+        target = clientAtStoredFrame(at, w->size(), margins, area).marginsAdded(margins);
         break;
     }
     case Anchor::Automatic:
         if (isDialog(w) && !isAmplifierWindow(w)) {
             QWidget *owner = ownerOf(w);
-            const QRect area = areaFor(w, owner);
+            area = areaFor(w, owner);
             target = centredOn(frame.size(), owner ? frameOf(owner) : area, area);
         } else if (isAmplifierWindow(w) && main && main != w && main->isVisible()) {
-            const QRect area = areaFor(w, main);
+            area = areaFor(w, main);
             target = besideOrCascaded(frame.size(), frameOf(main), area, amplifierWindowsOpen(w));
         } else if (w->testAttribute(Qt::WA_Moved) || !main || main == w || !main->isVisible()) {
-            target = fitInside(frame, areaFor(w, nullptr));
+            area = areaFor(w, nullptr);
+            target = fitInside(frame, area);
         } else {
-            const QRect area = areaFor(w, main);
+            area = areaFor(w, main);
             target = centredOn(frame.size(), frameOf(main), area);
         }
         break;
@@ -298,12 +314,16 @@ void place(QWidget *w)
     QRect client = target.marginsRemoved(margins);
     client.setSize(client.size().expandedTo(w->minimumSize()));
     w->setGeometry(client);
-    if (anchorOf(w) == Anchor::Stored) {
+    w->setProperty(kArea, area);
+    if (anchorOf(w) == Anchor::Stored)
         w->setProperty(kFrameTarget, target.topLeft());
-        const QPointer<QWidget> guarded(w);
-        if (!settleOnFrame(w) && !awaitingFrame().contains(guarded))
-            awaitingFrame().append(guarded);
-    }
+    else
+        w->setProperty(kFrameTarget, QVariant());
+    if (w->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    const QPointer<QWidget> guarded(w);
+    if (!settleOnFrame(w) && !awaitingFrame().contains(guarded))
+        awaitingFrame().append(guarded);
 }
 
 QRect fitInside(const QRect &frame, const QRect &area)

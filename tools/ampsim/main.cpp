@@ -11,17 +11,53 @@
 //       --moving (with --live: temperatures, meters and loads move),
 //       --fault-rate 0.1 [--seed n] (link faults on that share of replies),
 //       --factory (processor settings blocks hold factory values, not zeros)
+//       --state-file <path> (what each amplifier holds, written five times a
+//       second, one line per amplifier: "id=2 power=1 mute=1,0 volume=12,0",
+//       the mutes and volumes of its channels in order; for scripts that
+//       check what a hand run changed)
 #include "PlantOptions.h"
 #include "SerialBus.h"
 #include "UdpBus.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QTimer>
 #include <QTextStream>
 #include <cstdio>
 
 using namespace ampsim;
+
+namespace {
+
+QByteArray stateLine(const Amplifier &amp)
+{
+    const AmpState &s = amp.state();
+    QByteArray mutes, volumes;
+    for (int ch = 0; ch < s.channels && ch < kMaxChannels; ++ch) {
+        if (ch) {
+            mutes += ',';
+            volumes += ',';
+        }
+        mutes += s.mute[ch] ? '1' : '0';
+        volumes += QByteArray::number(s.volume[ch]);
+    }
+    return "id=" + QByteArray::number(amp.id()) + " power=" + (s.power ? "1" : "0") + " mute=" + mutes +
+           " volume=" + volumes + '\n';
+}
+
+// Replaced whole each time, so that a reader never sees half of it.
+void writeState(const QString &path, const QList<Amplifier *> &amps)
+{
+    QByteArray text;
+    for (const Amplifier *amp : amps)
+        text += stateLine(*amp);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
+        file.commit();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -35,6 +71,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("port"), QStringLiteral("Amplifier port (udp)."), QStringLiteral("port"), QStringLiteral("8002")});
     parser.addOption({QStringLiteral("broadcast"), QStringLiteral("Address that stands for broadcasts (udp)."), QStringLiteral("ip")});
     parser.addOption({QStringLiteral("broadcast-port"), QStringLiteral("Port of the broadcast address."), QStringLiteral("port"), QStringLiteral("8002")});
+    parser.addOption({QStringLiteral("state-file"), QStringLiteral("File that shows what each amplifier holds."), QStringLiteral("path")});
     addPlantOptions(parser);
     parser.process(app);
 
@@ -92,6 +129,13 @@ int main(int argc, char **argv)
     } else {
         std::fprintf(stderr, "ampsim: mode must be serial or udp\n");
         return 2;
+    }
+    if (parser.isSet(QStringLiteral("state-file"))) {
+        const QString path = parser.value(QStringLiteral("state-file"));
+        auto *tick = new QTimer(&app);
+        QObject::connect(tick, &QTimer::timeout, &app, [path, amps] { writeState(path, amps); });
+        writeState(path, amps);
+        tick->start(200);
     }
     if (plant.moving) {
         auto *tick = new QTimer(&app);

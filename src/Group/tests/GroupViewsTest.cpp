@@ -3,8 +3,10 @@
 // between groups, the network switches and the (hidden) group command panel.
 #include "GroupAdministratorFixture.h"
 #include "ProgramLocale.h"
+#include "ShownTexts.h"
 #include "GroupPictures.h"
 
+#include <LocaleNumber.h>
 #include <Screenshot.h>
 #include <VexaSlider.h>
 
@@ -16,11 +18,22 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QSignalSpy>
+#include <cmath>
 #include <tuple>
 
 using namespace grouptest;
+
+namespace {
+QString withoutIsolates(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+    return text;
+}
+} // namespace
 using platform::MsgIcon;
 using platform::MsgResult;
 
@@ -210,8 +223,60 @@ TEST_F(GroupViewsTest, LoadTextsUseTheUsersDigitsAndDecimalSeparator)
         st.sngAverageLoadCh2 = 30;
         w->SetItemStatus(7, st);
         refresh();
-        EXPECT_EQ(text("A7", Load1), QString::fromUtf8(r.load1)) << r.lang;
-        EXPECT_EQ(text("A7", Load2), QString::fromUtf8(r.load2)) << r.lang;
+        // The marks that keep the order of the parts (below) aside.
+        EXPECT_EQ(withoutIsolates(text("A7", Load1)), QString::fromUtf8(r.load1)) << r.lang;
+        EXPECT_EQ(withoutIsolates(text("A7", Load2)), QString::fromUtf8(r.load2)) << r.lang;
+    }
+}
+
+// Under Arabic-Indic digits a load cell still reads as under C: the reading,
+// then its learned window from the top down. The digits' own direction would
+// otherwise draw "٨٫١ (٨٫٦ - ٦٫٧)" as "(٦٫٧ - ٨٫٦) ٨٫١". And the row's
+// numbers, id and temperature included, share the locale's digits.
+TEST_F(GroupViewsTest, LoadCellsKeepTheirOrderAndRowsOneDigitSystemUnderOtherDigits)
+{
+    loadPlant();
+    for (const char *lang : {"ar_EG.UTF-8", "fa_IR.UTF-8", "C"}) {
+        SCOPED_TRACE(lang);
+        testenv::ProgramLocale locale(lang);
+        w->setOnLine(true);
+        ItemStatus st = healthy();
+        st.sngLoadCh1 = 8.1f;
+        st.sngAverageLoadCh1 = 7.7f;
+        w->SetItemStatus(7, st);
+        refresh();
+        const Albero &a = w->SystemStructure().at(w->FindIndex(QStringLiteral("A7")));
+        const QString cell = text("A7", Load1);
+        const QStringList parts = {platform::localeNumber(8.1), QStringLiteral("("),
+                                   platform::localeNumber(std::nearbyint(a.sngMaxLoad1 * 10) / 10.0),
+                                   QStringLiteral("-"),
+                                   platform::localeNumber(std::nearbyint(a.sngMinLoad1 * 10) / 10.0),
+                                   QStringLiteral(")")};
+        ASSERT_GT(a.sngMaxLoad1, a.sngMinLoad1);
+        // Laid out as the list draws a cell: left to right.
+        QTextLayout layout(cell, w->ListView1->font());
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        qsizetype from = 0;
+        qreal last = -1;
+        for (const QString &part : parts) {
+            const qsizetype at = cell.indexOf(part, from);
+            ASSERT_GE(at, 0) << part.toStdString() << " in " << cell.toStdString();
+            const qreal x = line.cursorToX(int(at));
+            EXPECT_GT(x, last) << part.toStdString() << " drawn left of the part before it in " << cell.toStdString();
+            last = x;
+            from = at + part.size();
+        }
+        // Every number of the row in one system, the locale's.
+        QList<testenv::ShownText> texts;
+        for (int c = 0; c < w->ListView1->columnCount(); ++c)
+            texts.append({QString::number(c), text("A7", c)});
+        const auto systems = testenv::digitSystems(texts);
+        EXPECT_EQ(systems.keys(), QList<QChar>({QLocale().zeroDigit().at(0)})) << testenv::describe(systems).toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "EqGraph.h"
 
 #include "CommonError.h"
+#include "LocaleNumber.h"
 #include "UiFonts.h"
 #include "rdspdll.h"
 
@@ -275,10 +276,26 @@ QList<double> EqGraph::freqLabelValues(double freqMin, double freqMax)
 
 QString EqGraph::freqLabelText(double f)
 {
-    const QLocale locale;
     if (f > 999.0)
-        return locale.toString(f / 1000.0, 'g', 6) + QLatin1String("K");
-    return locale.toString(static_cast<qlonglong>(f));
+        return platform::localeNumber(f / 1000.0, 'g', 6) + QLatin1String("K");
+    return platform::localeWhole(static_cast<qint64>(f));
+}
+
+QString EqGraph::dbLabelText(int db)
+{
+    return db > 0 ? QLocale().positiveSign() + platform::localeWhole(db) : platform::localeWhole(db);
+}
+
+QStringList EqGraph::shownTexts() const
+{
+    QStringList texts;
+    for (int db = -24; db <= 24; db += 6) {
+        if (db != 0)
+            texts.append(dbLabelText(db));
+    }
+    for (double f : freqLabelValues(m_freqMin, m_freqMax))
+        texts.append(freqLabelText(f));
+    return texts;
 }
 
 void EqGraph::paintAxis(QPainter &p, const Scale &s) const
@@ -391,19 +408,18 @@ void EqGraph::paintLabels(QPainter &p, const Scale &s) const
     QFont dbFont = font;
     {
         double widest = 0;
-        for (const char *label : {"+24", "-24", "+18", "-18", "+12", "-12"})
-            widest = std::max(widest, QFontMetricsF(font, &m_picture).horizontalAdvance(QLatin1String(label)));
+        for (int db : {24, -24, 18, -18, 12, -12})
+            widest = std::max(widest, QFontMetricsF(font, &m_picture).horizontalAdvance(dbLabelText(db)));
         const double room = s.map(s.xMin - 20.0, 0).x();
         if (widest > room && room > 0)
             dbFont.setPointSizeF(font.pointSizeF() * room / widest);
     }
     p.setFont(dbFont);
     const QFontMetricsF dbMetrics(dbFont, &m_picture);
-    const QLocale locale;
     for (int v = -24000; v <= 24000; v += 6000) {
         if (v == 0)
             continue;
-        const QString text = (v > 0 ? QLatin1String("+") : QString()) + locale.toString(v / 1000);
+        const QString text = dbLabelText(v / 1000);
         const double textWidth = dbMetrics.horizontalAdvance(text);
         const double textHeight = dbMetrics.height();
         const QPointF at = s.map(s.xMin - (s.logicalWidth(textWidth) + 20.0), v);

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -37,6 +38,8 @@ class QPainter;
 class EqGraph : public QWidget
 {
     Q_OBJECT
+    // The labels the graph paints on its axes, as it paints them.
+    Q_PROPERTY(QStringList shownTexts READ shownTexts)
 public:
     static constexpr int kPoints = 10001;
 
@@ -102,6 +105,9 @@ public:
     // and a label's text ("20", "1K", ...).
     static QList<double> freqLabelValues(double freqMin, double freqMax);
     static QString freqLabelText(double f);
+    // A label of the dB axis: "+24", "-6", in the user's digits.
+    static QString dbLabelText(int db);
+    QStringList shownTexts() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

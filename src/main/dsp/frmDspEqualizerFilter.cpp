@@ -231,7 +231,7 @@ void frmDspEqualizer::fillSlopeEntries(const FilterShape &shape, qint32 previous
         cmbSlope->clear();
         qint32 best = 10000;
         for (qint32 x = first; x <= last; x += step) {
-            cmbSlope->addItem(QString::number(x) + QStringLiteral(" dB\\Oct"), x);
+            cmbSlope->addItem(platform::localeWhole(x) + QStringLiteral(" dB\\Oct"), x);
             // Of two entries equally near, the lower one stays chosen.
             if (previous >= 0 && std::abs(x - previous) < best) {
                 best = std::abs(x - previous);
@@ -331,7 +331,7 @@ QString frmDspEqualizer::FilterItemText(qint32 row) const
     const QString freq = generalText(f->Frequency());
     if (f->IsFilter())
         return f->Description() + QLatin1Char(' ') + freq + QStringLiteral(" Hz");
-    const QString band = QString::number(row - 2) + QLatin1Char(' ') + TypeShortDescription(f->EType()->Code());
+    const QString band = platform::localeWhole(row - 2) + QLatin1Char(' ') + TypeShortDescription(f->EType()->Code());
     if (f->EType()->Code() == TypeCode::CUSTOM)
         return band;
     return band + QLatin1Char(' ') + freq + QStringLiteral(" Hz");
@@ -425,7 +425,7 @@ void frmDspEqualizer::stepNumberBox(QLineEdit *box, bool up)
         const qint32 next = up ? freq_next(f, lo, hi) : freq_prev(f, lo, hi);
         if (next == 0)
             return;
-        box->setText(QString::number(next));
+        box->setText(platform::localeWhole(next));
     } else {
         // A box without a number steps from the selected filter's value; the
         // shelving slope is read with either decimal point, as its commit reads it.
@@ -470,14 +470,14 @@ void frmDspEqualizer::txtFreqVal_Commit()
     for (qint32 f = freq_findFreq(i); typed > f && f > 0 && i < 32767; f = freq_findFreq(i))
         ++i;
     const qint32 grid = freq_findFreq(i);
-    txtFreqVal->setText(QString::number(grid));
+    txtFreqVal->setText(platform::localeWhole(grid));
     // Neighbouring grid indices at the low end round to one frequency: a
     // slider already at one of them stays, so that its arrows can step on.
     const qint32 k0 = freq_findK(gridArgument(m_dblMinFreqAdmitted));
     if (freq_findFreq(hslFreq->value() + k0) != grid)
         hslFreq->setValue(freq_findK(grid) - k0);
     if (grid > m_dblMaxFreqAdmitted || grid < 0)
-        txtFreqVal->setText(QString::number(static_cast<qlonglong>(std::nearbyint(m_dblMaxFreqAdmitted))));
+        txtFreqVal->setText(platform::localeWhole(static_cast<qint64>(std::nearbyint(m_dblMaxFreqAdmitted))));
     StoreControlsToFilter();
 }
 

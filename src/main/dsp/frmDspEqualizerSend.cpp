@@ -8,6 +8,7 @@
 #include "CommonError.h"
 #include "DspSlider.h"
 #include "EqGraph.h"
+#include "LocaleNumber.h"
 #include "public/Public.h"
 #include "Timer.h"
 #include "Ui.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
 #include <QRadioButton>
 #include <cmath>
 #include <functional>
@@ -278,8 +280,8 @@ void frmDspEqualizer::LabelYAxis()
 {
     for (int i = 0; i < 9; ++i) {
         const double v = m_dblYMin + i * (m_dblYMax - m_dblYMin) / 8;
-        const QString number = QString::number(v, 'g', 15);
-        lblY[i]->setText(v > 0 ? QLatin1Char('+') + number : number);
+        const QString number = platform::localeNumber(v, 'g', 15);
+        lblY[i]->setText(v > 0 ? QLocale().positiveSign() + number : number);
     }
 }
 
@@ -288,7 +290,7 @@ void frmDspEqualizer::LabelXAxis()
     lblXAxis->setText(QStringLiteral("Hz"));
     const char *const texts[12] = {"10", "20", "50", "100", "200", "500", "1K", "2K", "5K", "10K", "20K", "40K"};
     for (int i = 0; i < 12; ++i)
-        lblX[i]->setText(QString::fromLatin1(texts[i]));
+        lblX[i]->setText(platform::localeDigits(QString::fromLatin1(texts[i])));
 }
 
 void frmDspEqualizer::UpdateGraphGain(double dblChGain)

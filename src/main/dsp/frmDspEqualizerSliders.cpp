@@ -6,6 +6,7 @@
 #include "DspSlider.h"
 #include "EditorNumbers.h"
 #include "EqGraph.h"
+#include "LocaleNumber.h"
 #include "Freq.h"
 #include "MathUtils.h"
 #include "Tools.h"
@@ -53,12 +54,11 @@ void frmDspEqualizer::ApplyFreqSlider()
 {
     const qint32 k0 = freq_findK(gridArgument(m_dblMinFreqAdmitted));
     const qint32 pos = hslFreq->value();
-    txtFreqVal->setText(QString::number(freq_findFreq(pos + k0)));
-    const QString maxText = QString::number(static_cast<qlonglong>(std::nearbyint(m_dblMaxFreqAdmitted)));
-    if (pos > hslFreq->maximum() - 15)
-        txtFreqVal->setText(maxText);
+    const qint32 grid = freq_findFreq(pos + k0);
+    txtFreqVal->setText(platform::localeWhole(grid));
+    const QString maxText = platform::localeWhole(static_cast<qint64>(std::nearbyint(m_dblMaxFreqAdmitted)));
     // Grid frequencies above 32767 Hz come back negative.
-    if (txtFreqVal->text().toLongLong() < 0)
+    if (pos > hslFreq->maximum() - 15 || grid < 0)
         txtFreqVal->setText(maxText);
     txtFreqVal_Commit();
 }

@@ -8,6 +8,7 @@
 #include "window/frmGroup.h"
 
 #include <Clock.h>
+#include <LocaleNumber.h>
 #include <OpenWindows.h>
 #include <Timer.h>
 #include <Tools.h>
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -62,14 +64,29 @@ QLineEdit *timeField(QWidget *parent, const char *name)
 
 QLineEdit *numberBox(QWidget *parent, const char *name)
 {
-    auto *box = named(new QLineEdit(QStringLiteral("1"), parent), name);
+    auto *box = named(new QLineEdit(platform::localeWhole(1), parent), name);
     box->setFixedWidth(40);
     box->setAlignment(Qt::AlignRight);
     return box;
 }
 
 // The number of a period for the summary; text that is none reads as 0.
-int wholeNumber(const QString &text) { return text.trimmed().toInt(); }
+int wholeNumber(const QString &text)
+{
+    qint32 n = 0;
+    return platform::numericToInt32(text, &n) ? n : 0;
+}
+
+// An amplifier's id as its row shows it; 0 for a row without one.
+qint16 rowId(const QTreeWidgetItem *row)
+{
+    qint32 id = 0;
+    return row && platform::numericToInt32(row->text(2), &id) ? static_cast<qint16>(id) : 0;
+}
+
+// A time of the programme as the store holds it ("08:30"), for a box: in the
+// user's digits.
+QString shownTime(const QString &stored) { return platform::localeDigits(stored); }
 
 } // namespace
 
@@ -97,10 +114,9 @@ void UpDown::stepBy(int steps)
 {
     if (!m_buddy)
         return;
-    bool ok = false;
-    const int value = m_buddy->text().trimmed().toInt(&ok);
-    const int from = ok ? value : 1;
-    m_buddy->setText(QString::number(std::clamp(from + steps, 1, m_maximum)));
+    qint32 value = 0;
+    const int from = platform::numericToInt32(m_buddy->text(), &value) ? value : 1;
+    m_buddy->setText(platform::localeWhole(std::clamp(from + steps, 1, m_maximum)));
 }
 
 // ---- window ---------------------------------------------------------------------
@@ -362,14 +378,14 @@ void frmScheduler::AddScheduleRow(qint16 id, const QString &summary)
     auto *row = new QTreeWidgetItem(ListView1);
     row->setText(0, path);
     row->setText(1, amp ? amp->text(0) : QString());
-    row->setText(2, QString::number(id));
+    row->setText(2, platform::localeWhole(id));
     row->setText(3, summary);
 }
 
 void frmScheduler::ListView1_ItemClick(QTreeWidgetItem *row)
 {
     if (row)
-        ShowSchedule(static_cast<qint16>(row->text(2).toInt()));
+        ShowSchedule(rowId(row));
 }
 
 void frmScheduler::showFrames(bool daily)
@@ -401,24 +417,24 @@ QString frmScheduler::ShowSchedule(qint16 id)
     const QString on = read("On");
     if (!on.isEmpty()) {
         EnableScheduleFields(true);
-        txtOn->setText(on);
-        summary = QStringLiteral("Turn on at ") + on;
+        txtOn->setText(shownTime(on));
+        summary = QStringLiteral("Turn on at ") + shownTime(on);
         const QString off = read("Off");
-        txtOff->setText(off);
-        summary += QStringLiteral(" and turn off at ") + off;
+        txtOff->setText(shownTime(off));
+        summary += QStringLiteral(" and turn off at ") + shownTime(off);
         const QString days = read("Days");
         if (!days.isEmpty()) {
             optDay->setChecked(true);
             showFrames(true);
-            txtDays->setText(days);
             const int n = wholeNumber(days);
-            summary += QStringLiteral(", every %1%2").arg(n).arg(n < 2 ? QStringLiteral(" day") : QStringLiteral(" days"));
+            txtDays->setText(platform::localeWhole(n));
+            summary += QStringLiteral(", every %1%2").arg(platform::localeWhole(n)).arg(n < 2 ? QStringLiteral(" day") : QStringLiteral(" days"));
         } else {
             const QString weeks = read("Weeks");
             if (!weeks.isEmpty()) {
-                txtweeks->setText(weeks);
                 const int n = wholeNumber(weeks);
-                summary += QStringLiteral(", every %1%2").arg(n).arg(n < 2 ? QStringLiteral(" week on")
+                txtweeks->setText(platform::localeWhole(n));
+                summary += QStringLiteral(", every %1%2").arg(platform::localeWhole(n)).arg(n < 2 ? QStringLiteral(" week on")
                                                                              : QStringLiteral(" weeks on"));
                 const QString weekDays = read("WeekDays");
                 const QList<QCheckBox *> boxes = weekDayBoxes();
@@ -435,14 +451,14 @@ QString frmScheduler::ShowSchedule(qint16 id)
         const QString start = read("Start");
         if (const std::optional<QDate> d = schedule::ansiDate(start))
             dtPStartDate->setDate(*d);
-        summary += QStringLiteral(", from ") + start;
+        summary += QStringLiteral(", from ") + platform::localeDigits(start);
         const QString end = read("End");
         if (!end.isEmpty()) {
             OptEnd->setChecked(true);
             DTPEndDate->setEnabled(true);
             if (const std::optional<QDate> d = schedule::ansiDate(end))
                 DTPEndDate->setDate(*d);
-            summary += QStringLiteral(" until ") + end;
+            summary += QStringLiteral(" until ") + platform::localeDigits(end);
         }
     }
     UpDown1->setBuddy(txtDays);
@@ -523,7 +539,7 @@ void frmScheduler::apply(const QList<QTreeWidgetItem *> &rows)
     }
     QList<qint16> ids;
     for (QTreeWidgetItem *row : rows)
-        ids.append(static_cast<qint16>(row->text(2).toInt()));
+        ids.append(rowId(row));
     QStringList notWritten;
     for (qint16 id : ids) {
         QStringList failed;

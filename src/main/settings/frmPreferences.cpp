@@ -339,7 +339,7 @@ void frmPreferences::createFaultConditions(FaultConditions &page, QWidget *paren
         page.sendOn[kind] = checkBox(page.frame, rows[kind].check, QLatin1String(rows[kind].caption));
         page.minutes[kind] = minuteField(page.frame, QLatin1String(rows[kind].field), true);
         const Setting time = faultTimeSetting(email ? NoticeChannel::EMail : NoticeChannel::Sms, faultKind(kind));
-        page.minutes[kind]->setText(SettingsFile::defaultText(time));
+        page.minutes[kind]->setText(platform::localeDigits(SettingsFile::defaultText(time)));
         grid->addWidget(page.sendOn[kind], kind, 0);
         grid->addWidget(page.minutes[kind], kind, 1);
     }
@@ -355,7 +355,7 @@ QLineEdit *frmPreferences::minuteField(QWidget *parent, const QString &name, boo
     // Emptied, "0" or beyond 16 bits: the field shows 1 at once.
     connect(field, &QLineEdit::textChanged, this, [field](const QString &text) {
         if (!IsPositiveMinutes(text))
-            field->setText(QStringLiteral("1"));
+            field->setText(platform::localeWhole(1));
     });
     if (keyFilter)
         field->installEventFilter(this);
@@ -599,7 +599,7 @@ void frmPreferences::loadEMailSettings()
         emailFaults.sendOn[kind]->setChecked(file.readFlag(sendOnSetting(NoticeChannel::EMail, faultKind(kind))));
     for (int kind = 0; kind < FaultKinds; ++kind)
         if (const auto text = file.readRaw(faultTimeSetting(NoticeChannel::EMail, faultKind(kind))))
-            emailFaults.minutes[kind]->setText(*text);
+            emailFaults.minutes[kind]->setText(platform::localeDigits(*text));
 }
 
 void frmPreferences::loadSmsSettings()
@@ -621,7 +621,7 @@ void frmPreferences::loadSmsSettings()
         smsFaults.sendOn[kind]->setChecked(file.readFlag(sendOnSetting(NoticeChannel::Sms, faultKind(kind))));
     for (int kind = 0; kind < FaultKinds; ++kind)
         if (const auto text = file.readRaw(faultTimeSetting(NoticeChannel::Sms, faultKind(kind))))
-            smsFaults.minutes[kind]->setText(*text);
+            smsFaults.minutes[kind]->setText(platform::localeDigits(*text));
 }
 
 void frmPreferences::ShowAlertSettings()
@@ -629,7 +629,7 @@ void frmPreferences::ShowAlertSettings()
     using K = MonitoringSettings;
     const MonitoringSettings &m = Monitoring;
     chkEnableAlert->setChecked(m.UseAlert);
-    txtAlertMinActivation->setText(QString::number(m.MinuteAttivation));
+    txtAlertMinActivation->setText(platform::localeWhole(m.MinuteAttivation));
     chkAlertProtection->setChecked(m.AlertOn[K::Protection]);
     chkAlertReady->setChecked(m.AlertOn[K::Ready]);
     chkAlertTemp->setChecked(m.AlertOn[K::Temp]);
@@ -638,7 +638,7 @@ void frmPreferences::ShowAlertSettings()
     chkAlertLink->setChecked(m.AlertOn[K::LinkLost]);
     chkAlertEnableParallel->setChecked(m.UseParallel);
     txtPercentage->setText(SettingsFile::displayDecimal(m.LimitPercentage));
-    txtLoadLearningTime->setText(QString::number(m.LearningTime));
+    txtLoadLearningTime->setText(platform::localeWhole(m.LearningTime));
     chkEnableAlert_Click();
 }
 
@@ -890,7 +890,7 @@ void frmPreferences::FillParallelPortList()
 {
     lvwParallelPort->clear();
     for (int id = 1; id <= ParallelItems; ++id) {
-        auto *item = new QListWidgetItem(QStringLiteral("Dev. Id.%1").arg(id, 2, 10, QLatin1Char('0')));
+        auto *item = new QListWidgetItem(QStringLiteral("Dev. Id.") + platform::localeWhole(id, 2));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(m_parallelPortSelection[id] ? Qt::Checked : Qt::Unchecked);
         lvwParallelPort->addItem(item);

@@ -8,6 +8,7 @@
 #include "frmGroup.h"
 
 #include <LedPicture.h>
+#include <LocaleNumber.h>
 #include <PicToggle.h>
 #include <VexaSlider.h>
 
@@ -17,7 +18,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +31,8 @@ constexpr double kFaderLeft = 540, kFaderTop = 120, kFaderWidth = 720, kFaderHei
 constexpr double kLabelLeft = 90, kLabelWidth = 1000, kRowHeight = 255;
 constexpr double kValueLeft = 1150, kToggleWidth = 390, kToggleHeight = 240;
 constexpr double kButtonWidth = 480, kButtonHeight = 285;
+// The group's name above the fader, across the panel.
+constexpr double kNameLeft = 60, kNameTop = 60, kNameGap = 60;
 
 // The expand button's faces: a chevron up (collapse) while expanded, down
 // (expand) while collapsed.
@@ -46,6 +52,24 @@ QImage chevron(bool up)
         line << QPointF(w * 0.2, h * 0.25) << QPointF(w * 0.5, h * 0.75) << QPointF(w * 0.8, h * 0.25);
     p.drawPolyline(line);
     return image;
+}
+
+// A text on as many lines as the width needs, broken between words where it
+// can and inside a word longer than a line: a name is never cut or elided.
+QString wrapped(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QLabel *label(QWidget *parent, const QString &text)
@@ -92,9 +116,16 @@ frmGroupDetails::frmGroupDetails(frmGroup *owner) : QWidget(nullptr, Qt::Window)
     setWindowTitle(QStringLiteral("Group details"));
     setFixedWidth(twips::toPixelsX(kWidth));
 
+    lblGroupName = new QLabel(this);
+    lblGroupName->setObjectName(QStringLiteral("lblGroupName"));
+    lblGroupName->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont bold = lblGroupName->font();
+    bold.setBold(true);
+    lblGroupName->setFont(bold);
+    place(lblGroupName, kNameLeft, kNameTop, kWidth - 2 * kNameLeft, kRowHeight);
+
     sldOutputAtt = new VexaSlider(this);
     sldOutputAtt->setObjectName(QStringLiteral("sldOutputAtt"));
-    place(sldOutputAtt, kFaderLeft, kFaderTop, kFaderWidth, kFaderHeight);
 
     m_lblLevelCaption = label(this, QStringLiteral("Level (dB):"));
     lblLevel = new QLabel(this);
@@ -150,6 +181,20 @@ void frmGroupDetails::setGroupName(const QString &name)
     if (!m_loaded)
         Form_Load();
     setWindowTitle(name);
+    showGroupName();
+}
+
+void frmGroupDetails::showGroupName()
+{
+    const int width = lblGroupName->width();
+    lblGroupName->setText(wrapped(m_groupName, lblGroupName->font(), width));
+    const int height = std::max(twips::toPixelsY(kRowHeight), lblGroupName->sizeHint().height());
+    if (height == lblGroupName->height())
+        return;
+    lblGroupName->resize(width, height);
+    // A name that takes another number of lines moves the rows below it.
+    if (isVisible() && isEnabled())
+        resize(this->width(), placeRows());
 }
 
 void frmGroupDetails::setArrayIndex(qint16 index)
@@ -207,7 +252,8 @@ void frmGroupDetails::setExpanded(bool value)
 void frmGroupDetails::refreshLevelText()
 {
     const int att = MaxAttenuation - sldOutputAtt->Value();
-    lblLevel->setText(att != 0 ? QStringLiteral("-%1").arg(att) : QStringLiteral("0"));
+    // "-12" for 12 dB, "0" without a sign, in the user's digits.
+    lblLevel->setText(platform::localeNumber(-double(att), 'f', 0));
 }
 
 void frmGroupDetails::sldOutputAtt_SliderChange()
@@ -260,16 +306,12 @@ void frmGroupDetails::cmdExpanded_Click()
         ArrangePanel();
 }
 
-void frmGroupDetails::ArrangePanel()
+int frmGroupDetails::placeRows()
 {
-    QPointer<frmGroupDetails> self(this);
-    setEnabled(false);
-    if (m_owner)
-        m_owner->activateWindow();
-    const int rememberedTop = y();
-
     sldOutputAtt->setVisible(m_expanded);
     cmdExpanded->setIcon(QIcon(QPixmap::fromImage(m_pic[m_expanded ? 0 : 1])));
+    // The fader, and the rows in its place when it is folded, start below the name.
+    place(sldOutputAtt, kFaderLeft, bottomOf(lblGroupName) + kNameGap, kFaderWidth, kFaderHeight);
 
     const double levelTop = m_expanded ? bottomOf(sldOutputAtt) + 30 : topOf(sldOutputAtt);
     place(m_lblLevelCaption, kLabelLeft, levelTop, kLabelWidth, kRowHeight);
@@ -289,6 +331,18 @@ void frmGroupDetails::ArrangePanel()
     // Heights here are of the client area: the window system adds its frame
     // and caption, which the design's 400 twips below the button made room for.
     const int target = twips::toPixelsY(buttonTop + kButtonHeight + 120);
+    return target;
+}
+
+void frmGroupDetails::ArrangePanel()
+{
+    QPointer<frmGroupDetails> self(this);
+    setEnabled(false);
+    if (m_owner)
+        m_owner->activateWindow();
+    const int rememberedTop = y();
+
+    const int target = placeRows();
     // The first layout, before the window is on the screen, only sizes it: an
     // unfolding that grows upwards from nowhere would put its title bar above
     // the screen's top, and the window opens where the program places it.
@@ -323,7 +377,9 @@ void frmGroupDetails::ArrangePanel()
         if (!self)
             return;
     }
-    const int shift = twips::toPixelsY(bottomOf(sldOutputAtt) - 30);
+    // The rows move by the fader's height as it folds, so that the bottom edge
+    // stays about where it was; the name above it stays put.
+    const int shift = twips::toPixelsY(kFaderTop + kFaderHeight - 30);
     move(x(), m_expanded ? rememberedTop - shift : rememberedTop + shift);
     setEnabled(true);
     setVisible(true);

@@ -39,6 +39,9 @@ public:
     bool Expanded() const { return m_expanded; }
     void setExpanded(bool value);
 
+    // The group's name at the top of the panel: the caption alone does not
+    // do, a narrow panel's title is elided by the window manager.
+    QLabel *lblGroupName = nullptr;
     QCheckBox *chkEnable = nullptr;
     VexaSlider *sldOutputAtt = nullptr;
     QLabel *lblLevel = nullptr;
@@ -59,7 +62,11 @@ protected:
 private:
     void Form_Load();
     void refreshLevelText();
+    void showGroupName();
     void ArrangePanel();
+    // Places the rows for the expanded or folded panel; returns the height of
+    // the client area that holds them.
+    int placeRows();
     // Runs a change of the program's own with the handlers silenced.
     template <typename F>
     void quietly(F &&change)

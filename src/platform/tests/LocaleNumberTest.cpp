@@ -164,4 +164,43 @@ TEST_P(EveryLocale, FileNumbersAreAsciiAndReadBackUnderEveryLocale)
     }
 }
 
+// Whole numbers and the program's own composed texts in the locale's digits,
+// and texts that join numbers kept in their written order.
+TEST(LocaleNumber, WholeNumbersDigitsAndJoinedTexts)
+{
+    {
+        ProgramLocale locale("C");
+        EXPECT_EQ(localeWhole(7, 2), QStringLiteral("07"));
+        EXPECT_EQ(localeWhole(-5, 2), QStringLiteral("-05"));
+        EXPECT_EQ(localeWhole(105, 2), QStringLiteral("105"));
+        EXPECT_EQ(localeWhole(0), QStringLiteral("0"));
+        EXPECT_EQ(localeWhole(std::numeric_limits<qint64>::min()), QStringLiteral("-9223372036854775808"));
+        EXPECT_EQ(localeDigits(u"08:30 2026-12-14"), QStringLiteral("08:30 2026-12-14"));
+        // ASCII digits keep their order by themselves: the text is left alone.
+        EXPECT_EQ(inWrittenOrder(QStringLiteral("8.1 (8.6 - 6.7)")), QStringLiteral("8.1 (8.6 - 6.7)"));
+    }
+    ProgramLocale locale("ar_EG.UTF-8");
+    EXPECT_EQ(localeWhole(7, 2), QStringLiteral("٠٧"));
+    EXPECT_EQ(localeWhole(1250), QStringLiteral("١٢٥٠")) << "no group separator";
+    EXPECT_EQ(localeWhole(-12), QLocale().negativeSign() + QStringLiteral("١٢"));
+    EXPECT_EQ(localeDigits(u"08:30"), QStringLiteral("٠٨:٣٠"));
+    double back = 0;
+    EXPECT_TRUE(numericValue(localeWhole(-12), &back));
+    EXPECT_EQ(back, -12);
+
+    const QString lri(QChar(0x2066)), pdi(QChar(0x2069));
+    const QString joined = localeNumber(8.1) + QStringLiteral(" (") + localeNumber(8.6) + QStringLiteral(" - ") +
+                           localeNumber(6.7) + QLatin1Char(')');
+    const QString ordered = inWrittenOrder(joined);
+    EXPECT_EQ(ordered, lri + lri + QStringLiteral("٨٫١") + pdi + QStringLiteral(" (") + lri + QStringLiteral("٨٫٦") +
+                           pdi + QStringLiteral(" - ") + lri + QStringLiteral("٦٫٧") + pdi + QStringLiteral(")") + pdi);
+    // The marks are for the eye only: the reader sees the same numbers.
+    EXPECT_EQ(toCNotation(ordered), QStringLiteral("8.1 (8.6 - 6.7)"));
+    // A sign goes into the isolate with its number; words stay outside.
+    const QString level = inWrittenOrder(localeWhole(-10) + QStringLiteral("db"));
+    EXPECT_EQ(level, lri + lri + localeWhole(-10) + pdi + QStringLiteral("db") + pdi);
+    EXPECT_EQ(leadingValue(level), -10);
+    EXPECT_EQ(inWrittenOrder(QStringLiteral("High Z")), QStringLiteral("High Z"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, EveryLocale, ::testing::ValuesIn(testenv::numberLocales()), localeName);

@@ -10,11 +10,15 @@
 #include "plant/tests/ItemsFixture.h"
 
 #include "PlantOptions.h"
+#include "ProgramLocale.h"
+#include "ShownTexts.h"
 #include "presets/PresetText.h"
 #include "ProtocolTestSupport.h"
 #include "TestEnv.h"
+#include "LocaleNumber.h"
 #include "UdpBus.h"
 #include "plant/frmDialogPCMaster.h"
+#include "schedule/frmScheduler.h"
 
 #include <amp/AmpInterf.h>
 #include <GroupFile.h>
@@ -261,3 +265,116 @@ TEST_F(DemoPlantTest, WriteTheDemoSystemFromTheAmplifiersFound)
     w->mnuGroupSaveAs_Click();
     EXPECT_EQ(messages(), QStringList());
 }
+
+namespace {
+
+// The demo under a locale of other digits than ASCII ones, the locale in force
+// before the main window is built, as LANG gives it to the program.
+class DemoDigitsTest : public DemoPlantTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        locale = std::make_unique<testenv::ProgramLocale>(GetParam());
+        DemoPlantTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DemoPlantTest::TearDown();
+    }
+    ~DemoDigitsTest() override = default;
+
+    // Every number the window shows, on every page, in the locale's digits.
+    void expectLocaleDigits(QWidget *window, const QString &what)
+    {
+        SCOPED_TRACE(what.toStdString());
+        ASSERT_NE(window, nullptr);
+        // The windows' own captions with digits in their wording: names,
+        // not numbers the program writes.
+        static const QStringList captions = {
+            QStringLiteral("1+2"), QStringLiteral("Ch 1+2 ready"), QStringLiteral("Ch 1+2 bridged"),
+            QStringLiteral("Eq 16/ XOver"), QStringLiteral("Analog ->OUT (latency 28uS)"),
+            QStringLiteral("Analog ->DSP->OUT (latency 2000uS)"), QStringLiteral("AES3->OUT (latency 2000uS)"),
+            QStringLiteral("AES3->DSP->OUT (latency 2000uS)"), QStringLiteral("Receiver E-Mail Address (1)"),
+            QStringLiteral("Receiver E-Mail Address (2)"), QStringLiteral("Receiver E-Mail Address (3)"),
+            QStringLiteral("Receiver Number (1)"), QStringLiteral("Receiver Number (2)")};
+        const auto systems = testenv::digitSystems(testenv::shownTextsOfEveryPage(window), captions);
+        const QChar zero = QLocale().zeroDigit().at(0);
+        EXPECT_LE(systems.size(), 1) << "the window mixes digit systems:\n" << testenv::describe(systems).toStdString();
+        EXPECT_TRUE(systems.isEmpty() || systems.contains(zero))
+            << "the window's numbers are not in the locale's digits:\n" << testenv::describe(systems).toStdString();
+        EXPECT_FALSE(systems.isEmpty()) << "the window shows no number at all";
+    }
+
+    std::unique_ptr<testenv::ProgramLocale> locale;
+};
+
+} // namespace
+
+// Under a locale of Arabic or Persian digits every window of the demo shows
+// its numbers in one system, the locale's: ids, temperatures, levels, lists
+// and the axes of the graphs included.
+TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
+{
+    QByteArray file;
+    ASSERT_TRUE(platform::readWholeFile(sourceFile("scripts/demo/Demo.grp"), file));
+    ASSERT_NO_FATAL_FAILURE(load(file));
+    ASSERT_NO_FATAL_FAILURE(goOnLine());
+    // The list of the group with the amplifier whose loads are measured.
+    const Albero *delay = item(3);
+    ASSERT_NE(delay, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickTreeNode(delay->strParent));
+    platform::waitMs(1200);
+    expectLocaleDigits(w, QStringLiteral("main window"));
+
+    // The R-series windows, with and without a processor.
+    for (qint16 id : demo.ids) {
+        if (demo.modelOf(id).family != ampsim::Family::RSeries)
+            continue;
+        const Albero *a = item(id);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickTreeNode(a->strParent));
+        const QPointer<QWidget> opened = openByDoubleClick(id);
+        ASSERT_TRUE(opened);
+        platform::waitMs(600);
+        expectLocaleDigits(opened, opened->objectName() + QStringLiteral(" of amplifier ") + QString::number(id));
+    }
+
+    // The equalizer of the amplifier with a processor, its band list and its graph.
+    w->ShowDSPEq(3, 1);
+    expectLocaleDigits(window(QStringLiteral("frmDspEqualizer")), QStringLiteral("equalizer"));
+
+    w->mnuPreferences_Click();
+    expectLocaleDigits(window(QStringLiteral("frmPreferences")), QStringLiteral("preferences"));
+
+    // The scheduler with a programme: dates, times, periods and ids.
+    w->mnuAmpProperties_Click();
+    auto *scheduler = qobject_cast<frmScheduler *>(window(QStringLiteral("frmScheduler")));
+    ASSERT_NE(scheduler, nullptr);
+    scheduler->tv1->setCurrentItem(scheduler->tv1->topLevelItem(0));
+    scheduler->tv1_NodeClick(scheduler->tv1->topLevelItem(0));
+    ASSERT_GT(scheduler->ListView1->topLevelItemCount(), 0);
+    QTreeWidgetItem *row = scheduler->ListView1->topLevelItem(0);
+    scheduler->ListView1->setCurrentItem(row);
+    scheduler->txtOn->setText(platform::localeDigits(QStringLiteral("08:30")));
+    scheduler->txtOff->setText(platform::localeDigits(QStringLiteral("23:15")));
+    scheduler->txtDays->setText(platform::localeWhole(2));
+    scheduler->Timer1_Timer();
+    ASSERT_TRUE(scheduler->cmdApplySelected->isEnabled());
+    scheduler->cmdApplySelected->click();
+    scheduler->ListView1_ItemClick(scheduler->ListView1->topLevelItem(0));
+    expectLocaleDigits(scheduler, QStringLiteral("scheduler"));
+    // What the programme file holds stays ASCII.
+    qint32 id = 0;
+    ASSERT_TRUE(platform::numericToInt32(scheduler->ListView1->topLevelItem(0)->text(2), &id));
+    QString on, days;
+    w->m_objIni.GetKey(QString::number(id), QStringLiteral("On"), on);
+    w->m_objIni.GetKey(QString::number(id), QStringLiteral("Days"), days);
+    EXPECT_EQ(on, QStringLiteral("08:30"));
+    EXPECT_EQ(days, QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DemoDigitsTest, ::testing::Values("ar_EG.UTF-8", "fa_IR.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return testenv::localeLabel(info.param).toStdString();
+                         });

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -33,6 +34,43 @@ protected:
             .arg(s.mute[1] ? 'M' : '-')
             .arg(s.volume[0])
             .arg(s.volume[1]);
+    }
+    // A double click on a group's node in the tree, as the operator opens its panel.
+    frmGroupDetails *openFromTree(const QString &key)
+    {
+        GroupTree *tree = GroupAdministrator1()->tv1;
+        GroupTree::Node *node = tree->nodeByKey(key);
+        if (!node)
+            return nullptr;
+        const QString name = node->text(0);
+        tree->scrollToItem(node);
+        const QPoint p = tree->visualItemRect(node).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, p);
+        return main->FindGroupDetailsForm(name);
+    }
+    // The name label's text, its lines joined again, and whether every line
+    // fits the label whole: the operator reads the group's name on the panel.
+    static void expectNameShownWhole(const frmGroupDetails *panel, const QString &name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        const QLabel *label = panel->lblGroupName;
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(panel->rect().contains(label->geometry())) << "inside the panel";
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.join(QLatin1Char(' ')).remove(QLatin1Char(' ')), QString(name).remove(QLatin1Char(' ')));
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), room.width()) << line.toStdString();
+        EXPECT_LE(metrics.lineSpacing() * lines.size(), room.height() + metrics.leading());
+        // Above the fader and the rows, not under them.
+        for (const QWidget *below : {static_cast<const QWidget *>(panel->sldOutputAtt),
+                                     static_cast<const QWidget *>(panel->lblLevel)}) {
+            if (below->isVisible())
+                EXPECT_GT(below->y(), label->geometry().bottom());
+        }
     }
 };
 
@@ -70,6 +108,38 @@ TEST_F(GroupPanelTest, TheFirstPanelOfAGroupShowsTheDefaults)
     EXPECT_FALSE(main->groupSettings(1)->Expanded);
     EXPECT_FALSE(platform::Ui::busyCursor());
     testenv::saveScreenshot(panel, QStringLiteral("frmGroupDetails-collapsed"));
+}
+
+TEST_F(GroupPanelTest, EachPanelOpenedFromTheTreeShowsItsGroupsNameWhole)
+{
+    // A second group, its name longer than a line of the narrow panel and
+    // one word in it longer than a line too.
+    const QString longName = QStringLiteral("Delay towers Subwooferarray");
+    GroupAdministrator1()->NewFolder(longName);
+    QString longKey;
+    for (const Albero &a : GroupAdministrator1()->SystemStructure()) {
+        if (a.strName == longName)
+            longKey = a.strReference;
+    }
+    ASSERT_FALSE(longKey.isEmpty());
+
+    const QPointer<frmGroupDetails> stage = openFromTree(QStringLiteral("G2"));
+    const QPointer<frmGroupDetails> delay = openFromTree(longKey);
+    ASSERT_TRUE(stage);
+    ASSERT_TRUE(delay);
+    ASSERT_NE(stage.data(), delay.data());
+    expectNameShownWhole(stage, QStringLiteral("Stage"));
+    expectNameShownWhole(delay, longName);
+    EXPECT_EQ(stage->lblGroupName->text(), QStringLiteral("Stage")) << "a short name on one line";
+    EXPECT_GT(delay->lblGroupName->text().count(QLatin1Char('\n')), 0) << "the long one on more";
+    testenv::saveScreenshot(delay, QStringLiteral("frmGroupDetails-long-name"));
+
+    // Folded, and after a rename, the name is still there, whole.
+    delay->cmdExpanded_Click();
+    expectNameShownWhole(delay, longName);
+    main->renameGroup(QStringLiteral("Stage"), QStringLiteral("Main stage and balconies"));
+    expectNameShownWhole(stage, QStringLiteral("Main stage and balconies"));
+    EXPECT_EQ(stage->windowTitle(), QStringLiteral("Main stage and balconies"));
 }
 
 TEST_F(GroupPanelTest, ChangesAreOnlyStoredUntilTheGroupFunctionIsEnabled)
