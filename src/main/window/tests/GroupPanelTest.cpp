@@ -68,8 +68,9 @@ protected:
         // Above the fader and the rows, not under them.
         for (const QWidget *below : {static_cast<const QWidget *>(panel->sldOutputAtt),
                                      static_cast<const QWidget *>(panel->lblLevel)}) {
-            if (below->isVisible())
+            if (below->isVisible()) {
                 EXPECT_GT(below->y(), label->geometry().bottom());
+            }
         }
     }
 };
