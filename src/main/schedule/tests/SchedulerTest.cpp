@@ -8,6 +8,7 @@
 
 #include "ControlFixture.h"
 #include "LocalZone.h"
+#include "LocaleNumber.h"
 #include "ProgramLocale.h"
 
 #include "GroupAdministrator.h"
@@ -777,7 +778,9 @@ TEST_F(SchedulerTest, TimesTypedInTheLocalesDigitsAreStoredInAsciiAndSwitch)
         EXPECT_EQ(file.count("On=08:30\r\n"), 2) << file.constData();
         EXPECT_EQ(file.count("Off=22:00\r\n"), 2) << file.constData();
         EXPECT_EQ(stored(3, "On"), "08:30");
-        EXPECT_EQ(tasks(editor).value(0), "Turn on at 08:30 and turn off at 22:00, every 1 day, from 2024-03-11");
+        // The summary is shown, so in the operator's digits.
+        EXPECT_EQ(tasks(editor).value(0),
+                  platform::localeDigits(u"Turn on at 08:30 and turn off at 22:00, every 1 day, from 2024-03-11"));
 
         tickAt("2024-03-11 08:30:05");
         EXPECT_TRUE(power(3));
