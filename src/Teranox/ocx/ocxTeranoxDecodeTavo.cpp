@@ -176,9 +176,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec->blnLastReadOn = scratch.blnLastReadOn;
             // Its one channel is all its channels: a group's mute of
             // channel 1 reads element 1.
+            // Its status carries no power bit: its own power is what its
+            // own commands set.
             RefreshOwnMute(*rec, 0, 1, scratch.blnLastReadMute0);
             RefreshOwnMute(*rec, 1, 1, scratch.blnLastReadMute0);
-            RefreshOwnPower(*rec, scratch.blnLastReadOn);
             scratch.intNChannel = rec->intNChannel;
             scratch.intIdDevice = id;
             if (rec->intInputGain[0] != 0)
@@ -216,7 +217,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec->blnOn = true;
             RefreshOwnMute(*rec, 0, 1, scratch.blnLastReadMute0);
             RefreshOwnMute(*rec, 1, 1, scratch.blnLastReadMute0);
-            RefreshOwnPower(*rec, true);
+            // It counts as on, and so it does by its own state until its
+            // own commands say otherwise.
+            if (!rec->blnStatusBeforeGroupOperationKnown)
+                rec->blnSByStatusBeforeGroupOperation = true;
             rec->intIdDevice = id;
             rec->blnInitialized = true;
             rec->lngChangeCounter = scratch.lngChangeCounter;
