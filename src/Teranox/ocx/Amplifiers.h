@@ -290,9 +290,17 @@ struct Amplifiers
     bool blnSByStatusBeforeGroupOperation = false;
     // Whether the two fields above hold the amplifier's own state yet: a
     // record's defaults are nobody's command. The first status read from the
-    // amplifier settles them (with its state when it is taken over), and so
-    // does a group command that reaches a record not yet taken over.
+    // amplifier settles them, and so does a group command that reaches a
+    // record not yet taken over.
     bool blnStatusBeforeGroupOperationKnown = false;
+    // What a group holds on the amplifier, from the enabled group's mute or
+    // standby until its release: a status that shows it is the group's
+    // doing, never the amplifier's own state. Mute by channel 1..6.
+    FixedArray<bool, 0, 6> blnMuteHeldByGroup;
+    bool blnSByHeldByGroup = false;
+    // Whether the amplifier has answered a status since the record was made,
+    // the network went on line or the amplifier last stopped answering.
+    bool blnAnswering = false;
     ::enLockLevel enLockLevel{};
     bool blnReadLockLevel = false;
     qint32 lngLastReadedLockLevel = 0;

@@ -259,6 +259,7 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
                 Amplifiers &rec = m_arrDevices[i];
                 rec.blnChangedOnOffLine = mark;
                 rec.blnInitialized = mark;
+                rec.blnAnswering = false;
                 if (rec.deviceModel->HasDSP() && rec.objDspConfig) {
                     DSPConfig &config = rec.objDspConfig.edit();
                     config.setInitialized(mark);

@@ -161,6 +161,10 @@ public:
     void SetNChannel(qint16 intIdDevice, qint16 intNChannel);
     QString GetModelDescription(qint16 intIdDevice);
     void SetCurrentGroup(qint16 intIdDevice, const QString &strGroupName);
+    // What the groups hold on the amplifier now (mute of every channel,
+    // standby); the host tells it whenever that changes without a group
+    // command: a system loaded, an amplifier registered or moved.
+    void SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby);
     bool RequestDeviceModel(qint16 intIdDevice, Real_Device_Model &realDevice);
 
     // ---- record copies, per-device accessors (ocxTeranoxRecord.cpp) --------
@@ -183,14 +187,18 @@ public:
 
     // ---- power, mute, volume, solo (ocxTeranoxCommands.cpp) ----------------
 
-    bool SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction = false, bool blnRealign = false);
+    // blnAlign with blnGroupFunction: the group's settings brought to the
+    // amplifier as its Enable does. Nothing is left out for the amplifier's
+    // own state, and a switch-on or unmute becomes its own state too.
+    bool SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction = false, bool blnRealign = false,
+                  bool blnAlign = false);
     // Does nothing.
     bool SetReset(qint16 intIdDevice, qint16 intChannel);
     qint16 ActiveSolo() const { return m_intSolo; }
     void SetSolo(qint16 intIdDevice, bool blnValue);
     // Channel 0 is every channel.
     bool SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, bool blnGroupFunction = false,
-                 bool blnRealign = false);
+                 bool blnRealign = false, bool blnAlign = false);
     bool SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValue);
     // A group function (the group panel's attenuation) leaves a record not
     // yet read from its amplifier to be taken over, as group power and mute do.
@@ -446,6 +454,10 @@ public:
 
 signals:
     void DeviceNotConnected(qint16 intIdDevice);
+    // The first status of an amplifier since its record was made, the
+    // network went on line or it stopped answering; raised once the status
+    // is decoded, so the record holds what the amplifier reported.
+    void AnsweredAgain(qint16 intIdDevice);
     void LevmonArrival(qint16 intIdDevice, qint16 intIn0, qint16 intIn1, qint16 intIn2, qint16 intIn3, qint16 intIn4,
                        qint16 intIn5, qint16 intOut0, qint16 intOut1, qint16 intOut2, qint16 intOut3, qint16 intOut4,
                        qint16 intOut5);
@@ -590,6 +602,15 @@ private:
     // since its amplifier's own is not known and a status taken over after
     // the command would show the group's state instead.
     void SettleStateBeforeGroupOperation(qint16 intIdDevice);
+    // A status's mute of one channel (into element of the state before group
+    // operations) and its power become the amplifier's own state, except
+    // where they show what a group holds on it: that stays as it was, or
+    // counts as not muted and on while no own state is known yet.
+    static void RefreshOwnMute(Amplifiers &rec, int element, int channel, bool blnMuted);
+    static void RefreshOwnPower(Amplifiers &rec, bool blnOn);
+    // The end of a decoded status: AnsweredAgain when the amplifier had not
+    // been answering.
+    void NoteAnswered(qint16 intIdDevice);
     void IncrementDspChangeCounter(qint16 intIdDevice);
     void GetStatusViaCom(qint16 intIdDevice, bool blnForceUseCom);
     // A request that holds the channel and sets the transmission state but

@@ -88,8 +88,10 @@ void ocxTeranox::FailedRequest(qint16 intIdDevice)
         Amplifiers *rec = findDevice(intIdDevice);
         if (!rec || rec->intConnected < 1)
             return;
-        if (--rec->intConnected == 0)
+        if (--rec->intConnected == 0) {
+            rec->blnAnswering = false;
             raise(&ocxTeranox::DeviceNotConnected, intIdDevice);
+        }
     });
 }
 
@@ -108,6 +110,7 @@ void ocxTeranox::clsamp_Timeout(qint16 intIdDevice, const QString &)
         if (rec->intConnected < 0)
             ++rec->intConnected;
         if (rec->intConnected == 0) {
+            rec->blnAnswering = false;
             rec->intConnected = static_cast<qint16>(-m_intNumFaultConnected);
             raise(&ocxTeranox::StatusChanged, intIdDevice, CloneAmp(intIdDevice));
         }

@@ -55,7 +55,7 @@ void requireByte(qint32 value)
 
 // ---- power -----------------------------------------------------------------------
 
-bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction, bool blnRealign)
+bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction, bool blnRealign, bool blnAlign)
 {
     bool result = false;
     trapped("SetOnOff", [&] {
@@ -63,11 +63,18 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         findOrAddDevice(intIdDevice);
         if (!modelMatches(intIdDevice))
             return;
-        if (blnGroupFunction)
+        const bool align = blnGroupFunction && blnAlign;
+        if (blnGroupFunction) {
             SettleStateBeforeGroupOperation(intIdDevice);
+            // The group's standby holds from before it is sent: a status
+            // that shows it is the group's doing.
+            if (!blnOn)
+                device(intIdDevice).blnSByHeldByGroup = true;
+        }
         // A group switch-on leaves in standby an amplifier whose last own
         // power command put it there.
-        if (blnOn && blnGroupFunction && !device(intIdDevice).blnSByStatusBeforeGroupOperation) {
+        if (blnOn && blnGroupFunction && !align && !device(intIdDevice).blnSByStatusBeforeGroupOperation) {
+            device(intIdDevice).blnSByHeldByGroup = false;
             m_intTrasmissionState = 1;
             result = true;
             return;
@@ -77,8 +84,18 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         IncrementChangeCounter(intIdDevice, blnGroupFunction);
         Amplifiers &rec = device(intIdDevice);
         rec.blnOn = blnOn;
-        if (!blnGroupFunction && !blnRealign)
+        if (!blnGroupFunction && !blnRealign) {
             rec.blnSByStatusBeforeGroupOperation = blnOn;
+            rec.blnStatusBeforeGroupOperationKnown = true;
+        }
+        if (blnGroupFunction && blnOn) {
+            // Released once the switch-on has gone out.
+            rec.blnSByHeldByGroup = false;
+            if (align) {
+                rec.blnSByStatusBeforeGroupOperation = true;
+                rec.blnStatusBeforeGroupOperationKnown = true;
+            }
+        }
         result = finish(r);
         // On line the next status reply shows the change; off line nothing
         // answers, so the host hears of it here.
@@ -99,7 +116,7 @@ bool ocxTeranox::SetReset(qint16, qint16)
 // ---- mute ------------------------------------------------------------------------
 
 bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, bool blnGroupFunction,
-                         bool blnRealign)
+                         bool blnRealign, bool blnAlign)
 {
     bool result = false;
     trapped("SetMute", [&] {
@@ -115,10 +132,26 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         requireChannel(intChannel);
         ChannelHold hold(*this, intIdDevice);
         m_intTrasmissionState = 2;
-        if (blnGroupFunction)
+        const bool align = blnGroupFunction && blnAlign;
+        // The channels the command names (0: all of them).
+        const auto named = [intChannel](int c) { return intChannel == 0 || intChannel == c; };
+        if (blnGroupFunction) {
             SettleStateBeforeGroupOperation(intIdDevice);
+            // The group's mute holds from before it is sent: a status that
+            // shows it is the group's doing.
+            if (blnMuteOn) {
+                for (int c = 1; c <= 6; ++c) {
+                    if (named(c))
+                        device(intIdDevice).blnMuteHeldByGroup[c] = true;
+                }
+            }
+        }
         // A group unmute leaves muted a channel that its last own mute command muted.
-        if (!blnMuteOn && blnGroupFunction && device(intIdDevice).blnMuteStatusBeforeGroupOperation[intChannel]) {
+        if (!blnMuteOn && blnGroupFunction && !align && device(intIdDevice).blnMuteStatusBeforeGroupOperation[intChannel]) {
+            for (int c = 1; c <= 6; ++c) {
+                if (named(c))
+                    device(intIdDevice).blnMuteHeldByGroup[c] = false;
+            }
             m_intTrasmissionState = 1;
             result = true;
             return;
@@ -128,7 +161,7 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         {
             Amplifiers &rec = device(intIdDevice);
             for (int c = 1; c <= 6; ++c) {
-                if (intChannel == 0 || intChannel == c)
+                if (named(c))
                     rec.Mute(c) = blnMuteOn;
             }
         }
@@ -136,8 +169,21 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         Amplifiers &rec = device(intIdDevice);
         if (!blnGroupFunction && !blnRealign) {
             for (int c = 0; c <= 6; ++c) {
-                if (intChannel == 0 || intChannel == c)
+                if (named(c))
                     rec.blnMuteStatusBeforeGroupOperation[c] = blnMuteOn;
+            }
+            rec.blnStatusBeforeGroupOperationKnown = true;
+        }
+        if (blnGroupFunction && !blnMuteOn) {
+            // Released once the unmute has gone out; Enable's unmute is the
+            // amplifier's own state too.
+            for (int c = 0; c <= 6; ++c) {
+                if (!named(c))
+                    continue;
+                if (c >= 1)
+                    rec.blnMuteHeldByGroup[c] = false;
+                if (align)
+                    rec.blnMuteStatusBeforeGroupOperation[c] = false;
             }
         }
         result = finish(r);
@@ -324,13 +370,40 @@ void ocxTeranox::SettleStateBeforeGroupOperation(qint16 intIdDevice)
     if (!rec || rec->blnStatusBeforeGroupOperationKnown || !m_blnOnLine)
         return;
     // Off line the command reaches no amplifier: the state to be taken over
-    // on line is still the amplifier's own. A record the control already
-    // holds as its own (on line as PC master) keeps what its own commands set.
-    if (!rec->blnInitialized) {
-        rec->blnMuteStatusBeforeGroupOperation.fill(false);
-        rec->blnSByStatusBeforeGroupOperation = true;
-    }
+    // on line is still the amplifier's own. What its own commands set is
+    // known already.
+    rec->blnMuteStatusBeforeGroupOperation.fill(false);
+    rec->blnSByStatusBeforeGroupOperation = true;
     rec->blnStatusBeforeGroupOperationKnown = true;
+}
+
+void ocxTeranox::RefreshOwnMute(Amplifiers &rec, int element, int channel, bool blnMuted)
+{
+    if (blnMuted && rec.blnMuteHeldByGroup[channel]) {
+        if (!rec.blnStatusBeforeGroupOperationKnown)
+            rec.blnMuteStatusBeforeGroupOperation[element] = false;
+        return;
+    }
+    rec.blnMuteStatusBeforeGroupOperation[element] = blnMuted;
+}
+
+void ocxTeranox::RefreshOwnPower(Amplifiers &rec, bool blnOn)
+{
+    if (!blnOn && rec.blnSByHeldByGroup) {
+        if (!rec.blnStatusBeforeGroupOperationKnown)
+            rec.blnSByStatusBeforeGroupOperation = true;
+        return;
+    }
+    rec.blnSByStatusBeforeGroupOperation = blnOn;
+}
+
+void ocxTeranox::NoteAnswered(qint16 intIdDevice)
+{
+    Amplifiers *rec = findDevice(intIdDevice);
+    if (!rec || rec->blnAnswering)
+        return;
+    rec->blnAnswering = true;
+    raise(&ocxTeranox::AnsweredAgain, intIdDevice);
 }
 
 void ocxTeranox::IncrementDspChangeCounter(qint16 intIdDevice)

@@ -186,11 +186,9 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             amp.blnLastReadMute0 = amp.blnMute0 = mute1;
             amp.blnLastReadMute1 = amp.blnMute1 = mute2;
             compare(on, rec->blnLastReadOn);
-            if (rec->strGroupName.isEmpty()) {
-                rec->blnMuteStatusBeforeGroupOperation[1] = mute1;
-                rec->blnMuteStatusBeforeGroupOperation[2] = mute2;
-                rec->blnSByStatusBeforeGroupOperation = on;
-            }
+            RefreshOwnMute(*rec, 1, 1, mute1);
+            RefreshOwnMute(*rec, 2, 2, mute2);
+            RefreshOwnPower(*rec, on);
             rec->blnLastReadOn = on;
             amp.blnLastReadOn = amp.blnOn = on;
             amp.intNChannel = rec->intNChannel;
@@ -249,13 +247,9 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             rec->blnMute0 = rec->blnLastReadMute0 = (mutes & 1) != 0;
             rec->blnMute1 = rec->blnLastReadMute1 = (mutes & 2) != 0;
             rec->blnOn = rec->blnLastReadOn = on;
-            // A record in a group keeps the state its own commands set; one
-            // that holds none yet takes the amplifier's.
-            if (rec->strGroupName.isEmpty() || !rec->blnStatusBeforeGroupOperationKnown) {
-                rec->blnMuteStatusBeforeGroupOperation[1] = rec->blnMute0;
-                rec->blnMuteStatusBeforeGroupOperation[2] = rec->blnMute1;
-                rec->blnSByStatusBeforeGroupOperation = on;
-            }
+            RefreshOwnMute(*rec, 1, 1, rec->blnMute0);
+            RefreshOwnMute(*rec, 2, 2, rec->blnMute1);
+            RefreshOwnPower(*rec, on);
             rec->intIdDevice = id;
             rec->blnInitialized = true;
             rec->lngChangeCounter = counter;
@@ -358,6 +352,9 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
         else if (changed)
             raise(&ocxTeranox::ReadOnlyStatusChanged, id, CloneAmp(id));
+        NoteAnswered(id);
+        if (!findDevice(id))
+            return;
         rec = &device(id);
         const bool hot = rec->intTemp0 > 70;
         const bool protected1 = rec->blnProtection0;

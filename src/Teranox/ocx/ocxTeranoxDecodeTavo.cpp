@@ -174,10 +174,12 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                 full = true;
             rec->blnLastReadMute0 = scratch.blnLastReadMute0;
             rec->blnLastReadOn = scratch.blnLastReadOn;
-            if (rec->strGroupName.isEmpty()) {
-                rec->blnMuteStatusBeforeGroupOperation[0] = scratch.blnLastReadMute0;
-                rec->blnSByStatusBeforeGroupOperation = scratch.blnLastReadOn;
-            }
+            // Its one channel is all its channels: a group's mute of
+            // channel 1 reads element 1.
+            // Its status carries no power bit: its own power is what its
+            // own commands set.
+            RefreshOwnMute(*rec, 0, 1, scratch.blnLastReadMute0);
+            RefreshOwnMute(*rec, 1, 1, scratch.blnLastReadMute0);
             scratch.intNChannel = rec->intNChannel;
             scratch.intIdDevice = id;
             if (rec->intInputGain[0] != 0)
@@ -213,12 +215,12 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec->blnLastReadMute0 = rec->blnMute0;
             rec->blnLastReadOn = true;
             rec->blnOn = true;
-            // A record in a group keeps the state its own commands set; one
-            // that holds none yet takes the amplifier's.
-            if (rec->strGroupName.isEmpty() || !rec->blnStatusBeforeGroupOperationKnown) {
-                rec->blnMuteStatusBeforeGroupOperation[0] = scratch.blnLastReadMute0;
+            RefreshOwnMute(*rec, 0, 1, scratch.blnLastReadMute0);
+            RefreshOwnMute(*rec, 1, 1, scratch.blnLastReadMute0);
+            // It counts as on, and so it does by its own state until its
+            // own commands say otherwise.
+            if (!rec->blnStatusBeforeGroupOperationKnown)
                 rec->blnSByStatusBeforeGroupOperation = true;
-            }
             rec->intIdDevice = id;
             rec->blnInitialized = true;
             rec->lngChangeCounter = scratch.lngChangeCounter;
@@ -306,6 +308,9 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
         else if (reading)
             raise(&ocxTeranox::ReadOnlyStatusChanged, id, CloneAmp(id));
+        NoteAnswered(id);
+        if (!findDevice(id))
+            return;
         const bool hot = device(id).intTemp0 > 70;
         const bool protectedNow = device(id).blnProtection0;
         if (hot)

@@ -142,13 +142,10 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
         survive([&] { AlignAmp(amp); });
         rec = &device(id);
     }
-    // A record in a group keeps the state its own commands set; one that
-    // holds none yet takes the amplifier's when it takes it over.
-    if (rec->strGroupName.isEmpty() || (takenOver && !rec->blnStatusBeforeGroupOperationKnown)) {
-        for (int c = 1; c <= 6; ++c)
-            rec->blnMuteStatusBeforeGroupOperation[c] = rec->Mute(c);
-        rec->blnSByStatusBeforeGroupOperation = rec->blnOn;
-    }
+    // What the amplifier reported, not what the record re-sent to it.
+    for (int c = 1; c <= 6; ++c)
+        RefreshOwnMute(*rec, c, c, (mutes >> (c - 1) & 1) != 0);
+    RefreshOwnPower(*rec, on);
     rec->blnStatusBeforeGroupOperationKnown = true;
 
     UpdateTemperatureHistory(id, TemperaturePairs::ByChannels);
@@ -171,6 +168,7 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
     rec->dblZOut.fill(kNoImpedanceVw);
     rec->dblZOutAverage.fill(kNoImpedanceVw);
     rec->blnChangedOnOffLine = false;
+    NoteAnswered(id);
 }
 
 // ---- the event list ----------------------------------------------------------------

@@ -291,6 +291,17 @@ void ocxTeranox::SetCurrentGroup(qint16 intIdDevice, const QString &strGroupName
     });
 }
 
+void ocxTeranox::SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby)
+{
+    trapped("SetGroupHold", [&] {
+        if (Amplifiers *rec = findDevice(intIdDevice)) {
+            for (int c = 1; c <= 6; ++c)
+                rec->blnMuteHeldByGroup[c] = blnMute;
+            rec->blnSByHeldByGroup = blnStandby;
+        }
+    });
+}
+
 void ocxTeranox::SetNChannel(qint16 intIdDevice, qint16 intNChannel)
 {
     trapped("SetNChannel", [&] {

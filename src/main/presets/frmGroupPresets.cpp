@@ -234,9 +234,13 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
             tools.setFilterFreqLimit(need(newTavo().Equalizer()), *model);
         }
 
-        // Every channel is muted before anything else is sent.
+        // Every channel is muted before anything else is sent. Where a group
+        // holds a mute or standby that the preset carries (a system saved
+        // while it held them), the group's setting goes out again without
+        // becoming the amplifier's own state.
+        const auto heldMute = [&record](qint16 c) { return record.blnMuteHeldByGroup[c]; };
         for (qint16 c = 1; c <= 6; ++c)
-            check(ocxTeranox1->SetMute(id, c, true), QStringLiteral("mute of channel %1").arg(c));
+            check(ocxTeranox1->SetMute(id, c, true, false, heldMute(c)), QStringLiteral("mute of channel %1").arg(c));
         const QByteArray volumes = value("Volumes");
         const QByteArray mutes = value("Mute");
         std::array<qint16, 6> volume{};
@@ -249,7 +253,7 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
         check(ocxTeranox1->SetVolumes(id, volume[0], volume[1], volume[2], volume[3], volume[4], volume[5]),
               QStringLiteral("volumes"));
         const bool power = flagOf(value("OnOff"), QStringLiteral("OnOff"));
-        check(ocxTeranox1->SetOnOff(id, power), QStringLiteral("power"));
+        check(ocxTeranox1->SetOnOff(id, power, false, !power && record.blnSByHeldByGroup), QStringLiteral("power"));
         pushToVwWindows(id, volume, mute, power);
         stillHere();
 
@@ -310,7 +314,8 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
             written(QStringLiteral("TAVO settings"));
         }
         for (qint16 c = 1; c <= 6; ++c)
-            check(ocxTeranox1->SetMute(id, c, mute[c - 1]), QStringLiteral("mute of channel %1").arg(c));
+            check(ocxTeranox1->SetMute(id, c, mute[c - 1], false, mute[c - 1] && heldMute(c)),
+                  QStringLiteral("mute of channel %1").arg(c));
         if (waiting)
             waiting->unload();
 

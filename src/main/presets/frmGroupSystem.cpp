@@ -180,6 +180,9 @@ void frmGroup::mnuGroupLoad_Click()
             return;
         ocxTeranox1->SetCurrentGroup(id, n < groups.size() ? groups.at(n) : QString());
     }
+    // The groups' settings outlive a system: what a group of the new one
+    // holds on its amplifiers is no state of their own.
+    TellGroupHolds();
     LoadSystemPreset();
     if (!self)
         return;

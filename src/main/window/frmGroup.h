@@ -324,6 +324,11 @@ public:
         bool SwitchedOn = true;
         bool EnableGroupFunction = false;
         bool Expanded = true;
+        // Whether the group's mute or standby is on its amplifiers: from the
+        // enabled group's set until its release. Turning the function off
+        // releases nothing, so it does not end them either.
+        bool MuteHeld = false;
+        bool StandbyHeld = false;
     };
     // Opens the panel of the group, or shows the one that is open.
     void ShowGroupDetails(const QString &strGroupName);
@@ -345,6 +350,13 @@ public:
     // group's name is what keeps a status from passing for the amplifier's
     // own state before a group command.
     void TellAmplifierGroup(qint16 intIdDevice);
+    // Tells the network control, for every amplifier of the plant, whether a
+    // group holds mute or standby on it.
+    void TellGroupHolds();
+    // An amplifier that answers (again) while a group of it has its function
+    // on takes that group's settings, as one moved into it does; only what
+    // it does not hold already is sent.
+    void GiveGroupSettings(qint16 intIdDevice);
     // The record of a name (index from 1), or 0.
     qint16 FindGroupSettings(const QString &name) const;
     const GroupSettings *groupSettings(qint16 index) const;
@@ -636,6 +648,10 @@ private:
     qint16 AddGroupSettings(const QString &name);
     // Sends one value to every amplifier of the record's group.
     void forEachGroupAmplifier(qint16 intIndex, const std::function<void(qint16 id)> &send);
+    // The group's mute and power; blnAlign: as Enable sends them, aligning
+    // every amplifier to the group.
+    void ApplyGroupMute(qint16 intIndex, bool blnMute, bool blnAlign);
+    void ApplyGroupPower(qint16 intIndex, bool blnSBy, bool blnAlign);
     // ---- DSP editors, events ----
     void fillEditorHosts();
     void connectNetworkEvents();

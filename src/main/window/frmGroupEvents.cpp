@@ -18,6 +18,8 @@
 #include <GroupAdministrator.h>
 #include <ocxTeranox.h>
 
+#include <QTimer>
+
 namespace {
 
 constexpr qint16 kFirstDeviceId = 1;
@@ -118,6 +120,10 @@ void frmGroup::connectNetworkEvents()
     });
     connect(c, &ocxTeranox::RealignDSPSettingEnded, this,
             [this](qint16 id, qint16 channel) { ocxTeranox1_RealignDSPSettingEnded(id, channel); });
+    // After the decode: the group's commands wait for their replies.
+    connect(c, &ocxTeranox::AnsweredAgain, this, byId("AnsweredAgain", [this](qint16 id) {
+                QTimer::singleShot(0, this, [this, id] { GiveGroupSettings(id); });
+            }));
     connect(c, &ocxTeranox::MismatchFound, this, byId("MismatchFound", [](qint16 id) {
                 for (QWidget *w : platform::OpenWindows::list()) {
                     if (w->objectName().startsWith(QLatin1String("frmAmp")) && AmplifierWindowId(w) == id) {

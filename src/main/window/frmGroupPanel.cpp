@@ -7,7 +7,12 @@
 #include "Ui.h"
 
 #include <GroupAdministrator.h>
+#include <PlantStructure.h>
 #include <ocxTeranox.h>
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,32 +142,68 @@ void frmGroup::SetGroupSettingsEnable(qint16 intIndex, bool blnValue)
     // Copies: the sends below run the event loop, in which the panel may
     // change the record again.
     const GroupSettings values = record;
+    // "Original device settings will be aligned to the group settings": an
+    // amplifier this switches on or unmutes is on and unmuted by its own
+    // state too, whatever its own commands or a system file left there.
     SetGroupSettingsOutputAttenuation(intIndex, values.OutputAttenuation);
-    SetGroupSettingsMute(intIndex, values.Mute);
-    SetGroupSettingsSBy(intIndex, values.SwitchedOn);
+    ApplyGroupMute(intIndex, values.Mute, true);
+    ApplyGroupPower(intIndex, values.SwitchedOn, true);
 }
 
 void frmGroup::SetGroupSettingsMute(qint16 intIndex, bool blnMute)
+{
+    ApplyGroupMute(intIndex, blnMute, false);
+}
+
+void frmGroup::SetGroupSettingsSBy(qint16 intIndex, bool blnSBy)
+{
+    ApplyGroupPower(intIndex, blnSBy, false);
+}
+
+void frmGroup::ApplyGroupMute(qint16 intIndex, bool blnMute, bool blnAlign)
 {
     if (intIndex < 1 || intIndex >= m_groupSettings.size())
         return;
     m_groupSettings[intIndex].Mute = blnMute;
     if (!m_groupSettings.at(intIndex).EnableGroupFunction)
         return;
-    forEachGroupAmplifier(intIndex, [this, blnMute](qint16 id) {
+    // The mute holds from before it goes out, so that no status that shows
+    // it passes for an amplifier's own; a release ends once it has gone out.
+    if (blnMute) {
+        m_groupSettings[intIndex].MuteHeld = true;
+        TellGroupHolds();
+    }
+    const QPointer<frmGroup> self(this);
+    forEachGroupAmplifier(intIndex, [this, blnMute, blnAlign](qint16 id) {
         for (qint16 channel = 1; channel <= kChannelsOfGroupMute && ocxTeranox1; ++channel)
-            ocxTeranox1->SetMute(id, channel, blnMute, true);
+            ocxTeranox1->SetMute(id, channel, blnMute, true, false, blnAlign);
     });
+    // Not when the panel muted the group again meanwhile.
+    if (self && !blnMute && !m_groupSettings.at(intIndex).Mute) {
+        m_groupSettings[intIndex].MuteHeld = false;
+        TellGroupHolds();
+    }
 }
 
-void frmGroup::SetGroupSettingsSBy(qint16 intIndex, bool blnSBy)
+void frmGroup::ApplyGroupPower(qint16 intIndex, bool blnSBy, bool blnAlign)
 {
     if (intIndex < 1 || intIndex >= m_groupSettings.size())
         return;
     m_groupSettings[intIndex].SwitchedOn = blnSBy;
     if (!m_groupSettings.at(intIndex).EnableGroupFunction)
         return;
-    forEachGroupAmplifier(intIndex, [this, blnSBy](qint16 id) { ocxTeranox1->SetOnOff(id, blnSBy, true); });
+    if (!blnSBy) {
+        m_groupSettings[intIndex].StandbyHeld = true;
+        TellGroupHolds();
+    }
+    const QPointer<frmGroup> self(this);
+    forEachGroupAmplifier(intIndex, [this, blnSBy, blnAlign](qint16 id) {
+        ocxTeranox1->SetOnOff(id, blnSBy, true, false, blnAlign);
+    });
+    if (self && blnSBy && m_groupSettings.at(intIndex).SwitchedOn) {
+        m_groupSettings[intIndex].StandbyHeld = false;
+        TellGroupHolds();
+    }
 }
 
 void frmGroup::SetGroupSettingsOutputAttenuation(qint16 intIndex, qint16 intValue)
@@ -202,6 +243,7 @@ void frmGroup::renameGroup(const QString &strOldName, const QString &strNewName)
                 TellAmplifierGroup(static_cast<qint16>(a.strReference.mid(1).toInt()));
         }
     }
+    TellGroupHolds();
 }
 
 void frmGroup::TellAmplifierGroup(qint16 intIdDevice)
@@ -220,12 +262,145 @@ void frmGroup::TellAmplifierGroup(qint16 intIdDevice)
             name = g.strName;
     }
     ocxTeranox1->SetCurrentGroup(intIdDevice, name);
+    TellGroupHolds();
+}
+
+void frmGroup::TellGroupHolds()
+{
+    if (!ocxTeranox1)
+        return;
+    const QVector<Albero> items = GroupAdministrator1->SystemStructure();
+    // Only the groups the plant has: the table keeps the records of groups
+    // deleted or renamed, and the ids of a name no group bears are no one's.
+    QSet<QString> groups;
+    for (const Albero &g : items) {
+        if (g.blnIsGroup && !g.strParent.isEmpty())
+            groups.insert(g.strName);
+    }
+    QSet<qint16> muted;
+    QSet<qint16> standby;
+    for (qint16 i = 1; i < m_groupSettings.size(); ++i) {
+        const GroupSettings &record = m_groupSettings.at(i);
+        if (!(record.MuteHeld || record.StandbyHeld) || !groups.contains(record.GroupName))
+            continue;
+        IdArray ids;
+        qint16 last = 0;
+        GroupAdministrator1->GetGroupElementByName(record.GroupName, ids, last);
+        for (qsizetype n = 1; n < ids.size(); ++n) {
+            if (record.MuteHeld)
+                muted.insert(ids.at(n));
+            if (record.StandbyHeld)
+                standby.insert(ids.at(n));
+        }
+    }
+    for (const Albero &a : items) {
+        if (a.blnIsGroup || !group::isAmpKey(a.strReference))
+            continue;
+        const qint16 id = PlantStructure::keyId(a.strReference);
+        ocxTeranox1->SetGroupHold(id, muted.contains(id), standby.contains(id));
+    }
+}
+
+void frmGroup::GiveGroupSettings(qint16 intIdDevice)
+{
+    if (!ocxTeranox1 || !ocxTeranox1->OnLine())
+        return;
+    // The groups around the amplifier, the outermost first, so that the
+    // nearest one's settings are the last sent.
+    const QVector<Albero> items = GroupAdministrator1->SystemStructure();
+    const auto parentOf = [&items](const QString &key) -> const Albero * {
+        for (const Albero &a : items) {
+            if (a.strReference == key) {
+                for (const Albero &p : items) {
+                    if (p.strReference == a.strParent && !p.strParent.isEmpty())
+                        return &p;
+                }
+                return nullptr;
+            }
+        }
+        return nullptr;
+    };
+    QStringList around;
+    QString key = QStringLiteral("A") + QString::number(intIdDevice);
+    for (int depth = 0; depth < items.size(); ++depth) {
+        const Albero *group = parentOf(key);
+        if (!group)
+            break;
+        around.prepend(group->strName);
+        key = group->strReference;
+    }
+    const QPointer<frmGroup> self(this);
+    bool sent = false;
+    for (const QString &name : around) {
+        const qint16 idx = FindGroupSettings(name);
+        if (idx < 1 || !m_groupSettings.at(idx).EnableGroupFunction)
+            continue;
+        const GroupSettings values = m_groupSettings.at(idx);
+        Amplifiers amp;
+        ocxTeranox1->ReadStatus(intIdDevice, amp);
+        if (amp.intIdDevice != intIdDevice)
+            return;
+        const int channels = std::clamp<int>(amp.intNChannel, 1, 6);
+        bool volumes = false;
+        for (int c = 1; c <= channels; ++c)
+            volumes = volumes || amp.Volume(c) != values.OutputAttenuation;
+        const qint16 v = values.OutputAttenuation;
+        if (volumes) {
+            ocxTeranox1->SetVolumes(intIdDevice, v, v, v, v, v, v, true);
+            sent = true;
+        }
+        for (int c = 1; c <= channels && self && ocxTeranox1; ++c) {
+            if (amp.Mute(c) != values.Mute) {
+                ocxTeranox1->SetMute(intIdDevice, static_cast<qint16>(c), values.Mute, true);
+                sent = true;
+            }
+        }
+        if (!self || !ocxTeranox1)
+            return;
+        if (amp.blnOn != values.SwitchedOn) {
+            ocxTeranox1->SetOnOff(intIdDevice, values.SwitchedOn, true);
+            sent = true;
+        }
+        if (!self || !ocxTeranox1)
+            return;
+    }
+    if (sent && self)
+        AlignFormAmps();
 }
 
 void frmGroup::ChangeAmpGroup(qint16 intIdDevice, const QString &strGroupName)
 {
+    const QPointer<frmGroup> self(this);
+    // What the groups held on it where it was.
+    Amplifiers before;
+    ocxTeranox1->ReadStatus(intIdDevice, before);
     ocxTeranox1->SetCurrentGroup(intIdDevice, strGroupName);
-    if (strGroupName.isEmpty())
+    TellGroupHolds();
+    Amplifiers now;
+    ocxTeranox1->ReadStatus(intIdDevice, now);
+    // Out of a group that held mute or standby on it: back to its own state,
+    // except where its new place holds the same, which is not lifted even
+    // for a moment.
+    if (before.intIdDevice == intIdDevice && now.intIdDevice == intIdDevice) {
+        bool released = false;
+        for (qint16 c = 1; c <= 6 && self && ocxTeranox1; ++c) {
+            if (before.blnMuteHeldByGroup[c] && !now.blnMuteHeldByGroup[c]) {
+                ocxTeranox1->SetMute(intIdDevice, c, false, true);
+                released = true;
+            }
+        }
+        if (!self || !ocxTeranox1)
+            return;
+        if (before.blnSByHeldByGroup && !now.blnSByHeldByGroup) {
+            ocxTeranox1->SetOnOff(intIdDevice, true, true);
+            released = true;
+        }
+        if (!self)
+            return;
+        if (released)
+            AlignFormAmps();
+    }
+    if (strGroupName.isEmpty() || !self)
         return;
     const qint16 idx = FindGroupSettings(strGroupName);
     if (idx < 1 || !m_groupSettings.at(idx).EnableGroupFunction)

@@ -452,6 +452,90 @@ TEST_F(StatusTest, StatusesBetweenGroupCommandsDoNotPassForTheAmplifiersOwnState
     }
 }
 
+// A status that shows what a group holds on an amplifier (a system loaded
+// while its group held them, an amplifier moved) is the group's doing,
+// whether or not the record carries a group name: the group's release
+// reaches the amplifier.
+TEST_F(StatusTest, StatusesShowingWhatAGroupHoldsNeverBecomeTheAmplifiersOwnState)
+{
+    qint16 id = 60;
+    for (const GroupFamily &f : kGroupFamilies) {
+        for (const QString &group : {QString(), QStringLiteral("Stage")}) {
+            ++id;
+            SCOPED_TRACE(QStringLiteral("%1, group \"%2\"").arg(QLatin1String(f.name), group).toStdString());
+            ampsim::Amplifier &amp = liveAmplifier(id, f.family, f.model);
+            amp.live().changeCounter = 0;
+            control->SetCurrentGroup(id, group);
+            control->SetGroupHold(id, true, true);
+            amp.state().mute[0] = true;
+            amp.state().power = false;
+            arrive(amp);
+            arrive(amp);
+            control->SetMute(id, 1, false, true);
+            control->SetOnOff(id, true, true);
+            EXPECT_FALSE(amp.state().mute[0]);
+            EXPECT_TRUE(amp.state().power);
+        }
+    }
+}
+
+// What the amplifier reports while no group holds it is its own state, in a
+// group too: a mute made at the amplifier itself stays through the group's
+// mute and unmute.
+TEST_F(StatusTest, AMuteReportedWhileNoGroupHoldsItIsTheAmplifiersOwn)
+{
+    qint16 id = 70;
+    for (const GroupFamily &f : kGroupFamilies) {
+        if (f.family == Family::VW)
+            continue; // no change counter: the program's state goes back to it
+        ++id;
+        SCOPED_TRACE(f.name);
+        ampsim::Amplifier &amp = liveAmplifier(id, f.family, f.model);
+        control->SetCurrentGroup(id, QStringLiteral("Stage"));
+        arrive(amp);
+        ASSERT_TRUE(record(id).blnInitialized);
+        amp.state().mute[0] = true;
+        ++amp.live().changeCounter;
+        arrive(amp);
+        arrive(amp);
+        ASSERT_TRUE(amp.state().mute[0]);
+        control->SetMute(id, 1, true, true);
+        arrive(amp);
+        control->SetMute(id, 1, false, true);
+        EXPECT_TRUE(amp.state().mute[0]);
+    }
+}
+
+// The group's Enable brings the amplifier to the group's settings whatever
+// its own commands left there, and what it switches on and unmutes is the
+// amplifier's own state from then on.
+TEST_F(StatusTest, EnableAlignsAnAmplifierItsOwnCommandsLeftInStandbyAndMuted)
+{
+    qint16 id = 80;
+    for (const GroupFamily &f : kGroupFamilies) {
+        ++id;
+        SCOPED_TRACE(f.name);
+        ampsim::Amplifier &amp = liveAmplifier(id, f.family, f.model);
+        control->SetCurrentGroup(id, QStringLiteral("Stage"));
+        arrive(amp);
+        control->SetMute(id, 1, true);
+        control->SetOnOff(id, false);
+        arrive(amp);
+        control->SetMute(id, 1, false, true, false, true);
+        control->SetOnOff(id, true, true, false, true);
+        EXPECT_FALSE(amp.state().mute[0]);
+        EXPECT_TRUE(amp.state().power);
+        arrive(amp);
+        control->SetMute(id, 1, true, true);
+        control->SetOnOff(id, false, true);
+        arrive(amp);
+        control->SetMute(id, 1, false, true);
+        control->SetOnOff(id, true, true);
+        EXPECT_FALSE(amp.state().mute[0]);
+        EXPECT_TRUE(amp.state().power);
+    }
+}
+
 TEST_F(StatusTest, TheFirstTavoStatusOfAScannedDeviceTakesItOver)
 {
     ampsim::Amplifier amp(40, Family::TAVO);

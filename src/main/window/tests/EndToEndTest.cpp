@@ -164,25 +164,26 @@ public:
     ampsim::Amplifier &amp(qint16 id) { return *bus.amplifier(id); }
 
     // Goes on line as the operator does, answering the master/slave question
-    // as a slave (the program takes the amplifiers' settings): with the
-    // On-Line box, or (sooner found) with Find amplifiers. Returns once every
-    // amplifier answers.
-    void goOnLine(bool byTheBox = false)
+    // as a slave (the program takes the amplifiers' settings) unless asMaster
+    // says otherwise: with the On-Line box, or (sooner found) with Find
+    // amplifiers. Returns once every amplifier answers, but those away.
+    void goOnLine(bool byTheBox = false, bool master = false)
     {
-        auto slave = whenShown<frmDialogPCMaster>(QStringLiteral("frmDialogPCMaster"),
-                                                  [](frmDialogPCMaster *d) { d->cmdSlave->click(); });
+        auto answered = whenShown<frmDialogPCMaster>(QStringLiteral("frmDialogPCMaster"), [master](frmDialogPCMaster *d) {
+            (master ? d->cmdMaster : d->cmdSlave)->click();
+        });
         if (byTheBox) {
             g()->chkOnLine->click();
         } else {
             ui.answer(platform::MsgResult::Yes); // "Go online?"
             g()->cmdSearch->click();
         }
-        ASSERT_TRUE(*slave);
+        ASSERT_TRUE(*answered);
         ASSERT_TRUE(net()->OnLine());
         ASSERT_TRUE(g()->chkOnLine->isChecked());
         ASSERT_TRUE(eventually([this] {
             for (const PlantAmp &p : amps) {
-                if (!net()->IsConnected(p.id))
+                if (!away.contains(p.id) && !net()->IsConnected(p.id))
                     return false;
             }
             return true;
@@ -301,6 +302,13 @@ public:
     // brings up the mismatch dialog, answered "Add".
     void addTheMismatchedAmplifier(qint16 id)
     {
+        ASSERT_NO_FATAL_FAILURE(makeMismatched(id));
+        ASSERT_NO_FATAL_FAILURE(addFromTheMismatchDialog(id));
+    }
+    // The amplifier of the id turns out to carry a DSP: the program sees
+    // another model than the one configured.
+    void makeMismatched(qint16 id)
+    {
         amp(id).state().hasDsp = true;
         ++amp(id).live().changeCounter;
         ASSERT_TRUE(eventually([this, id] {
@@ -308,6 +316,11 @@ public:
             net()->ReadStatus(id, a);
             return a.deviceModel && a.uiDeviceModel && !a.deviceModel->IsEqual(*a.uiDeviceModel);
         }));
+    }
+    // A double click on the mismatched amplifier brings up the mismatch
+    // dialog, answered "Add".
+    void addFromTheMismatchDialog(qint16 id)
+    {
         bool seen = false;
         QTimer answer;
         answer.setInterval(20);
@@ -426,6 +439,8 @@ public:
     // before SetUp.
     std::vector<PlantAmp> amps;
     bool withMonitor = false;
+    // Amplifiers that do not answer when the program goes on line.
+    QSet<qint16> away;
     ampsim::UdpBus bus;
     FakeNetworkAlive alive;
     std::vector<std::unique_ptr<testenv::ScopedEnv>> env;
@@ -636,6 +651,10 @@ struct PanelRow
 {
     const char *name;
     std::function<void(GroupPanelEndToEnd &)> run;
+    // Goes on line as PC master (the program's settings win) rather than slave.
+    bool master = false;
+    // Done to the plant before it goes on line.
+    std::function<void(GroupPanelEndToEnd &)> prepare = {};
 };
 
 class GroupPanelEndToEnd : public EndToEndTest, public ::testing::WithParamInterface<PanelRow>
@@ -655,14 +674,68 @@ public:
         ui.answerFileName(path(QStringLiteral("Stage.grp")));
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-        ASSERT_EQ(plant(), (QStringList{"G2<R:Stage", "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
-                                         "A3<G3:Delay", "A4<R:Sub", "A7<R:Monitor"}));
-        goOnLine();
+        ASSERT_EQ(plant(), kStageItems);
+        if (GetParam().prepare)
+            GetParam().prepare(*this);
+        goOnLine(false, GetParam().master);
         ui.clear();
+        ASSERT_NO_FATAL_FAILURE(openPanel());
+    }
+
+    inline static const QStringList kStageItems{"G2<R:Stage",   "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
+                                                "A3<G3:Delay", "A4<R:Sub",       "A7<R:Monitor"};
+
+    void openPanel()
+    {
         ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(QStringLiteral("Stage"))));
         panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
         ASSERT_TRUE(panel) << "a double click on the group opens its panel";
         ASSERT_TRUE(panel->isVisible());
+    }
+
+    // System > Save As, then System > Load of what was saved, and on line
+    // again as the row goes; the Stage panel opened anew.
+    void saveAsAndLoad()
+    {
+        ui.clear();
+        ui.answerFileName(path(QStringLiteral("Held.grp")));
+        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
+        ASSERT_FALSE(w->m_blnDaSalvare);
+        ui.answerFileName(path(QStringLiteral("Held.grp")));
+        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
+        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        ASSERT_TRUE(!panel || !panel->isVisible()) << "loading a system closes its panels";
+        ASSERT_EQ(plant(), kStageItems);
+        ASSERT_NO_FATAL_FAILURE(goOnLine(false, GetParam().master));
+        ASSERT_NO_FATAL_FAILURE(openPanel());
+    }
+
+    // System > Save As; the program quits as the operator quits it and
+    // starts again (a new main window and network control), while the
+    // amplifiers keep their state; System > Load, on line, the panel opened.
+    void saveAsRestartAndLoad()
+    {
+        ui.clear();
+        ui.answerFileName(path(QStringLiteral("Held.grp")));
+        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
+        ASSERT_FALSE(w->m_blnDaSalvare);
+        ui.answer(platform::MsgResult::Yes); // "Are you sure you want to exit application?"
+        w->close();
+        ASSERT_TRUE(eventually([&] { return w->closingState() == frmGroup::Closing::Ended; }));
+        ASSERT_EQ(ended.size(), 1);
+        StartUp::reset();
+        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui.clear();
+        ASSERT_TRUE(open());
+        w->resize(1100, 640);
+        net()->ProtocollClass()->setNetworkAliveQuery(&alive);
+        ui.answerFileName(path(QStringLiteral("Held.grp")));
+        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
+        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        ASSERT_EQ(plant(), kStageItems);
+        ASSERT_NO_FATAL_FAILURE(goOnLine(false, GetParam().master));
+        ASSERT_NO_FATAL_FAILURE(openPanel());
     }
 
     static constexpr const char *kStagePlant =
@@ -685,10 +758,10 @@ public:
         ASSERT_TRUE(panel->chkEnable->isChecked());
     }
     static void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); }
-    bool groupHolds(const QString &state)
+    bool groupHolds(const QString &state, std::initializer_list<qint16> ids = {kVw, kR, kRDsp})
     {
         return eventually([&] {
-            for (qint16 id : kGroup) {
+            for (qint16 id : ids) {
                 if (held(id) != state)
                     return false;
             }
@@ -721,9 +794,11 @@ public:
     // Two rounds of a group switch set and released, with status polls after
     // each click: held is what the set switch holds the amplifiers in, isSet
     // the panel's own reading of the switch.
-    void switchWithPollsBetween(QWidget *box, const QString &held, bool (frmGroupDetails::*isSet)() const)
+    void switchWithPollsBetween(QWidget *box, const QString &held, bool (frmGroupDetails::*isSet)() const,
+                                bool enableFirst = true)
     {
-        ASSERT_NO_FATAL_FAILURE(enable());
+        if (enableFirst)
+            ASSERT_NO_FATAL_FAILURE(enable());
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             click(box);
@@ -740,6 +815,67 @@ public:
         Amplifiers a;
         net()->ReadStatus(id, a);
         return a.strGroupName;
+    }
+
+    // FOH Right does not answer when the program goes on line.
+    static void awayAtOnLine(GroupPanelEndToEnd &t)
+    {
+        t.away.insert(kR);
+        ampsim::Fault silent;
+        silent.silent = true;
+        t.amp(kR).setFault(silent);
+    }
+    // With FOH Right away, the group set as set does it; FOH Right answers
+    // again and holds the group's settings within two polls, and keeps them.
+    // It gets no frame that would change what the group leaves alone.
+    void answersAgain(const std::function<void()> &set, const QString &state)
+    {
+        ASSERT_NO_FATAL_FAILURE(enable());
+        set();
+        ASSERT_TRUE(groupHolds(state, {kVw, kRDsp})) << heldByGroup().toStdString();
+        EXPECT_EQ(held(kR), QStringLiteral("on -- 0dB")) << "away, it took nothing";
+        const int polls = amp(kR).received('S');
+        const int power = amp(kR).received('p');
+        amp(kR).clearFault();
+        ASSERT_TRUE(eventually([&] { return held(kR) == state; }, 30000)) << held(kR).toStdString();
+        EXPECT_LE(amp(kR).received('S') - polls, 2) << "within two polls of answering again";
+        if (state.startsWith(QLatin1String("on")))
+            EXPECT_EQ(amp(kR).received('p'), power) << "no power frame to an amplifier that is on";
+        ASSERT_TRUE(statusPollsRun());
+        EXPECT_EQ(held(kR), state);
+    }
+
+    // The group enabled, muted and in standby, saved; after reopen (a Load,
+    // or a restart and Load) Enable is ticked anew and the group releases
+    // and sets again: every amplifier ends on and unmuted.
+    void releasesAfter(void (GroupPanelEndToEnd::*reopen)())
+    {
+        ASSERT_NO_FATAL_FAILURE(enable());
+        click(panel->chkMuteStatus);
+        click(panel->chkSBy);
+        ASSERT_TRUE(groupHolds(QStringLiteral("off MM 30dB"))) << heldByGroup().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_NO_FATAL_FAILURE((this->*reopen)());
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_EQ(heldByGroup(), QStringLiteral("1: off MM 30dB, 2: off MM 30dB, 3: off MM 30dB"));
+        // Ticked anew: unticked first where the group kept its function on.
+        if (panel->chkEnable->isChecked())
+            panel->chkEnable->click();
+        ASSERT_FALSE(panel->chkEnable->isChecked());
+        ASSERT_NO_FATAL_FAILURE(enable());
+        ASSERT_TRUE(statusPollsRun());
+        if (panel->Mute()) {
+            click(panel->chkMuteStatus);
+            ASSERT_TRUE(statusPollsRun());
+        }
+        if (panel->Standby())
+            click(panel->chkSBy);
+        EXPECT_TRUE(groupHolds(QStringLiteral("on -- 30dB"))) << heldByGroup().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_NO_FATAL_FAILURE(
+            switchWithPollsBetween(panel->chkMuteStatus, QStringLiteral("on MM 30dB"), &frmGroupDetails::Mute, false));
+        ASSERT_NO_FATAL_FAILURE(
+            switchWithPollsBetween(panel->chkSBy, QStringLiteral("off -- 30dB"), &frmGroupDetails::Standby, false));
     }
 
     static constexpr qint16 kGroup[] = {kVw, kR, kRDsp};
@@ -826,6 +962,91 @@ const PanelRow kPanelRows[] = {
          ASSERT_NO_FATAL_FAILURE(t.dragInto(QStringLiteral("Monitor"), QStringLiteral("Stage")));
          EXPECT_TRUE(t.plant().contains(QStringLiteral("A7<G2:Monitor"))) << t.plant().join(' ').toStdString();
          EXPECT_TRUE(t.eventually([&] { return t.held(kVw4) == QLatin1String("on MM 30dB"); })) << t.held(kVw4).toStdString();
+     }},
+    // An amplifier away while the group is set gets the group's setting
+    // when it answers again.
+    {"AnAmplifierAwayDuringTheGroupsMuteTakesItWhenItAnswersAgain",
+     [](GroupPanelEndToEnd &t) {
+         t.answersAgain([&] { t.click(t.panel->chkMuteStatus); }, QStringLiteral("on MM 30dB"));
+     },
+     false, &GroupPanelEndToEnd::awayAtOnLine},
+    {"AnAmplifierAwayDuringTheGroupsStandbyTakesItWhenItAnswersAgain",
+     [](GroupPanelEndToEnd &t) { t.answersAgain([&] { t.click(t.panel->chkSBy); }, QStringLiteral("off -- 30dB")); },
+     false, &GroupPanelEndToEnd::awayAtOnLine},
+    {"AnAmplifierAwayDuringTheGroupsAttenuationTakesItWhenItAnswersAgain",
+     [](GroupPanelEndToEnd &t) {
+         t.answersAgain(
+             [&] {
+                 t.panel->sldOutputAtt->setValue(10);
+                 emit t.panel->sldOutputAtt->SliderChange();
+             },
+             QStringLiteral("on -- 20dB"));
+     },
+     false, &GroupPanelEndToEnd::awayAtOnLine},
+    // The amplifier of another model than the one configured takes no group
+    // command; once "Add" takes it in under its id, it takes the group's mute.
+    {"AnAmplifierAddedFromTheMismatchDialogTakesTheGroupsMute",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         ASSERT_NO_FATAL_FAILURE(t.makeMismatched(kR));
+         t.click(t.panel->chkMuteStatus);
+         ASSERT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"), {kVw, kRDsp})) << t.heldByGroup().toStdString();
+         ASSERT_EQ(t.held(kR), QStringLiteral("on -- 30dB"));
+         const int power = t.amp(kR).received('p');
+         ASSERT_NO_FATAL_FAILURE(t.addFromTheMismatchDialog(kR));
+         t.amp(kR).live().changeCounter = 0;
+         EXPECT_TRUE(t.eventually([&] { return t.held(kR) == QLatin1String("on MM 30dB"); }, 15000))
+             << t.held(kR).toStdString();
+         ASSERT_TRUE(t.statusPollsRun());
+         EXPECT_EQ(t.held(kR), QStringLiteral("on MM 30dB"));
+         EXPECT_EQ(t.amp(kR).received('p'), power) << "no power frame to an amplifier that is on";
+         t.click(t.panel->chkMuteStatus);
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
+     }},
+    // Set, saved, opened again: Enable aligns, and the group releases what it set.
+    {"AfterSaveAsAndLoadTheGroupReleasesWhatItSet",
+     [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsAndLoad); }},
+    {"AfterSaveAsAndLoadTheGroupReleasesWhatItSetAsMaster",
+     [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsAndLoad); }, true},
+    {"AfterARestartAndLoadTheGroupReleasesWhatItSet",
+     [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsRestartAndLoad); }},
+    {"AfterARestartAndLoadTheGroupReleasesWhatItSetAsMaster",
+     [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsRestartAndLoad); }, true},
+    // Out of the muted group, an amplifier is its own again; back in, the
+    // group mutes it, and its unmute releases it.
+    {"AnAmplifierMovedOutOfTheMutedGroupAndBackIsReleasedByItsUnmute",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         t.click(t.panel->chkMuteStatus);
+         ASSERT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
+         ASSERT_TRUE(t.statusPollsRun());
+         ASSERT_NO_FATAL_FAILURE(t.dragInto(QStringLiteral("FOH Left"), QStringLiteral("Stage test")));
+         ASSERT_TRUE(t.plant().contains(QStringLiteral("A1<R:FOH Left"))) << t.plant().join(' ').toStdString();
+         EXPECT_TRUE(t.eventually([&] { return t.held(kVw) == QLatin1String("on -- 30dB"); })) << t.held(kVw).toStdString();
+         ASSERT_TRUE(t.statusPollsRun());
+         EXPECT_EQ(t.held(kVw), QStringLiteral("on -- 30dB")) << "its own state, in the root";
+         ASSERT_NO_FATAL_FAILURE(t.dragInto(QStringLiteral("FOH Left"), QStringLiteral("Stage")));
+         ASSERT_TRUE(t.plant().contains(QStringLiteral("A1<G2:FOH Left"))) << t.plant().join(' ').toStdString();
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
+         ASSERT_TRUE(t.statusPollsRun());
+         t.click(t.panel->chkMuteStatus);
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
+     }},
+    // Into a sub-group of the muted group: the mute still holds, and nothing
+    // lifts it even for a moment.
+    {"AnAmplifierMovedWhereTheSameMuteHoldsIsNeverUnmuted",
+     [](GroupPanelEndToEnd &t) {
+         ASSERT_NO_FATAL_FAILURE(t.enable());
+         t.click(t.panel->chkMuteStatus);
+         ASSERT_TRUE(t.groupHolds(QStringLiteral("on MM 30dB"))) << t.heldByGroup().toStdString();
+         const int mutes = t.amp(kVw).received('m');
+         ASSERT_NO_FATAL_FAILURE(t.dragInto(QStringLiteral("FOH Left"), QStringLiteral("Wedges")));
+         ASSERT_TRUE(t.plant().contains(QStringLiteral("A1<G3:FOH Left"))) << t.plant().join(' ').toStdString();
+         ASSERT_TRUE(t.statusPollsRun());
+         EXPECT_EQ(t.amp(kVw).received('m'), mutes) << "no mute frame at all";
+         EXPECT_EQ(t.held(kVw), QStringLiteral("on MM 30dB"));
+         t.click(t.panel->chkMuteStatus);
+         EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 30dB"))) << t.heldByGroup().toStdString();
      }},
     {"RenamingTheGroupCarriesItsPanelAndSettings",
      [](GroupPanelEndToEnd &t) {
