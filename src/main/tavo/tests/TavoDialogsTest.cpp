@@ -22,6 +22,7 @@
 #include "tavo/frmTavoPassword.h"
 
 #include <ProgramFolder.h>
+#include <ProgramLook.h>
 #include <Timer.h>
 
 #include <QApplication>
@@ -399,8 +400,12 @@ TEST_F(TavoDialogTest, LoudspeakerLeftWithoutAnEditChangesNothingAndSendsWhatIsH
         EXPECT_EQ(text(d, "txtEMCms"), QStringLiteral("0.00006600").replace('.', point));
         QMap<QString, QString> shown;
         const QList<QLineEdit *> boxes = d->findChildren<QLineEdit *>();
-        for (const QLineEdit *e : boxes)
+        for (const QLineEdit *e : boxes) {
             shown[e->objectName()] = e->text();
+            // Whole: the reference level once showed "6,8507152610379" of "96,8507152610379".
+            EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), widgets::textRoom(e))
+                << e->objectName().toStdString() << " cuts " << e->text().toStdString();
+        }
         for (QLineEdit *e : boxes) {
             QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
             QApplication::sendEvent(e, &leave);
