@@ -132,7 +132,8 @@ inline QList<Finding> unreadableTexts(QWidget *window)
         check(b, t, [b, t](bool blank) { b->setText(blank ? QString() : t); });
     }
     for (QLineEdit *e : window->findChildren<QLineEdit *>()) {
-        if (e->echoMode() != QLineEdit::Normal)
+        // A box with an input mask keeps its mask's characters when blanked.
+        if (e->echoMode() != QLineEdit::Normal || !e->inputMask().isEmpty())
             continue;
         const QString t = e->text();
         check(e, t, [e, t](bool blank) {
