@@ -2,6 +2,7 @@
 
 #include <LedPicture.h>
 #include <OleColor.h>
+#include <ProgramLook.h>
 #include <Twips.h>
 #include <UiFonts.h>
 
@@ -141,26 +142,28 @@ void applyPanelLook(QWidget *control)
         "QLabel[role=\"title\"] { color: #ffffff; font-size: 9pt; font-weight: bold; }"
         "QLabel[role=\"dim\"] { color: #8d96a3; }"
         "QCheckBox, QRadioButton { color: %1; spacing: 4px; }"
-        "QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #6b717b; }"
+        "QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: %6; }"
         "QTabWidget::pane { border: 1px solid %4; background: %5; top: -1px; }"
         "QTabBar::tab { background: #363a41; color: %1; border: 1px solid %4; border-bottom: none;"
         "  padding: 2px 10px; margin-right: 1px; border-top-left-radius: 3px; border-top-right-radius: 3px; }"
         "QTabBar::tab:selected { background: %5; color: #ffffff; }"
         "QTabBar::tab:!selected { margin-top: 2px; }"
-        "QTabBar::tab:disabled { color: #5d636c; background: #30333a; }"
-        "QComboBox, QLineEdit { background: #16181c; color: #e8ebef; border: 1px solid #59606b;"
+        "QTabBar::tab:disabled { color: %6; background: #30333a; }"
+        "QComboBox, QLineEdit { background: %7; color: %8; border: 1px solid #59606b;"
         "  border-radius: 2px; padding: 0px 3px; selection-background-color: #3d6fa8; }"
-        "QComboBox:disabled, QLineEdit:disabled { color: #646a74; background: #24272c; }"
+        "QComboBox:disabled, QLineEdit:disabled { color: %9; background: %10; }"
         "QComboBox QAbstractItemView { background: #16181c; color: #e8ebef; selection-background-color: #3d6fa8; }"
         "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #525863, stop:1 #3c4049);"
         "  color: #eef0f3; border: 1px solid #626a77; border-radius: 3px; padding: 1px 6px; }"
         "QPushButton:pressed { background: #2e3137; }"
-        "QPushButton:disabled { color: #656b75; background: #33363c; border-color: #474c55; }"
+        "QPushButton:disabled { color: %9; background: #33363c; border-color: #474c55; }"
         "QTreeWidget { background: #16181c; color: #e8ebef; border: 1px solid #59606b; }"
         "QHeaderView { background: #363a41; }"
         "QHeaderView::section { background: #363a41; color: %1; border: 1px solid #4a505a; padding: 1px 4px; }")
         .arg(css(Colour::Caption), css(Colour::ReadoutBack), css(Colour::ReadoutText), css(Colour::FrameBorder),
-             css(Colour::Panel));
+             css(Colour::Panel), css(widgets::look::disabledCaption()), css(widgets::look::field()),
+             css(widgets::look::fieldText()), css(widgets::look::disabledText()),
+             css(widgets::look::disabledField()));
     control->setStyleSheet(sheet);
 }
 

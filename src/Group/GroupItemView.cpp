@@ -1,4 +1,6 @@
 #include "GroupItemView.h"
+
+#include <ProgramLook.h>
 #include "GroupPictures.h"
 
 #include <QKeyEvent>
@@ -11,6 +13,8 @@ GroupItemView::GroupItemView(QWidget *parent) : QTreeWidget(parent)
     setUniformRowHeights(true);
     setDragEnabled(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Cell colours are drawn readable against the row they stand on.
+    setItemDelegate(new widgets::ReadableItemDelegate(this));
 }
 
 QIcon GroupItemView::icon(int n) const

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <ProgramLook.h>
+
 #include <QStyledItemDelegate>
 #include <array>
 
@@ -30,10 +32,10 @@ constexpr std::array<Column, StatusList::ColumnCount> kColumns = {{
 
 // Lamp cells (a picture and no text) show their lamp in the middle of the
 // cell, so that a column of lamps lines up under its header.
-class CellDelegate : public QStyledItemDelegate
+class CellDelegate : public widgets::ReadableItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using widgets::ReadableItemDelegate::ReadableItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

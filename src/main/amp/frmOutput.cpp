@@ -323,8 +323,6 @@ void frmOutput::dampingClicked()
     }
     txtROut->setEnabled(on);
     lblAmpRout->setEnabled(on);
-    txtROut->setStyleSheet(on ? QStringLiteral("background: white; color: black;")
-                              : QStringLiteral("background: palette(mid);"));
 }
 
 bool frmOutput::eventFilter(QObject *watched, QEvent *event)

@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <ProgramLook.h>
+
 namespace {
 
 using monitor::place;
@@ -127,6 +129,8 @@ void frmDspEqualizer::buildControls()
     // The filter list.
     lvwSettings = new QTreeWidget(this);
     lvwSettings->setObjectName(QStringLiteral("lvwSettings"));
+    // The rows' red and grey are drawn readable on the list's background.
+    lvwSettings->setItemDelegate(new widgets::ReadableItemDelegate(lvwSettings));
     lvwSettings->setColumnCount(1);
     lvwSettings->setRootIsDecorated(false);
     lvwSettings->setUniformRowHeights(true);

@@ -3,6 +3,8 @@
 
 #include "LocaleNumber.h"
 
+#include <ProgramLook.h>
+
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -41,9 +43,7 @@ bool ValidateRange(QLineEdit *box, double maximum, double minimum)
             clamped = true;
         }
     }
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, clamped ? QColor(255, 0, 0) : QColor(255, 255, 255));
-    box->setPalette(palette);
+    widgets::paintLightBox(box, clamped ? widgets::BoxState::Replaced : widgets::BoxState::Editable);
     return !clamped;
 }
 

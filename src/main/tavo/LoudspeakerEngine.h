@@ -3,11 +3,14 @@
 // advanced parameters dialogs run over their parameter boxes: Thiele-Small to
 // electro-mechanical and back, the electrical equivalent and the efficiency.
 //
-// The engine works on the texts of the boxes: each step reads its inputs at
-// the moment it runs and writes its result with a fixed number of decimals, so
-// a later step reads what an earlier one wrote, rounded. A step whose result
-// is not a finite number (a zero divisor, the root or logarithm of a negative
+// Each box holds its value at full precision and shows it with the decimals
+// of its quantity (fewer when the box is too narrow for them). A step reads
+// the values held, so nothing is computed from a rounded text; a box whose
+// text the operator changed holds the number typed. A step whose result is
+// not a finite number (a zero divisor, the root or logarithm of a negative
 // number) leaves its box as it was, and the conversion goes on with the next.
+#include <QHash>
+#include <QMetaObject>
 #include <QString>
 
 class QLineEdit;
@@ -31,10 +34,17 @@ struct SpeakerBoxes
 class LoudspeakerEngine
 {
 public:
-    explicit LoudspeakerEngine(const SpeakerBoxes &boxes) : b(boxes) {}
+    // Whenever the electrical-model Re box changes, the Thiele-Small Re box
+    // takes its value and the electro-mechanical Re box then takes that.
+    explicit LoudspeakerEngine(const SpeakerBoxes &boxes);
+    ~LoudspeakerEngine();
+    LoudspeakerEngine(const LoudspeakerEngine &) = delete;
+    LoudspeakerEngine &operator=(const LoudspeakerEngine &) = delete;
 
     void ThieleSmallToElectroMechanical();
-    void ElectroMechanicalToThieleSmall();
+    // With electricalModel false the electrical model keeps the values it
+    // holds (what the amplifier gave when the dialog opened).
+    void ElectroMechanicalToThieleSmall(bool electricalModel = true);
     void CalculateElectricalModel();
     void CalculateEfficiency();
     // Qts from Qes and Qms; Qms from Qes and Qts.
@@ -53,15 +63,40 @@ public:
     // The boxes and the efficiency's figures read as finite numbers.
     bool efficiencySendable() const;
 
+    // The box holds the value and shows it.
+    void show(QLineEdit *box, double value);
+    // The value the box holds: the one last written, at full precision, or
+    // the number the operator typed over it (0 for none).
+    double value(QLineEdit *box) const;
+    // Whether the operator changed the box's text since it was last written.
+    bool edited(QLineEdit *box) const;
+    // The box takes the value and the text of another (Re and Sd each stand
+    // in two boxes).
+    void copy(QLineEdit *from, QLineEdit *to);
+
 private:
-    double in(QLineEdit *box) const;
-    // Writes value with decimals (-1: the plain text); false, box untouched,
-    // when the value is not finite.
-    bool out(QLineEdit *box, double value, int decimals) const;
-    void canonical(QLineEdit *box, int decimals) const;
+    double in(QLineEdit *box) const { return value(box); }
+    // Holds and shows the value; false, box untouched, when it is not finite.
+    bool out(QLineEdit *box, double value);
+    void canonical(QLineEdit *box);
+    // The decimals the box shows its quantity with (-1: the shortest text).
+    int decimalsOf(const QLineEdit *box) const;
+
+    struct Held
+    {
+        double value = 0;
+        QString text;
+    };
 
     SpeakerBoxes b;
+    QHash<const QLineEdit *, Held> m_held;
+    QMetaObject::Connection m_reFollows;
     bool m_efficiencyValid = true;
 };
+
+// The text of a number as a box shows it: with the decimals asked for (-1:
+// the shortest text), and fewer where the box is too narrow for them, so the
+// whole number shows.
+QString fittingText(const QLineEdit *box, double value, int decimals);
 
 } // namespace tavoeditors

@@ -2,6 +2,8 @@
 
 #include "MonitorLook.h"
 
+#include <ProgramLook.h>
+
 #include <QLineEdit>
 #include <QPalette>
 
@@ -44,9 +46,7 @@ void group(QWidget *parent, const QPointF &at, const char *name, const QString &
 void lockBox(QLineEdit *box)
 {
     box->setReadOnly(true);
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
-    box->setPalette(pal);
+    widgets::paintLightBox(box, widgets::BoxState::ReadOnly);
 }
 
 QSizeF speakerPanelSize()
@@ -84,13 +84,6 @@ SpeakerBoxes buildSpeakerPanel(QWidget *parent, const QPointF &origin, const Spe
            {&b.txtLSROMedium, "txtLSROMedium", QStringLiteral("Ro medium density (Kg/m3)"), QStringLiteral("1.18"), false},
            {&b.txtLSSPL, "txtLSSPL", QStringLiteral("Ref SPL (dB)"), QStringLiteral("96.00"), true},
            {&b.txtLSEff, "txtLSEff", QStringLiteral("Ref eff. no%"), QStringLiteral("2.00"), true}});
-    // The level's unrounded text is longer than its box: its first digits show.
-    b.txtLSSPL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QLineEdit *eRe = b.txtERe, *tsRe = b.txtTSRe, *emRe = b.txtEMRe;
-    QObject::connect(eRe, &QLineEdit::textChanged, parent, [eRe, tsRe, emRe] {
-        tsRe->setText(eRe->text());
-        emRe->setText(tsRe->text());
-    });
     return b;
 }
 

@@ -3,9 +3,6 @@
 // loudspeaker and the advanced parameters dialogs both show (Thiele-Small,
 // electro-mechanical, calculated electrical model, efficiency), built with
 // their names, captions and design texts. Read-only boxes are grey.
-//
-// Whenever the electrical-model Re box changes, the Thiele-Small Re box takes
-// its text and the electro-mechanical Re box then takes that.
 #include "LoudspeakerEngine.h"
 
 #include <QPointF>

@@ -110,6 +110,18 @@ double readNumber(const QString &text)
     return Tools().ChangeDecimalPoint(text);
 }
 
+double singleValue(float value)
+{
+    if (!std::isfinite(value))
+        return static_cast<double>(value);
+    for (int digits = 7; digits < 9; ++digits) {
+        const double d = QString::number(static_cast<double>(value), 'g', digits).toDouble();
+        if (static_cast<float>(d) == value)
+            return d;
+    }
+    return QString::number(static_cast<double>(value), 'g', 9).toDouble();
+}
+
 qint32 wholeLong(double value)
 {
     const double r = std::nearbyint(value);

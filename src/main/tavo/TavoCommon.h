@@ -76,6 +76,9 @@ QString fixed(double value, int decimals);
 // The leading number of a text in the locale's form, or with comma or point as
 // the decimal point; 0 for none.
 double readNumber(const QString &text);
+// A single as the shortest decimal that reads back as that same single: what
+// the amplifier holds, so that sending it back changes nothing.
+double singleValue(float value);
 // A number as the setters that take a 32-bit whole number get it: the nearest,
 // halves to even. Beyond 32 bits (or not a number) it is an overflow
 // (CommonError), never a wrapped value.

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <LocaleNumber.h>
+#include <ProgramLook.h>
 #include <Twips.h>
 
 #include <cmath>
@@ -97,9 +98,7 @@ const double kSpeakerX = 8 + 2 * (kGroupW + 8);
 
 void paintWhite(QLineEdit *box)
 {
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, box->isReadOnly() ? QColor(0xE0, 0xE0, 0xE0) : QColor(255, 255, 255));
-    box->setPalette(pal);
+    widgets::paintLightBox(box, box->isReadOnly() ? widgets::BoxState::ReadOnly : widgets::BoxState::Editable);
 }
 
 // Whether a text that is no number still starts with one that ParseLocaleNumber
@@ -114,9 +113,7 @@ bool startsWithNumber(const QString &text)
 
 void paintRed(QLineEdit *box)
 {
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, QColor(255, 0, 0));
-    box->setPalette(pal);
+    widgets::paintLightBox(box, widgets::BoxState::Replaced);
 }
 } // namespace
 
@@ -200,41 +197,49 @@ void frmAdvancedTavoParameters::hookSpeakerBoxes()
     LoudspeakerEngine *e = m_engine.get();
     SpeakerBoxes &b = m_b;
     const std::function<void(qint16 &)> filter = &LoudspeakerEngine::FilterSpeakerKey;
-    auto both = [filter](QLineEdit *box, std::function<void()> run) { hookBox(box, {filter, run, run, {}}); };
+    // A box converts only when the operator changed it.
+    auto onEdit = [e](QLineEdit *box, std::function<void()> run) -> std::function<void()> {
+        if (!run)
+            return {};
+        return [e, box, run] {
+            if (e->edited(box))
+                run();
+        };
+    };
+    auto hook = [&](QLineEdit *box, std::function<void(qint16 &)> f, std::function<void()> enter,
+                    std::function<void()> leave) { hookBox(box, {f, onEdit(box, enter), onEdit(box, leave), {}}); };
+    auto both = [&](QLineEdit *box, std::function<void()> run) { hook(box, filter, run, run); };
     auto toEm = [e] { e->ThieleSmallToElectroMechanical(); };
     auto toTs = [e] { e->ElectroMechanicalToThieleSmall(); };
     for (QLineEdit *q : {b.txtTSQEs, b.txtTSQms})
         both(q, [e] { e->QtsRule(); e->ThieleSmallToElectroMechanical(); });
-    hookBox(b.txtTSQts, {filter, [e] { e->QmsRule(); e->ThieleSmallToElectroMechanical(); }, {}, {}});
+    hookBox(b.txtTSQts, {filter, {}, {}, {}});
     both(b.txtTSFS, toEm);
     both(b.txtTSVAS, toEm);
-    both(b.txtTSSd, [&b, e] { b.txtEMSd->setText(b.txtTSSd->text()); e->ThieleSmallToElectroMechanical(); });
-    auto emReLeave = [this, e] { check("txtEMRe"); e->ElectroMechanicalToThieleSmall(); };
-    both(b.txtTSRe, [&b, e, emReLeave] {
-        emReLeave();
-        b.txtEMRe->setText(b.txtTSRe->text());
-        b.txtERe->setText(b.txtTSRe->text());
+    both(b.txtTSSd, [&b, e] { e->copy(b.txtTSSd, b.txtEMSd); e->ThieleSmallToElectroMechanical(); });
+    both(b.txtTSRe, [this, &b, e] {
+        check("txtEMRe");
+        e->copy(b.txtTSRe, b.txtEMRe);
+        e->copy(b.txtTSRe, b.txtERe);
         e->ThieleSmallToElectroMechanical();
     });
     for (QLineEdit *em : {b.txtEMCms, b.txtEMRms, b.txtEMBl, b.txtEMMms})
         both(em, toTs);
-    hookBox(b.txtEMSd, {filter, [&b, e] { b.txtTSSd->setText(b.txtEMSd->text()); e->ElectroMechanicalToThieleSmall(); },
-                        toTs, {}});
-    hookBox(b.txtEMRe, {filter,
-                        [&b, e] {
-                            b.txtTSRe->setText(b.txtEMRe->text());
-                            b.txtERe->setText(b.txtTSRe->text());
-                            e->ElectroMechanicalToThieleSmall();
-                        },
-                        emReLeave, {}});
-    hookBox(b.txtERe, {{}, [this, &b] {
+    hook(b.txtEMSd, filter, [&b, e] { e->copy(b.txtEMSd, b.txtTSSd); e->ElectroMechanicalToThieleSmall(); }, toTs);
+    both(b.txtEMRe, [this, &b, e] {
+        check("txtEMRe");
+        e->copy(b.txtEMRe, b.txtTSRe);
+        e->copy(b.txtTSRe, b.txtERe);
+        e->ElectroMechanicalToThieleSmall();
+    });
+    hookBox(b.txtERe, {{}, [this, &b, e] {
                            check("txtEMRe");
-                           b.txtEMRe->setText(b.txtERe->text());
-                           b.txtTSRe->setText(b.txtERe->text());
+                           e->copy(b.txtERe, b.txtEMRe);
+                           e->copy(b.txtERe, b.txtTSRe);
                        },
                        {}, {}});
-    hookBox(b.txtLSSoundSpeed, {filter, [this, e] { e->ElectroMechanicalToThieleSmall(); check("txtLSSoundSpeed"); },
-                                [this] { check("txtLSSoundSpeed"); }, {}});
+    hook(b.txtLSSoundSpeed, filter, [this, e] { e->ElectroMechanicalToThieleSmall(); check("txtLSSoundSpeed"); },
+         [this] { check("txtLSSoundSpeed"); });
     hookBox(b.txtLSROMedium, {{}, {}, [this] { check("txtLSROMedium"); }, {}});
     m_ranges.append({"txtEMRe", 0.2, 50});
     m_ranges.append({"txtLSSoundSpeed", 250, 500});
@@ -310,27 +315,30 @@ void frmAdvancedTavoParameters::SetParameters(const TAVOChannelSetting &s, const
     set("txtExcursionRelease", plainSingle(ex.DecayTime()));
     const SpeakerModel &p = *s.PhysicalSpeakerMode();
     const SpeakerBoxes &b = m_b;
-    b.txtEMCms->setText(plainSingle(p.ElettroMechanical()->Cms()));
-    b.txtEMBl->setText(plainSingle(p.ElettroMechanical()->Bl()));
-    b.txtEMRms->setText(plainSingle(p.ElettroMechanical()->Rms()));
-    b.txtEMMms->setText(plainSingle(p.ElettroMechanical()->Mms()));
-    b.txtEMSd->setText(plainSingle(p.Sd()));
-    b.txtEMRe->setText(plainSingle(p.Re()));
-    b.txtTSSd->setText(plainSingle(p.Sd()));
-    b.txtTSRe->setText(plainSingle(p.Re()));
-    b.txtECMES->setText(plainSingle(p.Elettrical()->Cmes()));
-    b.txtELCes->setText(plainSingle(p.Elettrical()->Lces()));
-    b.txtERes->setText(plainSingle(p.Elettrical()->Res()));
-    b.txtERe->setText(plainSingle(p.Re()));
-    b.txtLSSoundSpeed->setText(plainSingle(p.SoundSpeed()));
-    b.txtLSROMedium->setText(plainSingle(p.RoMediumDensity()));
+    LoudspeakerEngine &e = *m_engine;
+    // Each single as the shortest decimal that is that single.
+    auto held = [](float v) { return singleValue(v); };
+    e.show(b.txtEMCms, held(p.ElettroMechanical()->Cms()));
+    e.show(b.txtEMBl, held(p.ElettroMechanical()->Bl()));
+    e.show(b.txtEMRms, held(p.ElettroMechanical()->Rms()));
+    e.show(b.txtEMMms, held(p.ElettroMechanical()->Mms()));
+    e.show(b.txtEMSd, held(p.Sd()));
+    e.show(b.txtEMRe, held(p.Re()));
+    e.show(b.txtTSSd, held(p.Sd()));
+    e.show(b.txtTSRe, held(p.Re()));
+    e.show(b.txtECMES, held(p.Elettrical()->Cmes()));
+    e.show(b.txtELCes, held(p.Elettrical()->Lces()));
+    e.show(b.txtERes, held(p.Elettrical()->Res()));
+    e.show(b.txtERe, held(p.Re()));
+    e.show(b.txtLSSoundSpeed, held(p.SoundSpeed()));
+    e.show(b.txtLSROMedium, held(p.RoMediumDensity()));
     set("txtSafeModeThreshold", plainSingle(s.SafeModeThreshold()));
     set("txtRP", plainSingle(s.Rp()));
     set("txtGateAttenuation", QString::number(s.GateAttenuation()));
     set("txtGateThreshold", QString::number(s.GateThreshold()));
     set("txtGateHoldTime", QString::number(s.GateHoldTime()));
     m_btSafe->setStatus(s.SafeMode());
-    m_engine->ElectroMechanicalToThieleSmall();
+    m_engine->ElectroMechanicalToThieleSmall(false);
     if (!firmware.isEmpty()) {
         m_lblFwVer->setText(firmware);
         m_lblFwVer->show();
@@ -391,7 +399,11 @@ void frmAdvancedTavoParameters::cmdConferma_Click()
             m_cmdConferma->setEnabled(false);
             m_cmdAnnulla->setEnabled(false);
             m_lblError->hide();
-            auto num = [this](const char *name) { return ParseLocaleNumber(box(name)->text()); };
+            // The loudspeaker boxes hold their values at full precision.
+            auto num = [this](const char *name) {
+                QLineEdit *x = box(name);
+                return m_engine->edited(x) ? ParseLocaleNumber(x->text()) : m_engine->value(x);
+            };
             auto ticked = [this](const char *name) {
                 return findChild<QCheckBox *>(QString::fromLatin1(name))->isChecked();
             };

@@ -41,6 +41,9 @@ using namespace tavoeditors;
 
 namespace {
 
+// The decimals of the loudspeaker model in the summary.
+constexpr int kModelDecimals = 2;
+
 constexpr double kMaxDelay = 1300000;
 constexpr double kDelayStep = 1000000.0 / 8000.0;
 constexpr double kSampleRate = 96000;
@@ -368,13 +371,14 @@ void frmAmpTAVO::ShowTavoSafeMode(bool value)
 void frmAmpTAVO::UpdateLoudSpeakerParameters(double dblRe, double dblSd, double dblQes, double dblQms, double dblVas,
                                              double dblQts, double dblFs)
 {
-    m_lblRE->setText(plainText(dblRe));
-    m_lblSd->setText(plainText(dblSd));
-    m_lblQes->setText(plainText(dblQes));
-    m_lblQms->setText(plainText(dblQms));
-    m_lblVAS->setText(plainText(dblVas));
-    m_lblQts->setText(plainText(dblQts));
-    m_lblFs->setText(plainText(dblFs));
+    // The summary shows the model as it does when the window is filled.
+    m_lblRE->setText(fixed(dblRe, kModelDecimals));
+    m_lblSd->setText(fixed(dblSd, kModelDecimals));
+    m_lblQes->setText(fixed(dblQes, kModelDecimals));
+    m_lblQms->setText(fixed(dblQms, kModelDecimals));
+    m_lblVAS->setText(fixed(dblVas, kModelDecimals));
+    m_lblQts->setText(fixed(dblQts, kModelDecimals));
+    m_lblFs->setText(fixed(dblFs, kModelDecimals));
 }
 
 void frmAmpTAVO::UpdatePressureMode(double dblAddedRe, double dblIcBandWidth, double dblPcBandWidth, double dblPcGain,
@@ -383,7 +387,7 @@ void frmAmpTAVO::UpdatePressureMode(double dblAddedRe, double dblIcBandWidth, do
     m_lblICAddedRE->setText(plainText(dblAddedRe));
     m_lblICBandwidth->setText(plainText(dblIcBandWidth));
     m_lblPCBandwidth->setText(plainText(dblPcBandWidth));
-    m_lblPCGain->setText(plainText(dblPcGain));
+    m_lblPCGain->setText(fixed(dblPcGain, 1));
     m_lblPCSlope->setText(plainText(dblPcSlope));
 }
 
@@ -409,14 +413,14 @@ void frmAmpTAVO::updateTAVOParams(const TAVOChannelSetting &s)
         m_lblPCSlope->setText(plainSingle(pm->PressureCtrl()->Slope()));
     }
     if (const auto sm = s.SpeakerMode()) {
-        m_lblSd->setText(fixed(sm->Sd(), 2));
-        m_lblRE->setText(fixed(sm->Re(), 2));
+        m_lblSd->setText(fixed(sm->Sd(), kModelDecimals));
+        m_lblRE->setText(fixed(sm->Re(), kModelDecimals));
         if (const auto ts = sm->ThieleSmall()) {
-            m_lblVAS->setText(fixed(ts->Vas(), 2));
-            m_lblFs->setText(fixed(ts->Fs(), 2));
-            m_lblQts->setText(fixed(ts->Qts(), 2));
-            m_lblQes->setText(fixed(ts->Qes(), 2));
-            m_lblQms->setText(fixed(ts->Qms(), 2));
+            m_lblVAS->setText(fixed(ts->Vas(), kModelDecimals));
+            m_lblFs->setText(fixed(ts->Fs(), kModelDecimals));
+            m_lblQts->setText(fixed(ts->Qts(), kModelDecimals));
+            m_lblQes->setText(fixed(ts->Qes(), kModelDecimals));
+            m_lblQms->setText(fixed(ts->Qms(), kModelDecimals));
         }
     }
     m_blnUpdating = false;

@@ -48,8 +48,14 @@ void frmLoudspeaker::hookBoxes()
     LoudspeakerEngine *e = m_engine.get();
     SpeakerBoxes &b = m_b;
     const auto filter = &LoudspeakerEngine::FilterSpeakerKey;
-    auto both = [filter](QLineEdit *box, std::function<void()> run) {
-        hookBox(box, {filter, run, run, {}});
+    // A box converts only when the operator changed it: Enter or leaving it
+    // with the text it was given recomputes nothing.
+    auto both = [filter, e](QLineEdit *box, std::function<void()> run) {
+        auto changed = [e, box, run] {
+            if (e->edited(box))
+                run();
+        };
+        hookBox(box, {filter, changed, changed, {}});
     };
     auto toEm = [e] { e->ThieleSmallToElectroMechanical(); };
     auto toTs = [e] { e->ElectroMechanicalToThieleSmall(); };
@@ -57,27 +63,28 @@ void frmLoudspeaker::hookBoxes()
     both(b.txtTSVAS, toEm);
     for (QLineEdit *q : {b.txtTSQEs, b.txtTSQms})
         both(q, [e] { e->QtsRule(); e->ThieleSmallToElectroMechanical(); });
-    hookBox(b.txtTSQts, {filter, [e] { e->QmsRule(); e->ThieleSmallToElectroMechanical(); }, {}, {}});
-    both(b.txtTSSd, [&b, e] { b.txtEMSd->setText(b.txtTSSd->text()); e->ThieleSmallToElectroMechanical(); });
+    // Qts is read-only: it never holds an edit to convert from.
+    hookBox(b.txtTSQts, {filter, {}, {}, {}});
+    both(b.txtTSSd, [&b, e] { e->copy(b.txtTSSd, b.txtEMSd); e->ThieleSmallToElectroMechanical(); });
     both(b.txtTSRe, [&b, e] {
-        b.txtEMRe->setText(b.txtTSRe->text());
-        b.txtERe->setText(b.txtTSRe->text());
+        e->copy(b.txtTSRe, b.txtEMRe);
+        e->copy(b.txtTSRe, b.txtERe);
         e->ThieleSmallToElectroMechanical();
     });
     for (QLineEdit *em : {b.txtEMMms, b.txtEMCms, b.txtEMRms, b.txtEMBl})
         both(em, toTs);
-    both(b.txtEMSd, [&b, e] { b.txtTSSd->setText(b.txtEMSd->text()); e->ElectroMechanicalToThieleSmall(); });
+    both(b.txtEMSd, [&b, e] { e->copy(b.txtEMSd, b.txtTSSd); e->ElectroMechanicalToThieleSmall(); });
     both(b.txtEMRe, [&b, e] {
         ValidateRange(b.txtEMRe, 50, 0.2);
-        b.txtTSRe->setText(b.txtEMRe->text());
-        b.txtERe->setText(b.txtTSRe->text());
+        e->copy(b.txtEMRe, b.txtTSRe);
+        e->copy(b.txtTSRe, b.txtERe);
         e->ElectroMechanicalToThieleSmall();
     });
     both(b.txtLSSoundSpeed, [&b, e] { e->ElectroMechanicalToThieleSmall(); ValidateRange(b.txtLSSoundSpeed, 500, 250); });
     both(b.txtLSROMedium, [&b, e] { e->ElectroMechanicalToThieleSmall(); ValidateRange(b.txtLSROMedium, 2, 0.5); });
-    hookBox(b.txtERe, {{}, [&b] {
-                           b.txtEMRe->setText(b.txtERe->text());
-                           b.txtTSRe->setText(b.txtERe->text());
+    hookBox(b.txtERe, {{}, [&b, e] {
+                           e->copy(b.txtERe, b.txtEMRe);
+                           e->copy(b.txtERe, b.txtTSRe);
                        },
                        {}, {}});
 }
@@ -85,9 +92,9 @@ void frmLoudspeaker::hookBoxes()
 void frmLoudspeaker::SetParameters(const TAVOChannelSetting &setting)
 {
     const SpeakerModel &m = *setting.SpeakerMode();
-    // Each single goes through its shortest text, so the double holds the
-    // decimal value the single shows.
-    auto value = [](float v) { return readNumber(plainSingle(v)); };
+    // Each single as the shortest decimal that is that single: the double
+    // goes back to the amplifier as the single it came as.
+    auto value = [](float v) { return singleValue(v); };
     Re = value(m.Re());
     Sd = value(m.Sd());
     Cmes = value(m.Elettrical()->Cmes());
@@ -100,32 +107,37 @@ void frmLoudspeaker::SetParameters(const TAVOChannelSetting &setting)
     SoundSpeed = value(m.SoundSpeed());
     RoMedium = value(m.RoMediumDensity());
     ensureLoaded();
-    m_engine->ElectroMechanicalToThieleSmall();
+    // The Thiele-Small set is derived; the model itself stays as the
+    // amplifier holds it.
+    m_engine->ElectroMechanicalToThieleSmall(false);
     m_btSafe->setStatus(setting.SafeMode());
 }
 
 void frmLoudspeaker::onLoad()
 {
     SpeakerBoxes &b = m_b;
-    b.txtTSSd->setText(plainText(Sd));
-    b.txtTSRe->setText(plainText(Re));
-    b.txtECMES->setText(plainText(Cmes));
-    b.txtELCes->setText(plainText(LCes));
-    b.txtERes->setText(plainText(Res));
-    b.txtERe->setText(plainText(Re));
-    b.txtEMCms->setText(plainText(Cms));
-    b.txtEMBl->setText(plainText(Bl));
-    b.txtEMMms->setText(plainText(Mms));
-    b.txtEMRms->setText(plainText(Rms));
-    b.txtEMSd->setText(plainText(Sd));
-    b.txtEMRe->setText(plainText(Re));
-    b.txtLSSoundSpeed->setText(plainText(SoundSpeed));
-    b.txtLSROMedium->setText(plainText(RoMedium));
-    for (int i = 0; i < 2; ++i) {
-        ValidateRange(b.txtEMRe, 50, 0.2);
-        b.txtTSRe->setText(b.txtEMRe->text());
-        b.txtERe->setText(b.txtTSRe->text());
-        m_engine->ElectroMechanicalToThieleSmall();
+    LoudspeakerEngine &e = *m_engine;
+    e.show(b.txtTSSd, Sd);
+    e.show(b.txtTSRe, Re);
+    e.show(b.txtECMES, Cmes);
+    e.show(b.txtELCes, LCes);
+    e.show(b.txtERes, Res);
+    e.show(b.txtERe, Re);
+    e.show(b.txtEMCms, Cms);
+    e.show(b.txtEMBl, Bl);
+    e.show(b.txtEMMms, Mms);
+    e.show(b.txtEMRms, Rms);
+    e.show(b.txtEMSd, Sd);
+    e.show(b.txtEMRe, Re);
+    e.show(b.txtLSSoundSpeed, SoundSpeed);
+    e.show(b.txtLSROMedium, RoMedium);
+    // An Re out of range is held at the limit, and that is a change.
+    if (!ValidateRange(b.txtEMRe, 50, 0.2)) {
+        e.copy(b.txtEMRe, b.txtTSRe);
+        e.copy(b.txtTSRe, b.txtERe);
+        e.ElectroMechanicalToThieleSmall();
+    } else {
+        e.ElectroMechanicalToThieleSmall(false);
     }
     m_lblError->hide();
 }
@@ -134,13 +146,15 @@ void frmLoudspeaker::cmdConfirm_Click()
 {
     guardedApply([&] {
         const SpeakerBoxes &b = m_b;
-        Re = ParseLocaleNumber(b.txtTSRe->text());
-        Sd = ParseLocaleNumber(b.txtTSSd->text());
-        Qes = ParseLocaleNumber(b.txtTSQEs->text());
-        Qts = ParseLocaleNumber(b.txtTSQts->text());
-        Qms = ParseLocaleNumber(b.txtTSQms->text());
-        Vas = ParseLocaleNumber(b.txtTSVAS->text());
-        Fs = ParseLocaleNumber(b.txtTSFS->text());
+        // What the boxes hold, at full precision, never their rounded texts.
+        const LoudspeakerEngine &e = *m_engine;
+        Re = e.value(b.txtTSRe);
+        Sd = e.value(b.txtTSSd);
+        Qes = e.value(b.txtTSQEs);
+        Qts = e.value(b.txtTSQts);
+        Qms = e.value(b.txtTSQms);
+        Vas = e.value(b.txtTSVAS);
+        Fs = e.value(b.txtTSFS);
         // A level or efficiency without a finite value is never sent.
         if (!ValidateSpeakerFields(b.txtECMES, b.txtERe, b.txtERes, b.txtELCes) || !m_engine->efficiencySendable()) {
             m_lblError->show();
@@ -152,7 +166,7 @@ void frmLoudspeaker::cmdConfirm_Click()
         if (!safeModeForSend())
             return;
         m_confirmed = true;
-        auto value = [](QLineEdit *box) { return ParseLocaleNumber(box->text()); };
+        auto value = [&e](QLineEdit *box) { return e.value(box); };
         // The sends wait, and the dialog may be destroyed meanwhile: what the
         // TAVO window is told afterwards is copied out first.
         const std::array<double, 7> model = {Re, Sd, Qes, Qms, Vas, Qts, Fs};

@@ -4,6 +4,7 @@
 #include "LocaleNumber.h"
 #include "public/Modulo1.h"
 #include "MonitorLook.h"
+#include <ProgramLook.h>
 #include "PressureControl.h"
 #include "PressureModel.h"
 #include "public/Public.h"
@@ -50,9 +51,7 @@ protected:
 
 void paintBox(QLineEdit *box, bool invalid)
 {
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, invalid ? QColor(255, 0, 0) : QColor(255, 255, 255));
-    box->setPalette(pal);
+    widgets::paintLightBox(box, invalid ? widgets::BoxState::Replaced : widgets::BoxState::Editable);
 }
 } // namespace
 

@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
+
+#include <cmath>
 
 namespace widgets {
 namespace {
@@ -21,9 +25,127 @@ const QColor Button{66, 71, 80};
 const QColor ButtonText{238, 240, 243};
 const QColor Selection{61, 111, 168};
 const QColor Accent{150, 190, 225};
-const QColor Dimmed{112, 118, 128};
+// Dimmed text stays at 3:1 on the face and on a disabled field.
+const QColor Dimmed{138, 144, 154};
+const QColor DimmedField{36, 39, 44};
+const QColor DimmedButton{52, 56, 63};
+// The editor dialogs' light boxes.
+const QColor LightBox{255, 255, 255};
+const QColor LightReadOnly{0xE0, 0xE0, 0xE0};
+const QColor LightReplaced{255, 0, 0};
+const QColor LightDisabled{240, 240, 240};
+const QColor LightText{0, 0, 0};
+const QColor LightDimmedText{112, 112, 112};
+
+double channel(double c)
+{
+    c /= 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) + 0.0722 * channel(rgb.blue());
+}
 
 } // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &text, const QColor &background, double ratio)
+{
+    if (contrastRatio(text, background) >= ratio)
+        return text;
+    // Towards white on a dark background, towards black on a light one, in
+    // small steps, so the colour keeps its hue as far as it can.
+    const bool dark = luminance(background) < 0.18;
+    const QColor end = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    const QColor from = text.toRgb();
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor c(qRound(from.red() + (end.red() - from.red()) * t),
+                       qRound(from.green() + (end.green() - from.green()) * t),
+                       qRound(from.blue() + (end.blue() - from.blue()) * t));
+        if (contrastRatio(c, background) >= ratio)
+            return c;
+    }
+    return end;
+}
+
+namespace look {
+QColor field() { return Field; }
+QColor fieldText() { return FieldText; }
+QColor disabledField() { return DimmedField; }
+QColor disabledText() { return Dimmed; }
+QColor caption() { return Caption; }
+QColor disabledCaption() { return Dimmed; }
+} // namespace look
+
+void paintLightBox(QWidget *box, BoxState state)
+{
+    if (!box)
+        return;
+    const QColor base = state == BoxState::ReadOnly  ? LightReadOnly
+                        : state == BoxState::Replaced ? LightReplaced
+                                                      : LightBox;
+    QPalette pal = box->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, base);
+        pal.setColor(group, QPalette::Text, LightText);
+        pal.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    pal.setColor(QPalette::Disabled, QPalette::Base, LightDisabled);
+    pal.setColor(QPalette::Disabled, QPalette::Text, LightDimmedText);
+    box->setPalette(pal);
+}
+
+void ReadableItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const QPalette::ColorGroup group = !enabled ? QPalette::Disabled
+                                       : (option->state & QStyle::State_Active) ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+    const double ratio = enabled ? TextContrast : DisabledContrast;
+    if (option->state & QStyle::State_Selected) {
+        const QColor back = option->palette.color(group, QPalette::Highlight);
+        option->palette.setColor(group, QPalette::HighlightedText,
+                                 readableOn(option->palette.color(group, QPalette::HighlightedText), back, ratio));
+        return;
+    }
+    QColor back = option->palette.color(group, (option->features & QStyleOptionViewItem::Alternate)
+                                                   ? QPalette::AlternateBase
+                                                   : QPalette::Base);
+    if (option->backgroundBrush.style() != Qt::NoBrush)
+        back = option->backgroundBrush.color();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        option->palette.setColor(group, role, readableOn(option->palette.color(group, role), back, ratio));
+}
+
+int textRoom(const QLineEdit *box)
+{
+    if (!box)
+        return 0;
+    const_cast<QLineEdit *>(box)->ensurePolished();
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    if (box->isReadOnly())
+        opt.state |= QStyle::State_ReadOnly;
+    QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    const QMargins m = box->textMargins();
+    r = r.marginsRemoved(m);
+    // The line edit keeps two pixels clear on either side of its text.
+    return r.width() - 2 * 2;
+}
 
 QPalette programPalette()
 {
@@ -36,7 +158,7 @@ QPalette programPalette()
         p.setColor(group, QPalette::AlternateBase, FieldAlternate);
         p.setColor(group, QPalette::Text, off ? Dimmed : FieldText);
         p.setColor(group, QPalette::PlaceholderText, Dimmed);
-        p.setColor(group, QPalette::Button, Button);
+        p.setColor(group, QPalette::Button, off ? DimmedButton : Button);
         p.setColor(group, QPalette::ButtonText, off ? Dimmed : ButtonText);
         p.setColor(group, QPalette::BrightText, QColor(255, 96, 96));
         p.setColor(group, QPalette::Highlight, off ? Button : Selection);

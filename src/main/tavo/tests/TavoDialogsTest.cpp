@@ -22,9 +22,12 @@
 #include "tavo/frmTavoPassword.h"
 
 #include <ProgramFolder.h>
+#include <ProgramLook.h>
 #include <Timer.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLabel>
 
@@ -275,14 +278,16 @@ TEST_F(TavoDialogTest, LoudspeakerApplySendsThirteenValuesAndShowsTheModelInTheW
     EXPECT_TRUE(sets[0].startsWith("87"));
     const SpeakerModel &m = *stored().SpeakerMode();
     EXPECT_NEAR(m.ElettroMechanical()->Bl(), ParseLocaleNumber(text(d, "txtEMBl")), 1e-4);
-    EXPECT_NEAR(m.Elettrical()->Cmes(), ParseLocaleNumber(text(d, "txtECMES")), 1e-9);
+    // The boxes show 8 decimals of what goes out at full precision.
+    EXPECT_NEAR(m.Elettrical()->Cmes(), ParseLocaleNumber(text(d, "txtECMES")), 5e-9);
     EXPECT_NEAR(m.Elettrical()->Res(), ParseLocaleNumber(text(d, "txtERes")), 1e-4);
     EXPECT_NEAR(m.RefSpl(), ParseLocaleNumber(text(d, "txtLSSPL")), 1e-4);
     EXPECT_NEAR(m.RefEffNo(), ParseLocaleNumber(text(d, "txtLSEff")), 1e-4);
     EXPECT_NEAR(m.Sd(), ParseLocaleNumber(text(d, "txtEMSd")), 1e-6);
     QWidget *w = nullptr;
     ASSERT_TRUE(FindOpenForm(QStringLiteral("frmAmpTAVO"), kId, 1, w));
-    EXPECT_EQ(child<QLabel>(w, "lblFs")->text(), QStringLiteral("27"));
+    // With the decimals the window shows the model with when it is filled.
+    EXPECT_EQ(child<QLabel>(w, "lblFs")->text(), QStringLiteral("27.00"));
     EXPECT_EQ(child<QLabel>(w, "lblQes")->text(), QStringLiteral("0.29"));
 
     ASSERT_TRUE(d->isVisible());
@@ -297,6 +302,9 @@ TEST_F(TavoDialogTest, LoudspeakerShowsAndSendsTheSameModelInEveryLocale)
     struct Seen
     {
         QMap<QString, double> boxes;
+        // The decimals each box shows: fewer where the locale's digits are
+        // wider than the box has room for.
+        QMap<QString, int> decimals;
         bool confirmed = false;
         qsizetype sets = 0;
         double bl = 0, cms = 0, mms = 0, res = 0;
@@ -314,6 +322,8 @@ TEST_F(TavoDialogTest, LoudspeakerShowsAndSendsTheSameModelInEveryLocale)
         for (const QLineEdit *e : d->findChildren<QLineEdit *>()) {
             if (e->objectName().startsWith(QLatin1String("txt")))
                 seen.boxes[e->objectName()] = platform::leadingValue(e->text());
+            const qsizetype point = e->text().indexOf(QLocale().decimalPoint());
+            seen.decimals[e->objectName()] = point < 0 ? 0 : static_cast<int>(e->text().size() - point - 1);
         }
         settle();
         click(d, "cmdConfirm");
@@ -336,13 +346,85 @@ TEST_F(TavoDialogTest, LoudspeakerShowsAndSendsTheSameModelInEveryLocale)
         SCOPED_TRACE(lang);
         const Seen l = run(lang);
         for (auto it = c.boxes.begin(); it != c.boxes.end(); ++it)
-            EXPECT_NEAR(l.boxes.value(it.key()), it.value(), std::fabs(it.value()) * 1e-6) << it.key().toStdString();
+            EXPECT_NEAR(l.boxes.value(it.key()), it.value(),
+                        std::max(std::fabs(it.value()) * 1e-6,
+                                 0.5 * std::pow(10.0, -std::min(l.decimals.value(it.key()), c.decimals.value(it.key())))
+                                     + 1e-12))
+                << it.key().toStdString();
         EXPECT_TRUE(l.confirmed);
         EXPECT_EQ(l.sets, 14);
         EXPECT_NEAR(l.bl, c.bl, std::fabs(c.bl) * 1e-6);
         EXPECT_NEAR(l.cms, c.cms, std::fabs(c.cms) * 1e-6);
         EXPECT_NEAR(l.mms, c.mms, std::fabs(c.mms) * 1e-6);
         EXPECT_NEAR(l.res, c.res, std::fabs(c.res) * 1e-6);
+    }
+}
+
+// What the amplifier holds comes back unchanged: opening the dialog, leaving
+// every box without an edit and Ok change no box and send every model value
+// as it was held (the amplifier's own figures, not ones recomputed from
+// rounded texts). Bl 18.35 and Cms 0.000066 are what once came back as
+// 18.3486 and 0.00006602.
+TEST_F(TavoDialogTest, LoudspeakerLeftWithoutAnEditChangesNothingAndSendsWhatIsHeld)
+{
+    for (const char *lang : {"C", "it_IT.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        testenv::ProgramLocale locale(lang);
+        SpeakerModel &m = *storedForEdit().SpeakerMode();
+        m.ElettroMechanical()->setMms(0.484f);
+        m.ElettroMechanical()->setCms(0.000066f);
+        m.ElettroMechanical()->setRms(13.0f);
+        m.ElettroMechanical()->setBl(18.35f);
+        m.Elettrical()->setCmes(0.00143739f);
+        m.Elettrical()->setLces(0.02222369f);
+        m.Elettrical()->setRes(25.901731f);
+        m.setSd(0.168f);
+        m.setRe(0.74f);
+        m.setSoundSpeed(345);
+        m.setRoMediumDensity(1.18f);
+        const auto model = [this] {
+            const SpeakerModel &s = *stored().SpeakerMode();
+            return QList<float>{s.ElettroMechanical()->Mms(), s.ElettroMechanical()->Cms(),
+                                s.ElettroMechanical()->Rms(), s.ElettroMechanical()->Bl(),
+                                s.Elettrical()->Cmes(),       s.Elettrical()->Lces(),
+                                s.Elettrical()->Res(),        s.Sd(),
+                                s.Re(),                       s.SoundSpeed(),
+                                s.RoMediumDensity()};
+        };
+        const QList<float> held = model();
+        settle();
+        QPointer<frmLoudspeaker> d = openLoudspeaker();
+        ASSERT_TRUE(d);
+        const QChar point = QLocale().decimalPoint().front();
+        EXPECT_EQ(text(d, "txtEMBl"), QStringLiteral("18.3500").replace('.', point));
+        EXPECT_EQ(text(d, "txtEMCms"), QStringLiteral("0.00006600").replace('.', point));
+        QMap<QString, QString> shown;
+        const QList<QLineEdit *> boxes = d->findChildren<QLineEdit *>();
+        for (const QLineEdit *e : boxes) {
+            shown[e->objectName()] = e->text();
+            // Whole: the reference level once showed "6,8507152610379" of "96,8507152610379".
+            EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), widgets::textRoom(e))
+                << e->objectName().toStdString() << " cuts " << e->text().toStdString();
+        }
+        for (QLineEdit *e : boxes) {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(e, &leave);
+            QMap<QString, QString> now;
+            for (const QLineEdit *x : boxes)
+                now[x->objectName()] = x->text();
+            EXPECT_EQ(now, shown) << "after leaving " << e->objectName().toStdString();
+        }
+        // Enter without an edit converts nothing either.
+        QTest::keyClick(child<QLineEdit>(d, "txtTSFS"), Qt::Key_Return);
+        EXPECT_EQ(text(d, "txtEMBl"), shown.value(QStringLiteral("txtEMBl")));
+        settle();
+        click(d, "cmdOk");
+        ASSERT_EQ(addresses().size(), 14) << "safe mode and the thirteen values";
+        EXPECT_TRUE(d.isNull() || !d->isVisible());
+        const QList<float> after = model();
+        ASSERT_EQ(after.size(), held.size());
+        for (qsizetype i = 0; i < held.size(); ++i)
+            EXPECT_EQ(after[i], held[i]) << "model value " << i << " went out as held";
     }
 }
 

@@ -5,6 +5,7 @@
 // travel both ways between the windows and the amplifiers, and a window goes
 // with its amplifier. Every wait is for a condition, with a deadline.
 #include "plant/tests/ItemsFixture.h"
+#include "Readability.h"
 
 #include "amp/AmpHost.h"
 #include "amp/AssistantWindow.h"
@@ -16,6 +17,7 @@
 #include "TestEnv.h"
 #include "UdpBus.h"
 #include "amp/frmAssistant.h"
+#include "amp/frmOutput.h"
 #include "plant/frmDialogPCMaster.h"
 #include "plant/frmEdit.h"
 #include "window/frmGroupDetails.h"
@@ -23,6 +25,7 @@
 
 #include <amp/AmpInterf.h>
 #include <Amp_R.h>
+#include <DspPictures.h>
 #include <MonitorLook.h>
 #include <PicToggle.h>
 #include <StatusList.h>
@@ -31,6 +34,8 @@
 #include <VexaSlider.h>
 
 #include <ProgramFolder.h>
+#include <ProgramLook.h>
+#include <SystemScheme.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -43,6 +48,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <iostream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -1436,3 +1442,242 @@ TEST_P(HookEndToEnd, Row)
 
 INSTANTIATE_TEST_SUITE_P(Hook, HookEndToEnd, ::testing::ValuesIn(kHookRows),
                          [](const ::testing::TestParamInfo<HookRow> &info) { return std::string(info.param.name); });
+
+// ---- what the operator reads ---------------------------------------------------
+// The program in its own look, as the operator sees it: the main window with
+// its status list in both row states, each kind of amplifier window on every
+// page, and the dialogs they open in the states they are shown in. Every text
+// has the contrast the look promises against what it is drawn on, and no box
+// cuts its number.
+
+namespace {
+
+class ReadableWindows : public EndToEndTest
+{
+public:
+    void SetUp() override
+    {
+        m_style = QApplication::style()->name();
+        m_palette = QApplication::palette();
+        widgets::applyProgramLook();
+        EndToEndTest::SetUp();
+    }
+    void TearDown() override
+    {
+        UserIsAdministrator = false;
+        tavoeditors::modalRunner() = [](QDialog *) {};
+        widgets::useClassicSystemScheme();
+        QApplication::setStyle(m_style);
+        QApplication::setPalette(m_palette);
+        EndToEndTest::TearDown();
+    }
+
+    // Reads the window on each page of its tabs.
+    void walk(QWidget *window, const QString &state)
+    {
+        if (!window) {
+            ADD_FAILURE() << "no window to read: " << state.toStdString();
+            return;
+        }
+        walked << window->objectName() + QStringLiteral(" ") + state;
+        const auto read = [&](const QString &page) {
+            const QString where = QStringLiteral(" [%1%2]").arg(state, page);
+            for (readability::Finding f : readability::unreadableTexts(window)) {
+                f.where += where;
+                found << f;
+            }
+            for (QTreeWidget *list : window->findChildren<QTreeWidget *>()) {
+                if (!list->isVisibleTo(window))
+                    continue;
+                for (readability::Finding f : readability::unreadableCells(list)) {
+                    f.where += where;
+                    found << f;
+                }
+            }
+            for (const QString &c : readability::cutNumbers(window))
+                cut << c + where;
+        };
+        const QList<QTabWidget *> pages = window->findChildren<QTabWidget *>();
+        if (pages.isEmpty()) {
+            read(QString());
+            return;
+        }
+        for (QTabWidget *t : pages) {
+            if (!t->isVisibleTo(window))
+                continue;
+            const int was = t->currentIndex();
+            for (int i = 0; i < t->count(); ++i) {
+                if (!t->isTabEnabled(i))
+                    continue;
+                t->setCurrentIndex(i);
+                read(QStringLiteral(", page %1").arg(t->tabText(i)));
+            }
+            t->setCurrentIndex(was);
+        }
+    }
+
+    QList<readability::Finding> found;
+    QStringList cut;
+    QStringList walked;
+
+private:
+    QString m_style;
+    QPalette m_palette;
+};
+
+} // namespace
+
+TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
+{
+    // The measure itself: near-black on the list's dark grey, near-white on
+    // light grey and a number wider than its box are caught; black on white
+    // passes.
+    {
+        QWidget probe;
+        probe.setObjectName(QStringLiteral("probe"));
+        probe.resize(300, 120);
+        probe.setStyleSheet(QStringLiteral("QWidget#probe { background: #202328; }"));
+        auto *faint = new QLabel(QStringLiteral("8,3 (8,9 - 6,9)"), &probe);
+        faint->setStyleSheet(QStringLiteral("color: #060607;"));
+        faint->setGeometry(4, 4, 200, 20);
+        auto *grey = new QLineEdit(QStringLiteral("0"), &probe);
+        grey->setStyleSheet(QStringLiteral("background: #e0e0e0; color: #f4f4f4;"));
+        grey->setGeometry(4, 30, 80, 20);
+        auto *plain = new QLineEdit(QStringLiteral("96,8507152610379"), &probe);
+        plain->setStyleSheet(QStringLiteral("background: white; color: black;"));
+        plain->setGeometry(4, 60, 60, 20);
+        probe.show();
+        const QList<readability::Finding> seen = readability::unreadableTexts(&probe);
+        ASSERT_EQ(seen.size(), 2) << readability::describe(seen).toStdString();
+        EXPECT_LT(seen[0].ratio, 1.5);
+        EXPECT_LT(seen[1].ratio, 1.5);
+        EXPECT_EQ(readability::cutNumbers(&probe).size(), 1);
+    }
+
+    UserIsAdministrator = true;
+    goOnLine();
+    // The list filled: every amplifier's temperature in.
+    ASSERT_TRUE(eventually([this] {
+        for (const PlantAmp &p : kPlant) {
+            if (cellText(p.id, kTempCell).isEmpty())
+                return false;
+        }
+        return true;
+    }));
+    // The main window, each row of its list in turn the selected one.
+    for (const PlantAmp &p : kPlant) {
+        g()->ListView1->setCurrentItem(row(p.id));
+        walk(w, QStringLiteral("row %1 selected").arg(p.id));
+    }
+
+    QMap<qint16, QPointer<QWidget>> windows;
+    for (const PlantAmp &p : kPlant) {
+        windows[p.id] = openByDoubleClick(p.id);
+        walk(windows[p.id], QStringLiteral("amplifier %1").arg(p.id));
+    }
+
+    // The R window's DSP: the equalizer, and the damping dialog off, on, and
+    // opened again on.
+    ASSERT_TRUE(windows[kRDsp]);
+    clickEqualizerBlock(windows[kRDsp]);
+    walk(window(QStringLiteral("frmDspEqualizer")), QStringLiteral("channel 1"));
+    const auto openOutput = [&]() -> QPointer<frmOutput> {
+        tabs(windows[kRDsp])->setCurrentIndex(Amp_R::TabDspCh1);
+        for (QLabel *l : windows[kRDsp]->findChildren<QLabel *>()) {
+            if (l->property("requestBlock").isValid() && l->property("requestChannel").toInt() == 1
+                && static_cast<dsppictures::Block>(l->property("requestBlock").toInt()) == dsppictures::Block::Output) {
+                QTest::mouseClick(l, Qt::LeftButton, {}, l->rect().center());
+                break;
+            }
+        }
+        return qobject_cast<frmOutput *>(window(QStringLiteral("frmOutput")));
+    };
+    QPointer<frmOutput> output = openOutput();
+    ASSERT_TRUE(output);
+    if (output->chkEnableDamping->Value())
+        QTest::mouseClick(output->chkEnableDamping, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return output && !output->txtROut->isEnabled(); }));
+    walk(output, QStringLiteral("damping off"));
+    QTest::mouseClick(output->chkEnableDamping, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return output && output->txtROut->isEnabled(); }));
+    walk(output, QStringLiteral("damping on"));
+    output->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    output = openOutput();
+    ASSERT_TRUE(output);
+    EXPECT_TRUE(output->txtROut->isEnabled());
+    walk(output, QStringLiteral("damping on, opened again"));
+    output->close();
+
+    // The TAVO window's model dialogs, as it shows them.
+    ASSERT_TRUE(windows[kTavo]);
+    tavoeditors::modalRunner() = [this](QDialog *d) {
+        d->show();
+        walk(d, QStringLiteral("as opened"));
+        d->reject();
+    };
+    for (const char *picture : {"imgLoudSpeaker", "imgPressureMode"}) {
+        auto *p = windows[kTavo]->findChild<QWidget *>(QString::fromLatin1(picture));
+        ASSERT_NE(p, nullptr) << picture;
+        const QPointer<QWidget> shownOn = p->parentWidget();
+        if (shownOn)
+            shownOn->show();
+        p->show();
+        QTest::mouseClick(p, Qt::LeftButton, {}, p->rect().center());
+    }
+    UserIsAdministrator = false;
+
+    // The dialogs and windows of the main window's menus, each as it opens.
+    // Several still set disabled colours of their own (the preferences, the
+    // scheduler, the test report, the assistant, the statistics, the users):
+    // what they draw too faint is listed, not yet held to the look.
+    const QList<readability::Finding> required = found;
+    const QStringList requiredCut = cut;
+    found.clear();
+    cut.clear();
+    select(QStringLiteral("A%1").arg(kR));
+    const auto runner = frmGroup::modalRunner();
+    frmGroup::modalRunner() = [this](QDialog *d) {
+        d->show();
+        walk(d, QStringLiteral("from the menu"));
+        d->reject();
+    };
+    for (const char *item : {"mnuPreferences", "mnuEdit", "mnuAmpProperties",
+                             "mnuAmplifierTest", "mnuAssistant", "mnuStat", "mnuEqualizer", "mnuUserManager"}) {
+        QSet<QWidget *> before;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                before.insert(top);
+        }
+        QAction *action = w->menuItem(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && !before.contains(top) && !qobject_cast<QMenu *>(top)) {
+                const QPointer<QWidget> opened(top);
+                walk(opened, QStringLiteral("from %1").arg(QLatin1String(item)));
+                if (opened)
+                    opened->close();
+            }
+        }
+        ui.clear();
+    }
+    frmGroup::modalRunner() = runner;
+    if (!found.isEmpty() || !cut.isEmpty()) {
+        std::cout << "menu windows, too faint:\n" << readability::describe(found).toStdString() << "\n"
+                  << cut.join('\n').toStdString() << std::endl;
+    }
+    found = required;
+    cut = requiredCut;
+
+    for (const QString &name : {QStringLiteral("frmGroup"), QStringLiteral("frmAmplifier"), QStringLiteral("frmAmp_R"),
+                                QStringLiteral("frmAmpTAVO"), QStringLiteral("frmDspEqualizer"),
+                                QStringLiteral("frmOutput"), QStringLiteral("frmLoudspeaker"),
+                                QStringLiteral("frmPressureMode")}) {
+        EXPECT_TRUE(std::any_of(walked.cbegin(), walked.cend(), [&](const QString &x) { return x.startsWith(name + ' '); }))
+            << name.toStdString() << " was not read; read: " << walked.join(" / ").toStdString();
+    }
+    std::cout << "read: " << walked.join(QStringLiteral(" / ")).toStdString() << std::endl;
+    EXPECT_TRUE(found.isEmpty()) << found.size() << " texts too faint:\n" << readability::describe(found).toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+}

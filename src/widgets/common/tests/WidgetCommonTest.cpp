@@ -7,6 +7,7 @@
 #include <UiFonts.h>
 
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QPalette>
 #include <cstdlib>
 #include <QGuiApplication>
@@ -149,4 +150,48 @@ TEST(OleColor, SystemColoursFollowTheProgramsLookOnceItIsGiven)
     EXPECT_GT(std::abs(look.color(QPalette::Base).lightness() - look.color(QPalette::Text).lightness()), 120);
     useClassicSystemScheme();
     EXPECT_EQ(toQColor(SystemColor::ButtonFace), QColor(240, 240, 240));
+}
+
+// The look's own pairs of text and background read in every state: 4.5:1
+// when enabled (active or not), 3:1 when disabled; and a colour of a cell or
+// a box is made readable on what it stands on.
+TEST(ProgramLook, EveryTextOfTheLookReadsOnItsBackground)
+{
+    using namespace widgets;
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+
+    const QPalette look = programPalette();
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
+        {QPalette::Text, QPalette::AlternateBase}, {QPalette::ButtonText, QPalette::Button},
+        {QPalette::HighlightedText, QPalette::Highlight}, {QPalette::ToolTipText, QPalette::ToolTipBase}};
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const double needed = group == QPalette::Disabled ? DisabledContrast : TextContrast;
+        for (const auto &[text, back] : pairs) {
+            EXPECT_GE(contrastRatio(look.color(group, text), look.color(group, back)), needed)
+                << group << " " << text << " on " << back;
+        }
+    }
+    EXPECT_GE(contrastRatio(look::fieldText(), look::field()), TextContrast);
+    EXPECT_GE(contrastRatio(look::disabledText(), look::disabledField()), DisabledContrast);
+    EXPECT_GE(contrastRatio(look::caption(), look.color(QPalette::Window)), TextContrast);
+    EXPECT_GE(contrastRatio(look::disabledCaption(), look.color(QPalette::Window)), DisabledContrast);
+
+    // A near-black or a pure red cell on the list's dark rows; black on white stays.
+    const QColor row = look.color(QPalette::AlternateBase);
+    for (const QColor &cell : {QColor(6, 6, 7), QColor(255, 0, 0), QColor(0, 0, 0)})
+        EXPECT_GE(contrastRatio(readableOn(cell, row), row), TextContrast) << cell.name().toStdString();
+    EXPECT_EQ(readableOn(Qt::black, Qt::white), QColor(Qt::black));
+    EXPECT_GE(contrastRatio(readableOn(Qt::white, QColor(0xE0, 0xE0, 0xE0)), QColor(0xE0, 0xE0, 0xE0)), TextContrast);
+
+    QLineEdit box;
+    for (BoxState state : {BoxState::Editable, BoxState::ReadOnly, BoxState::Replaced}) {
+        paintLightBox(&box, state);
+        const QPalette p = box.palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            EXPECT_GE(contrastRatio(p.color(group, QPalette::Text), p.color(group, QPalette::Base)), TextContrast);
+        EXPECT_GE(contrastRatio(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base)),
+                  DisabledContrast);
+    }
 }
