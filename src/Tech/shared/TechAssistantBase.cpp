@@ -436,7 +436,7 @@ void TechAssistantBase::CancellaTesto() { m_events->clear(); }
 // digits of the window's other numbers, kept in their written order.
 void TechAssistantBase::AggiugiTesto(const QString &strTesto)
 {
-    m_events->addItem(platform::inWrittenOrder(platform::localeDigits(strTesto)));
+    m_events->addItem(platform::inWrittenOrder(platform::numbersInLocaleDigits(strTesto)));
 }
 
 void TechAssistantBase::setResultLabel(int test, const QString &text, const QColor &colour)

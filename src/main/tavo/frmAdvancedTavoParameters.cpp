@@ -332,7 +332,7 @@ void frmAdvancedTavoParameters::SetParameters(const TAVOChannelSetting &s, const
     m_btSafe->setStatus(s.SafeMode());
     m_engine->ElectroMechanicalToThieleSmall();
     if (!firmware.isEmpty()) {
-        m_lblFwVer->setText(platform::inWrittenOrder(platform::localeDigits(firmware)));
+        m_lblFwVer->setText(platform::inWrittenOrder(platform::numbersInLocaleDigits(firmware)));
         m_lblFwVer->show();
     }
 }
