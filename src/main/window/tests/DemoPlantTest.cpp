@@ -19,6 +19,7 @@
 #include "UdpBus.h"
 #include "plant/frmDialogPCMaster.h"
 #include "schedule/frmScheduler.h"
+#include "maintenance/frmFirmwareUpdate.h"
 #include "amp/AmpWindows.h"
 #include "print/PrnPrv.h"
 #include "tavo/TavoCommon.h"
@@ -471,6 +472,16 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
     w->m_objIni.GetKey(QString::number(id), QStringLiteral("Days"), days);
     EXPECT_EQ(on, QStringLiteral("08:30"));
     EXPECT_EQ(days, QStringLiteral("2"));
+
+    // The firmware update with an amplifier chosen, last: it holds the polls
+    // while it is up.
+    auto firmware = whenShown<frmFirmwareUpdate>(QStringLiteral("frmFirmwareUpdate"), [this](frmFirmwareUpdate *d) {
+        d->cmbDeviceID->setCurrentIndex(0);
+        expectLocaleDigits(d, QStringLiteral("firmware update"));
+        d->reject();
+    });
+    w->mnuUpdateFw_Click();
+    EXPECT_TRUE(*firmware);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, DemoDigitsTest, ::testing::Values("ar_EG.UTF-8", "fa_IR.UTF-8"),
