@@ -212,6 +212,29 @@ QString localeDigits(QStringView text)
     return out;
 }
 
+QString numbersInLocaleDigits(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t u = text.at(i).unicode();
+        if (u < u'0' || u > u'9') {
+            out.append(text.at(i++));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text.at(end).unicode() >= u'0' && text.at(end).unicode() <= u'9')
+            ++end;
+        const QStringView run = text.mid(i, end - i);
+        if (i > 0 && text.at(i - 1).isLetter())
+            out.append(run);
+        else
+            out.append(localeDigits(run));
+        i = end;
+    }
+    return out;
+}
+
 QString inWrittenOrder(const QString &text)
 {
     // ASCII digits keep their place in a left-to-right text by themselves.
@@ -226,6 +249,13 @@ QString inWrittenOrder(const QString &text)
     for (qsizetype i = 0; i < text.size();) {
         if (!digitAt(i)) {
             out.append(text.at(i++));
+            continue;
+        }
+        // Digits straight after a letter belong to a name ("Ch1", "SN001")
+        // and stay with it.
+        if (i > 0 && text.at(i - 1).isLetter()) {
+            while (digitAt(i))
+                out.append(text.at(i++));
             continue;
         }
         // The number's sign, with the marks the locale puts around it, goes

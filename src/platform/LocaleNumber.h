@@ -32,11 +32,18 @@ QString localeWhole(qint64 value, int minDigits = 1);
 // place; every other character stays.
 QString localeDigits(QStringView text);
 
+// A text that comes from outside the program (an amplifier's firmware text,
+// its counters and event lines) with its numbers in the locale's digits, as
+// localeDigits gives them. Digits straight after a letter belong to a name
+// ("R3", "Ch1", "SN00100001") and stay as they are.
+QString numbersInLocaleDigits(QStringView text);
+
 // A text that joins numbers with signs or words ("8,1 (8,6 - 6,7)", "-10db"),
 // kept in its written order where the locale's digits run right to left: an
 // Arabic-Indic number between brackets and dashes would otherwise pull them
 // into its direction, and "٨٫١ (٨٫٦ - ٦٫٧)" would be drawn "(٦٫٧ - ٨٫٦) ٨٫١".
-// Each number goes into a left-to-right isolate, and so does the whole text.
+// Each number goes into a left-to-right isolate, and so does the whole text;
+// digits straight after a letter belong to a name ("Ch1") and stay with it.
 // The reader looks through the marks. A text without digits, and any text in
 // a locale of ASCII digits, stays as it is.
 QString inWrittenOrder(const QString &text);

@@ -1,5 +1,6 @@
 #include "ScopePicture.h"
 
+#include <LocaleNumber.h>
 #include <UiFonts.h>
 
 #include <QPainter>
@@ -37,6 +38,7 @@ void ScopePicture::Cls()
 {
     syncSurface();
     m_lines = 0;
+    m_texts.clear();
     m_image.fill(backColour());
     update();
 }
@@ -61,6 +63,7 @@ void ScopePicture::Print(const QPointF &at, const QString &text, const QColor &c
     p.setPen(colour);
     p.drawText(QRectF(at, QSizeF(m_image.width() + 100, m_image.height() + 100)),
                Qt::AlignLeft | Qt::AlignTop, text);
+    m_texts.append(text);
     update();
 }
 
@@ -122,16 +125,16 @@ void drawAxes(ScopePicture &picture, Scale scale)
         if (n == 0)
             picture.Line(QPointF(0, y), QPointF(w, y), kZero);
         picture.Line(QPointF(1, y), QPointF(5, y), kTick);
-        picture.Print(QPointF(7, y - 5), QString::number(n * voltsPerDivision) + QStringLiteral(" V"),
-                      kVoltLabel, LabelPoints);
+        const QString volts = platform::localeWhole(n * voltsPerDivision) + QStringLiteral(" V");
+        picture.Print(QPointF(7, y - 5), platform::inWrittenOrder(volts), kVoltLabel, LabelPoints);
     }
     if (scale != Scale::R)
         return;
     n = 4;
     for (int y = step; y <= end; y += step, --n) {
         picture.Line(QPointF(w - 5, y), QPointF(w - 1, y), kCurrentTick);
-        picture.Print(QPointF(w - 30, y - 5), QString::number(n * 25) + QStringLiteral(" A"), kCurrentLabel,
-                      LabelPoints);
+        const QString amperes = platform::localeWhole(n * 25) + QStringLiteral(" A");
+        picture.Print(QPointF(w - 30, y - 5), platform::inWrittenOrder(amperes), kCurrentLabel, LabelPoints);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointF>
+#include <QStringList>
 #include <QWidget>
 
 #include <span>
@@ -13,6 +14,8 @@
 class ScopePicture : public QWidget
 {
     Q_OBJECT
+    // The texts printed on the picture since it was last cleared: its scales.
+    Q_PROPERTY(QStringList shownTexts READ shownTexts)
 public:
     explicit ScopePicture(QWidget *parent = nullptr);
 
@@ -24,6 +27,7 @@ public:
     // was last cleared.
     const QImage &image() const;
     int lineCount() const { return m_lines; }
+    QStringList shownTexts() const { return m_texts; }
 
     void Cls();
     void Line(const QPointF &from, const QPointF &to, const QColor &colour);
@@ -42,6 +46,7 @@ private:
     QImage m_image;
     QFont m_font;
     int m_lines = 0;
+    QStringList m_texts;
 };
 
 namespace scope {

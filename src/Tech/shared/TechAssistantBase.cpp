@@ -6,6 +6,7 @@
 #include "ShapeLamp.h"
 #include "WaveGenerator.h"
 
+#include <LocaleNumber.h>
 #include <Timer.h>
 #include <Twips.h>
 #include <Ui.h>
@@ -37,6 +38,16 @@ const QColor kPass{0, 0, 255};
 const QColor kFail{255, 0, 0};
 const QColor kCleared{255, 255, 128};
 const QColor kConnected{0, 200, 0};
+
+// The id typed or picked in the id box, read as any shown number is; a text
+// that is no id reads as 0, which no amplifier has.
+qint16 typedId(const QString &text)
+{
+    qint32 id = 0;
+    if (!platform::numericToInt32(text, &id) || id < -32768 || id > 32767)
+        return 0;
+    return static_cast<qint16>(id);
+}
 // The pass colour is a deep blue, which does not read on the black of a
 // display field: a passed test shows on a light field instead.
 const QColor kPassField{214, 222, 236};
@@ -238,7 +249,7 @@ QWidget *TechAssistantBase::addPairPage(int pairNumber)
                                   QRectF(120, 90, 3400, 320));
     heading->setFont(tech::panelFont(10, true));
     tech::label(page, QStringLiteral("Amp Id: "), QRectF(3850, 110, 800, 280));
-    p.ampId = tech::fieldLabel(page, QString::number(m_idDevice), QRectF(4650, 90, 600, 320),
+    p.ampId = tech::fieldLabel(page, platform::localeWhole(m_idDevice), QRectF(4650, 90, 600, 320),
                                QStringLiteral("lblAmpId%1").arg(s));
     tech::label(page, QStringLiteral("Status:"), QRectF(5450, 110, 700, 280));
     p.connected = tech::fieldLabel(page, QStringLiteral("Connected"), QRectF(6150, 90, 1700, 320),
@@ -380,9 +391,9 @@ void TechAssistantBase::finishCreation()
     for (const Pair &p : m_pairs)
         p.generator->halfSelector(p.generator->firstChannel(), WaveGenerator::Positive)->setChecked(true);
     for (int id = 1; id <= 99; ++id)
-        m_ids->addItem(QString::number(id));
-    m_ids->setEditText(QStringLiteral("1"));
-    m_idDevice = static_cast<qint16>(m_ids->currentText().toInt());
+        m_ids->addItem(platform::localeWhole(id));
+    m_ids->setEditText(platform::localeWhole(1));
+    m_idDevice = typedId(m_ids->currentText());
 }
 
 const TechAssistantBase::Pair *TechAssistantBase::pair(qint16 p) const
@@ -421,7 +432,12 @@ WaveGenerator *TechAssistantBase::waveGenerator(int number) const
 
 void TechAssistantBase::CancellaTesto() { m_events->clear(); }
 
-void TechAssistantBase::AggiugiTesto(const QString &strTesto) { m_events->addItem(strTesto); }
+// The amplifier's own texts (its firmware, serial numbers, counters) in the
+// digits of the window's other numbers, kept in their written order.
+void TechAssistantBase::AggiugiTesto(const QString &strTesto)
+{
+    m_events->addItem(platform::inWrittenOrder(platform::numbersInLocaleDigits(strTesto)));
+}
 
 void TechAssistantBase::setResultLabel(int test, const QString &text, const QColor &colour)
 {
@@ -485,7 +501,7 @@ void TechAssistantBase::setSignal(qint16 intChannel, bool value)
 void TechAssistantBase::setIdDevice(qint16 intIdDevice)
 {
     m_idDevice = intIdDevice;
-    const QString text = QString::number(intIdDevice);
+    const QString text = platform::localeWhole(intIdDevice);
     m_ids->setEditText(text);
     for (const Pair &p : m_pairs)
         p.ampId->setText(text);
@@ -697,12 +713,12 @@ bool TechAssistantBase::eventFilter(QObject *watched, QEvent *event)
 
 void TechAssistantBase::idPicked()
 {
-    const qint16 picked = static_cast<qint16>(m_ids->currentText().toInt());
+    const qint16 picked = typedId(m_ids->currentText());
     if (picked == m_idDevice)
         return;
     m_idDevice = picked;
     for (const Pair &p : m_pairs)
-        p.ampId->setText(QString::number(picked));
+        p.ampId->setText(platform::localeWhole(picked));
     CancellaTesto();
     emit ChangeAmpId(picked);
 }

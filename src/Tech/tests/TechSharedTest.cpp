@@ -1,6 +1,7 @@
 #include "TechTestSupport.h"
 
 #include <ProgramFolder.h>
+#include <ProgramLocale.h>
 #include <Screenshot.h>
 #include <ReadoutText.h>
 #include <ScopePicture.h>
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -174,6 +176,33 @@ TEST_F(ScopeTest, RScaleAddsTheCurrentTicksOnTheRight)
     EXPECT_EQ(volts.front(), 10);
     EXPECT_EQ(tickRows(QColor(150, 0, 0), 196), (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
     EXPECT_TRUE(inkIn(QRect(169, 5, 29, 12), QColor(200, 0, 0)));
+}
+
+// The scales' figures in the locale's digits, each label kept in its written
+// order ("-120 V", not "V -120" under right-to-left digits).
+TEST_F(ScopeTest, ScaleLabelsInTheLocalesDigits)
+{
+    {
+        testenv::ProgramLocale locale("C");
+        scope::drawAxes(picture, scope::Scale::R);
+        const QStringList texts = picture.shownTexts();
+        ASSERT_EQ(texts.size(), 18);
+        EXPECT_EQ(texts.front(), QStringLiteral("200 V"));
+        EXPECT_EQ(texts.at(8), QStringLiteral("-200 V"));
+        EXPECT_EQ(texts.at(9), QStringLiteral("100 A"));
+    }
+    testenv::ProgramLocale locale("ar_EG.UTF-8");
+    scope::drawAxes(picture, scope::Scale::R);
+    const QStringList texts = picture.shownTexts();
+    ASSERT_EQ(texts.size(), 18);
+    const QString lri(QChar(0x2066)), pdi(QChar(0x2069));
+    EXPECT_EQ(texts.front(), lri + lri + QStringLiteral("٢٠٠") + pdi + QStringLiteral(" V") + pdi);
+    EXPECT_EQ(texts.at(8),
+              lri + lri + QLocale().negativeSign() + QStringLiteral("٢٠٠") + pdi + QStringLiteral(" V") + pdi);
+    EXPECT_EQ(texts.at(9), lri + lri + QStringLiteral("١٠٠") + pdi + QStringLiteral(" A") + pdi);
+    // Clearing the picture clears its texts.
+    picture.Cls();
+    EXPECT_TRUE(picture.shownTexts().isEmpty());
 }
 
 TEST_F(ScopeTest, TooLowForADivisionDrawsNoScale)

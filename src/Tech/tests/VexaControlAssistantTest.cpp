@@ -2,6 +2,7 @@
 #include "VexaControlAssistant.h"
 
 #include <Clock.h>
+#include <LocaleNumber.h>
 #include <ScopePicture.h>
 #include <Screenshot.h>
 #include <Timer.h>
@@ -68,11 +69,12 @@ TEST_F(VWTest, CreationShowsCommonWithEverythingDarkAndIdOne)
     EXPECT_EQ(panel->IdDevice(), 1);
     QComboBox *ids = get<QComboBox>("Combo1");
     ASSERT_EQ(ids->count(), 99);
-    EXPECT_EQ(ids->itemText(0), "1");
-    EXPECT_EQ(ids->itemText(98), "99");
-    EXPECT_EQ(ids->currentText(), "1");
-    EXPECT_EQ(textOf(*panel, "lblAmpId12"), "1");
-    EXPECT_EQ(textOf(*panel, "lblAmpId34"), "1");
+    // Ids in the locale's digits, as every number the panel shows.
+    EXPECT_EQ(ids->itemText(0), platform::localeWhole(1));
+    EXPECT_EQ(ids->itemText(98), platform::localeWhole(99));
+    EXPECT_EQ(ids->currentText(), platform::localeWhole(1));
+    EXPECT_EQ(textOf(*panel, "lblAmpId12"), platform::localeWhole(1));
+    EXPECT_EQ(textOf(*panel, "lblAmpId34"), platform::localeWhole(1));
     EXPECT_EQ(textOf(*panel, "lblVolSign3"), "-");
 
     // "P" of each pair's first channel and 1 kHz chosen; the scales drawn.
@@ -269,7 +271,9 @@ TEST_F(VWTest, EventListTakesLinesAndEmpties)
     panel->AggiugiTesto("12/03 10:01 Protection ch1");
     panel->AggiugiTesto("12/03 10:02 Mains lost");
     ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(1)->text(), "12/03 10:02 Mains lost");
+    // The amplifier's numbers in the locale's digits, kept in their order.
+    EXPECT_EQ(list->item(1)->text(),
+              platform::inWrittenOrder(platform::numbersInLocaleDigits(u"12/03 10:02 Mains lost")));
     panel->CancellaTesto();
     EXPECT_EQ(list->count(), 0);
 }
@@ -326,9 +330,9 @@ TEST_F(VWTest, IdListFollowsIdDeviceAndTheOperatorsPick)
     QComboBox *ids = get<QComboBox>("Combo1");
     panel->setIdDevice(12);
     EXPECT_EQ(panel->IdDevice(), 12);
-    EXPECT_EQ(ids->currentText(), "12");
-    EXPECT_EQ(textOf(*panel, "lblAmpId12"), "12");
-    EXPECT_EQ(textOf(*panel, "lblAmpId34"), "12");
+    EXPECT_EQ(ids->currentText(), platform::localeWhole(12));
+    EXPECT_EQ(textOf(*panel, "lblAmpId12"), platform::localeWhole(12));
+    EXPECT_EQ(textOf(*panel, "lblAmpId34"), platform::localeWhole(12));
     EXPECT_EQ(changed.count(), 0);
 
     panel->AggiugiTesto("kept");
@@ -341,8 +345,8 @@ TEST_F(VWTest, IdListFollowsIdDeviceAndTheOperatorsPick)
     EXPECT_EQ(get<QListWidget>("List1")->count(), 1);
     pick(6); // "7"
     EXPECT_EQ(panel->IdDevice(), 7);
-    EXPECT_EQ(textOf(*panel, "lblAmpId12"), "7");
-    EXPECT_EQ(textOf(*panel, "lblAmpId34"), "7");
+    EXPECT_EQ(textOf(*panel, "lblAmpId12"), platform::localeWhole(7));
+    EXPECT_EQ(textOf(*panel, "lblAmpId34"), platform::localeWhole(7));
     EXPECT_EQ(get<QListWidget>("List1")->count(), 0);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).value<qint16>(), 7);
@@ -354,7 +358,7 @@ TEST_F(VWTest, IdListFollowsIdDeviceAndTheOperatorsPick)
     QTest::keyClick(ids->lineEdit(), Qt::Key_Backspace);
     QTest::keyClicks(ids, "4");
     QTest::keyClick(ids, Qt::Key_Return);
-    EXPECT_EQ(ids->currentText(), "7");
+    EXPECT_EQ(ids->currentText(), platform::localeWhole(7));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(panel->IdDevice(), 7);
     EXPECT_EQ(ids->count(), 99);

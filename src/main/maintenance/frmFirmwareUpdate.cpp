@@ -8,6 +8,7 @@
 #include "clsProtocol.h"
 
 #include <AnsiText.h>
+#include <LocaleNumber.h>
 #include <OpenWindows.h>
 #include <ProgramFolder.h>
 #include <Ui.h>
@@ -217,7 +218,7 @@ void frmFirmwareUpdate::Form_Load()
     platform::OpenWindows::add(this);
     cmbDeviceID->clear();
     for (int id = 1; id <= 99; ++id)
-        cmbDeviceID->addItem(QString::number(id));
+        cmbDeviceID->addItem(platform::localeWhole(id));
     cmbDeviceID->setCurrentIndex(-1);
     txtModel->clear();
     txtFw->clear();
@@ -274,8 +275,8 @@ void frmFirmwareUpdate::setControlsEnabled(bool enabled)
 
 qint16 frmFirmwareUpdate::chosenId() const
 {
-    bool ok = false;
-    const int id = cmbDeviceID->currentText().toInt(&ok);
+    qint32 id = 0;
+    const bool ok = platform::numericToInt32(cmbDeviceID->currentText(), &id);
     return ok && id >= 1 && id <= 99 ? static_cast<qint16>(id) : 0;
 }
 

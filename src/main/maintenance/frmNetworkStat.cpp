@@ -51,7 +51,30 @@ QString separatorAfter(const QString &format, const QString &fields, QChar fallb
 
 QString twoDigits(int v)
 {
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    return platform::localeWhole(v, 2);
+}
+
+// A shown text as the saved report holds it: ASCII digits and '.' for the
+// decimal point of a locale of other digits, without the marks that keep a
+// right-to-left number in order; a file of single-byte text holds nothing else.
+QString reportLine(const QString &shown)
+{
+    QString out;
+    out.reserve(shown.size());
+    for (const QChar c : shown) {
+        const ushort u = c.unicode();
+        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x2066 && u <= 0x2069))
+            continue;
+        if (u == 0x066B)
+            out += QLatin1Char('.');
+        else if (u == 0x066A)
+            out += QLatin1Char('%');
+        else if (u > 0x7F && c.isDigit())
+            out += QChar(u'0' + c.digitValue());
+        else
+            out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -143,7 +166,7 @@ void frmNetworkStat::Form_Load()
 {
     cmbIdToMonitor->addItem(QStringLiteral("All"));
     for (int id = 1; id <= 99; ++id)
-        cmbIdToMonitor->addItem(QString::number(id));
+        cmbIdToMonitor->addItem(platform::localeWhole(id));
     cmbIdToMonitor->setCurrentIndex(0);
     for (QLabel *l : {lblStartedAt, lblPacketSent, lblTimeout, lblPercentage, lblFreq})
         l->setText(QStringLiteral("-"));
@@ -188,10 +211,10 @@ void frmNetworkStat::tmrRefresh_Timer()
         return;
     const qint32 sent = m_control->PacketSent(m_intIdToMonitor) - m_lngPacketStart;
     const qint32 timeouts = m_control->TimeoutReceived(m_intIdToMonitor) - m_lngTimeoutStart;
-    lblPacketSent->setText(QString::number(sent));
-    lblTimeout->setText(QString::number(timeouts));
+    lblPacketSent->setText(platform::localeWhole(sent));
+    lblTimeout->setText(platform::localeWhole(timeouts));
     if (sent < 1) {
-        lblPercentage->setText(QStringLiteral("0%"));
+        lblPercentage->setText(platform::localeWhole(0) + QLatin1Char('%'));
         return;
     }
     const Tools tools;
@@ -230,7 +253,7 @@ QString frmNetworkStat::reportText(const QDateTime &savedOn) const
     };
     QString text;
     for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
+        text += reportLine(line) + QStringLiteral("\r\n");
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include "PrintWindows.h"
 #include "routines_PrnPRV.h"
 
+#include "LocaleNumber.h"
 #include "OleColor.h"
 #include "OpenWindows.h"
 #include "Twips.h"
@@ -153,10 +154,10 @@ void PrnPrn::Form_Load()
 {
     const QComboBox *pages = PrnPrv::existing() ? PrnPrv::existing()->ePag() : nullptr;
     const int n = pages ? pages->count() : 0;
-    m_tPag->setText(QString::number(n));
+    m_tPag->setText(platform::localeWhole(n));
     for (int page = 1; page <= n; ++page) {
-        m_sPag->addItem(QString::number(page));
-        m_ePag->addItem(QString::number(page));
+        m_sPag->addItem(platform::localeWhole(page));
+        m_ePag->addItem(platform::localeWhole(page));
     }
     m_sPag->setCurrentIndex(n > 0 ? 0 : -1);
     m_ePag->setCurrentIndex(n - 1);

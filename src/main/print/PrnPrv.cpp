@@ -6,6 +6,7 @@
 #include "PrintWindows.h"
 #include "routines_PrnPRV.h"
 
+#include "LocaleNumber.h"
 #include "OleColor.h"
 #include "OpenWindows.h"
 #include "Twips.h"
@@ -149,7 +150,7 @@ PrnPrv::PrnPrv() : QWidget(nullptr, Qt::Window)
     m_zVal->setObjectName(QStringLiteral("zVal"));
     m_zVal->setToolTip(QStringLiteral("scala dell'anteprima"));
     for (const char *z : kZooms)
-        m_zVal->addItem(QLatin1String(z));
+        m_zVal->addItem(platform::localeDigits(QString::fromLatin1(z)));
     m_zVal->setCurrentIndex(-1);
     connect(m_zVal, &QComboBox::currentIndexChanged, this, [this] { zVal_Click(); });
 

@@ -637,7 +637,7 @@ void RebuildPageList()
         if (entry == QLatin1String("#startpage"))
             ++started;
         else if (entry == QLatin1String("#endpage"))
-            pages.append(QString::number(started));
+            pages.append(platform::localeWhole(started));
         else
             i += std::max(0, argumentCount(entry));
     }
@@ -869,7 +869,7 @@ void UpdatePageLabels()
 {
     PrnPrv *w = preview();
     w->aPag()->setText(w->ePag()->currentText());
-    w->tPag()->setText(QString::number(w->ePag()->count()));
+    w->tPag()->setText(platform::localeWhole(w->ePag()->count()));
     w->zPag()->setText(w->zVal()->currentText() + QStringLiteral("%"));
 }
 

@@ -285,8 +285,8 @@ void frmAdvancedTavoParameters::SetParameters(const TAVOChannelSetting &s, const
     auto set = [this](const char *name, const QString &text) { box(name)->setText(text); };
     auto tick = [this](const char *name, bool on) { findChild<QCheckBox *>(QString::fromLatin1(name))->setChecked(on); };
     set("txtEnergySaveThreshold", plainText(s.EnergySaveThreshold()));
-    set("txtEnergySaveSleepingTime", QString::number(s.EnergySaveSleepingTimes()));
-    set("txtOverCurrentThreshold", QString::number(s.OverCurrentProtection()));
+    set("txtEnergySaveSleepingTime", platform::localeWhole(s.EnergySaveSleepingTimes()));
+    set("txtOverCurrentThreshold", platform::localeWhole(s.OverCurrentProtection()));
     const TAVOLimiters &l = *s.TAVOLimiter();
     tick("chkThermalLimiter", l.ThermalLimiter()->Enable());
     set("txtThermalThreshold", plainSingle(l.ThermalLimiter()->Threshold()));
@@ -334,13 +334,13 @@ void frmAdvancedTavoParameters::SetParameters(const TAVOChannelSetting &s, const
     e.show(b.txtLSROMedium, held(p.RoMediumDensity()));
     set("txtSafeModeThreshold", plainSingle(s.SafeModeThreshold()));
     set("txtRP", plainSingle(s.Rp()));
-    set("txtGateAttenuation", QString::number(s.GateAttenuation()));
-    set("txtGateThreshold", QString::number(s.GateThreshold()));
-    set("txtGateHoldTime", QString::number(s.GateHoldTime()));
+    set("txtGateAttenuation", platform::localeWhole(s.GateAttenuation()));
+    set("txtGateThreshold", platform::localeWhole(s.GateThreshold()));
+    set("txtGateHoldTime", platform::localeWhole(s.GateHoldTime()));
     m_btSafe->setStatus(s.SafeMode());
     m_engine->ElectroMechanicalToThieleSmall(false);
     if (!firmware.isEmpty()) {
-        m_lblFwVer->setText(firmware);
+        m_lblFwVer->setText(platform::inWrittenOrder(platform::numbersInLocaleDigits(firmware)));
         m_lblFwVer->show();
     }
 }

@@ -176,6 +176,7 @@ TEST(LocaleNumber, WholeNumbersDigitsAndJoinedTexts)
         EXPECT_EQ(localeWhole(0), QStringLiteral("0"));
         EXPECT_EQ(localeWhole(std::numeric_limits<qint64>::min()), QStringLiteral("-9223372036854775808"));
         EXPECT_EQ(localeDigits(u"08:30 2026-12-14"), QStringLiteral("08:30 2026-12-14"));
+        EXPECT_EQ(numbersInLocaleDigits(u"R3 1.0/2.3 SN001 4h"), QStringLiteral("R3 1.0/2.3 SN001 4h"));
         // ASCII digits keep their order by themselves: the text is left alone.
         EXPECT_EQ(inWrittenOrder(QStringLiteral("8.1 (8.6 - 6.7)")), QStringLiteral("8.1 (8.6 - 6.7)"));
     }
@@ -184,6 +185,12 @@ TEST(LocaleNumber, WholeNumbersDigitsAndJoinedTexts)
     EXPECT_EQ(localeWhole(1250), QStringLiteral("١٢٥٠")) << "no group separator";
     EXPECT_EQ(localeWhole(-12), QLocale().negativeSign() + QStringLiteral("١٢"));
     EXPECT_EQ(localeDigits(u"08:30"), QStringLiteral("٠٨:٣٠"));
+    // An amplifier's text: its numbers in the locale's digits, its names as
+    // they came.
+    EXPECT_EQ(numbersInLocaleDigits(u"GENERAL: 1.0/2.3,R3 DSP,SN00100001"),
+              QStringLiteral("GENERAL: ١.٠/٢.٣,R3 DSP,SN00100001"));
+    EXPECT_EQ(numbersInLocaleDigits(u"Protection Ch1  after 4h  16min, 192kHz"),
+              QStringLiteral("Protection Ch1  after ٤h  ١٦min, ١٩٢kHz"));
     double back = 0;
     EXPECT_TRUE(numericValue(localeWhole(-12), &back));
     EXPECT_EQ(back, -12);
@@ -201,6 +208,10 @@ TEST(LocaleNumber, WholeNumbersDigitsAndJoinedTexts)
     EXPECT_EQ(level, lri + lri + localeWhole(-10) + pdi + QStringLiteral("db") + pdi);
     EXPECT_EQ(leadingValue(level), -10);
     EXPECT_EQ(inWrittenOrder(QStringLiteral("High Z")), QStringLiteral("High Z"));
+    // A name's digits stay with the name.
+    EXPECT_EQ(inWrittenOrder(QStringLiteral("SN00100001 Ch1")), QStringLiteral("SN00100001 Ch1"));
+    EXPECT_EQ(inWrittenOrder(QStringLiteral("Ch1 ") + localeWhole(4) + QStringLiteral("h")),
+              lri + QStringLiteral("Ch1 ") + lri + localeWhole(4) + pdi + QStringLiteral("h") + pdi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, EveryLocale, ::testing::ValuesIn(testenv::numberLocales()), localeName);

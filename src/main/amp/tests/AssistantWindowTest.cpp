@@ -4,6 +4,7 @@
 // window's load-impedance measurement.
 #include "AmpFixture.h"
 #include "ProgramLocale.h"
+#include "LocaleNumber.h"
 
 #include "Amp_R.h"
 #include "Amplifiermonitor.h"
@@ -326,11 +327,17 @@ TEST_F(Assistants, GeneralInformationAndFaultEventsInTheLog)
     QStringList lines;
     for (int i = 0; i < log->count(); ++i)
         lines.append(log->item(i)->text());
-    EXPECT_EQ(lines.mid(0, 4), (QStringList{"General: R3 DSP AMPLIFIER", "Fw Ver: ", "    1.0", "    2.3"}));
-    EXPECT_EQ(lines.mid(4, 2), (QStringList{"SN Amplifier: 778899", "WORKING TIME: 3h 20min"}));
-    EXPECT_EQ(lines.mid(9), (QStringList{" ", "     FAULT EVENTS: ",
-                                         "Protection Ch1  after 4h  16min of work",
-                                         "192kHz clock fault  after 3h  20min of work"}));
+    // The amplifier's numbers in the locale's digits and in their written
+    // order; the names ("R3", "Ch1") as they came.
+    const auto shown = [](QStringList texts) {
+        for (QString &t : texts)
+            t = platform::inWrittenOrder(platform::numbersInLocaleDigits(t));
+        return texts;
+    };
+    EXPECT_EQ(lines.mid(0, 4), shown({"General: R3 DSP AMPLIFIER", "Fw Ver: ", "    1.0", "    2.3"}));
+    EXPECT_EQ(lines.mid(4, 2), shown({"SN Amplifier: 778899", "WORKING TIME: 3h 20min"}));
+    EXPECT_EQ(lines.mid(9), shown({" ", "     FAULT EVENTS: ", "Protection Ch1  after 4h  16min of work",
+                                   "192kHz clock fault  after 3h  20min of work"}));
     EXPECT_TRUE(a->Timer1->enabled());
     testenv::saveScreenshot(a, QStringLiteral("frmAssistant_R-log"));
 }

@@ -8,6 +8,7 @@
 #include <UiScript.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -186,6 +187,44 @@ TEST_F(NetworkStatTest, StopKeepsTheFiguresAndSaveWritesTheReport)
     ASSERT_EQ(ui.shown().size(), 3);
     EXPECT_EQ(ui.shown().at(1).title, "Error!");
     EXPECT_TRUE(ui.shown().at(1).prompt.startsWith("An error occurred while accessing the specified file."));
+}
+
+// Under a locale of other digits the window shows its figures in them; the
+// saved report, a file of single-byte text, holds ASCII digits.
+TEST_F(NetworkStatTest, ArabicDigitsOnTheScreenAsciiInTheReport)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ar_EG")));
+    ASSERT_EQ(QLocale().zeroDigit(), QString(QChar(0x0660)));
+    // As above: the request before the measurement keeps its time-out counted.
+    ask(9, 1);
+    toWholeSecond();
+    start(QStringLiteral("All"));
+    ask(7, 3, 1);
+    tick();
+    window->cmdStop->click();
+    EXPECT_EQ(window->lblPacketSent->text(), QStringLiteral("٣"));
+    EXPECT_EQ(window->lblTimeout->text(), QStringLiteral("١"));
+    EXPECT_TRUE(window->lblPercentage->text().startsWith(QStringLiteral("٣٣")))
+        << window->lblPercentage->text().toStdString();
+
+    QTemporaryDir dir;
+    platform::UiScript ui;
+    const QString path = dir.filePath(QStringLiteral("net.sta"));
+    ui.answerFileName(path);
+    window->cmdSave->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray report = f.readAll();
+    for (char c : report)
+        EXPECT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(static_cast<unsigned char>(c));
+    EXPECT_TRUE(report.contains("Packet sent: 3\r\nTimeout received: 1\r\nTimeout Percentage: 33.33%\r\n"))
+        << report.toStdString();
+    // The dates keep their separators, in ASCII digits.
+    const QDateTime now = platform::currentDateTime();
+    const QString day = QStringLiteral("%1").arg(now.date().day(), 2, 10, QLatin1Char('0'));
+    const QString seconds = QStringLiteral("%1").arg(now.time().second(), 2, 10, QLatin1Char('0'));
+    EXPECT_TRUE(report.contains("Saved on" + day.toLatin1())) << report.toStdString();
+    EXPECT_TRUE(report.contains(seconds.toLatin1() + "\r\n")) << report.toStdString();
 }
 
 TEST(NetworkStatDates, DayMonthYearWithTheRegionalSeparators)

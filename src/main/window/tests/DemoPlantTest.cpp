@@ -19,6 +19,13 @@
 #include "UdpBus.h"
 #include "plant/frmDialogPCMaster.h"
 #include "schedule/frmScheduler.h"
+#include "maintenance/frmFirmwareUpdate.h"
+#include "amp/AmpWindows.h"
+#include "print/PrnPrv.h"
+#include "tavo/TavoCommon.h"
+#include "tavo/frmAmpTAVO.h"
+#include "tavo/frmTavoPassword.h"
+#include "window/frmGroupDetails.h"
 
 #include <amp/AmpInterf.h>
 #include <GroupFile.h>
@@ -28,6 +35,7 @@
 #include <StatusList.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 
 #include <memory>
@@ -297,7 +305,15 @@ protected:
             QStringLiteral("Analog ->DSP->OUT (latency 2000uS)"), QStringLiteral("AES3->OUT (latency 2000uS)"),
             QStringLiteral("AES3->DSP->OUT (latency 2000uS)"), QStringLiteral("Receiver E-Mail Address (1)"),
             QStringLiteral("Receiver E-Mail Address (2)"), QStringLiteral("Receiver E-Mail Address (3)"),
-            QStringLiteral("Receiver Number (1)"), QStringLiteral("Receiver Number (2)")};
+            QStringLiteral("Receiver Number (1)"), QStringLiteral("Receiver Number (2)"), QStringLiteral("1-2"),
+            QStringLiteral("3-4"), QStringLiteral("3+4"), QStringLiteral("Channels 1-2"),
+            QStringLiteral("Channels 3-4"),
+            QStringLiteral("Amp. R out (-2 to +2)"), QStringLiteral("Bandwith is limited\nto <400Hz ,\nIf enabled"),
+            QStringLiteral("Channels 1-2    Monitor"), QStringLiteral("Channels 3-4    Monitor"),
+            QStringLiteral("Prot 1"), QStringLiteral("Prot 2"), QStringLiteral("Power Bus 2"), QStringLiteral("Ch. 1"),
+            QStringLiteral("Ch. 2"), QStringLiteral("Ch. 3"), QStringLiteral("Ch. 4"), QStringLiteral("100Hz"),
+            QStringLiteral("1000Hz"), QStringLiteral("10KHz"), QStringLiteral("EIAJ (1KHz)"), QStringLiteral("1 KHz"),
+            QStringLiteral("10 KHz"), QStringLiteral("20 KHz")};
         const auto systems = testenv::digitSystems(testenv::shownTextsOfEveryPage(window), captions);
         const QChar zero = QLocale().zeroDigit().at(0);
         EXPECT_LE(systems.size(), 1) << "the window mixes digit systems:\n" << testenv::describe(systems).toStdString();
@@ -327,10 +343,8 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
     platform::waitMs(1200);
     expectLocaleDigits(w, QStringLiteral("main window"));
 
-    // The R-series windows, with and without a processor.
+    // Every amplifier's window: V/W, R with and without a processor, TAVO.
     for (qint16 id : demo.ids) {
-        if (demo.modelOf(id).family != ampsim::Family::RSeries)
-            continue;
         const Albero *a = item(id);
         ASSERT_NE(a, nullptr);
         ASSERT_NO_FATAL_FAILURE(clickTreeNode(a->strParent));
@@ -339,6 +353,92 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
         platform::waitMs(600);
         expectLocaleDigits(opened, opened->objectName() + QStringLiteral(" of amplifier ") + QString::number(id));
     }
+
+    // The TAVO window's dialogs, opened from its own controls: the modal ones
+    // are looked at while they are up.
+    for (qint16 id : demo.ids) {
+        if (demo.modelOf(id).family != ampsim::Family::TAVO)
+            continue;
+        QPointer<frmAmpTAVO> tavo = qobject_cast<frmAmpTAVO *>(openByDoubleClick(id));
+        ASSERT_TRUE(tavo);
+        QStringList looked;
+        const auto previous = tavoeditors::modalRunner();
+        tavoeditors::modalRunner() = [&](QDialog *d) {
+            if (auto *p = qobject_cast<frmTavoPassword *>(d)) {
+                p->setConfirmed(true);
+                return;
+            }
+            looked << d->objectName();
+            d->show();
+            QCoreApplication::processEvents();
+            expectLocaleDigits(d, d->objectName());
+            d->close();
+        };
+        tavo->imgLoudSpeaker_Click();
+        ASSERT_TRUE(tavo);
+        tavo->imgPressureMode_Click();
+        ASSERT_TRUE(tavo);
+        tavo->cmdAdvanced_Click();
+        tavoeditors::modalRunner() = previous;
+        EXPECT_EQ(looked, (QStringList{QStringLiteral("frmLoudspeaker"), QStringLiteral("frmPressureMode")}));
+        expectLocaleDigits(window(QStringLiteral("frmAdvancedTavoParameters")), QStringLiteral("advanced parameters"));
+    }
+
+    // The damping dialog of an R-series channel.
+    for (qint16 id : demo.ids) {
+        if (demo.modelOf(id).family != ampsim::Family::RSeries)
+            continue;
+        Amplifiers r;
+        net()->ReadStatus(id, r);
+        ampwindows::ShowOutputForm(id, 1, r.deviceModel->Description());
+        expectLocaleDigits(window(QStringLiteral("frmOutput")), QStringLiteral("damping dialog"));
+        if (QWidget *d = window(QStringLiteral("frmOutput")))
+            d->close();
+        break;
+    }
+
+    // The assistants of both series.
+    for (qint16 id : demo.ids) {
+        if (demo.modelOf(id).family == ampsim::Family::TAVO)
+            continue;
+        QPointer<QWidget> assistant = ampwindows::OpenAssistant(id);
+        ASSERT_TRUE(assistant);
+        platform::waitMs(800);
+        ASSERT_TRUE(assistant);
+        expectLocaleDigits(assistant, assistant->objectName() + QStringLiteral(" of amplifier ") + QString::number(id));
+    }
+
+    // The network statistics of one amplifier, counting.
+    w->mnuStat_Click();
+    {
+        QWidget *stat = window(QStringLiteral("frmNetworkStat"));
+        ASSERT_NE(stat, nullptr);
+        auto *ids = stat->findChild<QComboBox *>(QStringLiteral("cmbIdToMonitor"));
+        ASSERT_NE(ids, nullptr);
+        ids->setCurrentIndex(1);
+        auto *start = stat->findChild<QPushButton *>(QStringLiteral("cmdStart"));
+        ASSERT_NE(start, nullptr);
+        start->click();
+        platform::waitMs(1500);
+    }
+    expectLocaleDigits(window(QStringLiteral("frmNetworkStat")), QStringLiteral("network statistics"));
+
+    // A group's panel, opened from the tree.
+    {
+        GroupTree::Node *node = g()->tv1->nodeByKey(delay->strParent);
+        ASSERT_NE(node, nullptr);
+        const QString name = node->text(0);
+        const QPoint p = g()->tv1->visualItemRect(node).center();
+        QTest::mouseClick(g()->tv1->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(g()->tv1->viewport(), Qt::LeftButton, {}, p);
+        expectLocaleDigits(w->FindGroupDetailsForm(name), QStringLiteral("group panel"));
+    }
+
+    // The print preview of an amplifier's preset, with its zoom.
+    w->PrintPreset(demo.ids.first());
+    expectLocaleDigits(PrnPrv::existing(), QStringLiteral("print preview"));
+    if (PrnPrv::existing())
+        PrnPrv::existing()->close();
 
     // The equalizer of the amplifier with a processor, its band list and its graph.
     w->ShowDSPEq(3, 1);
@@ -372,6 +472,16 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
     w->m_objIni.GetKey(QString::number(id), QStringLiteral("Days"), days);
     EXPECT_EQ(on, QStringLiteral("08:30"));
     EXPECT_EQ(days, QStringLiteral("2"));
+
+    // The firmware update with an amplifier chosen, last: it holds the polls
+    // while it is up.
+    auto firmware = whenShown<frmFirmwareUpdate>(QStringLiteral("frmFirmwareUpdate"), [this](frmFirmwareUpdate *d) {
+        d->cmbDeviceID->setCurrentIndex(0);
+        expectLocaleDigits(d, QStringLiteral("firmware update"));
+        d->reject();
+    });
+    w->mnuUpdateFw_Click();
+    EXPECT_TRUE(*firmware);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, DemoDigitsTest, ::testing::Values("ar_EG.UTF-8", "fa_IR.UTF-8"),

@@ -14,6 +14,7 @@
 #include "dsp/frmDspEqualizerHost.h"
 
 #include "ProtocolTestSupport.h"
+#include "LocaleNumber.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
 #include "amp/frmAssistant.h"
@@ -466,7 +467,7 @@ TEST_F(EndToEndTest, ThePlantsStatusShowsInTheGroupView)
     }));
     for (const PlantAmp &p : kPlant) {
         EXPECT_EQ(cellTip(p.id, kOnCell), QStringLiteral("The Amp. is On")) << p.id;
-        EXPECT_EQ(cellText(p.id, kTempCell), QString::fromUtf8("35°C")) << p.id;
+        EXPECT_EQ(cellText(p.id, kTempCell), platform::localeWhole(35) + QString::fromUtf8("°C")) << p.id;
         EXPECT_EQ(cellText(p.id, kIpCell), bus.endpointOf(p.id)) << p.id;
     }
     testenv::saveScreenshot(w, QStringLiteral("EndToEnd-group-view-on-line"));
@@ -896,7 +897,7 @@ const PanelRow kPanelRows[] = {
          VexaSlider *fader = t.panel->sldOutputAtt;
          fader->setValue(10);
          emit fader->SliderChange();
-         EXPECT_EQ(t.panel->lblLevel->text(), QStringLiteral("-20"));
+         EXPECT_EQ(t.panel->lblLevel->text(), platform::localeWhole(-20));
          EXPECT_TRUE(t.groupHolds(QStringLiteral("on -- 20dB"))) << t.heldByGroup().toStdString();
          EXPECT_EQ(t.amp(kTavo).state().volume[0], 0) << "outside the group";
          EXPECT_EQ(t.amp(kVw4).state().volume[0], 0) << "outside the group";
@@ -1146,7 +1147,7 @@ TEST_F(EndToEndTest, AMismatchResolvedByAddKeepsThePlaceholderRowWithItsOriginal
     // The amplifier behind "FOH Right" turns out to carry a DSP.
     ASSERT_NO_FATAL_FAILURE(addTheMismatchedAmplifier(kR));
     ASSERT_TRUE(eventually([&] { return row(-100 - kR) != nullptr; }));
-    EXPECT_EQ(cellText(-100 - kR, 1), QStringLiteral("[0%1]").arg(kR));
+    EXPECT_EQ(cellText(-100 - kR, 1), QLatin1Char('[') + platform::localeWhole(kR, 2) + QLatin1Char(']'));
     EXPECT_EQ(g()->GetDeviceName(kR), QStringLiteral("FOH Right*"));
     // The amplifier that answers is taken under its own id, as its own model.
     EXPECT_TRUE(eventually([this] { return cellTip(kR, kOnLineCell) == QLatin1String("The Amp. is connected"); }));
