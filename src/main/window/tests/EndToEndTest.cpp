@@ -804,8 +804,9 @@ public:
     void switchWithPollsBetween(QWidget *box, const QString &held, bool (frmGroupDetails::*isSet)() const,
                                 bool enableFirst = true)
     {
-        if (enableFirst)
+        if (enableFirst) {
             ASSERT_NO_FATAL_FAILURE(enable());
+        }
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             click(box);
@@ -846,8 +847,9 @@ public:
         amp(kR).clearFault();
         ASSERT_TRUE(eventually([&] { return held(kR) == state; }, 30000)) << held(kR).toStdString();
         EXPECT_LE(amp(kR).received('S') - polls, 2) << "within two polls of answering again";
-        if (state.startsWith(QLatin1String("on")))
+        if (state.startsWith(QLatin1String("on"))) {
             EXPECT_EQ(amp(kR).received('p'), power) << "no power frame to an amplifier that is on";
+        }
         ASSERT_TRUE(statusPollsRun());
         EXPECT_EQ(held(kR), state);
     }
