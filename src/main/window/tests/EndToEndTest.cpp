@@ -1406,14 +1406,9 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
     }
     UserIsAdministrator = false;
 
-    // The dialogs and windows of the main window's menus, each as it opens.
-    // Several still set disabled colours of their own (the preferences, the
-    // scheduler, the test report, the assistant, the statistics, the users):
-    // what they draw too faint is listed, not yet held to the look.
-    const QList<readability::Finding> required = found;
-    const QStringList requiredCut = cut;
-    found.clear();
-    cut.clear();
+    // The dialogs and windows of the main window's menus, each as it opens:
+    // their disabled buttons, boxes and captions stand on the faces the style
+    // lightens from the button colour, and are held to the look as well.
     select(QStringLiteral("A%1").arg(kR));
     const auto runner = frmGroup::modalRunner();
     frmGroup::modalRunner() = [this](QDialog *d) {
@@ -1442,17 +1437,14 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
         ui.clear();
     }
     frmGroup::modalRunner() = runner;
-    if (!found.isEmpty() || !cut.isEmpty()) {
-        std::cout << "menu windows, too faint:\n" << readability::describe(found).toStdString() << "\n"
-                  << cut.join('\n').toStdString() << std::endl;
-    }
-    found = required;
-    cut = requiredCut;
 
     for (const QString &name : {QStringLiteral("frmGroup"), QStringLiteral("frmAmplifier"), QStringLiteral("frmAmp_R"),
                                 QStringLiteral("frmAmpTAVO"), QStringLiteral("frmDspEqualizer"),
                                 QStringLiteral("frmOutput"), QStringLiteral("frmLoudspeaker"),
-                                QStringLiteral("frmPressureMode")}) {
+                                QStringLiteral("frmPressureMode"), QStringLiteral("frmPreferences"),
+                                QStringLiteral("frmScheduler"), QStringLiteral("frmReport"),
+                                QStringLiteral("frmAssistant_R"), QStringLiteral("frmNetworkStat"),
+                                QStringLiteral("frmUsers")}) {
         EXPECT_TRUE(std::any_of(walked.cbegin(), walked.cend(), [&](const QString &x) { return x.startsWith(name + ' '); }))
             << name.toStdString() << " was not read; read: " << walked.join(" / ").toStdString();
     }
