@@ -879,6 +879,24 @@ TEST_P(GroupPanelEndToEnd, Row)
 INSTANTIATE_TEST_SUITE_P(Panel, GroupPanelEndToEnd, ::testing::ValuesIn(kPanelRows),
                          [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
 
+// The panel's texts as Qt draws them, while its commands are off and once
+// they are enabled: every value and caption reads on its background.
+TEST_F(GroupPanelEndToEnd, ItsTextsCanBeReadWithItsCommandsOffOrOn)
+{
+    for (const bool on : {false, true}) {
+        if (on)
+            enable();
+        ASSERT_TRUE(panel);
+        QList<readability::Finding> found = readability::unreadableTexts(panel);
+        for (QTreeWidget *list : panel->findChildren<QTreeWidget *>()) {
+            if (list->isVisibleTo(panel))
+                found += readability::unreadableCells(list);
+        }
+        EXPECT_TRUE(found.isEmpty()) << (on ? "enabled: " : "off: ") << readability::describe(found).toStdString();
+        EXPECT_TRUE(readability::cutNumbers(panel).isEmpty()) << readability::cutNumbers(panel).join('\n').toStdString();
+    }
+}
+
 // ---- the technical assistant retargeted, a mismatch resolved by Add ----------
 
 namespace {
