@@ -1,5 +1,6 @@
 #include "TechLayout.h"
 
+#include <ProgramLook.h>
 #include <Twips.h>
 #include <UiFonts.h>
 
@@ -37,8 +38,10 @@ QPalette panelPalette()
     p.setColor(QPalette::Mid, QColor(60, 64, 70));
     p.setColor(QPalette::Dark, QColor(28, 30, 34));
     p.setColor(QPalette::Shadow, QColor(10, 10, 12));
+    // Dimmed as the program's look dims, readable on the lightened faces
+    // the style draws buttons and pages with.
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(120, 124, 130));
+        p.setColor(QPalette::Disabled, role, widgets::look::disabledText());
     p.setColor(QPalette::Disabled, QPalette::Button, QColor(58, 62, 68));
     return p;
 }

@@ -15,6 +15,7 @@
 #include <AnsiText.h>
 #include <Clock.h>
 #include <OpenWindows.h>
+#include <ProgramLook.h>
 #include <ProgramFolder.h>
 #include <SafeFile.h>
 #include <Timer.h>
@@ -93,6 +94,8 @@ frmReport::frmReport(QWidget *parent) : QWidget(parent, Qt::Window)
     ListView1->setHeaderLabels({QStringLiteral("Amplifier"), QStringLiteral("Result")});
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
+    // Cell colours are drawn readable against the row they stand on.
+    ListView1->setItemDelegate(new widgets::ReadableItemDelegate(ListView1));
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListView1->header()->setSectionResizeMode(1, QHeaderView::Stretch);

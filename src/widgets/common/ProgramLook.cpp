@@ -14,6 +14,7 @@
 namespace widgets {
 namespace {
 
+
 // The amplifier windows' panel (MonitorLook): a dark slate face, light grey
 // captions, nearly black fields with light text, steel-blue selection.
 const QColor Face{43, 46, 52};
@@ -25,8 +26,13 @@ const QColor Button{66, 71, 80};
 const QColor ButtonText{238, 240, 243};
 const QColor Selection{61, 111, 168};
 const QColor Accent{150, 190, 225};
-// Dimmed text stays at 3:1 on the face and on a disabled field.
-const QColor Dimmed{138, 144, 154};
+// The lightest face dimmed text stands on: Fusion fills tab pages and
+// buttons with the button colour lightened, to about this grey (and the
+// amplifier assistant's panel to a little less).
+const QColor LightestFace{93, 98, 106};
+// Dimmed text keeps 3:1 on that face, so also on the window's face and on a
+// disabled field, and stays well below the captions' brightness.
+const QColor Dimmed = readableOn(QColor(138, 144, 154), LightestFace, DisabledContrast);
 const QColor DimmedField{36, 39, 44};
 const QColor DimmedButton{52, 56, 63};
 // The editor dialogs' light boxes.

@@ -1103,6 +1103,24 @@ TEST_P(GroupPanelEndToEnd, Row)
 INSTANTIATE_TEST_SUITE_P(Panel, GroupPanelEndToEnd, ::testing::ValuesIn(kPanelRows),
                          [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
 
+// The panel's texts as Qt draws them, while its commands are off and once
+// they are enabled: every value and caption reads on its background.
+TEST_F(GroupPanelEndToEnd, ItsTextsCanBeReadWithItsCommandsOffOrOn)
+{
+    for (const bool on : {false, true}) {
+        if (on)
+            enable();
+        ASSERT_TRUE(panel);
+        QList<readability::Finding> found = readability::unreadableTexts(panel);
+        for (QTreeWidget *list : panel->findChildren<QTreeWidget *>()) {
+            if (list->isVisibleTo(panel))
+                found += readability::unreadableCells(list);
+        }
+        EXPECT_TRUE(found.isEmpty()) << (on ? "enabled: " : "off: ") << readability::describe(found).toStdString();
+        EXPECT_TRUE(readability::cutNumbers(panel).isEmpty()) << readability::cutNumbers(panel).join('\n').toStdString();
+    }
+}
+
 // ---- the technical assistant retargeted, a mismatch resolved by Add ----------
 
 namespace {
@@ -1630,14 +1648,9 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
     }
     UserIsAdministrator = false;
 
-    // The dialogs and windows of the main window's menus, each as it opens.
-    // Several still set disabled colours of their own (the preferences, the
-    // scheduler, the test report, the assistant, the statistics, the users):
-    // what they draw too faint is listed, not yet held to the look.
-    const QList<readability::Finding> required = found;
-    const QStringList requiredCut = cut;
-    found.clear();
-    cut.clear();
+    // The dialogs and windows of the main window's menus, each as it opens:
+    // their disabled buttons, boxes and captions stand on the faces the style
+    // lightens from the button colour, and are held to the look as well.
     select(QStringLiteral("A%1").arg(kR));
     const auto runner = frmGroup::modalRunner();
     frmGroup::modalRunner() = [this](QDialog *d) {
@@ -1666,17 +1679,14 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
         ui.clear();
     }
     frmGroup::modalRunner() = runner;
-    if (!found.isEmpty() || !cut.isEmpty()) {
-        std::cout << "menu windows, too faint:\n" << readability::describe(found).toStdString() << "\n"
-                  << cut.join('\n').toStdString() << std::endl;
-    }
-    found = required;
-    cut = requiredCut;
 
     for (const QString &name : {QStringLiteral("frmGroup"), QStringLiteral("frmAmplifier"), QStringLiteral("frmAmp_R"),
                                 QStringLiteral("frmAmpTAVO"), QStringLiteral("frmDspEqualizer"),
                                 QStringLiteral("frmOutput"), QStringLiteral("frmLoudspeaker"),
-                                QStringLiteral("frmPressureMode")}) {
+                                QStringLiteral("frmPressureMode"), QStringLiteral("frmPreferences"),
+                                QStringLiteral("frmScheduler"), QStringLiteral("frmReport"),
+                                QStringLiteral("frmAssistant_R"), QStringLiteral("frmNetworkStat"),
+                                QStringLiteral("frmUsers")}) {
         EXPECT_TRUE(std::any_of(walked.cbegin(), walked.cend(), [&](const QString &x) { return x.startsWith(name + ' '); }))
             << name.toStdString() << " was not read; read: " << walked.join(" / ").toStdString();
     }
