@@ -43,6 +43,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -350,6 +351,13 @@ public:
     // group's name is what keeps a status from passing for the amplifier's
     // own state before a group command.
     void TellAmplifierGroup(qint16 intIdDevice);
+    // The amplifiers on which a group of the plant holds mute, and standby.
+    struct GroupHolds
+    {
+        QSet<qint16> muted;
+        QSet<qint16> standby;
+    };
+    GroupHolds HeldByGroups() const;
     // Tells the network control, for every amplifier of the plant, whether a
     // group holds mute or standby on it.
     void TellGroupHolds();

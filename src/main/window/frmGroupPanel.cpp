@@ -265,10 +265,9 @@ void frmGroup::TellAmplifierGroup(qint16 intIdDevice)
     TellGroupHolds();
 }
 
-void frmGroup::TellGroupHolds()
+frmGroup::GroupHolds frmGroup::HeldByGroups() const
 {
-    if (!ocxTeranox1)
-        return;
+    GroupHolds held;
     const QVector<Albero> items = GroupAdministrator1->SystemStructure();
     // Only the groups the plant has: the table keeps the records of groups
     // deleted or renamed, and the ids of a name no group bears are no one's.
@@ -277,8 +276,6 @@ void frmGroup::TellGroupHolds()
         if (g.blnIsGroup && !g.strParent.isEmpty())
             groups.insert(g.strName);
     }
-    QSet<qint16> muted;
-    QSet<qint16> standby;
     for (qint16 i = 1; i < m_groupSettings.size(); ++i) {
         const GroupSettings &record = m_groupSettings.at(i);
         if (!(record.MuteHeld || record.StandbyHeld) || !groups.contains(record.GroupName))
@@ -288,16 +285,24 @@ void frmGroup::TellGroupHolds()
         GroupAdministrator1->GetGroupElementByName(record.GroupName, ids, last);
         for (qsizetype n = 1; n < ids.size(); ++n) {
             if (record.MuteHeld)
-                muted.insert(ids.at(n));
+                held.muted.insert(ids.at(n));
             if (record.StandbyHeld)
-                standby.insert(ids.at(n));
+                held.standby.insert(ids.at(n));
         }
     }
-    for (const Albero &a : items) {
+    return held;
+}
+
+void frmGroup::TellGroupHolds()
+{
+    if (!ocxTeranox1)
+        return;
+    const GroupHolds held = HeldByGroups();
+    for (const Albero &a : GroupAdministrator1->SystemStructure()) {
         if (a.blnIsGroup || !group::isAmpKey(a.strReference))
             continue;
         const qint16 id = PlantStructure::keyId(a.strReference);
-        ocxTeranox1->SetGroupHold(id, muted.contains(id), standby.contains(id));
+        ocxTeranox1->SetGroupHold(id, held.muted.contains(id), held.standby.contains(id));
     }
 }
 
@@ -375,30 +380,36 @@ void frmGroup::ChangeAmpGroup(qint16 intIdDevice, const QString &strGroupName)
     Amplifiers before;
     ocxTeranox1->ReadStatus(intIdDevice, before);
     ocxTeranox1->SetCurrentGroup(intIdDevice, strGroupName);
-    TellGroupHolds();
-    Amplifiers now;
-    ocxTeranox1->ReadStatus(intIdDevice, now);
+    const GroupHolds held = HeldByGroups();
     // Out of a group that held mute or standby on it: back to its own state,
     // except where its new place holds the same, which is not lifted even
-    // for a moment.
-    if (before.intIdDevice == intIdDevice && now.intIdDevice == intIdDevice) {
+    // for a moment. The old holds stand until each release has gone out
+    // (the release itself ends them): a status read while the sends wait
+    // shows the group's mute on channels not yet released, and must not pass
+    // for the amplifier's own.
+    if (before.intIdDevice == intIdDevice) {
         bool released = false;
-        for (qint16 c = 1; c <= 6 && self && ocxTeranox1; ++c) {
-            if (before.blnMuteHeldByGroup[c] && !now.blnMuteHeldByGroup[c]) {
-                ocxTeranox1->SetMute(intIdDevice, c, false, true);
-                released = true;
+        if (!held.muted.contains(intIdDevice)) {
+            for (qint16 c = 1; c <= 6 && self && ocxTeranox1; ++c) {
+                if (before.blnMuteHeldByGroup[c]) {
+                    ocxTeranox1->SetMute(intIdDevice, c, false, true);
+                    released = true;
+                }
             }
         }
         if (!self || !ocxTeranox1)
             return;
-        if (before.blnSByHeldByGroup && !now.blnSByHeldByGroup) {
+        if (before.blnSByHeldByGroup && !held.standby.contains(intIdDevice)) {
             ocxTeranox1->SetOnOff(intIdDevice, true, true);
             released = true;
         }
         if (!self)
             return;
+        TellGroupHolds();
         if (released)
             AlignFormAmps();
+    } else {
+        TellGroupHolds();
     }
     if (strGroupName.isEmpty() || !self)
         return;
