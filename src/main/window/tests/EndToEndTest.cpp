@@ -1091,6 +1091,26 @@ const PanelRow kPanelRows[] = {
              EXPECT_FALSE(t.netHolds(id)) << id;
          EXPECT_TRUE(t.netHolds(kTavo));
      }},
+    // The panel's texts as Qt draws them, while its commands are off and once
+    // they are enabled: every value and caption reads on its background.
+    {"ItsTextsCanBeReadWithItsCommandsOffOrOn",
+     [](GroupPanelEndToEnd &t) {
+         for (const bool on : {false, true}) {
+             if (on) {
+                 ASSERT_NO_FATAL_FAILURE(t.enable());
+             }
+             ASSERT_TRUE(t.panel);
+             QList<readability::Finding> found = readability::unreadableTexts(t.panel);
+             for (QTreeWidget *list : t.panel->findChildren<QTreeWidget *>()) {
+                 if (list->isVisibleTo(t.panel))
+                     found += readability::unreadableCells(list);
+             }
+             EXPECT_TRUE(found.isEmpty()) << (on ? "enabled: " : "off: ")
+                                          << readability::describe(found).toStdString();
+             EXPECT_TRUE(readability::cutNumbers(t.panel).isEmpty())
+                 << readability::cutNumbers(t.panel).join('\n').toStdString();
+         }
+     }},
 };
 
 } // namespace
@@ -1102,24 +1122,6 @@ TEST_P(GroupPanelEndToEnd, Row)
 
 INSTANTIATE_TEST_SUITE_P(Panel, GroupPanelEndToEnd, ::testing::ValuesIn(kPanelRows),
                          [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
-
-// The panel's texts as Qt draws them, while its commands are off and once
-// they are enabled: every value and caption reads on its background.
-TEST_F(GroupPanelEndToEnd, ItsTextsCanBeReadWithItsCommandsOffOrOn)
-{
-    for (const bool on : {false, true}) {
-        if (on)
-            enable();
-        ASSERT_TRUE(panel);
-        QList<readability::Finding> found = readability::unreadableTexts(panel);
-        for (QTreeWidget *list : panel->findChildren<QTreeWidget *>()) {
-            if (list->isVisibleTo(panel))
-                found += readability::unreadableCells(list);
-        }
-        EXPECT_TRUE(found.isEmpty()) << (on ? "enabled: " : "off: ") << readability::describe(found).toStdString();
-        EXPECT_TRUE(readability::cutNumbers(panel).isEmpty()) << readability::cutNumbers(panel).join('\n').toStdString();
-    }
-}
 
 // ---- the technical assistant retargeted, a mismatch resolved by Add ----------
 
