@@ -2,6 +2,7 @@
 
 #include <Amplifiermonitor.h>
 #include <HistoryPage.h>
+#include <LocaleNumber.h>
 #include <Screenshot.h>
 #include <UiScript.h>
 #include <Vexavisualcommander.h>
@@ -44,7 +45,12 @@ protected:
     ~AmplifiermonitorTest() override { delete control.data(); }
 
     VexaSlider *fader(int i) const { return child<VexaSlider>(control, QStringLiteral("ocxvolume"), i); }
-    QString readout(int i) const { return child<QLabel>(control, QStringLiteral("lblVCh"), i)->text(); }
+    // A fader's readout as shown, in the locale's digits, read back in C
+    // notation: the tests name the levels in ASCII digits.
+    QString readout(int i) const
+    {
+        return platform::toCNotation(child<QLabel>(control, QStringLiteral("lblVCh"), i)->text());
+    }
     QCheckBox *box(const char *name) const { return child<QCheckBox>(control, QString::fromLatin1(name)); }
     PicToggle *toggle(const char *name, int index = -1) const
     {
@@ -180,7 +186,7 @@ TEST_F(AmplifiermonitorTest, LinkedFadersFollowWhileDragging)
     QTest::mouseMove(fader(2), monitortest::faderPoint(fader(2), 8));
     EXPECT_EQ(fader(2)->Value(), 8);
     EXPECT_EQ(fader(3)->Value(), 8);
-    EXPECT_EQ(child<QLabel>(control, QStringLiteral("lblVCh"), 3)->text(), QStringLiteral("-14db"));
+    EXPECT_EQ(readout(3), QStringLiteral("-14db"));
     EXPECT_TRUE(log.take().isEmpty()); // nothing while dragging
     QTest::mouseRelease(fader(2), Qt::LeftButton, {}, monitortest::faderPoint(fader(2), 8));
     clock.advance(501);
@@ -388,7 +394,7 @@ TEST_F(AmplifiermonitorTest, TemperatureBarIsFullAtNinetyDegrees)
     for (const auto &c : cases) {
         ASSERT_TRUE(control->setTemperaturaCanale(0, c.degrees));
         EXPECT_EQ(control->TemperaturaCanale(0), c.level) << c.degrees;
-        EXPECT_EQ(child<QLabel>(control, QStringLiteral("lblTemp"), 0)->text(), QString::number(c.degrees));
+        EXPECT_EQ(child<QLabel>(control, QStringLiteral("lblTemp"), 0)->text(), platform::localeWhole(c.degrees));
     }
     EXPECT_EQ(child<vexalevmon>(control, QStringLiteral("termometro"), 0)->model().litShown(), 0);
     EXPECT_FALSE(control->setTemperaturaCanale(2, 40));
@@ -411,7 +417,7 @@ TEST_F(AmplifiermonitorTest, IdentityAndSkin)
     control->setIdDevice(0);
     EXPECT_EQ(child<QLabel>(control, QStringLiteral("lblDevice"))->text(), QStringLiteral("?"));
     control->setIdDevice(37);
-    EXPECT_EQ(child<QLabel>(control, QStringLiteral("lblDevice"))->text(), QStringLiteral("37"));
+    EXPECT_EQ(child<QLabel>(control, QStringLiteral("lblDevice"))->text(), platform::localeWhole(37));
     control->setAmpName(QStringLiteral("Stage left"));
     control->setGroup(QStringLiteral("Main PA"));
     EXPECT_EQ(child<QLabel>(control, QStringLiteral("lblName"))->text(), QStringLiteral("Stage left"));
@@ -456,7 +462,7 @@ TEST_F(AmplifiermonitorTest, CurveBoxesRedrawTheGraph)
     EXPECT_EQ(graph->curves().size(), 9u);
     click(box("chkTemp34"));
     EXPECT_EQ(graph->curves().size(), 18u);
-    EXPECT_EQ(child<QLabel>(control, QStringLiteral("lblXScale"), 3)->text(), QStringLiteral("21'"));
+    EXPECT_EQ(platform::toCNotation(child<QLabel>(control, QStringLiteral("lblXScale"), 3)->text()), QStringLiteral("21'"));
 
     EXPECT_FALSE(control->SetTemperatures(0, ticks, t12, t34, t56, 0));
     EXPECT_EQ(graph->curves().size(), 18u); // refused: the history stays

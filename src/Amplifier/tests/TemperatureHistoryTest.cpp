@@ -1,3 +1,4 @@
+#include <LocaleNumber.h>
 #include <TemperatureHistory.h>
 
 #include <gtest/gtest.h>
@@ -22,9 +23,16 @@ struct Rings
     }
 };
 
+// A label as shown, in the locale's digits, read back in C notation: the
+// tests name the labels in ASCII digits.
+QString asWritten(const QString &shown)
+{
+    return platform::toCNotation(shown);
+}
+
 QStringList labels(const TemperatureHistory::Axis &a)
 {
-    return {a.labels[0], a.labels[1], a.labels[2], a.labels[3]};
+    return {asWritten(a.labels[0]), asWritten(a.labels[1]), asWritten(a.labels[2]), asWritten(a.labels[3])};
 }
 
 TEST(TemperatureHistory, MinuteFormat)
@@ -36,7 +44,7 @@ TEST(TemperatureHistory, MinuteFormat)
     } cases[] = {{0, "0'"}, {40, "40'"}, {59, "59'"}, {60, "1h"}, {120, "2h"}, {61, "1h 1'"}, {75, "1h 15'"},
                  {96, "1h 36'"}, {725, "12h 5'"}};
     for (const auto &c : cases)
-        EXPECT_EQ(TemperatureHistory::minuteText(c.minutes), QString::fromUtf8(c.text)) << c.minutes;
+        EXPECT_EQ(asWritten(TemperatureHistory::minuteText(c.minutes)), QString::fromUtf8(c.text)) << c.minutes;
 }
 
 TEST(TemperatureHistory, TimeAxisFromTheFirstSample)
@@ -171,7 +179,7 @@ TEST(TemperatureHistory, NothingToDrawFromIsReported)
     std::vector<TemperatureHistory::Segment> segs;
     TemperatureHistory never;
     EXPECT_FALSE(never.segments(1000, true, true, kGeometry, &axis, &segs));
-    EXPECT_EQ(axis.labels[3], QStringLiteral("15'")); // the labels are written all the same
+    EXPECT_EQ(asWritten(axis.labels[3]), QStringLiteral("15'")); // the labels are written all the same
 
     // A first sample but no sample time in the history.
     Rings empty;

@@ -3,6 +3,7 @@
 #include "GroupPictures.h"
 
 #include <Clock.h>
+#include <LocaleNumber.h>
 #include <SafeFile.h>
 #include <Screenshot.h>
 #include <TransPicBox.h>
@@ -116,7 +117,7 @@ TEST_F(GroupAdministratorTest, ClearLeavesTheRootAndAResetPanel)
     EXPECT_EQ(w->ListView1->Tag(), "1");
     EXPECT_EQ(w->ActiveSolo(), 0);
     EXPECT_EQ(w->cmbVolume->count(), 16);
-    EXPECT_EQ(w->cmbVolume->itemText(15), "-30");
+    EXPECT_EQ(w->cmbVolume->itemText(15), platform::localeWhole(-30));
     EXPECT_FALSE(w->VexaSlider1->Enabled());
     for (QPushButton *b : {w->cmdPowerOn, w->cmdPowerOff, w->cmdMuteOn, w->cmdMuteOff})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();

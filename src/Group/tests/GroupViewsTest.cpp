@@ -321,11 +321,16 @@ TEST_F(GroupViewsTest, AnAmplifierRowShowsItsStateOnLineAndOffLine)
     auto check = [&](bool online) {
         for (const Cell &c : cells) {
             const QString got = textCells[c.column] ? text("A7", c.column) : lamp("A7", c.column);
-            EXPECT_EQ(got, online ? c.online : c.offline) << "column " << c.column << (online ? " on" : " off");
+            // The id, the channels and the temperature are numbers the list
+            // shows in the locale's digits.
+            const QString want = QString::fromUtf8(online ? c.online : c.offline);
+            const bool number = c.column == Id || c.column == Channels || c.column == Temp;
+            EXPECT_EQ(got, number ? platform::localeDigits(want) : want)
+                << "column " << c.column << (online ? " on" : " off");
         }
     };
     check(true);
-    EXPECT_EQ(row("A7")->toolTip(Channels), "The amplifier has 2 channels");
+    EXPECT_EQ(row("A7")->toolTip(Channels), platform::localeDigits(u"The amplifier has 2 channels"));
     EXPECT_EQ(row("A7")->toolTip(0), "Model: R2 DSP");
     EXPECT_EQ(StatusList::smallPicture(row("A7")), Pic::AmpOnline);
     EXPECT_EQ(GroupTree::image(w->tv1->nodeByKey("A7")), Pic::AmpOnline);
@@ -343,7 +348,7 @@ TEST_F(GroupViewsTest, AnAmplifierRowShowsItsStateOnLineAndOffLine)
         st.intTemperature = static_cast<qint16>(temp);
         w->SetItemStatus(7, st);
         refresh();
-        EXPECT_EQ(text("A7", Temp), shown) << temp;
+        EXPECT_EQ(text("A7", Temp), platform::localeDigits(QString::fromUtf8(shown))) << temp;
         EXPECT_EQ(red("A7", Temp), hot) << temp;
     }
     // A preset recalled names the row; a protection problem lights red.
@@ -427,8 +432,8 @@ TEST_F(GroupViewsTest, APlaceholderShowsTheIdItStandsFor)
     st.intOrId = 5;
     w->SetItemStatus(-101, st);
     refresh();
-    EXPECT_EQ(text("A-101", Id), "[05]");
-    EXPECT_EQ(text("A7", Id), "07");
+    EXPECT_EQ(text("A-101", Id), platform::localeDigits(u"[05]"));
+    EXPECT_EQ(text("A7", Id), platform::localeDigits(u"07"));
 }
 
 TEST_F(GroupViewsTest, ARefreshWritesOnlyTheCellsThatChanged)
@@ -826,11 +831,11 @@ TEST_F(GroupViewsTest, TheGroupPanelStaysHiddenButItsCommandsWork)
     events.clear();
     w->VexaSlider1->setValue(15);
     emit w->VexaSlider1->SliderMove();
-    EXPECT_EQ(w->lblVolume->text(), " 0db");
+    EXPECT_EQ(w->lblVolume->text(), platform::inWrittenOrder(QLatin1Char(' ') + platform::localeWhole(0) + QStringLiteral("db")));
     emit w->VexaSlider1->SliderChange();
     w->VexaSlider1->setValue(0);
     emit w->VexaSlider1->SliderMove();
-    EXPECT_EQ(w->lblVolume->text(), "-30db");
+    EXPECT_EQ(w->lblVolume->text(), platform::inWrittenOrder(platform::localeWhole(-30) + QStringLiteral("db")));
     emit w->VexaSlider1->SliderChange();
     EXPECT_EQ(events, (QStringList{"VolumeChange(0 1;15)", "VolumeChange(0 1;0)"}));
 

@@ -6,6 +6,7 @@
 #include "amp/AmpWindows.h"
 #include "amp/AssistantWindow.h"
 #include "amp/frmAssistant.h"
+#include "LocaleNumber.h"
 #include "ModelType.h"
 #include "plant/frmMismatchAdvanced.h"
 
@@ -254,7 +255,7 @@ TEST_F(SelectionTest, AddKeepsTheSpecifiedAmplifierUnderAPlaceholderId)
     // Its row shows the id it was configured under.
     StatusList::Item *row = g()->ListView1->itemByTag(QStringLiteral("A-105"));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->text(1), QStringLiteral("[05]"));
+    EXPECT_EQ(row->text(1), platform::localeDigits(u"[05]"));
     EXPECT_TRUE(opened().isEmpty());
     // Their windows: the placeholder's names no id.
     emit g()->AmpSelected(-105);

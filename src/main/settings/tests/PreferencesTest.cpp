@@ -465,7 +465,11 @@ TEST_F(PreferencesTest, MinuteFieldsTakeOnlyPositiveWholeMinutes)
         ASSERT_NE(field, nullptr) << name.toStdString();
         for (const Case &c : cases) {
             field->setText(QLatin1String(c.typed));
-            EXPECT_EQ(field->text(), QLatin1String(c.shown)) << name.toStdString() << " " << c.typed;
+            // What the field puts in itself is in the locale's digits; what
+            // was typed and kept stays as typed.
+            const QString shown = qstrcmp(c.typed, c.shown) == 0 ? QString::fromLatin1(c.shown)
+                                                                 : platform::localeDigits(QString::fromLatin1(c.shown));
+            EXPECT_EQ(field->text(), shown) << name.toStdString() << " " << c.typed;
         }
     }
     // Typing: the fault delays drop letters; the activation field takes them
@@ -479,7 +483,7 @@ TEST_F(PreferencesTest, MinuteFieldsTakeOnlyPositiveWholeMinutes)
     auto *activation = p->txtAlertMinActivation;
     activation->setText(QStringLiteral("2"));
     type(activation, QStringLiteral("x"));
-    EXPECT_EQ(activation->text(), "1");
+    EXPECT_EQ(activation->text(), platform::localeWhole(1));
     // The link's port list takes no typing at all.
     auto *links = p->cmbSeriali;
     const QString before = links->currentText();
@@ -537,8 +541,8 @@ TEST_F(PreferencesTest, AlarmSwitchAndParallelPanel)
     EXPECT_FALSE(p->fraParallelSettings->isHidden());
     EXPECT_TRUE(p->cmdSetParallel->isHidden());
     ASSERT_EQ(p->lvwParallelPort->count(), 99);
-    EXPECT_EQ(p->lvwParallelPort->item(0)->text(), "Dev. Id.01");
-    EXPECT_EQ(p->lvwParallelPort->item(98)->text(), "Dev. Id.99");
+    EXPECT_EQ(p->lvwParallelPort->item(0)->text(), platform::localeDigits(u"Dev. Id.01"));
+    EXPECT_EQ(p->lvwParallelPort->item(98)->text(), platform::localeDigits(u"Dev. Id.99"));
     EXPECT_EQ(p->lvwParallelPort->item(6)->checkState(), Qt::Unchecked);
     EXPECT_EQ(p->lvwParallelPort->item(7)->checkState(), Qt::Checked);
     p->sstPreferences->setCurrentIndex(3);

@@ -337,9 +337,12 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
     ASSERT_NO_FATAL_FAILURE(load(file));
     ASSERT_NO_FATAL_FAILURE(goOnLine());
     // The list of the group with the amplifier whose loads are measured.
+    // The group's key is kept by value: item() refills the list its answers
+    // point into, so a later call leaves an earlier answer dangling.
     const Albero *delay = item(3);
     ASSERT_NE(delay, nullptr);
-    ASSERT_NO_FATAL_FAILURE(clickTreeNode(delay->strParent));
+    const QString delayGroup = delay->strParent;
+    ASSERT_NO_FATAL_FAILURE(clickTreeNode(delayGroup));
     platform::waitMs(1200);
     expectLocaleDigits(w, QStringLiteral("main window"));
 
@@ -425,7 +428,7 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
 
     // A group's panel, opened from the tree.
     {
-        GroupTree::Node *node = g()->tv1->nodeByKey(delay->strParent);
+        GroupTree::Node *node = g()->tv1->nodeByKey(delayGroup);
         ASSERT_NE(node, nullptr);
         const QString name = node->text(0);
         const QPoint p = g()->tv1->visualItemRect(node).center();
