@@ -37,6 +37,17 @@ protected:
         platform::processPendingEvents();
     }
     void arrive(const ampsim::Amplifier &amp) { arrive(amp.id(), amp.statusText()); }
+    // A group's mute of channel 1 and standby, and their release.
+    void groupSet(qint16 id)
+    {
+        control->SetMute(id, 1, true, true);
+        control->SetOnOff(id, false, true);
+    }
+    void groupRelease(qint16 id)
+    {
+        control->SetMute(id, 1, false, true);
+        control->SetOnOff(id, true, true);
+    }
     QList<typeEvent> entries(qint16 id) { return record(id).arrEvents.mid(1); }
 };
 
@@ -429,14 +440,12 @@ TEST_F(StatusTest, StatusesBetweenGroupCommandsDoNotPassForTheAmplifiersOwnState
         arrive(amp);
         ASSERT_TRUE(record(id).blnInitialized);
         for (int round = 1; round <= 2; ++round) {
-            control->SetMute(id, 1, true, true);
-            control->SetOnOff(id, false, true);
+            groupSet(id);
             ASSERT_TRUE(amp.state().mute[0]);
             ASSERT_FALSE(amp.state().power);
             arrive(amp);
             arrive(amp);
-            control->SetMute(id, 1, false, true);
-            control->SetOnOff(id, true, true);
+            groupRelease(id);
             EXPECT_FALSE(amp.state().mute[0]) << "round " << round;
             EXPECT_TRUE(amp.state().power) << "round " << round;
             arrive(amp);
@@ -445,8 +454,7 @@ TEST_F(StatusTest, StatusesBetweenGroupCommandsDoNotPassForTheAmplifiersOwnState
         control->SetOnOff(id, false);
         control->SetMute(id, 1, true);
         arrive(amp);
-        control->SetMute(id, 1, false, true);
-        control->SetOnOff(id, true, true);
+        groupRelease(id);
         EXPECT_TRUE(amp.state().mute[0]);
         EXPECT_FALSE(amp.state().power);
     }
@@ -471,8 +479,7 @@ TEST_F(StatusTest, StatusesShowingWhatAGroupHoldsNeverBecomeTheAmplifiersOwnStat
             amp.state().power = false;
             arrive(amp);
             arrive(amp);
-            control->SetMute(id, 1, false, true);
-            control->SetOnOff(id, true, true);
+            groupRelease(id);
             EXPECT_FALSE(amp.state().mute[0]);
             EXPECT_TRUE(amp.state().power);
         }
@@ -526,11 +533,9 @@ TEST_F(StatusTest, EnableAlignsAnAmplifierItsOwnCommandsLeftInStandbyAndMuted)
         EXPECT_FALSE(amp.state().mute[0]);
         EXPECT_TRUE(amp.state().power);
         arrive(amp);
-        control->SetMute(id, 1, true, true);
-        control->SetOnOff(id, false, true);
+        groupSet(id);
         arrive(amp);
-        control->SetMute(id, 1, false, true);
-        control->SetOnOff(id, true, true);
+        groupRelease(id);
         EXPECT_FALSE(amp.state().mute[0]);
         EXPECT_TRUE(amp.state().power);
     }
