@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <limits>
 
 namespace tavoeditors {
 namespace {
@@ -22,7 +23,47 @@ double sq(double v)
 {
     return v * v;
 }
+
+// Each box's quantity as the operator is told it, and the decimals it is
+// shown with (-1: the shortest text; the medium's figures are shown as given).
+struct Quantity
+{
+    QLineEdit *SpeakerBoxes::*box;
+    const char *name;
+    int decimals;
+};
+constexpr Quantity kQuantities[] = {
+    {&SpeakerBoxes::txtTSFS, "Fs", 2},           {&SpeakerBoxes::txtTSQEs, "Qes", 4},
+    {&SpeakerBoxes::txtTSQms, "Qms", 4},         {&SpeakerBoxes::txtTSQts, "Qts", 4},
+    {&SpeakerBoxes::txtTSVAS, "Vas", 4},         {&SpeakerBoxes::txtTSSd, "Sd", 4},
+    {&SpeakerBoxes::txtTSRe, "Re", 4},           {&SpeakerBoxes::txtEMMms, "Mms", 4},
+    {&SpeakerBoxes::txtEMCms, "Cms", 8},         {&SpeakerBoxes::txtEMRms, "Rms", 4},
+    {&SpeakerBoxes::txtEMBl, "BL", 4},           {&SpeakerBoxes::txtEMSd, "Sd", 4},
+    {&SpeakerBoxes::txtEMRe, "Re", 4},           {&SpeakerBoxes::txtECMES, "Cmes", 8},
+    {&SpeakerBoxes::txtELCes, "Lces", 8},        {&SpeakerBoxes::txtERes, "Res", 8},
+    {&SpeakerBoxes::txtERe, "Re", 4},            {&SpeakerBoxes::txtLSSoundSpeed, "Sound speed", -1},
+    {&SpeakerBoxes::txtLSROMedium, "Ro medium density", -1},
+    {&SpeakerBoxes::txtLSSPL, "Ref SPL", 4},     {&SpeakerBoxes::txtLSEff, "Ref eff.", 4},
+};
+
+QString beyond(const QString &quantity)
+{
+    return QStringLiteral("%1 is beyond the largest value the amplifier takes").arg(quantity);
+}
+
+QString dividesByZero(const QString &divisor, const QString &result)
+{
+    return QStringLiteral("%1 is 0, and %2 is computed by dividing by it").arg(divisor, result);
+}
 } // namespace
+
+bool fitsSingle(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return false;
+    // One so small that its single is 0 would reach the amplifier as 0.
+    return value == 0 || static_cast<float>(value) != 0.0f;
+}
 
 QString fittingText(const QLineEdit *box, double value, int decimals)
 {
@@ -63,14 +104,20 @@ LoudspeakerEngine::~LoudspeakerEngine()
 
 int LoudspeakerEngine::decimalsOf(const QLineEdit *box) const
 {
-    if (box == b.txtTSFS)
-        return 2;
-    if (box == b.txtEMCms || box == b.txtECMES || box == b.txtELCes || box == b.txtERes)
-        return 8;
-    // The medium's figures are shown as given.
-    if (box == b.txtLSSoundSpeed || box == b.txtLSROMedium)
-        return -1;
+    for (const Quantity &q : kQuantities) {
+        if (b.*q.box == box)
+            return q.decimals;
+    }
     return 4;
+}
+
+QString LoudspeakerEngine::quantity(const QLineEdit *box) const
+{
+    for (const Quantity &q : kQuantities) {
+        if (box && b.*q.box == box)
+            return QString::fromLatin1(q.name);
+    }
+    return box ? box->objectName() : QString();
 }
 
 void LoudspeakerEngine::show(QLineEdit *box, double v)
@@ -114,7 +161,7 @@ void LoudspeakerEngine::copy(QLineEdit *from, QLineEdit *to)
 
 bool LoudspeakerEngine::out(QLineEdit *box, double v)
 {
-    if (!box || !std::isfinite(v))
+    if (!box || !fitsSingle(v))
         return false;
     show(box, v);
     return true;
@@ -126,69 +173,152 @@ void LoudspeakerEngine::canonical(QLineEdit *box)
         out(box, value(box));
 }
 
-void LoudspeakerEngine::ThieleSmallToElectroMechanical()
+SpeakerOutcome LoudspeakerEngine::step(QLineEdit *result, const Step &s, const std::function<double()> &figure)
 {
-    const double rho = in(b.txtLSROMedium), c = in(b.txtLSSoundSpeed);
-    out(b.txtEMMms, rho * sq(c) * sq(in(b.txtTSSd)) / (sq(kTwoPi * in(b.txtTSFS)) * in(b.txtTSVAS)));
-    out(b.txtEMCms, 1.0 / (sq(kTwoPi) * sq(in(b.txtTSFS)) * in(b.txtEMMms)));
-    out(b.txtEMRms, kTwoPi * in(b.txtTSFS) * in(b.txtEMMms) / in(b.txtTSQms));
-    out(b.txtEMBl, std::sqrt(kTwoPi * in(b.txtTSFS) * in(b.txtEMMms) * in(b.txtTSRe) / in(b.txtTSQEs)));
-    CalculateElectricalModel();
-    CalculateEfficiency();
+    const auto fault = [result](SpeakerFault f, QLineEdit *cause, const QString &why) {
+        return SpeakerProblem{f, result, cause, why};
+    };
+    for (QLineEdit *box : s.reads) {
+        if (!fitsSingle(in(box)))
+            return fault(SpeakerFault::NotASingle, box, beyond(quantity(box)));
+    }
+    for (QLineEdit *box : s.divisors) {
+        if (in(box) == 0)
+            return fault(SpeakerFault::DivisionByZero, box, dividesByZero(quantity(box), quantity(result)));
+    }
+    // A product is negative with an odd number of negative factors; the first
+    // of them is named.
+    const auto firstNegative = [this](const QList<QLineEdit *> &factors) -> QLineEdit * {
+        QLineEdit *first = nullptr;
+        bool negative = false;
+        for (QLineEdit *box : factors) {
+            if (in(box) < 0) {
+                negative = !negative;
+                first = first ? first : box;
+            }
+        }
+        return negative ? first : nullptr;
+    };
+    if (QLineEdit *box = firstNegative(s.root))
+        return fault(SpeakerFault::RootOfNegative, box,
+                     QStringLiteral("%1 is negative, and %2 would be the square root of a negative number")
+                         .arg(quantity(box), quantity(result)));
+    for (QLineEdit *box : s.logarithm) {
+        if (in(box) == 0)
+            return fault(SpeakerFault::NoLevel, box,
+                         QStringLiteral("%1 is 0: the efficiency is 0 and %2 has no value").arg(quantity(box), quantity(result)));
+    }
+    if (QLineEdit *box = firstNegative(s.logarithm))
+        return fault(SpeakerFault::NoLevel, box,
+                     QStringLiteral("%1 is negative: the efficiency is negative and %2 has no value")
+                         .arg(quantity(box), quantity(result)));
+    if (!out(result, figure()))
+        return fault(SpeakerFault::NotASingle, nullptr,
+                     QStringLiteral("%1 would be beyond the largest value the amplifier takes").arg(quantity(result)));
+    return std::nullopt;
+}
+
+SpeakerOutcome LoudspeakerEngine::quotient(QLineEdit *result, QLineEdit *x, QLineEdit *y, bool sum)
+{
+    const double divisor = sum ? in(x) + in(y) : in(x) - in(y);
+    if (fitsSingle(in(x)) && fitsSingle(in(y)) && divisor == 0)
+        return SpeakerProblem{SpeakerFault::DivisionByZero, result, nullptr,
+                              dividesByZero(QStringLiteral("%1 %2 %3").arg(quantity(x), sum ? QStringLiteral("+") : QStringLiteral("-"), quantity(y)),
+                                            quantity(result))};
+    return step(result, {{x, y}}, [&] { return in(x) * in(y) / divisor; });
+}
+
+SpeakerOutcome LoudspeakerEngine::ThieleSmallToElectroMechanical()
+{
+    SpeakerOutcome first;
+    const auto note = [&first](SpeakerOutcome o) {
+        if (!first)
+            first = std::move(o);
+    };
+    QLineEdit *const rho = b.txtLSROMedium, *const c = b.txtLSSoundSpeed, *const fs = b.txtTSFS, *const mms = b.txtEMMms;
+    note(step(mms, {{rho, c, b.txtTSSd, fs, b.txtTSVAS}, {fs, b.txtTSVAS}}, [&] {
+        return in(rho) * sq(in(c)) * sq(in(b.txtTSSd)) / (sq(kTwoPi * in(fs)) * in(b.txtTSVAS));
+    }));
+    note(step(b.txtEMCms, {{fs, mms}, {fs, mms}}, [&] { return 1.0 / (sq(kTwoPi) * sq(in(fs)) * in(mms)); }));
+    note(step(b.txtEMRms, {{fs, mms, b.txtTSQms}, {b.txtTSQms}},
+              [&] { return kTwoPi * in(fs) * in(mms) / in(b.txtTSQms); }));
+    const QList<QLineEdit *> bl = {fs, mms, b.txtTSRe, b.txtTSQEs};
+    note(step(b.txtEMBl, {bl, {b.txtTSQEs}, bl},
+              [&] { return std::sqrt(kTwoPi * in(fs) * in(mms) * in(b.txtTSRe) / in(b.txtTSQEs)); }));
+    note(CalculateElectricalModel());
+    note(CalculateEfficiency());
     for (QLineEdit *box : {b.txtTSFS, b.txtTSQEs, b.txtTSQts, b.txtTSQms, b.txtTSRe, b.txtTSSd})
         canonical(box);
     copy(b.txtTSRe, b.txtEMRe);
     copy(b.txtTSSd, b.txtEMSd);
     copy(b.txtTSRe, b.txtERe);
+    m_conversionProblem = first;
+    return first;
 }
 
-void LoudspeakerEngine::ElectroMechanicalToThieleSmall(bool electricalModel)
+SpeakerOutcome LoudspeakerEngine::ElectroMechanicalToThieleSmall(bool electricalModel)
 {
+    SpeakerOutcome first;
+    const auto note = [&first](SpeakerOutcome o) {
+        if (!first)
+            first = std::move(o);
+    };
     if (electricalModel)
-        CalculateElectricalModel();
-    const double a = in(b.txtEMMms) / sq(in(b.txtEMBl));
-    const double bb = sq(in(b.txtEMBl)) / in(b.txtEMRms);
-    out(b.txtTSFS, 1.0 / (kTwoPi * std::sqrt(in(b.txtEMMms) * in(b.txtEMCms))));
-    out(b.txtTSQEs, kTwoPi * in(b.txtTSFS) * a * in(b.txtEMRe));
-    out(b.txtTSQms, kTwoPi * in(b.txtTSFS) * a * bb);
-    out(b.txtTSQts, in(b.txtTSQms) * in(b.txtTSQEs) / (in(b.txtTSQms) + in(b.txtTSQEs)));
-    const double rho = in(b.txtLSROMedium), c = in(b.txtLSSoundSpeed);
-    out(b.txtTSVAS, rho * sq(c) * sq(in(b.txtEMSd)) / (sq(kTwoPi * in(b.txtTSFS)) * in(b.txtEMMms)));
-    CalculateEfficiency();
+        note(CalculateElectricalModel());
+    QLineEdit *const rho = b.txtLSROMedium, *const c = b.txtLSSoundSpeed, *const fs = b.txtTSFS, *const mms = b.txtEMMms,
+                     *const bl = b.txtEMBl;
+    note(step(fs, {{mms, b.txtEMCms}, {mms, b.txtEMCms}, {mms, b.txtEMCms}},
+              [&] { return 1.0 / (kTwoPi * std::sqrt(in(mms) * in(b.txtEMCms))); }));
+    // A = Mms / Bl^2 and B = Bl^2 / Rms, as the working values of the model.
+    note(step(b.txtTSQEs, {{fs, mms, bl, b.txtEMRe}, {bl}},
+              [&] { return kTwoPi * in(fs) * (in(mms) / sq(in(bl))) * in(b.txtEMRe); }));
+    note(step(b.txtTSQms, {{fs, mms, bl, b.txtEMRms}, {bl, b.txtEMRms}},
+              [&] { return kTwoPi * in(fs) * (in(mms) / sq(in(bl))) * (sq(in(bl)) / in(b.txtEMRms)); }));
+    note(quotient(b.txtTSQts, b.txtTSQms, b.txtTSQEs, true));
+    note(step(b.txtTSVAS, {{rho, c, b.txtEMSd, fs, mms}, {fs, mms}}, [&] {
+        return in(rho) * sq(in(c)) * sq(in(b.txtEMSd)) / (sq(kTwoPi * in(fs)) * in(mms));
+    }));
+    note(CalculateEfficiency());
     for (QLineEdit *box : {b.txtEMBl, b.txtEMCms, b.txtEMMms, b.txtEMRms, b.txtEMSd, b.txtEMRe})
         canonical(box);
+    // Qts is rewritten here from the Qes and Qms the conversion gave.
+    m_ruleProblem.reset();
+    m_conversionProblem = first;
+    return first;
 }
 
-void LoudspeakerEngine::CalculateElectricalModel()
+SpeakerOutcome LoudspeakerEngine::CalculateElectricalModel()
 {
-    if (!out(b.txtECMES, in(b.txtEMMms) / sq(in(b.txtEMBl))))
-        return;
-    if (!out(b.txtERes, sq(in(b.txtEMBl)) / in(b.txtEMRms)))
-        return;
-    out(b.txtELCes, in(b.txtEMCms) * sq(in(b.txtEMBl)));
+    QLineEdit *const mms = b.txtEMMms, *const bl = b.txtEMBl, *const rms = b.txtEMRms;
+    if (SpeakerOutcome p = step(b.txtECMES, {{mms, bl}, {bl}}, [&] { return in(mms) / sq(in(bl)); }))
+        return p;
+    if (SpeakerOutcome p = step(b.txtERes, {{bl, rms}, {rms}}, [&] { return sq(in(bl)) / in(rms); }))
+        return p;
+    return step(b.txtELCes, {{b.txtEMCms, bl}}, [&] { return in(b.txtEMCms) * sq(in(bl)); });
 }
 
-void LoudspeakerEngine::CalculateEfficiency()
+SpeakerOutcome LoudspeakerEngine::CalculateEfficiency()
 {
-    m_efficiencyValid = false;
-    const double eta = in(b.txtLSROMedium) * sq(in(b.txtEMBl)) * sq(in(b.txtTSSd))
-                       / (kTwoPiEff * in(b.txtLSSoundSpeed) * in(b.txtTSRe) * sq(in(b.txtEMMms)));
-    // The logarithm of zero or of a negative efficiency has no value.
-    if (!(eta > 0) || !out(b.txtLSSPL, 10.0 * std::log10(eta) + kReferenceLevel))
-        return;
-    m_efficiencyValid = out(b.txtLSEff, 100.0 * eta);
+    QLineEdit *const rho = b.txtLSROMedium, *const bl = b.txtEMBl, *const sd = b.txtTSSd, *const c = b.txtLSSoundSpeed,
+                     *const re = b.txtTSRe, *const mms = b.txtEMMms;
+    const auto eta = [&] { return in(rho) * sq(in(bl)) * sq(in(sd)) / (kTwoPiEff * in(c) * in(re) * sq(in(mms))); };
+    // The efficiency has the sign of rho Bl^2 Sd^2 c Re; its logarithm is the level.
+    const Step s{{rho, bl, sd, c, re, mms}, {c, re, mms}, {}, {rho, bl, bl, sd, sd, c, re}};
+    if (SpeakerOutcome p = step(b.txtLSSPL, s, [&] { return 10.0 * std::log10(eta()) + kReferenceLevel; }))
+        return p;
+    return step(b.txtLSEff, s, [&] { return 100.0 * eta(); });
 }
 
-void LoudspeakerEngine::QtsRule()
+SpeakerOutcome LoudspeakerEngine::QtsRule()
 {
-    const double qms = in(b.txtTSQms), qes = in(b.txtTSQEs);
-    out(b.txtTSQts, qms * qes / (qms + qes));
+    m_ruleProblem = quotient(b.txtTSQts, b.txtTSQms, b.txtTSQEs, true);
+    return m_ruleProblem;
 }
 
-void LoudspeakerEngine::QmsRule()
+SpeakerOutcome LoudspeakerEngine::QmsRule()
 {
-    const double qes = in(b.txtTSQEs), qts = in(b.txtTSQts);
-    out(b.txtTSQms, qes * qts / (qes - qts));
+    m_ruleProblem = quotient(b.txtTSQms, b.txtTSQEs, b.txtTSQts, false);
+    return m_ruleProblem;
 }
 
 void LoudspeakerEngine::FilterSpeakerKey(qint16 &keyAscii)
@@ -196,13 +326,17 @@ void LoudspeakerEngine::FilterSpeakerKey(qint16 &keyAscii)
     FilterNumericKey(keyAscii);
 }
 
-bool LoudspeakerEngine::efficiencySendable() const
+SpeakerOutcome LoudspeakerEngine::refusal(const QList<QLineEdit *> &sent) const
 {
-    if (!m_efficiencyValid || !b.txtLSSPL || !b.txtLSEff)
-        return false;
-    double spl = 0, eff = 0;
-    return platform::numericValue(b.txtLSSPL->text(), &spl) && std::isfinite(spl)
-           && platform::numericValue(b.txtLSEff->text(), &eff) && std::isfinite(eff);
+    if (m_ruleProblem)
+        return m_ruleProblem;
+    if (m_conversionProblem)
+        return m_conversionProblem;
+    for (QLineEdit *box : sent) {
+        if (box && !fitsSingle(value(box)))
+            return SpeakerProblem{SpeakerFault::NotASingle, box, box, beyond(quantity(box))};
+    }
+    return std::nullopt;
 }
 
 } // namespace tavoeditors

@@ -6,12 +6,18 @@
 // Each box holds its value at full precision and shows it with the decimals
 // of its quantity (fewer when the box is too narrow for them). A step reads
 // the values held, so nothing is computed from a rounded text; a box whose
-// text the operator changed holds the number typed. A step whose result is
-// not a finite number (a zero divisor, the root or logarithm of a negative
-// number) leaves its box as it was, and the conversion goes on with the next.
+// text the operator changed holds the number typed. A step that cannot be
+// computed (it divides by zero, takes the square root of a negative number
+// or the logarithm of an efficiency not above zero, or reads or gives a
+// value beyond what the amplifier's single-precision numbers hold) leaves its
+// box as it was and says why; the conversion goes on with the next step.
 #include <QHash>
+#include <QList>
 #include <QMetaObject>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -31,6 +37,33 @@ struct SpeakerBoxes
     QLineEdit *txtLSSoundSpeed = nullptr, *txtLSROMedium = nullptr, *txtLSSPL = nullptr, *txtLSEff = nullptr;
 };
 
+// Why a step of the conversions gives no figure.
+enum class SpeakerFault
+{
+    NotASingle,     // a value read or given is beyond what a single holds
+    DivisionByZero, // what the step divides by is 0
+    RootOfNegative, // the step takes the square root of a negative number
+    NoLevel,        // the efficiency is not above 0: its logarithm, the level, has none
+};
+
+// A figure that could not be had.
+struct SpeakerProblem
+{
+    SpeakerFault fault = SpeakerFault::NotASingle;
+    // The box whose figure the step gives (for a value to be sent that no
+    // single holds, that box itself).
+    QLineEdit *result = nullptr;
+    // The box whose value stands in the way; none where it is a sum or a
+    // difference of two (Qts and Qms divide by one).
+    QLineEdit *cause = nullptr;
+    // For the operator: what stands in the way, naming the boxes.
+    QString why;
+};
+using SpeakerOutcome = std::optional<SpeakerProblem>;
+
+// Whether a value goes to the amplifier as it is: finite and within a single.
+bool fitsSingle(double value);
+
 class LoudspeakerEngine
 {
 public:
@@ -41,27 +74,31 @@ public:
     LoudspeakerEngine(const LoudspeakerEngine &) = delete;
     LoudspeakerEngine &operator=(const LoudspeakerEngine &) = delete;
 
-    void ThieleSmallToElectroMechanical();
+    // Each returns the first step that gave no figure (none: every step did).
+    SpeakerOutcome ThieleSmallToElectroMechanical();
     // With electricalModel false the electrical model keeps the values it
     // holds (what the amplifier gave when the dialog opened).
-    void ElectroMechanicalToThieleSmall(bool electricalModel = true);
-    void CalculateElectricalModel();
-    void CalculateEfficiency();
+    SpeakerOutcome ElectroMechanicalToThieleSmall(bool electricalModel = true);
+    // Both end at the first step that gives no figure.
+    SpeakerOutcome CalculateElectricalModel();
+    SpeakerOutcome CalculateEfficiency();
     // Qts from Qes and Qms; Qms from Qes and Qts.
-    void QtsRule();
-    void QmsRule();
+    SpeakerOutcome QtsRule();
+    SpeakerOutcome QmsRule();
 
-    // Whether the last efficiency gave a finite level and efficiency: when it
-    // did not, the boxes still hold older figures, and those must not go to
-    // the amplifier.
-    bool efficiencyValid() const { return m_efficiencyValid; }
+    // What stands in the way of sending the model the boxes show: the first
+    // step of the Qts or Qms rule and of the last conversion that gave no
+    // figure (a box it left still shows an older one), else the first of the
+    // boxes to be sent whose value no single holds. None: the model can go.
+    // A conversion that gives every figure lifts what an earlier one found;
+    // one from the electro-mechanical side also rewrites Qts.
+    SpeakerOutcome refusal(const QList<QLineEdit *> &sent) const;
+    // The quantity a box holds, as the operator is told it ("Vas").
+    QString quantity(const QLineEdit *box) const;
 
     // The key filter of the parameter boxes (Enter is left for the caller's
     // conversion).
     static void FilterSpeakerKey(qint16 &keyAscii);
-
-    // The boxes and the efficiency's figures read as finite numbers.
-    bool efficiencySendable() const;
 
     // The box holds the value and shows it.
     void show(QLineEdit *box, double value);
@@ -75,8 +112,25 @@ public:
     void copy(QLineEdit *from, QLineEdit *to);
 
 private:
+    // One step: the boxes it reads, those of them it divides by (any one
+    // holding 0 makes the divisor 0) and those whose product it takes the
+    // square root of; the figure is computed only when none stands in the way.
+    // The level is the logarithm of the efficiency, whose sign is that of
+    // the product of the logarithm boxes.
+    struct Step
+    {
+        QList<QLineEdit *> reads;
+        QList<QLineEdit *> divisors = {};
+        QList<QLineEdit *> root = {};
+        QList<QLineEdit *> logarithm = {};
+    };
+    SpeakerOutcome step(QLineEdit *result, const Step &s, const std::function<double()> &figure);
+    // x y / (x + y), or x y / (x - y) with sum false: Qts from Qms and Qes,
+    // Qms from Qes and Qts.
+    SpeakerOutcome quotient(QLineEdit *result, QLineEdit *x, QLineEdit *y, bool sum);
+
     double in(QLineEdit *box) const { return value(box); }
-    // Holds and shows the value; false, box untouched, when it is not finite.
+    // Holds and shows the value; false, box untouched, when no single holds it.
     bool out(QLineEdit *box, double value);
     void canonical(QLineEdit *box);
     // The decimals the box shows its quantity with (-1: the shortest text).
@@ -91,7 +145,9 @@ private:
     SpeakerBoxes b;
     QHash<const QLineEdit *, Held> m_held;
     QMetaObject::Connection m_reFollows;
-    bool m_efficiencyValid = true;
+    // What the last Qts or Qms rule and the last conversion found.
+    SpeakerOutcome m_ruleProblem;
+    SpeakerOutcome m_conversionProblem;
 };
 
 // The text of a number as a box shows it: with the decimals asked for (-1:

@@ -135,6 +135,11 @@ private:
 inline const QString SafeModeRefused =
     QStringLiteral("Unable to set the amplifier in safe mode. Settings not applied. Please retry");
 inline const QString InvalidParameters = QStringLiteral("Invalid parameters set. Please verify and retry");
+// The same, saying what is invalid.
+inline QString invalidParameters(const QString &why)
+{
+    return QStringLiteral("Invalid parameters set: %1. Please verify and retry").arg(why);
+}
 
 // A twips rectangle from a design laid out in pixels at 96 dpi.
 inline QRectF px(double x, double y, double w, double h)

@@ -140,7 +140,10 @@ frmAdvancedTavoParameters::frmAdvancedTavoParameters()
     m_btSafe->setBackColor(widgets::oleRgb(64, 68, 76));
     m_lblFwVer = monitor::caption(this, QStringLiteral("lblFwVer"), QStringLiteral("FwVersion"), px(110, y + 4, 300, 18));
     m_lblFwVer->hide();
-    addErrorLabel(px(110, y + 30, 400, 18), Qt::AlignLeft | Qt::AlignVCenter);
+    // Up to the buttons, on two lines: a refusal of the loudspeaker model
+    // names the box and why.
+    addErrorLabel(px(110, y + 24, w - 8 - 2 * 88 - 36 - 8 - 110, 34), Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblError->setWordWrap(true);
     m_cmdDebug = addButton("cmdDebug", QStringLiteral("..."), px(w - 8 - 2 * 88 - 36, y + 18, 28, 26),
                            [this] { cmdDebug_Click(); });
     m_cmdConferma = addButton("cmdConferma", QStringLiteral("Confirm"), px(w - 8 - 2 * 88 + 8, y + 18, 80, 26),
@@ -390,9 +393,13 @@ void frmAdvancedTavoParameters::cmdConferma_Click()
                                      "txtExcursionGain", "txtGateAttenuation", "txtGateHoldTime", "txtGateThreshold"})
                 check(name);
             const SpeakerBoxes &b = m_b;
-            // A level or efficiency without a finite value is never sent.
-            if (!m_valid || !ValidateSpeakerFields(b.txtECMES, b.txtERe, b.txtERes, b.txtELCes)
-                || !m_engine->efficiencySendable()) {
+            // A model with a figure the conversion could not give, or a value
+            // that would not reach the amplifier as shown, is never sent.
+            const SpeakerOutcome problem =
+                m_engine->refusal({b.txtECMES, b.txtELCes, b.txtERes, b.txtEMCms, b.txtEMBl, b.txtEMMms, b.txtEMRms,
+                                   b.txtEMSd, b.txtERe, b.txtLSSoundSpeed, b.txtLSROMedium, b.txtLSEff, b.txtLSSPL});
+            if (!m_valid || problem || !ValidateSpeakerFields(b.txtECMES, b.txtERe, b.txtERes, b.txtELCes)) {
+                m_lblError->setText(problem ? invalidParameters(problem->why) : InvalidParameters);
                 m_lblError->show();
                 return;
             }

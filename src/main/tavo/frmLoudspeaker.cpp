@@ -33,12 +33,14 @@ frmLoudspeaker::frmLoudspeaker()
     const double y = 8 + panel.height() / 15.0 + 8;
     const double w = 16 + panel.width() / 15.0;
     addSafeButton(px(8, y, 0, 0));
-    addErrorLabel(px(8, y + 58, w - 16, 18), Qt::AlignCenter);
+    // Two lines: a refusal names the box and why.
+    addErrorLabel(px(8, y + 54, w - 16, 36), Qt::AlignCenter);
+    m_lblError->setWordWrap(true);
     const double bx = w - 8 - 3 * 80 - 16;
     addButton("cmdConfirm", QStringLiteral("Apply"), px(bx, y + 16, 80, 26), [this] { cmdConfirm_Click(); });
     addButton("cmdOk", QStringLiteral("Ok"), px(bx + 88, y + 16, 80, 26), [this] { cmdOk_Click(); });
     addButton("cmdCancel", QStringLiteral("Cancel"), px(bx + 176, y + 16, 80, 26), [this] { cmdCancel_Click(); });
-    setFixedSize(twips::toPixels(px(0, 0, w, y + 84).size()));
+    setFixedSize(twips::toPixels(px(0, 0, w, y + 98).size()));
     monitor::settleFonts(this);
     hookBoxes();
 }
@@ -80,8 +82,18 @@ void frmLoudspeaker::hookBoxes()
         e->copy(b.txtTSRe, b.txtERe);
         e->ElectroMechanicalToThieleSmall();
     });
-    both(b.txtLSSoundSpeed, [&b, e] { e->ElectroMechanicalToThieleSmall(); ValidateRange(b.txtLSSoundSpeed, 500, 250); });
-    both(b.txtLSROMedium, [&b, e] { e->ElectroMechanicalToThieleSmall(); ValidateRange(b.txtLSROMedium, 2, 0.5); });
+    // The medium converts as typed and is then held to its range; a value
+    // brought to a limit converts again, so that what the boxes show, and
+    // what goes out, is the model of the value held.
+    auto medium = [e](QLineEdit *box, double maximum, double minimum) {
+        return [e, box, maximum, minimum] {
+            e->ElectroMechanicalToThieleSmall();
+            if (!ValidateRange(box, maximum, minimum))
+                e->ElectroMechanicalToThieleSmall();
+        };
+    };
+    both(b.txtLSSoundSpeed, medium(b.txtLSSoundSpeed, 500, 250));
+    both(b.txtLSROMedium, medium(b.txtLSROMedium, 2, 0.5));
     hookBox(b.txtERe, {{}, [&b, e] {
                            e->copy(b.txtERe, b.txtEMRe);
                            e->copy(b.txtERe, b.txtTSRe);
@@ -148,6 +160,21 @@ void frmLoudspeaker::cmdConfirm_Click()
         const SpeakerBoxes &b = m_b;
         // What the boxes hold, at full precision, never their rounded texts.
         const LoudspeakerEngine &e = *m_engine;
+        // The model goes to the amplifier, the Thiele-Small set to the TAVO window.
+        const QList<std::pair<ValueSetter, QLineEdit *>> model = {
+            {&ocxTeranox::SetTAVOChSpeakModeECMES, b.txtECMES},
+            {&ocxTeranox::SetTAVOChSpeakModeELCES, b.txtELCes},
+            {&ocxTeranox::SetTAVOChSpeakModeERe, b.txtERes},
+            {&ocxTeranox::SetTAVOChSpeakModeEMBl, b.txtEMBl},
+            {&ocxTeranox::SetTAVOChSpeakModeEMCMS, b.txtEMCms},
+            {&ocxTeranox::SetTAVOChSpeakModeEMMMS, b.txtEMMms},
+            {&ocxTeranox::SetTAVOChSpeakModeEMRms, b.txtEMRms},
+            {&ocxTeranox::SetTAVOChSpeakModeSoundSpeed, b.txtLSSoundSpeed},
+            {&ocxTeranox::SetTAVOChSpeakModeRoMedium, b.txtLSROMedium},
+            {&ocxTeranox::SetTAVOChSpeakModeSPL, b.txtLSSPL},
+            {&ocxTeranox::SetTAVOChSpeakModeRe, b.txtERe},
+            {&ocxTeranox::SetTAVOChSpeakModeSD, b.txtEMSd},
+            {&ocxTeranox::SetTAVOChSpeakModeReEff, b.txtLSEff}};
         Re = e.value(b.txtTSRe);
         Sd = e.value(b.txtTSSd);
         Qes = e.value(b.txtTSQEs);
@@ -155,8 +182,19 @@ void frmLoudspeaker::cmdConfirm_Click()
         Qms = e.value(b.txtTSQms);
         Vas = e.value(b.txtTSVAS);
         Fs = e.value(b.txtTSFS);
-        // A level or efficiency without a finite value is never sent.
-        if (!ValidateSpeakerFields(b.txtECMES, b.txtERe, b.txtERes, b.txtELCes) || !m_engine->efficiencySendable()) {
+        QList<QLineEdit *> sent = {b.txtTSRe, b.txtTSSd, b.txtTSQEs, b.txtTSQts, b.txtTSQms, b.txtTSVAS, b.txtTSFS};
+        for (const auto &row : model)
+            sent.append(row.second);
+        // A model with a figure that could not be had, or a value that would
+        // not reach the amplifier as shown, goes nowhere: the boxes would
+        // show one model while another went out.
+        QString refused;
+        if (const SpeakerOutcome problem = e.refusal(sent))
+            refused = invalidParameters(problem->why);
+        else if (!ValidateSpeakerFields(b.txtECMES, b.txtERe, b.txtERes, b.txtELCes))
+            refused = InvalidParameters;
+        if (!refused.isEmpty()) {
+            m_lblError->setText(refused);
             m_lblError->show();
             m_confirmed = false;
             return;
@@ -166,29 +204,18 @@ void frmLoudspeaker::cmdConfirm_Click()
         if (!safeModeForSend())
             return;
         m_confirmed = true;
-        auto value = [&e](QLineEdit *box) { return e.value(box); };
-        // The sends wait, and the dialog may be destroyed meanwhile: what the
-        // TAVO window is told afterwards is copied out first.
-        const std::array<double, 7> model = {Re, Sd, Qes, Qms, Vas, Qts, Fs};
-        sendValues(id, ch,
-                   {{&ocxTeranox::SetTAVOChSpeakModeECMES, value(b.txtECMES)},
-                    {&ocxTeranox::SetTAVOChSpeakModeELCES, value(b.txtELCes)},
-                    {&ocxTeranox::SetTAVOChSpeakModeERe, value(b.txtERes)},
-                    {&ocxTeranox::SetTAVOChSpeakModeEMBl, value(b.txtEMBl)},
-                    {&ocxTeranox::SetTAVOChSpeakModeEMCMS, value(b.txtEMCms)},
-                    {&ocxTeranox::SetTAVOChSpeakModeEMMMS, value(b.txtEMMms)},
-                    {&ocxTeranox::SetTAVOChSpeakModeEMRms, value(b.txtEMRms)},
-                    {&ocxTeranox::SetTAVOChSpeakModeSoundSpeed, value(b.txtLSSoundSpeed)},
-                    {&ocxTeranox::SetTAVOChSpeakModeRoMedium, value(b.txtLSROMedium)},
-                    {&ocxTeranox::SetTAVOChSpeakModeSPL, value(b.txtLSSPL)},
-                    {&ocxTeranox::SetTAVOChSpeakModeRe, value(b.txtERe)},
-                    {&ocxTeranox::SetTAVOChSpeakModeSD, value(b.txtEMSd)},
-                    {&ocxTeranox::SetTAVOChSpeakModeReEff, value(b.txtLSEff)}});
+        // The sends wait, and the dialog may be destroyed meanwhile: what they
+        // send and what the TAVO window is told afterwards is copied out first.
+        QList<std::pair<ValueSetter, double>> sends;
+        for (const auto &[setter, box] : model)
+            sends.append({setter, e.value(box)});
+        const std::array<double, 7> shown = {Re, Sd, Qes, Qms, Vas, Qts, Fs};
+        sendValues(id, ch, sends);
         QWidget *tavo = nullptr;
         if (FindOpenForm(QStringLiteral("frmAmpTAVO"), id, ch, tavo) && tavo)
-            QMetaObject::invokeMethod(tavo, "UpdateLoudSpeakerParameters", Q_ARG(double, model[0]),
-                                      Q_ARG(double, model[1]), Q_ARG(double, model[2]), Q_ARG(double, model[3]),
-                                      Q_ARG(double, model[4]), Q_ARG(double, model[5]), Q_ARG(double, model[6]));
+            QMetaObject::invokeMethod(tavo, "UpdateLoudSpeakerParameters", Q_ARG(double, shown[0]),
+                                      Q_ARG(double, shown[1]), Q_ARG(double, shown[2]), Q_ARG(double, shown[3]),
+                                      Q_ARG(double, shown[4]), Q_ARG(double, shown[5]), Q_ARG(double, shown[6]));
     });
 }
 
