@@ -228,8 +228,18 @@ SpeakerOutcome LoudspeakerEngine::quotient(QLineEdit *result, QLineEdit *x, QLin
     return step(result, {{x, y}}, [&] { return in(x) * in(y) / divisor; });
 }
 
+void LoudspeakerEngine::holdTyped()
+{
+    for (const Quantity &q : kQuantities) {
+        QLineEdit *box = b.*q.box;
+        if (box && edited(box))
+            m_held[box] = {readNumber(box->text()), box->text()};
+    }
+}
+
 SpeakerOutcome LoudspeakerEngine::ThieleSmallToElectroMechanical()
 {
+    holdTyped();
     SpeakerOutcome first;
     const auto note = [&first](SpeakerOutcome o) {
         if (!first)
@@ -258,6 +268,7 @@ SpeakerOutcome LoudspeakerEngine::ThieleSmallToElectroMechanical()
 
 SpeakerOutcome LoudspeakerEngine::ElectroMechanicalToThieleSmall(bool electricalModel)
 {
+    holdTyped();
     SpeakerOutcome first;
     const auto note = [&first](SpeakerOutcome o) {
         if (!first)

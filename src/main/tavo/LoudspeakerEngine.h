@@ -129,6 +129,10 @@ private:
     // Qms from Qes and Qts.
     SpeakerOutcome quotient(QLineEdit *result, QLineEdit *x, QLineEdit *y, bool sum);
 
+    // What the operator typed is what a conversion works from: held with its
+    // text, so that typing the text a box had before, after a value the
+    // conversion could not take, is an edit of its own.
+    void holdTyped();
     double in(QLineEdit *box) const { return value(box); }
     // Holds and shows the value; false, box untouched, when no single holds it.
     bool out(QLineEdit *box, double value);

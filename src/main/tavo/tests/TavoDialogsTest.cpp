@@ -97,6 +97,44 @@ protected:
         s.setGateThreshold(10);
         return s;
     }
+    // The texts of the loudspeaker dialog's boxes.
+    static QMap<QString, QString> boxTexts(QWidget *d)
+    {
+        QMap<QString, QString> out;
+        for (const QLineEdit *e : d->findChildren<QLineEdit *>())
+            out[e->objectName()] = e->text();
+        return out;
+    }
+    // The values of the TAVO parameters the emulated amplifier received since
+    // it last forgot, in the order they came.
+    QList<float> receivedValues() const
+    {
+        QList<float> out;
+        for (const ampsim::Request &r : amp->requests()) {
+            if (r.command == 'x' && r.params.startsWith("04H"))
+                out.append(floatOfText(r.params.right(8)));
+        }
+        return out;
+    }
+    // An accepted Ok: the safe-mode request and the thirteen model values
+    // reached the amplifier, each as its box showed it (to the box's decimals).
+    void expectModelReceivedAsShown(const QMap<QString, QString> &shown)
+    {
+        static const char *const sent[] = {"txtECMES",        "txtELCes",      "txtERes",  "txtEMBl", "txtEMCms",
+                                           "txtEMMms",        "txtEMRms",      "txtLSSoundSpeed",     "txtLSROMedium",
+                                           "txtLSSPL",        "txtERe",        "txtEMSd",  "txtLSEff"};
+        const QList<float> got = receivedValues();
+        ASSERT_EQ(got.size(), 14) << "safe mode and the thirteen values";
+        const QChar point = QLocale().decimalPoint().front();
+        for (int i = 0; i < 13; ++i) {
+            const QString text = shown.value(QString::fromLatin1(sent[i]));
+            const double value = ParseLocaleNumber(text);
+            const qsizetype at = text.indexOf(point);
+            const int decimals = at < 0 ? 0 : static_cast<int>(text.size() - at - 1);
+            EXPECT_NEAR(got[i + 1], value, 0.5 * std::pow(10.0, -decimals) + std::fabs(value) * 1e-6)
+                << sent[i] << " shows " << text.toStdString();
+        }
+    }
     frmAdvancedTavoParameters *openAdvanced()
     {
         frmAdvancedTavoParameters *d = frmAdvancedTavoParameters::instance();
@@ -466,6 +504,111 @@ TEST_F(TavoDialogTest, LoudspeakerChecksBlockTheSendAndARefusedSafeModeLeavesNot
     testenv::saveScreenshot(d, QStringLiteral("frmLoudspeaker_invalid"));
     click(d, "cmdCancel");
     EXPECT_FALSE(d->isVisible());
+}
+
+// A model the dialog cannot send as its boxes show it is refused where it is
+// typed: the error label names the box and why, the dialog stays open, the
+// amplifier receives nothing and keeps what it held, and the boxes still
+// show what was typed. Once the boxes hold a model every step computes, the
+// next Ok sends it, as shown.
+TEST_F(TavoDialogTest, LoudspeakerRefusesAModelItCannotSendUntilTheBoxesHoldOne)
+{
+    struct Case
+    {
+        const char *box;
+        QString typed;
+        const char *why; // the start of the reason the label gives
+        const char *valid;
+        bool enter = true; // false: Ok straight after typing
+    };
+    const QString beyond = QStringLiteral("1") + QString(42, u'0');
+    const QList<Case> cases = {
+        {"txtEMCms", beyond, "Cms is beyond the largest value the amplifier takes", "0.00007786"},
+        {"txtEMCms", beyond, "Cms is beyond the largest value the amplifier takes", "0.00007786", false},
+        {"txtTSVAS", QStringLiteral("0"), "Vas is 0, and Mms is computed by dividing by it", "0.31"},
+        {"txtTSQEs", QStringLiteral("0"), "Qes is 0, and BL is computed by dividing by it", "0.29"},
+        {"txtTSQEs", QStringLiteral("-0.29"), "Qes is negative, and BL would be the square root", "0.29"},
+        {"txtTSQms", QStringLiteral("0"), "Qms is 0, and Rms is computed by dividing by it", "8.12"},
+        {"txtEMRms", QStringLiteral("0"), "Rms is 0, and Res is computed by dividing by it", "9.3279"},
+    };
+    for (const char *lang : {"C", "it_IT.UTF-8", "ar_EG.UTF-8"}) {
+        testenv::ProgramLocale locale(lang);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(lang) + " " + c.box + " " + c.typed.left(8).toStdString());
+            storeModel(*storedForEdit().SpeakerMode());
+            settle();
+            QPointer<frmLoudspeaker> d = openLoudspeaker();
+            ASSERT_TRUE(d);
+            c.enter ? enter(d, c.box, c.typed) : type(d, c.box, c.typed);
+            const QMap<QString, QString> typed = boxTexts(d);
+            const QMap<QByteArray, QByteArray> held = amp->dsp().values("04");
+            amp->clearReceived();
+            click(d, "cmdOk");
+            EXPECT_EQ(amp->receivedTotal(), 0) << "nothing at all, not even the safe-mode request";
+            EXPECT_EQ(amp->dsp().values("04"), held);
+            ASSERT_TRUE(d && d->isVisible());
+            EXPECT_FALSE(d->Confirmed());
+            ASSERT_TRUE(errorShown(d));
+            const QLabel *label = child<QLabel>(d, "lblError");
+            EXPECT_TRUE(label->text().startsWith(QStringLiteral("Invalid parameters set: ") + QString::fromLatin1(c.why)))
+                << label->text().toStdString();
+            EXPECT_TRUE(label->text().endsWith(QStringLiteral(". Please verify and retry")));
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "the reason shows whole";
+            if (c.enter)
+                EXPECT_EQ(boxTexts(d), typed) << "the boxes show what was typed, and nothing went";
+            // Apply refuses alike.
+            click(d, "cmdConfirm");
+            EXPECT_EQ(amp->receivedTotal(), 0);
+
+            enter(d, c.box, QString::fromLatin1(c.valid));
+            const QMap<QString, QString> shown = boxTexts(d);
+            click(d, "cmdOk");
+            EXPECT_TRUE(d.isNull() || !d->isVisible());
+            EXPECT_TRUE(d && d->Confirmed()) << (d ? child<QLabel>(d, "lblError")->text().toStdString() : "");
+            expectModelReceivedAsShown(shown);
+        }
+    }
+}
+
+// Sound speed and density out of range are brought to their limit in red;
+// the model is then that of the limit, and the next Ok sends it as shown.
+TEST_F(TavoDialogTest, LoudspeakerSendsTheModelOfAValueItBroughtToItsLimit)
+{
+    struct Case
+    {
+        const char *box;
+        QString typed;
+        double limit;
+        double efficiencyFactor; // the efficiency goes with density / sound speed
+    };
+    const QString beyond = QStringLiteral("1") + QString(42, u'0');
+    const QList<Case> cases = {
+        {"txtLSSoundSpeed", QStringLiteral("0"), 250, 345.0 / 250},
+        {"txtLSSoundSpeed", beyond, 500, 345.0 / 500},
+        {"txtLSROMedium", beyond, 2, 2 / 1.18},
+        {"txtLSROMedium", QStringLiteral("0"), 0.5, 0.5 / 1.18},
+    };
+    for (const char *lang : {"C", "it_IT.UTF-8", "ar_EG.UTF-8"}) {
+        testenv::ProgramLocale locale(lang);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(lang) + " " + c.box + " " + c.typed.left(8).toStdString());
+            storeModel(*storedForEdit().SpeakerMode());
+            settle();
+            QPointer<frmLoudspeaker> d = openLoudspeaker();
+            ASSERT_TRUE(d);
+            const double efficiency = ParseLocaleNumber(text(d, "txtLSEff"));
+            enter(d, c.box, c.typed);
+            EXPECT_EQ(text(d, c.box), platform::localeNumber(c.limit));
+            EXPECT_TRUE(red(d, c.box));
+            EXPECT_NEAR(ParseLocaleNumber(text(d, "txtLSEff")), efficiency * c.efficiencyFactor, 1e-3);
+            const QMap<QString, QString> shown = boxTexts(d);
+            amp->clearReceived();
+            click(d, "cmdOk");
+            EXPECT_FALSE(errorShown(d));
+            EXPECT_TRUE(d.isNull() || !d->isVisible());
+            expectModelReceivedAsShown(shown);
+        }
+    }
 }
 
 TEST_F(TavoDialogTest, AnErrorDuringApplyLeavesTheDialogsEnabledWithTheNormalPointer)
