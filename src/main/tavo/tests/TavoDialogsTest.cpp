@@ -546,9 +546,12 @@ TEST_F(TavoDialogTest, LoudspeakerRefusesAModelItCannotSendUntilTheBoxesHoldOne)
             click(d, "cmdOk");
             EXPECT_EQ(amp->receivedTotal(), 0) << "nothing at all, not even the safe-mode request";
             EXPECT_EQ(amp->dsp().values("04"), held);
-            ASSERT_TRUE(d && d->isVisible());
+            if (!d || !d->isVisible()) {
+                ADD_FAILURE() << "Ok closed the dialog";
+                continue;
+            }
             EXPECT_FALSE(d->Confirmed());
-            ASSERT_TRUE(errorShown(d));
+            EXPECT_TRUE(errorShown(d));
             const QLabel *label = child<QLabel>(d, "lblError");
             EXPECT_TRUE(label->text().startsWith(QStringLiteral("Invalid parameters set: ") + QString::fromLatin1(c.why)))
                 << label->text().toStdString();
@@ -858,6 +861,9 @@ TEST_F(TavoDialogTest, AdvancedRefusesAnEfficiencyWithoutAValue)
     settle();
     click(d, "cmdConferma");
     EXPECT_TRUE(errorShown(d));
+    const QLabel *label = child<QLabel>(d, "lblError");
+    EXPECT_EQ(label->text(), invalidParameters(QStringLiteral("Vas is 0, and Mms is computed by dividing by it")));
+    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "the reason shows whole";
     EXPECT_EQ(addresses().size(), 1) << "only the safe-mode request";
     EXPECT_TRUE(d->isVisible());
 }

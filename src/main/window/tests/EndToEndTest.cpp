@@ -48,6 +48,7 @@
 #include <QUrl>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <iostream>
 #include <map>
@@ -1453,6 +1454,58 @@ const HookRow kHookRows[] = {
          t.ui.clear();
          seen = t.clicked(HookEndToEnd::control(tavo, "cmdSave"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("save|"))) << seen.join(" / ").toStdString();
+     }},
+    {"TheLoudspeakerDialogRefusesAModelItCannotSendAndSendsOneItCan",
+     [](HookEndToEnd &t) {
+         UserIsAdministrator = true;
+         const QPointer<QWidget> tavo = t.openByDoubleClick(kTavo);
+         ASSERT_TRUE(tavo);
+         auto *picture = tavo->findChild<QWidget *>(QStringLiteral("imgLoudSpeaker"));
+         ASSERT_NE(picture, nullptr);
+         QPointer<QDialog> d;
+         tavoeditors::modalRunner() = [&d](QDialog *shown) {
+             d = shown;
+             shown->show();
+         };
+         if (picture->parentWidget())
+             picture->parentWidget()->show();
+         picture->show();
+         QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+         tavoeditors::modalRunner() = [](QDialog *) {};
+         UserIsAdministrator = false;
+         ASSERT_TRUE(d && d->objectName() == QLatin1String("frmLoudspeaker"));
+         // The TAVO parameters the amplifier was sent since it last forgot.
+         ampsim::Amplifier &amp = t.amp(kTavo);
+         const auto parametersSet = [&amp] {
+             int n = 0;
+             for (const ampsim::Request &r : amp.requests())
+                 n += r.command == 'x' && r.params.startsWith("04H");
+             return n;
+         };
+         const auto enter = [&d](const char *box, const QString &text) {
+             auto *e = d->findChild<QLineEdit *>(QLatin1String(box));
+             ASSERT_NE(e, nullptr) << box;
+             e->setFocus();
+             e->selectAll();
+             QTest::keyClick(e, Qt::Key_Backspace);
+             QTest::keyClicks(e, text);
+             QTest::keyClick(e, Qt::Key_Return);
+         };
+         auto *ok = HookEndToEnd::control(d, "cmdOk");
+         auto *error = d->findChild<QLabel *>(QStringLiteral("lblError"));
+         ASSERT_TRUE(ok && error);
+         enter("txtTSVAS", QStringLiteral("0"));
+         amp.clearReceived();
+         QTest::mouseClick(ok, Qt::LeftButton);
+         EXPECT_EQ(parametersSet(), 0) << "nothing goes, not even the safe-mode request";
+         EXPECT_TRUE(d && d->isVisible());
+         EXPECT_FALSE(error->isHidden());
+         EXPECT_TRUE(error->text().contains(QStringLiteral("Vas is 0"))) << error->text().toStdString();
+
+         enter("txtTSVAS", QStringLiteral("0.31"));
+         QTest::mouseClick(ok, Qt::LeftButton);
+         EXPECT_EQ(parametersSet(), 14) << "the safe-mode request and the thirteen values";
+         EXPECT_TRUE(!d || !d->isVisible());
      }},
 };
 
