@@ -97,6 +97,17 @@ protected:
         s.setGateThreshold(10);
         return s;
     }
+    // The loudspeaker dialog opened on the model of storeModel(), as the
+    // amplifier holds it.
+    frmLoudspeaker *openOnKnownModel()
+    {
+        storeModel(*storedForEdit().SpeakerMode());
+        settle();
+        return openLoudspeaker();
+    }
+    // Where the operator types the locale's decimal separator or another
+    // digit system.
+    static constexpr const char *kTypedLocales[] = {"C", "it_IT.UTF-8", "ar_EG.UTF-8"};
     // The texts of the loudspeaker dialog's boxes.
     static QMap<QString, QString> boxTexts(QWidget *d)
     {
@@ -531,13 +542,11 @@ TEST_F(TavoDialogTest, LoudspeakerRefusesAModelItCannotSendUntilTheBoxesHoldOne)
         {"txtTSQms", QStringLiteral("0"), "Qms is 0, and Rms is computed by dividing by it", "8.12"},
         {"txtEMRms", QStringLiteral("0"), "Rms is 0, and Res is computed by dividing by it", "9.3279"},
     };
-    for (const char *lang : {"C", "it_IT.UTF-8", "ar_EG.UTF-8"}) {
+    for (const char *lang : kTypedLocales) {
         testenv::ProgramLocale locale(lang);
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(lang) + " " + c.box + " " + c.typed.left(8).toStdString());
-            storeModel(*storedForEdit().SpeakerMode());
-            settle();
-            QPointer<frmLoudspeaker> d = openLoudspeaker();
+            QPointer<frmLoudspeaker> d = openOnKnownModel();
             ASSERT_TRUE(d);
             c.enter ? enter(d, c.box, c.typed) : type(d, c.box, c.typed);
             const QMap<QString, QString> typed = boxTexts(d);
@@ -591,13 +600,11 @@ TEST_F(TavoDialogTest, LoudspeakerSendsTheModelOfAValueItBroughtToItsLimit)
         {"txtLSROMedium", beyond, 2, 2 / 1.18},
         {"txtLSROMedium", QStringLiteral("0"), 0.5, 0.5 / 1.18},
     };
-    for (const char *lang : {"C", "it_IT.UTF-8", "ar_EG.UTF-8"}) {
+    for (const char *lang : kTypedLocales) {
         testenv::ProgramLocale locale(lang);
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(lang) + " " + c.box + " " + c.typed.left(8).toStdString());
-            storeModel(*storedForEdit().SpeakerMode());
-            settle();
-            QPointer<frmLoudspeaker> d = openLoudspeaker();
+            QPointer<frmLoudspeaker> d = openOnKnownModel();
             ASSERT_TRUE(d);
             const double efficiency = ParseLocaleNumber(text(d, "txtLSEff"));
             enter(d, c.box, c.typed);
