@@ -206,7 +206,8 @@ SpeakerOutcome LoudspeakerEngine::step(QLineEdit *result, const Step &s, const s
     for (QLineEdit *box : s.logarithm) {
         if (in(box) == 0)
             return fault(SpeakerFault::NoLevel, box,
-                         QStringLiteral("%1 is 0: the efficiency is 0 and %2 has no value").arg(quantity(box), quantity(result)));
+                         QStringLiteral("%1 is 0: the efficiency is 0 and %2 has no value")
+                             .arg(quantity(box), quantity(result)));
     }
     if (QLineEdit *box = firstNegative(s.logarithm))
         return fault(SpeakerFault::NoLevel, box,
@@ -221,10 +222,11 @@ SpeakerOutcome LoudspeakerEngine::step(QLineEdit *result, const Step &s, const s
 SpeakerOutcome LoudspeakerEngine::quotient(QLineEdit *result, QLineEdit *x, QLineEdit *y, bool sum)
 {
     const double divisor = sum ? in(x) + in(y) : in(x) - in(y);
-    if (fitsSingle(in(x)) && fitsSingle(in(y)) && divisor == 0)
-        return SpeakerProblem{SpeakerFault::DivisionByZero, result, nullptr,
-                              dividesByZero(QStringLiteral("%1 %2 %3").arg(quantity(x), sum ? QStringLiteral("+") : QStringLiteral("-"), quantity(y)),
-                                            quantity(result))};
+    if (fitsSingle(in(x)) && fitsSingle(in(y)) && divisor == 0) {
+        const QString twoBoxes =
+            QStringLiteral("%1 %2 %3").arg(quantity(x), QLatin1String(sum ? "+" : "-"), quantity(y));
+        return SpeakerProblem{SpeakerFault::DivisionByZero, result, nullptr, dividesByZero(twoBoxes, quantity(result))};
+    }
     return step(result, {{x, y}}, [&] { return in(x) * in(y) / divisor; });
 }
 
@@ -245,7 +247,8 @@ SpeakerOutcome LoudspeakerEngine::ThieleSmallToElectroMechanical()
         if (!first)
             first = std::move(o);
     };
-    QLineEdit *const rho = b.txtLSROMedium, *const c = b.txtLSSoundSpeed, *const fs = b.txtTSFS, *const mms = b.txtEMMms;
+    QLineEdit *const rho = b.txtLSROMedium, *const c = b.txtLSSoundSpeed;
+    QLineEdit *const fs = b.txtTSFS, *const mms = b.txtEMMms;
     note(step(mms, {{rho, c, b.txtTSSd, fs, b.txtTSVAS}, {fs, b.txtTSVAS}}, [&] {
         return in(rho) * sq(in(c)) * sq(in(b.txtTSSd)) / (sq(kTwoPi * in(fs)) * in(b.txtTSVAS));
     }));
@@ -276,8 +279,8 @@ SpeakerOutcome LoudspeakerEngine::ElectroMechanicalToThieleSmall(bool electrical
     };
     if (electricalModel)
         note(CalculateElectricalModel());
-    QLineEdit *const rho = b.txtLSROMedium, *const c = b.txtLSSoundSpeed, *const fs = b.txtTSFS, *const mms = b.txtEMMms,
-                     *const bl = b.txtEMBl;
+    QLineEdit *const rho = b.txtLSROMedium, *const c = b.txtLSSoundSpeed;
+    QLineEdit *const fs = b.txtTSFS, *const mms = b.txtEMMms, *const bl = b.txtEMBl;
     note(step(fs, {{mms, b.txtEMCms}, {mms, b.txtEMCms}, {mms, b.txtEMCms}},
               [&] { return 1.0 / (kTwoPi * std::sqrt(in(mms) * in(b.txtEMCms))); }));
     // A = Mms / Bl^2 and B = Bl^2 / Rms, as the working values of the model.

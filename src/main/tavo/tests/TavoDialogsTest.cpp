@@ -562,8 +562,8 @@ TEST_F(TavoDialogTest, LoudspeakerRefusesAModelItCannotSendUntilTheBoxesHoldOne)
             EXPECT_FALSE(d->Confirmed());
             EXPECT_TRUE(errorShown(d));
             const QLabel *label = child<QLabel>(d, "lblError");
-            EXPECT_TRUE(label->text().startsWith(QStringLiteral("Invalid parameters set: ") + QString::fromLatin1(c.why)))
-                << label->text().toStdString();
+            const QString reason = QStringLiteral("Invalid parameters set: ") + QString::fromLatin1(c.why);
+            EXPECT_TRUE(label->text().startsWith(reason)) << label->text().toStdString();
             EXPECT_TRUE(label->text().endsWith(QStringLiteral(". Please verify and retry")));
             EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "the reason shows whole";
             if (c.enter)
