@@ -2,10 +2,12 @@
 // The modal dialog that edits the virtual loudspeaker model of a TAVO
 // amplifier channel. It shows the model as the Thiele-Small set, the
 // electro-mechanical set, the electrical equivalent and the efficiency, and
-// converts between them as the operator types. Apply checks the electrical
-// model and the efficiency, asks the channel into safe mode, sends thirteen
-// values and shows the Thiele-Small set in the open TAVO window; Ok applies
-// and closes; Cancel closes.
+// converts between them as the operator types. Apply refuses, with the
+// error label saying which box and why, a model it could not send as the
+// boxes show it (a step that could not be computed, a value beyond a single)
+// and an electrical model out of its range; otherwise it asks the channel
+// into safe mode, sends thirteen values and shows the Thiele-Small set in the
+// open TAVO window. Ok applies and closes; Cancel closes.
 //
 // The program has one instance (instance()); closing hides it and keeps its
 // values for the next opening.

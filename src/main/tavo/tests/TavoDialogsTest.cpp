@@ -621,6 +621,20 @@ TEST_F(TavoDialogTest, LoudspeakerSendsTheModelOfAValueItBroughtToItsLimit)
     }
 }
 
+// An edit still in its box when Ok is clicked converts first: what goes out
+// is the model of what the boxes show.
+TEST_F(TavoDialogTest, LoudspeakerOkConvertsTheEditStillInItsBoxBeforeItSends)
+{
+    QPointer<frmLoudspeaker> d = openOnKnownModel();
+    ASSERT_TRUE(d);
+    const QString mms = text(d, "txtEMMms");
+    type(d, "txtTSVAS", QStringLiteral("0.5"));
+    amp->clearReceived();
+    click(d, "cmdOk");
+    EXPECT_NE(text(d, "txtEMMms"), mms);
+    expectModelReceivedAsShown(boxTexts(d));
+}
+
 TEST_F(TavoDialogTest, AnErrorDuringApplyLeavesTheDialogsEnabledWithTheNormalPointer)
 {
     host().safeMode = [](qint16, qint16, bool) -> bool { throw std::runtime_error("line closed"); };
