@@ -146,6 +146,7 @@ TEST_F(LoudspeakerEngineTest, StepsThatCannotBeComputedLeaveTheirBoxesAndSayWhy)
         B result;
         B cause; // none: a sum or difference of two boxes
         const char *why;
+        B alsoKept = nullptr; // a later step's box that keeps its text too
     };
     const QString beyond = QStringLiteral("1") + QString(40, u'0');
     const QList<Case> cases = {
@@ -164,7 +165,9 @@ TEST_F(LoudspeakerEngineTest, StepsThatCannotBeComputedLeaveTheirBoxesAndSayWhy)
         {&SpeakerBoxes::txtEMRms, "0", ToThieleSmall, SpeakerFault::DivisionByZero, &SpeakerBoxes::txtERes,
          &SpeakerBoxes::txtEMRms, "Rms is 0, and Res is computed by dividing by it"},
         {&SpeakerBoxes::txtEMBl, "0", ToThieleSmall, SpeakerFault::DivisionByZero, &SpeakerBoxes::txtECMES,
-         &SpeakerBoxes::txtEMBl, "BL is 0, and Cmes is computed by dividing by it"},
+         &SpeakerBoxes::txtEMBl, "BL is 0, and Cmes is computed by dividing by it", &SpeakerBoxes::txtLSSPL},
+        {&SpeakerBoxes::txtEMMms, "0", ToThieleSmall, SpeakerFault::DivisionByZero, &SpeakerBoxes::txtTSFS,
+         &SpeakerBoxes::txtEMMms, "Mms is 0, and Fs is computed by dividing by it", &SpeakerBoxes::txtLSEff},
         {&SpeakerBoxes::txtEMMms, "-0.4467", ToThieleSmall, SpeakerFault::RootOfNegative, &SpeakerBoxes::txtTSFS,
          &SpeakerBoxes::txtEMMms, "Mms is negative, and Fs would be the square root of a negative number"},
         {&SpeakerBoxes::txtEMCms, nullptr, ToThieleSmall, SpeakerFault::NotASingle, &SpeakerBoxes::txtELCes,
@@ -189,6 +192,7 @@ TEST_F(LoudspeakerEngineTest, StepsThatCannotBeComputedLeaveTheirBoxesAndSayWhy)
             b.txtTSQEs->setText(QStringLiteral("0.28"));
         (b.*c.typedInto)->setText(c.typed ? QString::fromLatin1(c.typed) : beyond);
         const QString before = (b.*c.result)->text();
+        const QString alsoBefore = c.alsoKept ? (b.*c.alsoKept)->text() : QString();
         const SpeakerOutcome found = c.run == ToElectroMechanical ? engine->ThieleSmallToElectroMechanical()
                                      : c.run == ToThieleSmall     ? engine->ElectroMechanicalToThieleSmall()
                                      : c.run == Qts               ? engine->QtsRule()
@@ -199,6 +203,8 @@ TEST_F(LoudspeakerEngineTest, StepsThatCannotBeComputedLeaveTheirBoxesAndSayWhy)
         EXPECT_EQ(found->cause, c.cause ? b.*c.cause : nullptr);
         EXPECT_EQ(found->why, QString::fromLatin1(c.why));
         EXPECT_EQ((b.*c.result)->text(), before);
+        if (c.alsoKept)
+            EXPECT_EQ((b.*c.alsoKept)->text(), alsoBefore);
         // Until the boxes hold a model every step computes, nothing may go.
         const SpeakerOutcome refused = engine->refusal({});
         ASSERT_TRUE(refused);
