@@ -296,8 +296,10 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
         {"daily off, second pass", Daily, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
         {"weekly on, before", Weekly, "02:30", "23:00", "", "", "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00", On},
         {"weekly on, second pass", Weekly, "02:30", "23:00", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
-        {"weekly off, first pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, "", Standby},
-        {"weekly off, second pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
+        // (a weekly switch-off earlier in the day than its switch-on would end
+        // Saturday's, which is no day of this programme)
+        {"weekly off, first pass", Weekly, "01:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, "", Standby},
+        {"weekly off, second pass", Weekly, "01:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
         {"monthly on, before", MonthlyOnDay, "02:30", "23:00", "25", "",
          "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00", On},
         {"monthly on, second pass", MonthlyOnDay, "02:30", "23:00", "25", "", "2026-10-25 01:10:00", 0, 0, "", Same},
@@ -317,8 +319,9 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
         {"weekly on, at the jump (must be later)", Weekly, "02:30", "23:00", "", "", "2027-03-28 01:00:00", 0, 0, "", Same},
         {"monthly on, before the jump", MonthlyOnDay, "02:30", "23:00", "28", "",
          "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00", On},
-        {"monthly on a week day, before the jump", MonthlyOnWeekDay, "02:30", "23:00", "Sunday", "",
-         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00", On},
+        // a monthly programme on Sundays switches on the first Sunday, never the last
+        {"monthly on a week day, the night of the jump", MonthlyOnWeekDay, "02:30", "23:00", "Sunday", "",
+         "2027-03-28 00:50:00", 0, 0, "", Same},
         {"monthly off, before the jump", MonthlyOnDay, "01:00", "02:30", "28", "2027-03-28 01:00:00",
          "2027-03-28 00:50:00", 0, 1, "2027-03-28 01:00:00", Standby},
         // Both times of a programme in the missing hour meet at the jump:
@@ -363,7 +366,7 @@ TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInTheOrderItFellDue)
     // The PC busy or back from sleep: no tick between 07:58:50 and 08:00:25,
     // so one tick finds both switchings of the programme due. They go out in
     // the order of their moments, and the last one is the state the
-    // programme means from 08:00. Sunday 2026-11-08, the 8th.
+    // programme means from 08:00. Sunday 2026-11-01, the first of the month.
     const struct
     {
         const char *what;
@@ -376,27 +379,28 @@ TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInTheOrderItFellDue)
     } cases[] = {
         {"daily off, then on", Daily, "08:00", "07:59", "", "01", true},
         {"daily on, then off", Daily, "07:59", "08:00", "", "10", false},
-        {"weekly off, then on", Weekly, "08:00", "07:59", "", "01", true},
+        // the switch-off of a Sunday's switch-on falls on the Monday
+        {"weekly on, off the next morning", Weekly, "08:00", "07:59", "", "1", true},
         {"weekly on, then off", Weekly, "07:59", "08:00", "", "10", false},
         // a monthly switch-off earlier in the day than its switch-on ends the next morning
-        {"monthly on, off the next morning", MonthlyOnDay, "08:00", "07:59", "8", "1", true},
-        {"monthly on, then off", MonthlyOnDay, "07:59", "08:00", "8", "10", false},
+        {"monthly on, off the next morning", MonthlyOnDay, "08:00", "07:59", "1", "1", true},
+        {"monthly on, then off", MonthlyOnDay, "07:59", "08:00", "1", "10", false},
         {"monthly on a week day, then off", MonthlyOnWeekDay, "07:59", "08:00", "Sunday", "10", false},
     };
     QPointer<frmScheduler> editor = openEditor();
     ASSERT_NE(editor, nullptr);
     for (const auto &c : cases) {
-        clock.setDateTime(at("2026-11-08 07:00:00"));
+        clock.setDateTime(at("2026-11-01 07:00:00"));
         setProgramme(editor, c.kind, c.on, c.off, c.serial, "");
         amp(3).state().power = !c.powerAfter;
         takeSwitchSequence();
-        tickAt("2026-11-08 07:58:50");
+        tickAt("2026-11-01 07:58:50");
         EXPECT_EQ(takeSwitchSequence(), "") << c.what;
-        tickAt("2026-11-08 08:00:25");
+        tickAt("2026-11-01 08:00:25");
         EXPECT_EQ(takeSwitchSequence(), c.sent) << c.what;
         EXPECT_EQ(power(3), c.powerAfter) << c.what;
-        EXPECT_EQ(stored(3, "LastOn"), QStringLiteral("2026-11-08 %1:00").arg(QLatin1String(c.on))) << c.what;
-        tickAt("2026-11-08 08:05:00");
+        EXPECT_EQ(stored(3, "LastOn"), QStringLiteral("2026-11-01 %1:00").arg(QLatin1String(c.on))) << c.what;
+        tickAt("2026-11-01 08:05:00");
         EXPECT_EQ(takeSwitchSequence(), "") << c.what << ": nothing more that day";
     }
 }
