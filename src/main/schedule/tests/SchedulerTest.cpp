@@ -390,50 +390,6 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
     }
 }
 
-TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInTheOrderItFellDue)
-{
-    // The PC busy or back from sleep: no tick between 07:58:50 and 08:00:25,
-    // so one tick finds both switchings of the programme due. They go out in
-    // the order of their moments, and the last one is the state the
-    // programme means from 08:00. Sunday 2026-11-01, the first of the month.
-    const struct
-    {
-        const char *what;
-        Kind kind;
-        const char *on;
-        const char *off;
-        const char *serial;
-        const char *sent; // '0' standby, '1' on, in order
-        bool powerAfter;
-    } cases[] = {
-        {"daily off, then on", Daily, "08:00", "07:59", "", "01", true},
-        {"daily on, then off", Daily, "07:59", "08:00", "", "10", false},
-        // the switch-off of a Sunday's switch-on falls on the Monday
-        {"weekly on, off the next morning", Weekly, "08:00", "07:59", "", "1", true},
-        {"weekly on, then off", Weekly, "07:59", "08:00", "", "10", false},
-        // a monthly switch-off earlier in the day than its switch-on ends the next morning
-        {"monthly on, off the next morning", MonthlyOnDay, "08:00", "07:59", "1", "1", true},
-        {"monthly on, then off", MonthlyOnDay, "07:59", "08:00", "1", "10", false},
-        {"monthly on a week day, then off", MonthlyOnWeekDay, "07:59", "08:00", "Sunday", "10", false},
-    };
-    QPointer<frmScheduler> editor = openEditor();
-    ASSERT_NE(editor, nullptr);
-    for (const auto &c : cases) {
-        clock.setDateTime(at("2026-11-01 07:00:00"));
-        setProgramme(editor, c.kind, c.on, c.off, c.serial, "");
-        amp(3).state().power = !c.powerAfter;
-        takeSwitchSequence();
-        tickAt("2026-11-01 07:58:50");
-        EXPECT_EQ(takeSwitchSequence(), "") << c.what;
-        tickAt("2026-11-01 08:00:25");
-        EXPECT_EQ(takeSwitchSequence(), c.sent) << c.what;
-        EXPECT_EQ(power(3), c.powerAfter) << c.what;
-        EXPECT_EQ(stored(3, "LastOn"), QStringLiteral("2026-11-01 %1:00").arg(QLatin1String(c.on))) << c.what;
-        tickAt("2026-11-01 08:05:00");
-        EXPECT_EQ(takeSwitchSequence(), "") << c.what << ": nothing more that day";
-    }
-}
-
 TEST_F(SchedulerOnClockChangeTest, ProgrammesSwitchOnTheDaysTheirCalendarGives)
 {
     // The run followed from switching to switching, each row from its start
@@ -502,12 +458,13 @@ TEST_F(SchedulerOnClockChangeTest, ProgrammesSwitchOnTheDaysTheirCalendarGives)
     }
 }
 
-TEST_F(SchedulerOnClockChangeTest, AfterAPauseTheAmplifierIsLeftAsTheProgrammeMeansItNow)
+TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInOrderAndLeavesWhatTheProgrammeMeansNow)
 {
-    // The PC asleep (or the main thread held) from the last tick to the
-    // next: that tick may still send the switchings that were pending, in
-    // the order they fell due, but it leaves the amplifier as the programme
-    // means it now, and plans the next times from now.
+    // The PC busy, asleep or its main thread held from the last tick to the
+    // next: that tick sends the switchings that were pending in the order
+    // of their moments, so the last decides, and where more fell due since,
+    // it leaves the amplifier as the programme means it now; the next times
+    // are planned from now.
     const struct
     {
         const char *what;
@@ -524,6 +481,24 @@ TEST_F(SchedulerOnClockChangeTest, AfterAPauseTheAmplifierIsLeftAsTheProgrammeMe
         const char *nextOn;
         const char *nextOff;
     } cases[] = {
+        // No tick between 07:58:50 and 08:00:25 on Sunday 2026-11-01, the
+        // first of the month: both switchings of the day go out in one tick.
+        {"daily off, then on", Daily, "", "08:00", "07:59", "", "2026-11-01 07:58:50", "2026-11-01 08:00:25", "01",
+         true, "2026-11-01 08:00:00", "2026-11-02 08:00:00", "2026-11-02 07:59:00"},
+        {"daily on, then off", Daily, "", "07:59", "08:00", "", "2026-11-01 07:58:50", "2026-11-01 08:00:25", "10",
+         false, "2026-11-01 07:59:00", "2026-11-02 07:59:00", "2026-11-02 08:00:00"},
+        // the switch-off of a Sunday's switch-on falls on the Monday
+        {"weekly on, off the next morning", Weekly, " 1", "08:00", "07:59", "", "2026-11-01 07:58:50",
+         "2026-11-01 08:00:25", "1", true, "2026-11-01 08:00:00", "2026-11-08 08:00:00", "2026-11-02 07:59:00"},
+        {"weekly on, then off", Weekly, " 1", "07:59", "08:00", "", "2026-11-01 07:58:50", "2026-11-01 08:00:25",
+         "10", false, "2026-11-01 07:59:00", "2026-11-08 07:59:00", "2026-11-08 08:00:00"},
+        {"monthly on, off the next morning", MonthlyOnDay, "1", "08:00", "07:59", "", "2026-11-01 07:58:50",
+         "2026-11-01 08:00:25", "1", true, "2026-11-01 08:00:00", "2026-12-01 08:00:00", "2026-11-02 07:59:00"},
+        {"monthly on, then off", MonthlyOnDay, "1", "07:59", "08:00", "", "2026-11-01 07:58:50",
+         "2026-11-01 08:00:25", "10", false, "2026-11-01 07:59:00", "2026-12-01 07:59:00", "2026-12-01 08:00:00"},
+        {"monthly on a week day, then off", MonthlyOnWeekDay, "Sunday", "07:59", "08:00", "", "2026-11-01 07:58:50",
+         "2026-11-01 08:00:25", "10", false, "2026-11-01 07:59:00", "2026-12-06 07:59:00", "2026-12-06 08:00:00"},
+        // Asleep for days: more fell due than was pending.
         {"daily 08:00-20:00, Tuesday 07:00 to Thursday 10:00", Daily, "", "08:00", "20:00", "2024-03-11 08:00:00",
          "2024-03-12 07:00:00", "2024-03-14 10:00:00", "101", true, "2024-03-14 08:00:00", "2024-03-15 08:00:00",
          "2024-03-14 20:00:00"},
