@@ -3,7 +3,9 @@
 // emulated amplifiers on the line; programmes that could never fall due are
 // skipped and logged, refused switchings are not taken as done, the
 // editor reports what it could not write, and the days the clocks change
-// switch each time once at most.
+// switch each time once at most. Programmes follow their calendar over
+// nights, weeks and months, a late tick leaves what the programme means
+// now, and a store another tool wrote in UTF-8 names its week days.
 #include "app/tests/FaceFixture.h"
 
 #include "AnsiText.h"
