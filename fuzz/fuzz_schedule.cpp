@@ -2,8 +2,9 @@
 // texts, in zones whose clocks change (by an hour, by half an hour, or by a
 // whole day), the searches end, a next time is never in the past, and the
 // table text of every time they give reads back as that very moment, so that
-// a switch happens once and only once. A monthly week day is the day its
-// name names, and On equal to Off gives no switch-off.
+// a switch happens once and only once. A switch-off follows its switch-on
+// within two days. A monthly week day is the first day of its month with the
+// name, and On equal to Off gives no switch-off.
 #include "FuzzSupport.h"
 #include "schedule/Schedule.h"
 
@@ -29,6 +30,18 @@ void checkNext(const QDateTime &next, const QDateTime &now, bool acceptsNow, con
     if (next.date().year() >= 1 && next.date().year() <= 9999)
         fuzz::check(schedule::fromTableText(schedule::tableText(next)) == next, "a table text reads back exactly",
                     detail);
+}
+
+// A switch-off is not in the past, and its switch-on lies before it, within
+// two days.
+void checkOff(const QDateTime &off, const QTime &onAt, const QTime &offAt, const QDateTime &now,
+              const QByteArray &detail)
+{
+    checkNext(off, now, true, "a switch-off is not in the past", detail);
+    if (!off.isValid())
+        return;
+    const qint64 lasted = schedule::switchOnBefore(off, onAt, offAt).secsTo(off);
+    fuzz::check(lasted >= 0 && lasted <= 2 * 24 * 3600, "a switch-off follows its switch-on within two days", detail);
 }
 
 } // namespace
@@ -69,27 +82,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<QDate> last = schedule::ansiDate(lastOn);
     const QDate base = last ? *last : now.date();
 
-    for (const QTime &at : {*onTime, *offTime}) {
-        checkNext(schedule::beforeEnd(schedule::nextDaily(base, at, period, now), end), now, true,
-                  "a daily next time is not in the past", detail);
-        checkNext(schedule::nextWeekly(base, at, period, schedule::weekDays(weekDaysText), now), now, false,
-                  "a weekly next time is later than now", detail);
-    }
-    const QDate monthlyBase = last ? last->addDays(1) : now.date();
+    const QList<int> days = schedule::weekDays(weekDaysText);
+    checkNext(schedule::beforeEnd(schedule::nextDaily(base, *onTime, period, now), end), now, true,
+              "a daily next time is not in the past", detail);
+    checkNext(schedule::nextWeekly(base, *onTime, period, days, now), now, false,
+              "a weekly next time is later than now", detail);
+    checkOff(schedule::nextDailyOff(base, *onTime, *offTime, period, now), *onTime, *offTime, now, detail);
+    checkOff(schedule::nextWeeklyOff(base, *onTime, *offTime, period, days, now), *onTime, *offTime, now, detail);
+
+    const QDate monthlyBase = schedule::monthlyBase(lastOn, period, now);
     bool ok = false;
     const int day = serialDay.trimmed().toInt(&ok);
-    const QDateTime monthly =
-        ok ? schedule::nextMonthlyOnDay(monthlyBase, *onTime, period, day, now)
-           : schedule::nextMonthlyOnWeekDay(monthlyBase, *onTime, period, serialDayName, now);
+    const schedule::OnSearch search = [&](const QDateTime &after) {
+        return ok ? schedule::nextMonthlyOnDay(monthlyBase, *onTime, period, day, after)
+                  : schedule::nextMonthlyOnWeekDay(monthlyBase, *onTime, period, serialDayName, after);
+    };
+    const QDateTime monthly = search(now);
     checkNext(monthly, now, false, "a monthly next time is later than now", detail);
     if (!ok && monthly.isValid())
-        fuzz::check(schedule::weekDayOfName(serialDayName) == monthly.date().dayOfWeek(),
-                    "a monthly week day is the day its name names", detail);
+        fuzz::check(schedule::weekDayOfName(serialDayName) == monthly.date().dayOfWeek()
+                        && monthly.date().day() <= 7,
+                    "a monthly week day is the first day of its month with the name", detail);
     fuzz::check(!(onTime == offTime && monthly.isValid()
-                  && schedule::monthlyOff(monthly, *onTime, *offTime).isValid()),
+                  && schedule::switchOffAfter(monthly, *onTime, *offTime).isValid()),
                 "On equal to Off switches nothing off", detail);
     if (monthly.isValid())
-        checkNext(schedule::nextMonthlyOff(lastOn, monthly, *onTime, *offTime, now), now, false,
-                  "a monthly switch-off after now", detail);
+        checkOff(schedule::nextMonthlyOff(lastOn, search, *onTime, *offTime, now), *onTime, *offTime, now, detail);
     return 0;
 }

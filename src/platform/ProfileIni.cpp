@@ -4,6 +4,7 @@
 #include "SafeFile.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <cstring>
 
 namespace platform {
@@ -81,6 +82,8 @@ struct Line
     qsizetype valueEnd = 0;
 };
 
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
 Line readLine(const QByteArray &data, qsizetype pos)
 {
     const char *d = data.constData();
@@ -93,6 +96,8 @@ Line readLine(const QByteArray &data, qsizetype pos)
     // one it is part of the value, which a rewrite replaces whole.
     line.lineEnd = (nl >= 0 && end > pos && d[end - 1] == '\r') ? end - 1 : end;
     qsizetype s = pos;
+    if (pos == 0 && data.startsWith(kUtf8Bom))
+        s = kUtf8Bom.size();
     while (s < end && isBlank(d[s]))
         ++s;
     qsizetype e = end;
@@ -286,7 +291,22 @@ QByteArray ProfileIni::readBytes(const QByteArray &section, const QByteArray &ke
 QString ProfileIni::readString(const QString &section, const QString &key,
                                const QString &defaultValue, int bufferSize) const
 {
+    if (m_readsUtf8Text && bufferSize >= 1) {
+        const QString path = resolvedPath();
+        QByteArray contents;
+        QByteArray value;
+        if (!path.isEmpty() && readWholeFile(path, contents) && isUtf8Text(contents)
+            && findValue(contents, section.toUtf8(), key.toUtf8(), &value))
+            return QString::fromUtf8(value).left(bufferSize - 1);
+    }
     return fromAnsi(readBytes(toAnsi(section), toAnsi(key), toAnsi(defaultValue), bufferSize));
+}
+
+bool ProfileIni::isUtf8Text(const QByteArray &contents)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(contents);
+    return !decoder.hasError();
 }
 
 bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, const QByteArray &value)

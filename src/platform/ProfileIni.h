@@ -18,7 +18,11 @@
 //   (comments, blank lines, line ends, text after the last section) stays as it
 //   was; new lines end in CR LF;
 // - the file is single-byte text: bytes 0-255 pass through untouched; the QString
-//   calls convert with Windows-1252 (AnsiText.h).
+//   calls convert with Windows-1252 (AnsiText.h). A file may also be read as
+//   UTF-8 where another tool wrote it so (setReadsUtf8Text); what the calls
+//   write stays Windows-1252;
+// - a UTF-8 byte order mark at the start of the file is no part of its first
+//   line (text editors put one before "[section]").
 //
 // Unlike the original, a write never loses the old file (temporary file renamed
 // over it) and a failed write is reported. The file name may use '\' as the
@@ -58,6 +62,15 @@ public:
 
     QString errorString() const { return m_error; }
 
+    // Whether readString takes a file that is valid UTF-8 as a whole as UTF-8
+    // text (a file another tool wrote, with names outside the code page);
+    // other files are read as Windows-1252 all the same. Off unless set: a
+    // file of this program's own, in Windows-1252, might by chance be valid
+    // UTF-8.
+    void setReadsUtf8Text(bool on) { m_readsUtf8Text = on; }
+    // True when the bytes are valid UTF-8 text (pure ASCII reads alike either way).
+    static bool isUtf8Text(const QByteArray &contents);
+
     // The same rules on a file's contents in memory.
     // True and the value (trimmed, quotes stripped, not cut) when the key exists.
     static bool findValue(const QByteArray &contents, const QByteArray &section,
@@ -69,6 +82,7 @@ public:
 private:
     QString m_fileName;
     QString m_error;
+    bool m_readsUtf8Text = false;
 };
 
 // A file's contents parsed once, answering lookups by the same rules as

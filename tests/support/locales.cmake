@@ -1,8 +1,9 @@
 # The locales that numbers and dates are tried under, generated with localedef
 # into the build tree: the tests point the C library at them through LOCPATH,
 # so they need no root and leave the machine's own locales alone. Turkish and
-# Croatian for their day names, each of which holds another day's.
-set(CORVANTA_TEST_LOCALES en_US de_DE it_IT sv_SE fi_FI he_IL ar_EG fa_IR mr_IN tr_TR hr_HR)
+# Croatian for their day names, each of which holds another day's; Greek for
+# day names outside the files' code page.
+set(CORVANTA_TEST_LOCALES en_US de_DE it_IT sv_SE fi_FI he_IL ar_EG fa_IR mr_IN tr_TR hr_HR el_GR)
 set(CORVANTA_LOCALE_DIR ${CMAKE_BINARY_DIR}/locale)
 find_program(LOCALEDEF localedef REQUIRED)
 set(_locale_outputs)

@@ -32,6 +32,9 @@ public:
 
     QString errorString() const { return m_ini.errorString(); }
 
+    // See ProfileIni::setReadsUtf8Text.
+    void setReadsUtf8Text(bool on) { m_ini.setReadsUtf8Text(on); }
+
 private:
     platform::ProfileIni m_ini;
 };

@@ -42,21 +42,6 @@ QDateTime localFromText(const QString &text, const QString &dateFormat, const QL
     return localMoment(locale.toDate(text.left(blank), dateFormat), locale.toTime(text.mid(blank + 1), kTableTimeFormat));
 }
 
-// "LastOn" as GetANSILongFormat writes it: "yyyy-mm-dd", a blank and the time
-// with the time separator of the locale it was written under (":" in most,
-// "." in some); any one separator reads, so a restart under another locale
-// finds the same moment.
-QDateTime lastOnMoment(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*([0-9]{4}-[0-9]{2}-[0-9]{2})\\s+([0-9]{1,2})([^0-9\\s])([0-9]{2})\\3([0-9]{2})\\s*$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return QDateTime();
-    const QTime time(m.captured(2).toInt(), m.captured(4).toInt(), m.captured(5).toInt());
-    return localMoment(QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd")), time);
-}
-
 } // namespace
 
 std::optional<int> period(const QString &text)
@@ -181,25 +166,49 @@ QDateTime nextWeekly(const QDate &base, const QTime &at, int n, const QList<int>
     return candidate;
 }
 
-QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, const QDateTime &now)
+namespace {
+
+// The monthly search: dayIn gives the programme's day in a month (invalid
+// for none), tried in the base date's month and every nth after it.
+template <class DayIn>
+QDateTime nextMonthly(const QDate &base, const QTime &at, int n, const QDateTime &now, DayIn dayIn)
 {
-    if (n < 1 || day < 1 || day > 31)
+    if (n < 1 || !base.isValid())
         return QDateTime();
-    const QDateTime first = localMoment(base, at);
     QDate month(base.year(), base.month(), 1);
     for (int step = 0; step * n <= kMonthsAhead; ++step, month = month.addMonths(n)) {
-        if (day > month.daysInMonth())
+        const QDate date = dayIn(month);
+        if (!date.isValid() || date < base)
             continue;
-        const QDateTime candidate = localMoment(QDate(month.year(), month.month(), day), at);
-        if (!earlier(candidate, first) && later(candidate, now))
+        const QDateTime candidate = localMoment(date, at);
+        if (later(candidate, now))
             return candidate;
     }
     return QDateTime();
 }
 
-QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off)
+} // namespace
+
+QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, const QDateTime &now)
 {
-    if (off == onAt)
+    if (day < 1 || day > 31)
+        return QDateTime();
+    return nextMonthly(base, at, n, now, [day](const QDate &month) {
+        return day <= month.daysInMonth() ? QDate(month.year(), month.month(), day) : QDate();
+    });
+}
+
+QDate monthlyBase(const QString &lastOn, int n, const QDateTime &now)
+{
+    const std::optional<QDate> last = ansiDate(lastOn);
+    if (!last)
+        return now.date();
+    return QDate(last->year(), last->month(), 1).addMonths(n);
+}
+
+QDateTime switchOffAfter(const QDateTime &on, const QTime &onAt, const QTime &off)
+{
+    if (off == onAt || !on.isValid())
         return QDateTime();
     const QDateTime sameDay = localMoment(on.date(), off);
     // Where the clocks skip both times they meet at the jump; the switch-off
@@ -208,16 +217,66 @@ QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off)
     return later(sameDay, on) || meetAtTheJump ? sameDay : localMoment(on.date().addDays(1), off);
 }
 
-QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &onAt, const QTime &off,
+QDateTime switchOnBefore(const QDateTime &offMoment, const QTime &onAt, const QTime &off)
+{
+    if (!offMoment.isValid())
+        return QDateTime();
+    return localMoment(offMoment.date().addDays(off < onAt ? -1 : 0), onAt);
+}
+
+QDateTime nextSwitchOff(const OnSearch &nextOnAfter, const QTime &onAt, const QTime &off, const QDateTime &now)
+{
+    if (off == onAt)
+        return QDateTime();
+    // A switch-off comes within two days of its switch-on (a day and an
+    // hour where the clocks go back, two where they skip a day), and the
+    // switch-ons lie at least a day apart: a few steps find it.
+    QDateTime on = nextOnAfter(now.addDays(-3));
+    for (int step = 0; step < 8 && on.isValid(); ++step) {
+        const QDateTime candidate = switchOffAfter(on, onAt, off);
+        if (!earlier(candidate, now))
+            return candidate;
+        on = nextOnAfter(on);
+    }
+    return QDateTime();
+}
+
+QDateTime nextDailyOff(const QDate &base, const QTime &onAt, const QTime &off, int n, const QDateTime &now)
+{
+    if (n < 1)
+        return QDateTime();
+    const QDate from = base.addDays(-n);
+    return nextSwitchOff([&](const QDateTime &after) { return nextDaily(from, onAt, n, after.addSecs(1)); }, onAt,
+                         off, now);
+}
+
+QDateTime nextWeeklyOff(const QDate &base, const QTime &onAt, const QTime &off, int n, const QList<int> &days,
+                        const QDateTime &now)
+{
+    if (n < 1)
+        return QDateTime();
+    const QDate from = base.addDays(-7LL * n);
+    return nextSwitchOff([&](const QDateTime &after) { return nextWeekly(from, onAt, n, days, after); }, onAt, off,
+                         now);
+}
+
+QDateTime nextMonthlyOff(const QString &lastOn, const OnSearch &search, const QTime &onAt, const QTime &off,
                          const QDateTime &now)
 {
     const QDateTime last = lastOnMoment(lastOn);
-    if (last.isValid()) {
-        const QDateTime pending = monthlyOff(last, onAt, off);
-        if (later(pending, now))
-            return pending;
-    }
-    return monthlyOff(nextOn, onAt, off);
+    return nextSwitchOff(
+        [&](const QDateTime &after) { return last.isValid() && later(last, after) ? last : search(after); }, onAt,
+        off, now);
+}
+
+std::optional<bool> meantOn(const QDateTime &nextOn, const QDateTime &nextOff, const QTime &onAt, const QTime &off)
+{
+    if (!nextOff.isValid())
+        return nextOn.isValid() ? std::optional<bool>(false) : std::nullopt;
+    if (!nextOn.isValid())
+        return true;
+    const qint64 apart = nextOff.secsTo(nextOn);
+    return apart != 0 ? apart > 0 : off < onAt;
 }
 
 std::optional<int> weekDayOfName(const QString &text)
@@ -248,21 +307,24 @@ QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const 
                                const QDateTime &now)
 {
     const std::optional<int> weekDay = weekDayOfName(dayName);
-    if (n < 1 || !weekDay)
+    if (!weekDay)
         return QDateTime();
-    QDate month(base.year(), base.month(), 1);
-    for (int step = 0; step * n <= kMonthsAhead; ++step, month = month.addMonths(n)) {
-        const int from = step == 0 ? base.day() : 1;
-        for (int d = from; d <= month.daysInMonth(); ++d) {
-            const QDate date(month.year(), month.month(), d);
-            if (date.dayOfWeek() != *weekDay)
-                continue;
-            const QDateTime candidate = localMoment(date, at);
-            if (later(candidate, now))
-                return candidate;
-        }
-    }
-    return QDateTime();
+    return nextMonthly(base, at, n, now, [&](const QDate &month) {
+        return month.addDays((*weekDay - month.dayOfWeek() + 7) % 7);
+    });
+}
+
+// As GetANSILongFormat writes it: the time separator of the locale it was
+// written under is ":" in most, "." in some.
+QDateTime lastOnMoment(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*([0-9]{4}-[0-9]{2}-[0-9]{2})\\s+([0-9]{1,2})([^0-9\\s])([0-9]{2})\\3([0-9]{2})\\s*$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return QDateTime();
+    const QTime time(m.captured(2).toInt(), m.captured(4).toInt(), m.captured(5).toInt());
+    return localMoment(QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd")), time);
 }
 
 QDateTime beforeEnd(const QDateTime &next, const QString &endText)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // The cached state of one amplifier's programme; every field a text.
@@ -72,27 +73,58 @@ QDateTime nextWeekly(const QDate &base, const QTime &at, int n, const QList<int>
 // in Turkish is Monday). A text that only holds a day's name among other
 // letters names none: "Pazartesi" holds "Pazar", Sunday.
 std::optional<int> weekDayOfName(const QString &text);
-// Monthly, on a day of the month (1 to 31) or on a week day by its full name
-// in the user's language (weekDayOfName), in the base date's month and every
-// nth after it; the first not earlier than base at the time and later than
+// Monthly, once in the base date's month and in every nth after it: on a day
+// of the month (1 to 31; a month without it is skipped, and counts), or on
+// the first day of the month with a week-day name in the user's language
+// (weekDayOfName); the first not earlier than the base date and later than
 // now. Invalid when none comes within a hundred years (31 in a cycle of
 // 30-day months) and for a name of no week day.
 QDateTime nextMonthlyOnDay(const QDate &base, const QTime &at, int n, int day, const QDateTime &now);
 QDateTime nextMonthlyOnWeekDay(const QDate &base, const QTime &at, int n, const QString &dayName,
                                const QDateTime &now);
-// The switch-off that follows a monthly switch-on (on, programmed at the time
-// of day onAt): the same date at the off time when that is after the switch-on,
-// otherwise the next day (a programme from 22:00 to 06:00 ends the next
-// morning). Where the clocks skip both times they meet at the jump; an off set
-// later in the day than onAt then still belongs to that day. An off at the
-// time of day of the switch-on is none: such a programme switches nothing.
-QDateTime monthlyOff(const QDateTime &on, const QTime &onAt, const QTime &off);
-// The next monthly switch-off: that of the last switch-on ("LastOn",
-// "yyyy-mm-dd hh:nn:ss", with the time separator of the locale that wrote it)
-// while it is still ahead, since the switch-on itself
-// moves the next switch-on a period on; otherwise that of the next switch-on.
-QDateTime nextMonthlyOff(const QString &lastOn, const QDateTime &nextOn, const QTime &onAt, const QTime &off,
+// The base date of the monthly searches: the months are counted from the
+// month of the last switch-on ("LastOn"), which had its switch-on, so the
+// first day of the month n months after it; today when there was none.
+QDate monthlyBase(const QString &lastOn, int n, const QDateTime &now);
+// "LastOn" as the run writes it: "yyyy-mm-dd hh:nn:ss", with the time
+// separator of the locale that wrote it (any one separator reads, so a
+// restart under another locale finds the same moment); invalid otherwise.
+QDateTime lastOnMoment(const QString &text);
+
+// The switch-off that follows a switch-on (on, programmed at the time of day
+// onAt), whatever the programme's kind: the same date at the off time when
+// that is after the switch-on, otherwise the next day (a programme from 22:00
+// to 06:00 ends the next morning). Where the clocks skip both times they meet
+// at the jump; an off set later in the day than onAt then still belongs to
+// that day. An off at the time of day of the switch-on is none: such a
+// programme switches nothing.
+QDateTime switchOffAfter(const QDateTime &on, const QTime &onAt, const QTime &off);
+// The switch-on that a switch-off of switchOffAfter ends.
+QDateTime switchOnBefore(const QDateTime &offMoment, const QTime &onAt, const QTime &off);
+// A programme's first switch-on later than a moment.
+using OnSearch = std::function<QDateTime(const QDateTime &after)>;
+// The next switch-off: that of the first of the programme's switch-ons whose
+// switch-off is not earlier than now, a switch-on before now included (the
+// amplifier switched on last night goes off this morning).
+QDateTime nextSwitchOff(const OnSearch &nextOnAfter, const QTime &onAt, const QTime &off, const QDateTime &now);
+// The same for daily and weekly programmes from their base date: their
+// switch-ons are counted from one period before it, so the night that began
+// the day before a base of today still ends.
+QDateTime nextDailyOff(const QDate &base, const QTime &onAt, const QTime &off, int n, const QDateTime &now);
+QDateTime nextWeeklyOff(const QDate &base, const QTime &onAt, const QTime &off, int n, const QList<int> &days,
+                        const QDateTime &now);
+// The next switch-off of a monthly programme: the last switch-on ("LastOn")
+// is one of the programme's switch-ons too, and its switch-off may still be
+// ahead; search gives the switch-ons after it.
+QDateTime nextMonthlyOff(const QString &lastOn, const OnSearch &search, const QTime &onAt, const QTime &off,
                          const QDateTime &now);
+// What a programme means for now, from its next times: on while its next
+// switch-off ends a switch-on that lies behind (it comes before the next
+// switch-on), standby while the next switch-on comes first; nothing when
+// neither is pending. At one shared moment the later time of day is the
+// state meant to last, so an off set earlier in the day ends the switch-on
+// before.
+std::optional<bool> meantOn(const QDateTime &nextOn, const QDateTime &nextOff, const QTime &onAt, const QTime &off);
 // A next time after the end date (taken at 00:00) is none.
 QDateTime beforeEnd(const QDateTime &next, const QString &endText);
 

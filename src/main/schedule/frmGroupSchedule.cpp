@@ -158,7 +158,8 @@ void frmGroup::NextDailyRun(qint16 intIdDevice, const QString &strPeriod)
     const QDate base = baseDate(entry.LastOn, now);
     const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
     entry.NextOn = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, rule->on, rule->period, now), end));
-    entry.NextOff = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, rule->off, rule->period, now), end));
+    entry.NextOff = schedule::tableText(
+        schedule::beforeEnd(schedule::nextDailyOff(base, rule->on, rule->off, rule->period, now), end));
 }
 
 void frmGroup::NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod)
@@ -178,8 +179,8 @@ void frmGroup::NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod)
     const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
     entry.NextOn =
         schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, rule->on, rule->period, days, now), end));
-    entry.NextOff =
-        schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, rule->off, rule->period, days, now), end));
+    entry.NextOff = schedule::tableText(
+        schedule::beforeEnd(schedule::nextWeeklyOff(base, rule->on, rule->off, rule->period, days, now), end));
 }
 
 void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
@@ -190,28 +191,33 @@ void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)
     if (!rule)
         return;
     const QDateTime now = nowToTheSecond();
-    const std::optional<QDate> last = schedule::ansiDate(entry.LastOn);
-    const QDate base = last ? last->addDays(1) : now.date();
-    QDateTime next;
+    const QDate base = schedule::monthlyBase(entry.LastOn, rule->period, now);
+    schedule::OnSearch search;
     const QString day = scheduleKey(intIdDevice, QStringLiteral("SerialDay"));
     if (!day.isEmpty()) {
         entry.SerialDay = day;
         bool ok = false;
         const int d = day.trimmed().toInt(&ok);
-        next = ok ? schedule::nextMonthlyOnDay(base, rule->on, rule->period, d, now) : QDateTime();
+        if (ok)
+            search = [&, d](const QDateTime &after) {
+                return schedule::nextMonthlyOnDay(base, rule->on, rule->period, d, after);
+            };
     } else {
         entry.SerialDayName = scheduleKey(intIdDevice, QStringLiteral("SerialDayName"));
         if (!schedule::weekDayOfName(entry.SerialDayName))
             return scheduleSkipped(intIdDevice, QStringLiteral("\"%1\" is the name of no week day in the language "
                                                                "of this computer")
                                                     .arg(entry.SerialDayName));
-        next = schedule::nextMonthlyOnWeekDay(base, rule->on, rule->period, entry.SerialDayName, now);
+        search = [&](const QDateTime &after) {
+            return schedule::nextMonthlyOnWeekDay(base, rule->on, rule->period, entry.SerialDayName, after);
+        };
     }
+    const QDateTime next = search ? search(now) : QDateTime();
     if (!next.isValid())
         return scheduleSkipped(intIdDevice, QStringLiteral("the monthly programme finds no day"));
     m_scheduleSkipped[intIdDevice].clear();
     entry.NextOn = schedule::tableText(next);
-    entry.NextOff = schedule::tableText(schedule::nextMonthlyOff(entry.LastOn, next, rule->on, rule->off, now));
+    entry.NextOff = schedule::tableText(schedule::nextMonthlyOff(entry.LastOn, search, rule->on, rule->off, now));
 }
 
 void frmGroup::scheduleSkipped(qint16 intIdDevice, const QString &why)
@@ -265,38 +271,41 @@ void frmGroup::RunSchedule()
         for (qint16 id = 1; id <= kLastScheduleId; ++id) {
             // Each switch waits for the amplifier while the editor may rewrite
             // the entry: it is read afresh after every wait.
+            std::optional<bool> sent;
             const bool offFirst = switchOffFirst(ScheduleTable[id], nowToTheSecond());
             if (offFirst) {
                 scheduledSwitch(id, false);
                 if (!self)
                     return;
+                sent = false;
             }
             const QDateTime on = schedule::fromTableText(ScheduleTable[id].NextOn);
             if (on.isValid() && nowToTheSecond().secsTo(on) < 0) {
                 const bool done = scheduledSwitch(id, true);
                 if (!self)
                     return;
-                ScheduleEntry &entry = ScheduleTable[id];
+                sent = true;
                 // A refused switch-on is no last switch-on: the programme goes
                 // on from the one before.
-                if (done) {
-                    if (!m_objIni.SetKey(section(id), QStringLiteral("LastOn"), Tools().GetANSILongFormat(on)))
-                        scheduleLog(QStringLiteral("Scheduler: the last switch-on of amplifier %1 could not be "
-                                                   "stored: %2")
-                                        .arg(id)
-                                        .arg(m_objIni.errorString()));
-                    entry.LastOn = entry.NextOn;
-                }
-                entry.NextOn.clear();
+                if (done)
+                    recordSwitchOn(id, on);
+                ScheduleTable[id].NextOn.clear();
             }
             const QDateTime off = schedule::fromTableText(ScheduleTable[id].NextOff);
             if (offFirst || (off.isValid() && nowToTheSecond().secsTo(off) < 0)) {
-                if (!offFirst)
+                if (!offFirst) {
                     scheduledSwitch(id, false);
+                    sent = false;
+                }
                 if (!self)
                     return;
                 ScheduleTable[id].NextOff.clear();
                 ScheduleTable[id].NextOn.clear();
+            }
+            if (sent) {
+                catchUpSchedule(id, *sent);
+                if (!self)
+                    return;
             }
         }
         GetSchedule();
@@ -306,6 +315,43 @@ void frmGroup::RunSchedule()
         if (self)
             scheduleLog(QStringLiteral("Errore in RunSchedule: ") + QString::fromLocal8Bit(e.what()));
     }
+}
+
+void frmGroup::recordSwitchOn(qint16 intIdDevice, const QDateTime &moment)
+{
+    if (!m_objIni.SetKey(section(intIdDevice), QStringLiteral("LastOn"), Tools().GetANSILongFormat(moment)))
+        scheduleLog(QStringLiteral("Scheduler: the last switch-on of amplifier %1 could not be stored: %2")
+                        .arg(intIdDevice)
+                        .arg(m_objIni.errorString()));
+    ScheduleTable[intIdDevice].LastOn = schedule::tableText(moment);
+}
+
+void frmGroup::catchUpSchedule(qint16 intIdDevice, bool sentOn)
+{
+    // A tick that comes late (the PC asleep or busy for days) has sent the
+    // switchings that were pending, but more may have passed since: the
+    // amplifier is left as the programme means it now, and the next times
+    // are worked out from now.
+    GetSchedule();
+    const ScheduleEntry &entry = ScheduleTable[intIdDevice];
+    const std::optional<QTime> onAt = schedule::timeOfDay(entry.On);
+    const std::optional<QTime> offAt = schedule::timeOfDay(entry.Off);
+    if (!onAt || !offAt)
+        return;
+    const QDateTime nextOff = schedule::fromTableText(entry.NextOff);
+    const std::optional<bool> meant =
+        schedule::meantOn(schedule::fromTableText(entry.NextOn), nextOff, *onAt, *offAt);
+    if (!meant || *meant == sentOn)
+        return;
+    const QPointer<frmGroup> self(this);
+    const bool done = scheduledSwitch(intIdDevice, *meant);
+    if (!self)
+        return;
+    // The switch-on meant is the one the pending switch-off ends.
+    if (done && *meant)
+        recordSwitchOn(intIdDevice, schedule::switchOnBefore(nextOff, *onAt, *offAt));
+    ScheduleTable[intIdDevice].NextOn.clear();
+    ScheduleTable[intIdDevice].NextOff.clear();
 }
 
 void frmGroup::RefreshScheduledView()

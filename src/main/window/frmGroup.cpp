@@ -94,6 +94,9 @@ void fitOpeningSize(QWidget &window, const GroupAdministrator &group)
 
 frmGroup::frmGroup(QWidget *parent) : QMainWindow(parent)
 {
+    // Programmes come with system files from elsewhere, some written with a
+    // text editor in UTF-8: a week day named in Greek or Turkish must read.
+    m_objIni.setReadsUtf8Text(true);
     createControls();
     platform::OpenWindows::add(this);
     Form_Load();

@@ -643,6 +643,11 @@ private:
     std::optional<ScheduleRule> readScheduleRule(qint16 intIdDevice, const QString &strPeriod, const QString &unit);
     // One scheduled switch of one amplifier; false when it was refused.
     bool scheduledSwitch(qint16 intIdDevice, bool blnOn);
+    // Stores a switch-on carried out as the programme's last.
+    void recordSwitchOn(qint16 intIdDevice, const QDateTime &moment);
+    // After a tick's switchings of an amplifier (the last sent on or to
+    // standby), switches it as its programme means it now when that differs.
+    void catchUpSchedule(qint16 intIdDevice, bool sentOn);
     // Logs why an amplifier's programme is skipped, once for each programme.
     void scheduleSkipped(qint16 intIdDevice, const QString &why);
     void scheduleLog(const QString &text);

@@ -232,3 +232,54 @@ TEST(ProfileIni, EveryByteSurvivesAWriteAndARead)
     ASSERT_TRUE(ini.writeString(fromAnsi("\xB1\xB2"), "name", text));
     EXPECT_EQ(ini.readString(fromAnsi("\xB1\xB2"), "NAME", "", 1000), text);
 }
+
+// A file another tool wrote in UTF-8 reads as UTF-8 where the reader asks for
+// it, a byte order mark first or not; a Windows-1252 file reads as before,
+// and so does every file where the reader does not ask. Writes stay
+// Windows-1252 and keep the rest of the file, the mark too.
+TEST(ProfileIni, AFileInUtf8ReadsAsUtf8WhereTheReaderTakesIt)
+{
+    const QString greekMonday = QString::fromUtf8("\xCE\x94\xCE\xB5\xCF\x85\xCF\x84\xCE\xAD\xCF\x81\xCE\xB1");
+    const QString turkishWednesday = QString::fromUtf8("\xC3\x87\x61r\xC5\x9F\x61mba");
+    const struct
+    {
+        const char *what;
+        QByteArray file;
+        bool utf8;
+        QString read;         // by a reader that takes UTF-8
+        QString readAsBefore; // by one that does not
+    } rows[] = {
+        {"UTF-8", "[1]\r\nName=" + greekMonday.toUtf8() + "\r\n", true, greekMonday,
+         fromAnsi(greekMonday.toUtf8())},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF[1]\r\nName=" + turkishWednesday.toUtf8() + "\r\n", true,
+         turkishWednesday, fromAnsi(turkishWednesday.toUtf8())},
+        {"Windows-1252", "[1]\r\nName=s\xF6ndag \xE9t\xE9\r\n", false, fromAnsi("s\xF6ndag \xE9t\xE9"),
+         fromAnsi("s\xF6ndag \xE9t\xE9")},
+        // a lead byte without its continuation at the very end
+        {"UTF-8 cut short", "[1]\r\nName=x\xC3", false, fromAnsi("x\xC3"), fromAnsi("x\xC3")},
+        {"ASCII", "[1]\r\nName=Monday\r\n", true, QStringLiteral("Monday"), QStringLiteral("Monday")},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Scheduled.schd");
+    for (const auto &r : rows) {
+        ASSERT_TRUE(saveFileAtomically(path, r.file));
+        EXPECT_EQ(ProfileIni::isUtf8Text(r.file), r.utf8) << r.what;
+        ProfileIni asBefore(path);
+        ProfileIni takesUtf8(path);
+        takesUtf8.setReadsUtf8Text(true);
+        EXPECT_EQ(takesUtf8.readString("1", "Name", "", 100), r.read) << r.what;
+        EXPECT_EQ(asBefore.readString("1", "Name", "", 100), r.readAsBefore) << r.what;
+        // The program's own write changes its key only.
+        ASSERT_TRUE(takesUtf8.writeString("1", "LastOn", "2024-03-04 08:00:00"));
+        const QByteArray after = fileBytes(path);
+        EXPECT_EQ(after.left(r.file.size()), r.file) << r.what;
+        EXPECT_EQ(after.count("[1]"), 1) << r.what << ": the section after the mark is found";
+        EXPECT_EQ(takesUtf8.readString("1", "Name", "", 100), r.read) << r.what;
+        EXPECT_EQ(takesUtf8.readString("1", "LastOn", "", 100), "2024-03-04 08:00:00") << r.what;
+    }
+    // The caller's buffer counts characters, not bytes.
+    ASSERT_TRUE(saveFileAtomically(path, "[1]\r\nName=" + greekMonday.toUtf8() + "\r\n"));
+    ProfileIni takesUtf8(path);
+    takesUtf8.setReadsUtf8Text(true);
+    EXPECT_EQ(takesUtf8.readString("1", "Name", "", 4), greekMonday.left(3));
+}

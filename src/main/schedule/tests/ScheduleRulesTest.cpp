@@ -20,6 +20,11 @@ QDateTime utc(const char *text)
     return QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")),
                      QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
 }
+// A monthly programme's switch-ons after its last, when only the next one matters.
+schedule::OnSearch only(const QDateTime &nextOn)
+{
+    return [nextOn](const QDateTime &after) { return after.secsTo(nextOn) > 0 ? nextOn : QDateTime(); };
+}
 // An instant as the failure messages show it.
 std::string inUtc(const QDateTime &t)
 {
@@ -118,8 +123,9 @@ TEST(ScheduleRules, MonthlySearchesEndForEveryStoredValue)
         EXPECT_FALSE(schedule::nextMonthlyOnDay(day("2024-03-20"), hm(8, 0), 1, bad, now).isValid()) << bad;
 
     QLocale::setDefault(QLocale::c());
+    // once a month, on the first Saturday: March's is past
     EXPECT_EQ(schedule::nextMonthlyOnWeekDay(day("2024-03-20"), hm(8, 0), 1, QStringLiteral("Saturday"), now),
-              at("2024-03-23 08:00:00"));
+              at("2024-04-06 08:00:00"));
     EXPECT_FALSE(schedule::nextMonthlyOnWeekDay(day("2024-03-20"), hm(8, 0), 1, QStringLiteral("Caturday"), now)
                      .isValid());
 }
@@ -129,13 +135,14 @@ TEST(ScheduleRules, MonthlySearchesEndForEveryStoredValue)
 // tests run under, and in those whose day names hold one another (Turkish
 // "Pazartesi", Monday, holds "Pazar", Sunday; Persian "\u062F\u0648\u0634\u0646\u0628\u0647",
 // Monday, holds "\u0634\u0646\u0628\u0647", Saturday; Croatian "ponedjeljak", Monday, holds
-// "nedjelja", Sunday). The search starts on each day of a week, so a name
-// that found another day would find it first from some start.
+// "nedjelja", Sunday). The search starts on each of the first seven days of
+// a month, so a name that found another day would find it from some start;
+// it finds the first day of that name in the month, or in the next.
 TEST(ScheduleRules, EveryDayNameFindsItsOwnDayAndNoOther)
 {
     std::vector<const char *> languages = testenv::numberLocales();
     languages.insert(languages.end(), {"tr_TR.UTF-8", "hr_HR.UTF-8"});
-    const QDate monday = day("2024-03-11");
+    const QDate first = day("2024-04-01");
     const QTime eight = hm(8, 0);
     for (const char *lang : languages) {
         SCOPED_TRACE(testenv::localeLabel(lang).constData());
@@ -147,8 +154,10 @@ TEST(ScheduleRules, EveryDayNameFindsItsOwnDayAndNoOther)
             for (const QString &form : forms) {
                 EXPECT_EQ(schedule::weekDayOfName(form), weekDay) << form.toStdString();
                 for (int start = 0; start < 7; ++start) {
-                    const QDate base = monday.addDays(start);
-                    const QDate expected = base.addDays((weekDay - base.dayOfWeek() + 7) % 7);
+                    const QDate base = first.addDays(start);
+                    const QDate inApril = first.addDays((weekDay - first.dayOfWeek() + 7) % 7);
+                    const QDate expected =
+                        inApril >= base ? inApril : day("2024-05-01").addDays((weekDay - 3 + 7) % 7); // May 1st: a Wednesday
                     EXPECT_EQ(inUtc(schedule::nextMonthlyOnWeekDay(base, eight, 1, form, base.startOfDay())),
                               inUtc(schedule::localMoment(expected, eight)))
                         << form.toStdString() << " from " << base.toString(Qt::ISODate).toStdString();
@@ -173,7 +182,7 @@ TEST(ScheduleRules, EveryDayNameFindsItsOwnDayAndNoOther)
     QLocale::setDefault(before);
 }
 
-TEST(ScheduleRules, AMonthlySwitchOffNotAfterTheSwitchOnFallsOnTheNextDay)
+TEST(ScheduleRules, ASwitchOffNotAfterTheSwitchOnFallsOnTheNextDay)
 {
     const struct
     {
@@ -188,8 +197,53 @@ TEST(ScheduleRules, AMonthlySwitchOffNotAfterTheSwitchOnFallsOnTheNextDay)
         {"2024-12-31 23:59:00", hm(23, 58), "2025-01-01 23:58:00"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(schedule::monthlyOff(at(c.on), at(c.on).time(), c.off), c.expected ? at(c.expected) : QDateTime())
+        EXPECT_EQ(schedule::switchOffAfter(at(c.on), at(c.on).time(), c.off), c.expected ? at(c.expected) : QDateTime())
             << c.on;
+}
+
+// Daily and weekly programmes end each switch-on as monthly ones do: an off
+// earlier in the day than the on falls on the day after that switch-on,
+// whatever the period; the night that began the day before the base ends too.
+TEST(ScheduleRules, ADailyOrWeeklySwitchOffEndsItsOwnSwitchOn)
+{
+    const QList<int> sunday{1};
+    const QList<int> mondayToFriday{2, 3, 4, 5, 6};
+    const struct
+    {
+        const char *what;
+        QDateTime found;
+        const char *expected;
+    } cases[] = {
+        {"every 2 days, after the switch-on", schedule::nextDailyOff(day("2024-03-11"), hm(22, 0), hm(6, 0), 2,
+                                                                     at("2024-03-11 22:00:05")),
+         "2024-03-12 06:00:00"},
+        {"every 2 days, after the switch-off", schedule::nextDailyOff(day("2024-03-11"), hm(22, 0), hm(6, 0), 2,
+                                                                      at("2024-03-12 06:00:05")),
+         "2024-03-14 06:00:00"},
+        {"every day, started in the night", schedule::nextDailyOff(day("2024-03-11"), hm(22, 0), hm(6, 0), 1,
+                                                                   at("2024-03-11 03:00:00")),
+         "2024-03-11 06:00:00"},
+        {"every 2 days, started in a night off the grid",
+         schedule::nextDailyOff(day("2024-03-11"), hm(22, 0), hm(6, 0), 2, at("2024-03-11 03:00:00")),
+         "2024-03-12 06:00:00"},
+        {"daily within the day", schedule::nextDailyOff(day("2024-03-11"), hm(8, 0), hm(20, 0), 3,
+                                                        at("2024-03-11 10:00:00")),
+         "2024-03-11 20:00:00"},
+        {"weekly Sunday night", schedule::nextWeeklyOff(day("2024-03-10"), hm(22, 0), hm(6, 0), 1, sunday,
+                                                        at("2024-03-10 22:00:05")),
+         "2024-03-11 06:00:00"},
+        {"Friday night ends on Saturday", schedule::nextWeeklyOff(day("2024-03-15"), hm(22, 0), hm(6, 0), 1,
+                                                                  mondayToFriday, at("2024-03-15 22:00:05")),
+         "2024-03-16 06:00:00"},
+        {"no Saturday night: Monday's ends on Tuesday",
+         schedule::nextWeeklyOff(day("2024-03-15"), hm(22, 0), hm(6, 0), 1, mondayToFriday, at("2024-03-16 06:00:05")),
+         "2024-03-19 06:00:00"},
+        {"on and off the same time of day", schedule::nextDailyOff(day("2024-03-11"), hm(6, 0), hm(6, 0), 1,
+                                                                   at("2024-03-11 03:00:00")),
+         nullptr},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.found, c.expected ? at(c.expected) : QDateTime()) << c.what;
 }
 
 TEST(ScheduleRules, TheSwitchOffOfTheLastMonthlySwitchOnIsKeptWhileItIsAhead)
@@ -197,18 +251,18 @@ TEST(ScheduleRules, TheSwitchOffOfTheLastMonthlySwitchOnIsKeptWhileItIsAhead)
     // Switched on at 22:00 on the 11th; the next switch-on is a month later.
     const QDateTime nextOn = at("2024-04-11 22:00:00");
     const QString lastOn = QStringLiteral("2024-03-11 22:00:00");
-    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(22, 0), hm(6, 0), at("2024-03-11 22:00:05")),
+    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, only(nextOn), hm(22, 0), hm(6, 0), at("2024-03-11 22:00:05")),
               at("2024-03-12 06:00:00"));
-    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(22, 0), hm(6, 0), at("2024-03-12 06:00:05")),
+    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, only(nextOn), hm(22, 0), hm(6, 0), at("2024-03-12 06:00:05")),
               at("2024-04-12 06:00:00"));
-    EXPECT_EQ(schedule::nextMonthlyOff(QString(), nextOn, hm(22, 0), hm(23, 0), at("2024-03-11 22:00:05")),
+    EXPECT_EQ(schedule::nextMonthlyOff(QString(), only(nextOn), hm(22, 0), hm(23, 0), at("2024-03-11 22:00:05")),
               at("2024-04-11 23:00:00"));
     EXPECT_EQ(
-        schedule::nextMonthlyOff(QStringLiteral("garbage"), nextOn, hm(22, 0), hm(6, 0), at("2024-03-11 22:00:05")),
+        schedule::nextMonthlyOff(QStringLiteral("garbage"), only(nextOn), hm(22, 0), hm(6, 0), at("2024-03-11 22:00:05")),
         at("2024-04-12 06:00:00"));
     // The programme edited to 08:00-20:00 after a switch-on at 22:00: the
     // amplifier switched on then still goes off at the next 20:00.
-    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, nextOn, hm(8, 0), hm(20, 0), at("2024-03-11 22:00:05")),
+    EXPECT_EQ(schedule::nextMonthlyOff(lastOn, only(nextOn), hm(8, 0), hm(20, 0), at("2024-03-11 22:00:05")),
               at("2024-03-12 20:00:00"));
 }
 
@@ -348,29 +402,30 @@ TEST_F(ScheduleRulesInRome, SearchesTakeTheFirstPassOfARepeatedTimeAndTheJumpFor
          "2026-11-25 01:30:00"},
         {"monthly day before the jump", schedule::nextMonthlyOnDay(day("2027-03-01"), half, 1, 28, beforeJump),
          "2027-03-28 01:00:00"},
-        {"monthly week day before the jump",
+        // once a month, on its first Sunday: not the night of the jump, the last
+        {"monthly week day from the night of the jump",
          schedule::nextMonthlyOnWeekDay(spring, half, 1, QStringLiteral("Sunday"), beforeJump),
-         "2027-03-28 01:00:00"},
-        {"monthly off in the repeated hour", schedule::monthlyOff(utc("2026-10-24 23:00:00").toLocalTime(), hm(1, 0), half),
+         "2027-04-04 00:30:00"},
+        {"monthly off in the repeated hour", schedule::switchOffAfter(utc("2026-10-24 23:00:00").toLocalTime(), hm(1, 0), half),
          "2026-10-25 00:30:00"},
         {"monthly off in the skipped hour",
-         schedule::monthlyOff(utc("2027-03-28 00:00:00").toLocalTime(), hm(1, 0), half), "2027-03-28 01:00:00"},
+         schedule::switchOffAfter(utc("2027-03-28 00:00:00").toLocalTime(), hm(1, 0), half), "2027-03-28 01:00:00"},
         // Both skipped: they meet at the jump, and the later time of day
         // still belongs to that day.
-        {"monthly on and later off in the skipped hour", schedule::monthlyOff(atJump, half, hm(2, 45)),
+        {"monthly on and later off in the skipped hour", schedule::switchOffAfter(atJump, half, hm(2, 45)),
          "2027-03-28 01:00:00"},
-        {"monthly on and earlier off in the skipped hour", schedule::monthlyOff(atJump, hm(2, 45), half),
+        {"monthly on and earlier off in the skipped hour", schedule::switchOffAfter(atJump, hm(2, 45), half),
          "2027-03-29 00:30:00"},
         {"monthly off of the last switch-on, ahead",
-         schedule::nextMonthlyOff(QStringLiteral("2026-10-25 01:00:00"), utc("2026-11-25 00:00:00").toLocalTime(),
+         schedule::nextMonthlyOff(QStringLiteral("2026-10-25 01:00:00"), only(utc("2026-11-25 00:00:00").toLocalTime()),
                                   hm(1, 0), half, utc("2026-10-24 23:40:00").toLocalTime()),
          "2026-10-25 00:30:00"},
         {"monthly off of the last switch-on, past",
-         schedule::nextMonthlyOff(QStringLiteral("2026-10-25 01:00:00"), utc("2026-11-25 00:00:00").toLocalTime(),
+         schedule::nextMonthlyOff(QStringLiteral("2026-10-25 01:00:00"), only(utc("2026-11-25 00:00:00").toLocalTime()),
                                   hm(1, 0), half, secondPass),
          "2026-11-25 01:30:00"},
         {"monthly off of a last switch-on at the jump",
-         schedule::nextMonthlyOff(QStringLiteral("2027-03-28 03:00:00"), utc("2027-04-28 00:00:00").toLocalTime(),
+         schedule::nextMonthlyOff(QStringLiteral("2027-03-28 03:00:00"), only(utc("2027-04-28 00:00:00").toLocalTime()),
                                   half, hm(4, 0), atJump.addSecs(5)),
          "2027-03-28 02:00:00"},
     };

@@ -3,12 +3,16 @@
 // emulated amplifiers on the line; programmes that could never fall due are
 // skipped and logged, refused switchings are not taken as done, the
 // editor reports what it could not write, and the days the clocks change
-// switch each time once at most.
+// switch each time once at most. Programmes follow their calendar over
+// nights, weeks and months, a late tick leaves what the programme means
+// now, and a store another tool wrote in UTF-8 names its week days.
 #include "app/tests/FaceFixture.h"
 
+#include "AnsiText.h"
 #include "ControlFixture.h"
 #include "LocalZone.h"
 #include "LocaleNumber.h"
+#include "ProfileIni.h"
 #include "ProgramLocale.h"
 
 #include "GroupAdministrator.h"
@@ -155,15 +159,19 @@ protected:
                          QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
     }
 
-    // A daily or weekly (Sundays) programme of amplifier 3 alone, through the editor.
-    void applyInEditor(frmScheduler *editor, bool weekly, const char *on, const char *off)
+    // A daily or weekly programme of amplifier 3 alone, through the editor;
+    // the week days as the store holds them (" 1" Sunday to " 7" Saturday).
+    void applyInEditor(frmScheduler *editor, bool weekly, const char *on, const char *off, const char *period = "1",
+                       const char *weekDays = " 1")
     {
         (weekly ? editor->optWeek : editor->optDay)->click();
+        const QList<int> days = schedule::weekDays(QLatin1String(weekDays));
+        int number = 1;
         for (QCheckBox *box : {editor->chkSun, editor->chkMon, editor->chkTue, editor->chkWed, editor->chkThu,
                                editor->chkFri, editor->chkSat})
-            box->setChecked(weekly && box == editor->chkSun);
-        editor->txtDays->setText(QStringLiteral("1"));
-        editor->txtweeks->setText(QStringLiteral("1"));
+            box->setChecked(weekly && days.contains(number++));
+        editor->txtDays->setText(QLatin1String(period));
+        editor->txtweeks->setText(QLatin1String(period));
         editor->txtOn->setText(QLatin1String(on));
         editor->txtOff->setText(QLatin1String(off));
         editor->OptNoEnd->click();
@@ -180,7 +188,8 @@ protected:
     // A programme of amplifier 3 straight into the store, as one written
     // elsewhere holds it: the editor writes no monthly programme and refuses
     // On equal to Off. The weekly one on Sundays.
-    void storeProgramme(Kind kind, const char *on, const char *off, const char *serial, const char *lastOn)
+    void storeProgramme(Kind kind, const char *on, const char *off, const char *serial, const char *lastOn,
+                        const char *period = "1")
     {
         for (const QString &key : schedule::keyNames())
             store(3, key.toLatin1().constData(), QString());
@@ -188,15 +197,15 @@ protected:
         store(3, "Off", QLatin1String(off));
         switch (kind) {
         case Daily:
-            store(3, "Days", QStringLiteral("1"));
+            store(3, "Days", QLatin1String(period));
             break;
         case Weekly:
-            store(3, "Weeks", QStringLiteral("1"));
-            store(3, "WeekDays", QStringLiteral(" 1"));
+            store(3, "Weeks", QLatin1String(period));
+            store(3, "WeekDays", QLatin1String(*serial ? serial : " 1"));
             break;
         case MonthlyOnDay:
         case MonthlyOnWeekDay:
-            store(3, "Months", QStringLiteral("1"));
+            store(3, "Months", QLatin1String(period));
             store(3, kind == MonthlyOnDay ? "SerialDay" : "SerialDayName", QLatin1String(serial));
             break;
         }
@@ -205,13 +214,35 @@ protected:
         main->GetSchedule();
     }
     // Through the editor where it takes the programme, else into the store.
+    // serial: the weekly programme's days as stored (Sundays when empty), the
+    // monthly one's day or week day's name.
     void setProgramme(frmScheduler *editor, Kind kind, const char *on, const char *off, const char *serial,
-                      const char *lastOn)
+                      const char *lastOn, const char *period = "1")
     {
-        if ((kind == Daily || kind == Weekly) && qstrcmp(on, off) != 0)
-            applyInEditor(editor, kind == Weekly, on, off);
+        if ((kind == Daily || kind == Weekly) && qstrcmp(on, off) != 0 && !*lastOn)
+            applyInEditor(editor, kind == Weekly, on, off, period, *serial ? serial : " 1");
         else
-            storeProgramme(kind, on, off, serial, lastOn);
+            storeProgramme(kind, on, off, serial, lastOn, period);
+    }
+    // Follows amplifier 3's programme through the run: the clock moves to 5 s
+    // past its next switching and the main tick runs, as many times as asked.
+    // Each power command the amplifier got, as "yyyy-MM-dd HH:mm 1" (on) or
+    // "... 0" (standby) with the moment the run had planned.
+    QStringList followProgramme(int switchings)
+    {
+        QStringList got;
+        for (int i = 0; i < switchings; ++i) {
+            const QDateTime on = schedule::fromTableText(ScheduleTable[3].NextOn);
+            const QDateTime off = schedule::fromTableText(ScheduleTable[3].NextOff);
+            const QDateTime next = !on.isValid() || (off.isValid() && off.secsTo(on) > 0) ? off : on;
+            if (!next.isValid())
+                break;
+            clock.setDateTime(next.addSecs(5));
+            main->RunSchedule();
+            for (const char sent : takeSwitchSequence())
+                got << next.toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + QLatin1Char(sent);
+        }
+        return got;
     }
     // The main tick from a start for an hour and three quarters (past the
     // second pass of the repeated hour, or well past the jump): every 5 s for
@@ -296,8 +327,10 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
         {"daily off, second pass", Daily, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
         {"weekly on, before", Weekly, "02:30", "23:00", "", "", "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00", On},
         {"weekly on, second pass", Weekly, "02:30", "23:00", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
-        {"weekly off, first pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, "", Standby},
-        {"weekly off, second pass", Weekly, "23:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
+        // (a weekly switch-off earlier in the day than its switch-on would end
+        // Saturday's, which is no day of this programme)
+        {"weekly off, first pass", Weekly, "01:00", "02:30", "", "", "2026-10-25 00:10:00", 0, 1, "", Standby},
+        {"weekly off, second pass", Weekly, "01:00", "02:30", "", "", "2026-10-25 01:10:00", 0, 0, "", Same},
         {"monthly on, before", MonthlyOnDay, "02:30", "23:00", "25", "",
          "2026-10-24 23:55:00", 1, 0, "2026-10-25 02:30:00", On},
         {"monthly on, second pass", MonthlyOnDay, "02:30", "23:00", "25", "", "2026-10-25 01:10:00", 0, 0, "", Same},
@@ -317,8 +350,9 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
         {"weekly on, at the jump (must be later)", Weekly, "02:30", "23:00", "", "", "2027-03-28 01:00:00", 0, 0, "", Same},
         {"monthly on, before the jump", MonthlyOnDay, "02:30", "23:00", "28", "",
          "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00", On},
-        {"monthly on a week day, before the jump", MonthlyOnWeekDay, "02:30", "23:00", "Sunday", "",
-         "2027-03-28 00:50:00", 1, 0, "2027-03-28 03:00:00", On},
+        // a monthly programme on Sundays switches on the first Sunday, never the last
+        {"monthly on a week day, the night of the jump", MonthlyOnWeekDay, "02:30", "23:00", "Sunday", "",
+         "2027-03-28 00:50:00", 0, 0, "", Same},
         {"monthly off, before the jump", MonthlyOnDay, "01:00", "02:30", "28", "2027-03-28 01:00:00",
          "2027-03-28 00:50:00", 0, 1, "2027-03-28 01:00:00", Standby},
         // Both times of a programme in the missing hour meet at the jump:
@@ -358,46 +392,152 @@ TEST_F(SchedulerOnClockChangeTest, ATimeInTheRepeatedOrTheMissingHourIsSwitchedO
     }
 }
 
-TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInTheOrderItFellDue)
+TEST_F(SchedulerOnClockChangeTest, ProgrammesSwitchOnTheDaysTheirCalendarGives)
 {
-    // The PC busy or back from sleep: no tick between 07:58:50 and 08:00:25,
-    // so one tick finds both switchings of the programme due. They go out in
-    // the order of their moments, and the last one is the state the
-    // programme means from 08:00. Sunday 2026-11-08, the 8th.
+    // The run followed from switching to switching, each row from its start
+    // with no switch-on before. A switch-off earlier in the day than its
+    // switch-on ends the night that switch-on began, whatever the kind and the
+    // period. A monthly programme switches on once in each of its months,
+    // counted from the month of the last switch-on, a month without the day
+    // skipped and counted. Rome's clocks go forward on 2024-03-31 (02:00 to
+    // 03:00) and back on 2024-10-27 (03:00 to 02:00).
     const struct
     {
         const char *what;
         Kind kind;
+        const char *period;
+        const char *serial; // weekly: the week days as stored; monthly: the day or the week day's name
         const char *on;
         const char *off;
-        const char *serial;
-        const char *sent; // '0' standby, '1' on, in order
-        bool powerAfter;
+        const char *start;
+        QStringList expected;
     } cases[] = {
-        {"daily off, then on", Daily, "08:00", "07:59", "", "01", true},
-        {"daily on, then off", Daily, "07:59", "08:00", "", "10", false},
-        {"weekly off, then on", Weekly, "08:00", "07:59", "", "01", true},
-        {"weekly on, then off", Weekly, "07:59", "08:00", "", "10", false},
-        // a monthly switch-off earlier in the day than its switch-on ends the next morning
-        {"monthly on, off the next morning", MonthlyOnDay, "08:00", "07:59", "8", "1", true},
-        {"monthly on, then off", MonthlyOnDay, "07:59", "08:00", "8", "10", false},
-        {"monthly on a week day, then off", MonthlyOnWeekDay, "07:59", "08:00", "Sunday", "10", false},
+        {"every day 22:00-06:00", Daily, "1", "", "22:00", "06:00", "2024-03-11 12:00:00",
+         {"2024-03-11 22:00 1", "2024-03-12 06:00 0", "2024-03-12 22:00 1", "2024-03-13 06:00 0"}},
+        {"every 2 days 22:00-06:00: 8 hours of every 48", Daily, "2", "", "22:00", "06:00", "2024-03-11 12:00:00",
+         {"2024-03-11 22:00 1", "2024-03-12 06:00 0", "2024-03-13 22:00 1", "2024-03-14 06:00 0",
+          "2024-03-15 22:00 1", "2024-03-16 06:00 0"}},
+        {"weekly on Sunday 22:00-06:00", Weekly, "1", " 1", "22:00", "06:00", "2024-03-11 12:00:00",
+         {"2024-03-17 22:00 1", "2024-03-18 06:00 0", "2024-03-24 22:00 1", "2024-03-25 06:00 0"}},
+        {"Monday to Friday 22:00-06:00: Friday night ends on Saturday", Weekly, "1", " 2 3 4 5 6", "22:00", "06:00",
+         "2024-03-15 12:00:00",
+         {"2024-03-15 22:00 1", "2024-03-16 06:00 0", "2024-03-18 22:00 1", "2024-03-19 06:00 0"}},
+        {"monthly on the 11th 22:00-06:00", MonthlyOnDay, "1", "11", "22:00", "06:00", "2024-03-11 12:00:00",
+         {"2024-03-11 22:00 1", "2024-03-12 06:00 0", "2024-04-11 22:00 1", "2024-04-12 06:00 0"}},
+        // the nights the clocks change: the off in the missing hour is the jump
+        {"every day 22:00-02:30 over the spring night", Daily, "1", "", "22:00", "02:30", "2024-03-30 12:00:00",
+         {"2024-03-30 22:00 1", "2024-03-31 03:00 0", "2024-03-31 22:00 1", "2024-04-01 02:30 0"}},
+        {"every 2 days 23:30-02:30 over the autumn night", Daily, "2", "", "23:30", "02:30", "2024-10-26 12:00:00",
+         {"2024-10-26 23:30 1", "2024-10-27 02:30 0", "2024-10-28 23:30 1", "2024-10-29 02:30 0"}},
+        // once a month, on the first day of that name
+        {"every month on Monday", MonthlyOnWeekDay, "1", "Monday", "08:00", "20:00", "2024-03-01 07:00:00",
+         {"2024-03-04 08:00 1", "2024-03-04 20:00 0", "2024-04-01 08:00 1", "2024-04-01 20:00 0",
+          "2024-05-06 08:00 1", "2024-05-06 20:00 0"}},
+        {"every 2 months on Monday", MonthlyOnWeekDay, "2", "Monday", "08:00", "20:00", "2024-03-01 07:00:00",
+         {"2024-03-04 08:00 1", "2024-03-04 20:00 0", "2024-05-06 08:00 1", "2024-05-06 20:00 0",
+          "2024-07-01 08:00 1", "2024-07-01 20:00 0"}},
+        // the 31st every 2 months from January: March 31st is the spring night
+        {"the 31st every 2 months", MonthlyOnDay, "2", "31", "02:30", "04:00", "2024-01-31 00:00:00",
+         {"2024-01-31 02:30 1", "2024-01-31 04:00 0", "2024-03-31 03:00 1", "2024-03-31 04:00 0",
+          "2024-05-31 02:30 1", "2024-05-31 04:00 0", "2024-07-31 02:30 1", "2024-07-31 04:00 0",
+          "2025-01-31 02:30 1", "2025-01-31 04:00 0"}},
+        {"the 30th every 3 months from November", MonthlyOnDay, "3", "30", "08:00", "20:00", "2024-11-30 07:00:00",
+         {"2024-11-30 08:00 1", "2024-11-30 20:00 0", "2025-05-30 08:00 1", "2025-05-30 20:00 0",
+          "2025-08-30 08:00 1", "2025-08-30 20:00 0", "2025-11-30 08:00 1", "2025-11-30 20:00 0"}},
+        {"29 February every 12 months", MonthlyOnDay, "12", "29", "08:00", "20:00", "2024-02-29 07:00:00",
+         {"2024-02-29 08:00 1", "2024-02-29 20:00 0", "2028-02-29 08:00 1", "2028-02-29 20:00 0"}},
     };
     QPointer<frmScheduler> editor = openEditor();
     ASSERT_NE(editor, nullptr);
     for (const auto &c : cases) {
-        clock.setDateTime(at("2026-11-08 07:00:00"));
-        setProgramme(editor, c.kind, c.on, c.off, c.serial, "");
+        clock.setDateTime(at(c.start));
+        amp(3).state().power = false;
+        setProgramme(editor, c.kind, c.on, c.off, c.serial, "", c.period);
+        takeSwitchSequence();
+        EXPECT_EQ(followProgramme(static_cast<int>(c.expected.size())), c.expected) << c.what;
+        const QString lastOn = c.expected.value(c.expected.size() - 2).left(16) + QStringLiteral(":00");
+        EXPECT_EQ(stored(3, "LastOn"), lastOn) << c.what;
+    }
+}
+
+TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInOrderAndLeavesWhatTheProgrammeMeansNow)
+{
+    // The PC busy, asleep or its main thread held from the last tick to the
+    // next: that tick sends the switchings that were pending in the order
+    // of their moments, so the last decides, and where more fell due since,
+    // it leaves the amplifier as the programme means it now; the next times
+    // are planned from now.
+    const struct
+    {
+        const char *what;
+        Kind kind;
+        const char *serial;
+        const char *on;
+        const char *off;
+        const char *lastOn;
+        const char *asleep; // the last tick before
+        const char *awake;  // the first tick after
+        const char *sent;
+        bool powerAfter;
+        const char *lastOnAfter;
+        const char *nextOn;
+        const char *nextOff;
+    } cases[] = {
+        // No tick between 07:58:50 and 08:00:25 on Sunday 2026-11-01, the
+        // first of the month: both switchings of the day go out in one tick.
+        {"daily off, then on", Daily, "", "08:00", "07:59", "", "2026-11-01 07:58:50", "2026-11-01 08:00:25", "01",
+         true, "2026-11-01 08:00:00", "2026-11-02 08:00:00", "2026-11-02 07:59:00"},
+        {"daily on, then off", Daily, "", "07:59", "08:00", "", "2026-11-01 07:58:50", "2026-11-01 08:00:25", "10",
+         false, "2026-11-01 07:59:00", "2026-11-02 07:59:00", "2026-11-02 08:00:00"},
+        // the switch-off of a Sunday's switch-on falls on the Monday
+        {"weekly on, off the next morning", Weekly, " 1", "08:00", "07:59", "", "2026-11-01 07:58:50",
+         "2026-11-01 08:00:25", "1", true, "2026-11-01 08:00:00", "2026-11-08 08:00:00", "2026-11-02 07:59:00"},
+        {"weekly on, then off", Weekly, " 1", "07:59", "08:00", "", "2026-11-01 07:58:50", "2026-11-01 08:00:25",
+         "10", false, "2026-11-01 07:59:00", "2026-11-08 07:59:00", "2026-11-08 08:00:00"},
+        {"monthly on, off the next morning", MonthlyOnDay, "1", "08:00", "07:59", "", "2026-11-01 07:58:50",
+         "2026-11-01 08:00:25", "1", true, "2026-11-01 08:00:00", "2026-12-01 08:00:00", "2026-11-02 07:59:00"},
+        {"monthly on, then off", MonthlyOnDay, "1", "07:59", "08:00", "", "2026-11-01 07:58:50",
+         "2026-11-01 08:00:25", "10", false, "2026-11-01 07:59:00", "2026-12-01 07:59:00", "2026-12-01 08:00:00"},
+        {"monthly on a week day, then off", MonthlyOnWeekDay, "Sunday", "07:59", "08:00", "", "2026-11-01 07:58:50",
+         "2026-11-01 08:00:25", "10", false, "2026-11-01 07:59:00", "2026-12-06 07:59:00", "2026-12-06 08:00:00"},
+        // Asleep for days: more fell due than was pending.
+        {"daily 08:00-20:00, Tuesday 07:00 to Thursday 10:00", Daily, "", "08:00", "20:00", "2024-03-11 08:00:00",
+         "2024-03-12 07:00:00", "2024-03-14 10:00:00", "101", true, "2024-03-14 08:00:00", "2024-03-15 08:00:00",
+         "2024-03-14 20:00:00"},
+        {"daily 20:00-08:00, over two days", Daily, "", "20:00", "08:00", "2024-03-11 20:00:00",
+         "2024-03-12 07:00:00", "2024-03-14 10:00:00", "010", false, "2024-03-12 20:00:00", "2024-03-14 20:00:00",
+         "2024-03-15 08:00:00"},
+        {"weekly Tuesday and Thursday 08:00-20:00", Weekly, " 3 5", "08:00", "20:00", "2024-03-07 08:00:00",
+         "2024-03-12 07:00:00", "2024-03-14 10:00:00", "101", true, "2024-03-14 08:00:00", "2024-03-19 08:00:00",
+         "2024-03-14 20:00:00"},
+        {"monthly on the 12th 22:00-06:00, a month asleep", MonthlyOnDay, "12", "22:00", "06:00",
+         "2024-02-12 22:00:00", "2024-02-13 07:00:00", "2024-03-12 23:00:00", "1", true, "2024-03-12 22:00:00",
+         "2024-04-12 22:00:00", "2024-03-13 06:00:00"},
+        // over the night the clocks go forward
+        {"daily 08:00-20:00, Saturday to Monday", Daily, "", "08:00", "20:00", "2024-03-29 08:00:00",
+         "2024-03-30 07:00:00", "2024-04-01 10:00:00", "101", true, "2024-04-01 08:00:00", "2024-04-02 08:00:00",
+         "2024-04-01 20:00:00"},
+        // weeks asleep, awake when the programme means standby: nothing more
+        {"daily 08:00-20:00, three weeks", Daily, "", "08:00", "20:00", "2024-03-11 08:00:00", "2024-03-12 07:00:00",
+         "2024-04-02 21:00:00", "10", false, "2024-03-12 08:00:00", "2024-04-03 08:00:00", "2024-04-03 20:00:00"},
+    };
+    QPointer<frmScheduler> editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    for (const auto &c : cases) {
+        clock.setDateTime(at(c.asleep));
+        setProgramme(editor, c.kind, c.on, c.off, c.serial, c.lastOn);
         amp(3).state().power = !c.powerAfter;
         takeSwitchSequence();
-        tickAt("2026-11-08 07:58:50");
+        tickAt(c.asleep);
         EXPECT_EQ(takeSwitchSequence(), "") << c.what;
-        tickAt("2026-11-08 08:00:25");
+        tickAt(c.awake);
         EXPECT_EQ(takeSwitchSequence(), c.sent) << c.what;
         EXPECT_EQ(power(3), c.powerAfter) << c.what;
-        EXPECT_EQ(stored(3, "LastOn"), QStringLiteral("2026-11-08 %1:00").arg(QLatin1String(c.on))) << c.what;
-        tickAt("2026-11-08 08:05:00");
-        EXPECT_EQ(takeSwitchSequence(), "") << c.what << ": nothing more that day";
+        EXPECT_EQ(stored(3, "LastOn"), QLatin1String(c.lastOnAfter)) << c.what;
+        EXPECT_EQ(ScheduleTable[3].NextOn, schedule::tableText(at(c.nextOn))) << c.what;
+        EXPECT_EQ(ScheduleTable[3].NextOff, schedule::tableText(at(c.nextOff))) << c.what;
+        tickAt(c.awake);
+        EXPECT_EQ(takeSwitchSequence(), "") << c.what << ": the next tick sends nothing";
     }
 }
 
@@ -792,6 +932,58 @@ TEST_F(SchedulerTest, TimesTypedInTheLocalesDigitsAreStoredInAsciiAndSwitch)
         EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](char b) { return b > 0 && b != '?'; }))
             << after.constData();
     }
+}
+
+// A store made with a text editor names the week days of monthly programmes
+// in the operator's language: as UTF-8 (with or without the mark editors put
+// first) where the code page cannot hold them, else as Windows-1252. Every
+// name finds its day, the programme switches, and the "LastOn" the run writes
+// leaves the names as they were.
+TEST_F(SchedulerTest, WeekDaysNamedInAStoreReadWhetherItIsUtf8OrWindows1252)
+{
+    const struct
+    {
+        const char *lang;
+        bool utf8;
+        bool mark;
+    } stores[] = {
+        {"tr_TR.UTF-8", true, false}, {"el_GR.UTF-8", true, true}, {"ar_EG.UTF-8", true, false},
+        {"fa_IR.UTF-8", true, true},  {"sv_SE.UTF-8", false, false},
+    };
+    for (const auto &s : stores) {
+        SCOPED_TRACE(s.lang);
+        testenv::ProgramLocale locale(s.lang);
+        clock.setDateTime(at("2024-03-01 07:00:00")); // a Friday
+        amp(3).state().power = false;
+        const QLocale l;
+        const auto bytes = [&](const QString &text) { return s.utf8 ? text.toUtf8() : platform::toAnsi(text); };
+        QByteArray file = s.mark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        // Amplifier 3 on Mondays, ids 11 to 17 on each day of the week.
+        for (int id : {3, 11, 12, 13, 14, 15, 16, 17}) {
+            const int weekDay = id == 3 ? 1 : id - 10;
+            file += "[" + QByteArray::number(id) + "]\r\nOn=08:00\r\nOff=20:00\r\nMonths=1\r\nSerialDayName="
+                    + bytes(l.dayName(weekDay, QLocale::LongFormat)) + "\r\n";
+        }
+        ASSERT_EQ(platform::ProfileIni::isUtf8Text(file), s.utf8) << "the store is what the row says";
+        writeFile(QStringLiteral("Scheduled.schd"), file);
+        for (ScheduleEntry &e : ScheduleTable)
+            e = ScheduleEntry();
+        main->GetSchedule();
+        for (int weekDay = 1; weekDay <= 7; ++weekDay) {
+            const QDate found = schedule::fromTableText(ScheduleTable[10 + weekDay].NextOn).date();
+            EXPECT_EQ(found.dayOfWeek(), weekDay) << l.dayName(weekDay).toStdString();
+            EXPECT_LE(found.day(), 7) << "the first of its name in the month";
+        }
+
+        tickAt("2024-03-04 08:00:05");
+        EXPECT_TRUE(power(3));
+        EXPECT_EQ(stored(3, "LastOn"), "2024-03-04 08:00:00");
+        const QByteArray after = readFile(QStringLiteral("Scheduled.schd"));
+        EXPECT_TRUE(after.contains(bytes(l.dayName(3, QLocale::LongFormat)))) << after.constData();
+        EXPECT_EQ(stored(13, "SerialDayName"), l.dayName(3, QLocale::LongFormat)) << "read again after the write";
+        EXPECT_EQ(after.startsWith("\xEF\xBB\xBF"), s.mark);
+    }
+    EXPECT_FALSE(controlLog().contains(QLatin1String("is the name of no week day"))) << controlLog().toStdString();
 }
 
 TEST_F(SchedulerTest, ShowingAProgrammeLoadsItsFieldsAndAnAmplifierWithoutOneOnlyTheDates)
