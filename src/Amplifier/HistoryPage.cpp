@@ -252,9 +252,11 @@ HistoryPage::HistoryPage(QWidget *parent, bool withCurveBoxes) : QWidget(parent)
     layoutGraph(kMarks, kGridEnd, kAxisEnd, kLabelLeft, kTitleLeft, kTimeTitleLeft);
 
     if (withCurveBoxes) {
-        m_chk12 = checkBox(m_graph, QStringLiteral("chkTemp12"), QStringLiteral("Channels 1-2"),
+        m_chk12 = checkBox(m_graph, QStringLiteral("chkTemp12"),
+                           platform::captionInLocaleDigits(QStringLiteral("Channels 1-2")),
                            QRectF(6300.0, 330.0, 1300.0, 240.0));
-        m_chk34 = checkBox(m_graph, QStringLiteral("chkTemp34"), QStringLiteral("Channels 3-4"),
+        m_chk34 = checkBox(m_graph, QStringLiteral("chkTemp34"),
+                           platform::captionInLocaleDigits(QStringLiteral("Channels 3-4")),
                            QRectF(7650.0, 330.0, 1300.0, 240.0));
         m_chk12->setStyleSheet(QStringLiteral("color: #ff00ff;"));
         m_chk34->setStyleSheet(QStringLiteral("color: #ffa000;"));

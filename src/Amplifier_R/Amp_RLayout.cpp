@@ -176,7 +176,8 @@ void Amp_R::buildController(QWidget *page)
     double y = 560;
     for (const LampRow &r : rows) {
         *r.lamp = lamp(page, QString::fromLatin1(r.name), r.colour, QPointF(5880, y), r.index);
-        caption(page, QStringLiteral("lbl%1").arg(QString::fromLatin1(r.name).mid(3)), QString::fromLatin1(r.text),
+        caption(page, QStringLiteral("lbl%1").arg(QString::fromLatin1(r.name).mid(3)),
+                platform::captionInLocaleDigits(QString::fromLatin1(r.text)),
                 QRectF(6180, y - 15, 1300, 225));
         y += 330;
     }
