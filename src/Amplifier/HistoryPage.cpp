@@ -358,7 +358,10 @@ bool HistoryPage::addEvent(const QString &strEventName, const QString &strData, 
 {
     if (intType < static_cast<qint32>(EventType::MAINS_LOST) || intType > static_cast<qint32>(EventType::Temperature))
         return false;
-    auto *row = new QTreeWidgetItem(m_list, {strEventName, strData});
+    // The event's channel and date are numbers: in the user's digits, as the
+    // rest of the window; the event log keeps them in ASCII.
+    auto *row = new QTreeWidgetItem(m_list, {platform::captionInLocaleDigits(strEventName),
+                                             platform::captionInLocaleDigits(strData)});
     row->setIcon(0, eventIcon(static_cast<EventType>(intType)));
     row->setData(0, Qt::UserRole, intType);
     return true;

@@ -302,8 +302,9 @@ void frmLimiter::build()
     const char *const meterMarks[] = {"1", "2", "3", "4", "5", "6", "8", "10", "12", "14+"};
     for (int i = 0; i < 10; ++i) {
         const double y = 42 + 148 - (i + 1) * (148.0 / 10.0);
-        unit(platform::captionInLocaleDigits(QString::fromLatin1(meterMarks[i])), px(542, y, 30, 148.0 / 10.0))->setObjectName(
-            QStringLiteral("lblMeterMark"));
+        QLabel *mark = unit(platform::captionInLocaleDigits(QString::fromLatin1(meterMarks[i])),
+                            px(542, y, 30, 148.0 / 10.0));
+        mark->setObjectName(QStringLiteral("lblMeterMark"));
     }
     struct Live
     {

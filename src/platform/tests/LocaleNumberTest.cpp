@@ -218,7 +218,8 @@ TEST(LocaleNumber, WholeNumbersDigitsAndJoinedTexts)
     EXPECT_EQ(captionInLocaleDigits(QStringLiteral("Ch 1+2 ready")),
               lri + QStringLiteral("Ch ") + lri + QStringLiteral("١") + pdi + QStringLiteral("+") + lri +
                   QStringLiteral("٢") + pdi + QStringLiteral(" ready") + pdi);
-    EXPECT_EQ(captionInLocaleDigits(QStringLiteral("10KHz")), lri + lri + QStringLiteral("١٠") + pdi + QStringLiteral("KHz") + pdi);
+    EXPECT_EQ(captionInLocaleDigits(QStringLiteral("10KHz")),
+              lri + lri + QStringLiteral("١٠") + pdi + QStringLiteral("KHz") + pdi);
     EXPECT_EQ(captionInLocaleDigits(QStringLiteral("AES3->OUT Ch1")), QStringLiteral("AES3->OUT Ch1"));
 }
 
