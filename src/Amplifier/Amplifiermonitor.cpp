@@ -5,6 +5,7 @@
 #include "HistoryPage.h"
 #include "MonitorLook.h"
 
+#include <LocaleNumber.h>
 #include <Twips.h>
 #include <VexaSlider.h>
 #include <Vexavisualcommander.h>
@@ -127,9 +128,11 @@ void Amplifiermonitor::buildController(QWidget *page)
     m_cmdLock = checkBox(page, QStringLiteral("cmdLock"), QString(), QRectF(6740, 2160, 240, 225));
     m_ledLockAll = lamp(page, QStringLiteral("ledLockAll"), LampColour::Amber, QPointF(6750, 2400));
     // The marks under the two pair columns.
-    caption(page, QStringLiteral("lblPair12"), QStringLiteral("1-2"), QRectF(5250, 2880, 340, 210), Qt::AlignCenter)
+    caption(page, QStringLiteral("lblPair12"), platform::captionInLocaleDigits(QStringLiteral("1-2")),
+            QRectF(5250, 2880, 340, 210), Qt::AlignCenter)
         ->setProperty("role", QStringLiteral("dim"));
-    caption(page, QStringLiteral("Label17"), QStringLiteral("3-4"), QRectF(6690, 2880, 340, 210), Qt::AlignCenter)
+    caption(page, QStringLiteral("Label17"), platform::captionInLocaleDigits(QStringLiteral("3-4")),
+            QRectF(6690, 2880, 340, 210), Qt::AlignCenter)
         ->setProperty("role", QStringLiteral("dim"));
 
     // Status lamps and the buttons.

@@ -51,7 +51,8 @@ vexalevmon *levelMeter(QWidget *page, const QString &name, int index, double x, 
 
 vexalevmon *thermometer(QWidget *page, int index, double x, const QString &pairCaption, QLabel **readoutOut)
 {
-    caption(page, QStringLiteral("lblTempPair"), pairCaption, QRectF(x - 60, 720, 375, 210), Qt::AlignCenter, index);
+    caption(page, QStringLiteral("lblTempPair"), platform::captionInLocaleDigits(pairCaption),
+            QRectF(x - 60, 720, 375, 210), Qt::AlignCenter, index);
     auto *t = new vexalevmon(page);
     t->setObjectName(QStringLiteral("termometro"));
     setIndex(t, index);

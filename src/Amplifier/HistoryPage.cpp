@@ -252,9 +252,11 @@ HistoryPage::HistoryPage(QWidget *parent, bool withCurveBoxes) : QWidget(parent)
     layoutGraph(kMarks, kGridEnd, kAxisEnd, kLabelLeft, kTitleLeft, kTimeTitleLeft);
 
     if (withCurveBoxes) {
-        m_chk12 = checkBox(m_graph, QStringLiteral("chkTemp12"), QStringLiteral("Channels 1-2"),
+        m_chk12 = checkBox(m_graph, QStringLiteral("chkTemp12"),
+                           platform::captionInLocaleDigits(QStringLiteral("Channels 1-2")),
                            QRectF(6300.0, 330.0, 1300.0, 240.0));
-        m_chk34 = checkBox(m_graph, QStringLiteral("chkTemp34"), QStringLiteral("Channels 3-4"),
+        m_chk34 = checkBox(m_graph, QStringLiteral("chkTemp34"),
+                           platform::captionInLocaleDigits(QStringLiteral("Channels 3-4")),
                            QRectF(7650.0, 330.0, 1300.0, 240.0));
         m_chk12->setStyleSheet(QStringLiteral("color: #ff00ff;"));
         m_chk34->setStyleSheet(QStringLiteral("color: #ffa000;"));
@@ -356,7 +358,10 @@ bool HistoryPage::addEvent(const QString &strEventName, const QString &strData, 
 {
     if (intType < static_cast<qint32>(EventType::MAINS_LOST) || intType > static_cast<qint32>(EventType::Temperature))
         return false;
-    auto *row = new QTreeWidgetItem(m_list, {strEventName, strData});
+    // The event's channel and date are numbers: in the user's digits, as the
+    // rest of the window; the event log keeps them in ASCII.
+    auto *row = new QTreeWidgetItem(m_list, {platform::captionInLocaleDigits(strEventName),
+                                             platform::captionInLocaleDigits(strData)});
     row->setIcon(0, eventIcon(static_cast<EventType>(intType)));
     row->setData(0, Qt::UserRole, intType);
     return true;

@@ -176,7 +176,8 @@ void Amp_R::buildController(QWidget *page)
     double y = 560;
     for (const LampRow &r : rows) {
         *r.lamp = lamp(page, QString::fromLatin1(r.name), r.colour, QPointF(5880, y), r.index);
-        caption(page, QStringLiteral("lbl%1").arg(QString::fromLatin1(r.name).mid(3)), QString::fromLatin1(r.text),
+        caption(page, QStringLiteral("lbl%1").arg(QString::fromLatin1(r.name).mid(3)),
+                platform::captionInLocaleDigits(QString::fromLatin1(r.text)),
                 QRectF(6180, y - 15, 1300, 225));
         y += 330;
     }
@@ -186,7 +187,7 @@ void Amp_R::buildController(QWidget *page)
     new PanelFrame(page, QStringLiteral("fraZout"), QString(), QRectF(5700, 3420, 1860, 960));
     for (int i = 0; i < 2; ++i) {
         const double x = 5820 + 840 * i;
-        caption(page, QStringLiteral("lblZoutCaption"), QStringLiteral("Z Out Ch") + platform::localeWhole(i + 1),
+        caption(page, QStringLiteral("lblZoutCaption"), QStringLiteral("Z Out Ch%1").arg(i + 1),
                 QRectF(x, 3480, 780, 225), Qt::AlignCenter, i);
         m_lblZout[static_cast<size_t>(i)] = readout(page, QStringLiteral("lblZout"), QRectF(x, 3750, 780, 390), i);
         m_lblZout[static_cast<size_t>(i)]->setProperty("role", QStringLiteral("bigreadout"));

@@ -295,6 +295,11 @@ QString inWrittenOrder(const QString &text)
     return isolate + out + popIsolate;
 }
 
+QString captionInLocaleDigits(const QString &text)
+{
+    return inWrittenOrder(numbersInLocaleDigits(text));
+}
+
 QString fileNumber(double value, char format, int precision)
 {
     QString c = cForm(value, format, precision);

@@ -48,6 +48,12 @@ QString numbersInLocaleDigits(QStringView text);
 // a locale of ASCII digits, stays as it is.
 QString inWrittenOrder(const QString &text);
 
+// A caption, label or list entry with numbers in its wording ("Ch 1+2 ready",
+// "1-2", "10KHz"): its numbers in the locale's digits as
+// numbersInLocaleDigits gives them ("Ch1" stays a name), kept in their
+// written order as inWrittenOrder keeps them.
+QString captionInLocaleDigits(const QString &text);
+
 // The value for a text file: ASCII digits and '-', 'e' for an exponent, and
 // the locale's decimal separator when it is '.' or ',', else '.'; a file of
 // single-byte text can hold nothing else, and either separator reads back.

@@ -31,7 +31,7 @@ QList<ShownText> shownTextsOfEveryPage(QWidget *window);
 // texts that use it. Left out: digits that belong to a name (straight after a
 // letter: "Ch1", "IN2"), IPv4 addresses and endpoints (written in ASCII
 // digits everywhere), and the window's own fixed captions that carry digits
-// as part of their wording ("Ch 1+2 ready"), which the caller names.
+// as part of their wording ("latency 28uS"), which the caller names.
 QMap<QChar, QStringList> digitSystems(const QList<ShownText> &texts, const QStringList &captions = {});
 
 // A readable list of the systems and their texts, for a failing test.

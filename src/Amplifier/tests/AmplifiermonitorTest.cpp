@@ -3,6 +3,7 @@
 #include <Amplifiermonitor.h>
 #include <HistoryPage.h>
 #include <LocaleNumber.h>
+#include <ProgramLocale.h>
 #include <Screenshot.h>
 #include <UiScript.h>
 #include <Vexavisualcommander.h>
@@ -478,9 +479,26 @@ TEST_F(AmplifiermonitorTest, EventListRowsCarryTheirIcon)
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Mains lost"));
     EXPECT_EQ(list->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 1);
     EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
-    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("12/03/2024 10:14:00"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1),
+              platform::captionInLocaleDigits(QStringLiteral("12/03/2024 10:14:00")));
     control->ClearList();
     EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+// The channels and dates of the events are numbers: in the locale's digits
+// under a locale of other digits, in their written order.
+TEST_F(AmplifiermonitorTest, EventRowsShowTheirNumbersInTheLocalesDigits)
+{
+    const testenv::ProgramLocale arabic("ar_EG.UTF-8");
+    control->addEvent(QStringLiteral("High temperature on channels 3-4"), QStringLiteral("12/3/2024 10:14:00"), 3);
+    auto *list = child<QTreeWidget>(control, QStringLiteral("ListView1"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QString name = list->topLevelItem(0)->text(0);
+    const QString date = list->topLevelItem(0)->text(1);
+    EXPECT_TRUE(name.contains(QStringLiteral("٣")) && name.contains(QStringLiteral("٤"))) << name.toStdString();
+    EXPECT_EQ(platform::toCNotation(name), QStringLiteral("High temperature on channels 3-4"));
+    EXPECT_TRUE(date.contains(QStringLiteral("٢٠٢٤"))) << date.toStdString();
+    EXPECT_EQ(platform::toCNotation(date), QStringLiteral("12/3/2024 10:14:00"));
 }
 
 // A handler may close the window the control sits in.

@@ -117,7 +117,7 @@ void TechAssistantBase::addRailReadout(QWidget *group, int slot, const QString &
                                        const QString &pairSuffix, DigitRow **plus, DigitRow **minus)
 {
     const double x = 150 + slot * 1150;
-    tech::label(group, caption, QRectF(x, 280, 1100, 260));
+    tech::label(group, platform::captionInLocaleDigits(caption), QRectF(x, 280, 1100, 260));
     const char *signs[2] = {"+", "-"};
     DigitRow **rows[2] = {plus, minus};
     for (int r = 0; r < 2; ++r) {
@@ -132,7 +132,7 @@ void TechAssistantBase::addRailReadout(QWidget *group, int slot, const QString &
 DigitRow *TechAssistantBase::addUnitReadout(QWidget *group, double x, const QString &caption, const QString &name,
                                             const QString &unit, QLabel **sign, const QString &signName)
 {
-    tech::label(group, caption, QRectF(x, 280, 1100, 260));
+    tech::label(group, platform::captionInLocaleDigits(caption), QRectF(x, 280, 1100, 260));
     double digitsX = x;
     if (sign) {
         *sign = signLabel(group, QStringLiteral("+"), QRectF(x, 580, 180, DigitH), signName);
@@ -148,7 +148,7 @@ ShapeLamp *TechAssistantBase::addCaptionedLamp(QWidget *group, bool red, double 
 {
     ShapeLamp *l = lamp(red ? ShapeLamp::red(group) : ShapeLamp::green(group), QRectF(x, 380, LampSize, LampSize),
                         name);
-    QLabel *c = tech::label(group, caption, QRectF(x - 290, 650, 820, 260));
+    QLabel *c = tech::label(group, platform::captionInLocaleDigits(caption), QRectF(x - 290, 650, 820, 260));
     c->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return l;
 }
@@ -245,8 +245,9 @@ QWidget *TechAssistantBase::addPairPage(int pairNumber)
     m_tabs->addTab(p.page, pairNumber == 1 ? QStringLiteral("Ch1 + Ch2") : QStringLiteral("Ch3 + Ch4"));
     QWidget *page = p.page;
 
-    QLabel *heading = tech::label(page, QStringLiteral("Channels %1-%2    Monitor").arg(first).arg(first + 1),
-                                  QRectF(120, 90, 3400, 320));
+    QLabel *heading = tech::label(
+        page, platform::captionInLocaleDigits(QStringLiteral("Channels %1-%2    Monitor").arg(first).arg(first + 1)),
+        QRectF(120, 90, 3400, 320));
     heading->setFont(tech::panelFont(10, true));
     tech::label(page, QStringLiteral("Amp Id: "), QRectF(3850, 110, 800, 280));
     p.ampId = tech::fieldLabel(page, platform::localeWhole(m_idDevice), QRectF(4650, 90, 600, 320),
@@ -332,7 +333,8 @@ void TechAssistantBase::buildVolumeGroup(QWidget *page, int number, const QRectF
     static const char *const kSliders[4] = {"VexaSlider1", "VexaSlider2", "VexaSlider4", "VexaSlider5"};
     const int i = number - 1;
     Channel ch;
-    QGroupBox *g = tech::group(page, QStringLiteral("Ch. %1").arg(number), at, QStringLiteral("fraVol%1").arg(number));
+    QGroupBox *g = tech::group(page, platform::captionInLocaleDigits(QStringLiteral("Ch. %1").arg(number)), at,
+                               QStringLiteral("fraVol%1").arg(number));
 
     ch.signal = lamp(ShapeLamp::green(g), QRectF(120, 360, 210, 210), QStringLiteral("shpSignal%1").arg(number));
     QLabel *sig = tech::label(g, QStringLiteral("Signal presence"), QRectF(390, 330, 1040, 280));
@@ -436,7 +438,7 @@ void TechAssistantBase::CancellaTesto() { m_events->clear(); }
 // digits of the window's other numbers, kept in their written order.
 void TechAssistantBase::AggiugiTesto(const QString &strTesto)
 {
-    m_events->addItem(platform::inWrittenOrder(platform::numbersInLocaleDigits(strTesto)));
+    m_events->addItem(platform::captionInLocaleDigits(strTesto));
 }
 
 void TechAssistantBase::setResultLabel(int test, const QString &text, const QColor &colour)

@@ -1,5 +1,6 @@
 #include "WaveGenerator.h"
 
+#include <LocaleNumber.h>
 #include <Twips.h>
 
 #include <QLabel>
@@ -84,8 +85,8 @@ WaveGenerator::WaveGenerator(int pair, tech::Family family, QWidget *parent)
         auto *opt = new QRadioButton(typeFrame);
         opt->setObjectName(QLatin1String(names.types[t]));
         place(opt, QRectF(0, 60 + t * 240, 240, 240));
-        QLabel *lbl = tech::label(typeFrame, QLatin1String(texts[t]), QRectF(270, 60 + t * 240, 1400, 240),
-                                  labelArray);
+        QLabel *lbl = tech::label(typeFrame, platform::captionInLocaleDigits(QLatin1String(texts[t])),
+                                  QRectF(270, 60 + t * 240, 1400, 240), labelArray);
         // The label array runs over both pairs.
         lbl->setProperty("Index", (m_pair - 1) * WaveTypes + t);
         m_types.append(opt);
@@ -128,7 +129,7 @@ WaveGenerator::WaveGenerator(int pair, tech::Family family, QWidget *parent)
     // Channel tags at the ends of the channel lines.
     for (int c = 0; c < 2; ++c) {
         const double y = (buttonCentreY(2 * c) + buttonCentreY(2 * c + 1)) / 2.0;
-        tech::label(this, QStringLiteral("Ch. %1").arg(firstChannel() + c),
+        tech::label(this, platform::captionInLocaleDigits(QStringLiteral("Ch. %1").arg(firstChannel() + c)),
                     QRectF(ChannelEndX + 40, y - 130, 460, 260));
     }
 }

@@ -1,6 +1,7 @@
 #include "TechTestSupport.h"
 
 #include <ProgramFolder.h>
+#include <LocaleNumber.h>
 #include <ProgramLocale.h>
 #include <Screenshot.h>
 #include <ReadoutText.h>
@@ -341,7 +342,7 @@ TEST_F(WaveGeneratorTest, StartSendsTheChosenHalfAndType)
     QSignalSpy spy(&g, &WaveGenerator::start);
     EXPECT_TRUE(g.typeSelector(1)->isChecked()); // 1 kHz from the start
     EXPECT_EQ(g.typeSelector(1)->objectName(), "opt1000hz_Ch34");
-    EXPECT_EQ(g.typeLabel(3)->text(), "EIAJ (1KHz)");
+    EXPECT_EQ(g.typeLabel(3)->text(), platform::captionInLocaleDigits(QStringLiteral("EIAJ (1KHz)")));
     EXPECT_EQ(g.typeLabel(3)->property("Index").toInt(), 8);
     ASSERT_NE(line(g, "lin4Pselect"), nullptr);
     ASSERT_NE(line(g, "Lin4"), nullptr);
@@ -369,7 +370,7 @@ TEST_F(WaveGeneratorTest, RSeriesOffersFourSignalsAndHidesLineIn)
     WaveGenerator g(1, Family::R, nullptr);
     const char *labels[] = {"100Hz", "1 KHz", "10 KHz", "20 KHz", "LINE IN"};
     for (int t = 0; t < WaveGenerator::WaveTypes; ++t) {
-        EXPECT_EQ(g.typeLabel(t)->text(), QLatin1String(labels[t]));
+        EXPECT_EQ(g.typeLabel(t)->text(), platform::captionInLocaleDigits(QLatin1String(labels[t])));
         EXPECT_EQ(g.typeLabel(t)->objectName(), "lbl");
     }
     EXPECT_TRUE(g.typeSelector(WaveGenerator::LineIn)->isHidden());

@@ -3,6 +3,7 @@
 #include <TechTestSupport.h>
 
 #include <Clock.h>
+#include <LocaleNumber.h>
 #include <ScopePicture.h>
 #include <Screenshot.h>
 #include <Twips.h>
@@ -209,7 +210,7 @@ TEST_F(RTest, EventsOfTheOnePair)
     EXPECT_EQ(wave.at(0).at(0).value<qint16>(), 2);
     EXPECT_EQ(wave.at(0).at(1).value<qint16>(), 3);
     EXPECT_EQ(wave.at(0).at(2).value<qint16>(), 2);
-    EXPECT_EQ(textOf(*panel, "lbl"), "100Hz");
+    EXPECT_EQ(textOf(*panel, "lbl"), platform::captionInLocaleDigits(QStringLiteral("100Hz")));
     EXPECT_TRUE(get<QRadioButton>("optLineIn12")->isHidden());
 }
 

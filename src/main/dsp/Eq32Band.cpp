@@ -1,6 +1,7 @@
 #include "Eq32Band.h"
 
 #include "GraphPicture.h"
+#include "LocaleNumber.h"
 #include "Twips.h"
 #include "UiFonts.h"
 #include "rdspdll.h"
@@ -30,8 +31,8 @@ const QColor kFitCurve(255, 0, 0);
 QString freqLabelText(double f)
 {
     if (f < 1000.0)
-        return QString::number(static_cast<int>(f));
-    return QString::number(f / 1000.0) + QLatin1Char('K');
+        return platform::localeWhole(static_cast<qint64>(f));
+    return platform::localeNumber(f / 1000.0, 'g', 6) + QLatin1Char('K');
 }
 
 } // namespace
@@ -218,9 +219,13 @@ void Eq32Band::DrawLabels(QPainter &p) const
     p.setPen(kBright);
     const QFontMetricsF fm(font, p.device());
     const double h = fm.height();
+    // The numbers are in the user's digits, as the window's other numbers;
+    // the picture names them for the tests that read what a window shows.
+    QStringList shown;
     auto print = [&](const QPointF &topLeft, const QString &text) {
         p.drawText(QRectF(topLeft, QSizeF(fm.horizontalAdvance(text) + 2.0, h)), Qt::AlignLeft | Qt::AlignTop,
                    text);
+        shown.append(text);
     };
 
     for (double f : {20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0}) {
@@ -232,13 +237,15 @@ void Eq32Band::DrawLabels(QPainter &p) const
 
     const double xLow = toPixels({FreqToLog(kFreqLow), 0.0}).x();
     for (int v = -24; v <= 24; v += 6) {
-        const QString digits = QString::number(std::abs(v));
+        const QString digits = platform::localeWhole(std::abs(v));
         const QString text = (v < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits;
         const double y = toPixels({0.0, 1000.0 * v}).y();
         print({xLow - fm.horizontalAdvance(QStringLiteral("a") + digits), y - h / 2.0}, text);
     }
     print({0.0, toPixels({0.0, 0.0}).y() - h / 2.0}, QStringLiteral("dB"));
     p.restore();
+    if (m_objGraph)
+        m_objGraph->setProperty("shownTexts", shown);
 }
 
 void Eq32Band::DrawDesiredPoint(QPainter &p, double freq, double gain) const

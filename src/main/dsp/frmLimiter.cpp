@@ -123,15 +123,21 @@ GraduedVScale *scale(QWidget *parent, const QString &name, const QRectF &tw, qin
 
 // The numbers of a scale whose face is too narrow for them (four digits),
 // on the scale's black, right-aligned against its ticks at the values' places.
+// The numbers are in the user's digits; the widget names them in its
+// "shownTexts" property, as the scales do, for the tests that read a window.
 class ScaleNumbers : public QWidget
 {
 public:
     ScaleNumbers(QWidget *parent, const GraduedVScale *scale, qint32 step) : QWidget(parent), m_scale(scale), m_step(step)
     {
+        setObjectName(QStringLiteral("ScaleNumbers"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const QRect r = scale->geometry();
         setGeometry(r.left() - 24, r.top(), 25, r.height());
         stackUnder(const_cast<GraduedVScale *>(scale));
+        QStringList texts;
+        forEachNumber([&](qint32 v, double) { texts.append(platform::localeWhole(v)); });
+        setProperty("shownTexts", texts);
     }
 
 protected:
@@ -143,15 +149,22 @@ protected:
         p.setFont(f);
         p.setPen(Qt::white);
         const QFontMetricsF fm(f);
-        const ScaleModel &m = m_scale->model();
-        for (qint32 v = m.MinValue - m.MinValue % m_step + m_step; v <= m.MaxValue; v += m_step) {
-            const double y = twips::toPixelsY(m.y(v));
+        forEachNumber([&](qint32 v, double y) {
             p.drawText(QRectF(0, y - fm.height() / 2.0, width() - 2.0, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::number(v));
-        }
+                       platform::localeWhole(v));
+        });
     }
 
 private:
+    // Each value the numbers mark, with its place in pixels.
+    template <typename Visit>
+    void forEachNumber(Visit &&visit) const
+    {
+        const ScaleModel &m = m_scale->model();
+        for (qint32 v = m.MinValue - m.MinValue % m_step + m_step; v <= m.MaxValue; v += m_step)
+            visit(v, twips::toPixelsY(m.y(v)));
+    }
+
     const GraduedVScale *m_scale;
     qint32 m_step;
 };
@@ -239,7 +252,7 @@ void frmLimiter::build()
         m.fader = fader(this, power ? QStringLiteral("sldMaxOutPower") : QStringLiteral("sldMaxOut"),
                         px(x + 68, 104, 30, 196));
         m.box = editBox(this, power ? QStringLiteral("txtPowerMaxOut") : QStringLiteral("txtPeakMaxOut"),
-                        QStringLiteral("250"), px(x + 20, 310, 56, 20));
+                        platform::localeWhole(250), px(x + 20, 310, 56, 20));
         unit(power ? QStringLiteral("W") : QStringLiteral("Vpk"), px(x + 80, 310, 26, 20));
         connect(m.fader, &VexaSlider::SliderChange, this, [this, power] { faderChange(power ? m_power : m_peak); });
 
@@ -289,8 +302,9 @@ void frmLimiter::build()
     const char *const meterMarks[] = {"1", "2", "3", "4", "5", "6", "8", "10", "12", "14+"};
     for (int i = 0; i < 10; ++i) {
         const double y = 42 + 148 - (i + 1) * (148.0 / 10.0);
-        unit(QString::fromLatin1(meterMarks[i]), px(542, y, 30, 148.0 / 10.0))->setObjectName(
-            QStringLiteral("lblMeterMark"));
+        QLabel *mark = unit(platform::captionInLocaleDigits(QString::fromLatin1(meterMarks[i])),
+                            px(542, y, 30, 148.0 / 10.0));
+        mark->setObjectName(QStringLiteral("lblMeterMark"));
     }
     struct Live
     {
@@ -325,17 +339,18 @@ void frmLimiter::build()
     m_optMode[0]->setChecked(true);
     m_lblWarning = caption(this, QStringLiteral("lblWarning"), QStringLiteral("WARNING"), px(656, 66, 116, 14));
     m_lblWarningMessage = caption(this, QStringLiteral("lblWarningMessage"),
-                                  QStringLiteral("Bandwith is limited to <400Hz"), px(656, 80, 120, 30));
+                                  platform::captionInLocaleDigits(QStringLiteral("Bandwith is limited to <400Hz")),
+                                  px(656, 80, 120, 30));
     m_lblWarningMessage->setWordWrap(true);
     m_lblWarning->setVisible(false);
     m_lblWarningMessage->setVisible(false);
     caption(this, QStringLiteral("lblAmpROut"), QStringLiteral("Amp. R out"), px(656, 118, 116, 14), centre);
     m_sldROut = fader(this, QStringLiteral("sldROut"), px(699, 136, 30, 164));
     m_sldROut->setValori(kROutSteps);
-    m_lblROut = caption(this, QStringLiteral("lblROut"), QStringLiteral("0"), px(684, 306, 60, 20), centre);
+    m_lblROut = caption(this, QStringLiteral("lblROut"), platform::localeWhole(0), px(684, 306, 60, 20), centre);
     m_lblROut->setProperty("role", QStringLiteral("readout"));
     connect(m_sldROut, &VexaSlider::SliderChange, this,
-            [this] { m_lblROut->setText(QString::number(m_sldROut->Value())); });
+            [this] { m_lblROut->setText(platform::localeWhole(m_sldROut->Value())); });
 
     for (QLineEdit *box : {m_peak.box, m_power.box, m_times[0].box, m_times[1].box, m_times[2].box, m_times[3].box})
         box->installEventFilter(this);
@@ -447,8 +462,8 @@ void frmLimiter::SetDspSettings(const Amplifiers &udtAmp)
 
     m_initialized = false;
     m_chkEnablePeakLimiter->setValue(peak->Enable());
-    m_times[PeakRelease].box->setText(QString::number(peak->ReleaseTime()));
-    m_times[PeakAttack].box->setText(QString::number(peak->AttackTime()));
+    m_times[PeakRelease].box->setText(platform::localeWhole(peak->ReleaseTime()));
+    m_times[PeakAttack].box->setText(platform::localeWhole(peak->AttackTime()));
     setFaderFromValue(m_peak, peak->VMaxOut());
     faderChange(m_peak);
 
@@ -467,8 +482,8 @@ void frmLimiter::SetDspSettings(const Amplifiers &udtAmp)
     linkClick(true);
 
     m_chkEnablePowerLimiter->setValue(power->Enable());
-    m_times[PowerRelease].box->setText(QString::number(power->ReleaseTime()));
-    m_times[PowerAttack].box->setText(QString::number(power->AttackTime()));
+    m_times[PowerRelease].box->setText(platform::localeWhole(power->ReleaseTime()));
+    m_times[PowerAttack].box->setText(platform::localeWhole(power->AttackTime()));
     setFaderFromValue(m_power, power->VMaxOut());
     faderChange(m_power);
     m_initialized = true;
@@ -581,7 +596,7 @@ void frmLimiter::sendTime(Box b)
     if (t.tens)
         v = std::nearbyint(v / 10.0) * 10.0;
     const auto whole = static_cast<qint32>(v);
-    t.box->setText(QString::number(whole));
+    t.box->setText(platform::localeWhole(whole));
     if (!survives([&](ocxTeranox &c) { (c.*t.setter)(m_amplifierId, m_channel, whole); }))
         return;
     if (!t.attack)
@@ -590,7 +605,7 @@ void frmLimiter::sendTime(Box b)
     if (!link->isChecked())
         return;
     const Box release = t.power ? PowerRelease : PeakRelease;
-    m_times[release].box->setText(QString::number(qint64{linkFactor(t.power)} * whole));
+    m_times[release].box->setText(platform::localeWhole(qint64{linkFactor(t.power)} * whole));
     sendTime(release);
 }
 
@@ -712,8 +727,8 @@ bool frmLimiter::editKey(QLineEdit *box, QKeyEvent *key)
     }
     if (!isTextKey(key))
         return false;
-    static const QString accepted = QStringLiteral("0123456789+-,.\b");
-    if (key->text().size() == 1 && accepted.contains(key->text()))
+    // The boxes show the user's digits, so the user's digits may be typed too.
+    if (key->text().size() == 1 && (platform::isNumberCharacter(key->text().at(0)) || key->text() == u"\b"))
         return false;
     if (box != m_peak.box && box != m_power.box)
         beeper()();

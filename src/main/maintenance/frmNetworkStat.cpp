@@ -35,8 +35,11 @@ namespace {
 const QString kFilter = QStringLiteral("Stat files (*.sta);;All Files (*.*)");
 const QString kRule = QString(50, QLatin1Char('-'));
 
-// The first separator character of a locale format after the run of `field`
-// letters; the fallback when the format shows none.
+// The separator a locale format shows after the run of `fields` letters; the
+// fallback when it shows none. Direction marks are passed over: an Arabic
+// short date puts a right-to-left mark before its "/", and a mark alone
+// separates nothing the eye can see. Only ASCII punctuation counts, so that
+// the single-byte report can hold the same date as the screen.
 QString separatorAfter(const QString &format, const QString &fields, QChar fallback)
 {
     qsizetype i = 0;
@@ -44,7 +47,9 @@ QString separatorAfter(const QString &format, const QString &fields, QChar fallb
         ++i;
     while (i < format.size() && fields.contains(format.at(i)))
         ++i;
-    if (i < format.size() && !format.at(i).isLetterOrNumber() && !format.at(i).isSpace() && format.at(i) != u'\'')
+    while (i < format.size() && format.at(i).category() == QChar::Other_Format)
+        ++i;
+    if (i < format.size() && format.at(i).unicode() < 0x80 && format.at(i).isPunct() && format.at(i) != u'\'')
         return format.at(i);
     return fallback;
 }
@@ -183,8 +188,11 @@ QString frmNetworkStat::statDateTime(const QDateTime &dt)
     const QString timeSep = separatorAfter(locale.timeFormat(QLocale::LongFormat), QStringLiteral("hH"), u':');
     const QDate d = dt.date();
     const QTime t = dt.time();
-    return twoDigits(d.day()) + dateSep + twoDigits(d.month()) + dateSep + twoDigits(d.year() % 100) + u' '
-           + twoDigits(t.hour()) + timeSep + twoDigits(t.minute()) + timeSep + twoDigits(t.second());
+    // Kept in its written order where the digits run right to left, or the
+    // time would be drawn before the date.
+    return platform::inWrittenOrder(twoDigits(d.day()) + dateSep + twoDigits(d.month()) + dateSep
+                                    + twoDigits(d.year() % 100) + u' ' + twoDigits(t.hour()) + timeSep
+                                    + twoDigits(t.minute()) + timeSep + twoDigits(t.second()));
 }
 
 void frmNetworkStat::cmdStart_Click()

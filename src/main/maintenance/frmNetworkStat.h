@@ -49,7 +49,8 @@ public:
     // The id being measured (AllDevices for all amplifiers).
     qint16 monitoredId() const { return m_intIdToMonitor; }
 
-    // "dd/mm/yy hh:nn:ss" with the user's date and time separators.
+    // "dd/mm/yy hh:nn:ss" in the user's digits with the date and time
+    // separators the locale shows (the report turns the digits to ASCII).
     static QString statDateTime(const QDateTime &dt);
     // The eleven lines of the report, each ended by CR LF, saved at `savedOn`.
     QString reportText(const QDateTime &savedOn) const;

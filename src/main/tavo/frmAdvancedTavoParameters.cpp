@@ -343,7 +343,7 @@ void frmAdvancedTavoParameters::SetParameters(const TAVOChannelSetting &s, const
     m_btSafe->setStatus(s.SafeMode());
     m_engine->ElectroMechanicalToThieleSmall(false);
     if (!firmware.isEmpty()) {
-        m_lblFwVer->setText(platform::inWrittenOrder(platform::numbersInLocaleDigits(firmware)));
+        m_lblFwVer->setText(platform::captionInLocaleDigits(firmware));
         m_lblFwVer->show();
     }
 }

@@ -179,6 +179,7 @@ TEST(LocaleNumber, WholeNumbersDigitsAndJoinedTexts)
         EXPECT_EQ(numbersInLocaleDigits(u"R3 1.0/2.3 SN001 4h"), QStringLiteral("R3 1.0/2.3 SN001 4h"));
         // ASCII digits keep their order by themselves: the text is left alone.
         EXPECT_EQ(inWrittenOrder(QStringLiteral("8.1 (8.6 - 6.7)")), QStringLiteral("8.1 (8.6 - 6.7)"));
+        EXPECT_EQ(captionInLocaleDigits(QStringLiteral("Ch 1+2 ready")), QStringLiteral("Ch 1+2 ready"));
     }
     ProgramLocale locale("ar_EG.UTF-8");
     EXPECT_EQ(localeWhole(7, 2), QStringLiteral("٠٧"));
@@ -212,6 +213,14 @@ TEST(LocaleNumber, WholeNumbersDigitsAndJoinedTexts)
     EXPECT_EQ(inWrittenOrder(QStringLiteral("SN00100001 Ch1")), QStringLiteral("SN00100001 Ch1"));
     EXPECT_EQ(inWrittenOrder(QStringLiteral("Ch1 ") + localeWhole(4) + QStringLiteral("h")),
               lri + QStringLiteral("Ch1 ") + lri + localeWhole(4) + pdi + QStringLiteral("h") + pdi);
+    // A caption's numbers, and only its numbers, in the locale's digits: a
+    // pair "1+2" is two numbers whose '+' stays between them as written.
+    EXPECT_EQ(captionInLocaleDigits(QStringLiteral("Ch 1+2 ready")),
+              lri + QStringLiteral("Ch ") + lri + QStringLiteral("١") + pdi + QStringLiteral("+") + lri +
+                  QStringLiteral("٢") + pdi + QStringLiteral(" ready") + pdi);
+    EXPECT_EQ(captionInLocaleDigits(QStringLiteral("10KHz")),
+              lri + lri + QStringLiteral("١٠") + pdi + QStringLiteral("KHz") + pdi);
+    EXPECT_EQ(captionInLocaleDigits(QStringLiteral("AES3->OUT Ch1")), QStringLiteral("AES3->OUT Ch1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, EveryLocale, ::testing::ValuesIn(testenv::numberLocales()), localeName);

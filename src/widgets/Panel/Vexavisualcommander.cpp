@@ -1,6 +1,7 @@
 #include "Vexavisualcommander.h"
 
 #include <LedPicture.h>
+#include <LocaleNumber.h>
 #include <OleColor.h>
 #include <Twips.h>
 #include <UiFonts.h>
@@ -177,8 +178,18 @@ void Vexavisualcommander::paintEvent(QPaintEvent *)
         if (!m_model.visible(e.led))
             continue;
         const QPoint at = twips::toPixels(e.captionAt);
-        p.drawText(QPointF(at.x(), at.y() + ascent), e.caption);
+        p.drawText(QPointF(at.x(), at.y() + ascent), platform::captionInLocaleDigits(e.caption));
     }
+}
+
+QStringList Vexavisualcommander::shownTexts() const
+{
+    QStringList texts;
+    for (const PanelModel::Element &e : PanelModel::elements()) {
+        if (m_model.visible(e.led))
+            texts.append(platform::captionInLocaleDigits(e.caption));
+    }
+    return texts;
 }
 
 void Vexavisualcommander::ReadProperties(const widgets::PropertyBag &bag) { m_sfondo = kSfondo.read(bag); }

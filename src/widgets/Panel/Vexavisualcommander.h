@@ -9,12 +9,15 @@
 #include <PropertyBag.h>
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 
 class Vexavisualcommander : public QWidget
 {
     Q_OBJECT
+    // The lamp captions as painted, for the tests that read what a window shows.
+    Q_PROPERTY(QStringList shownTexts READ shownTexts)
 public:
     explicit Vexavisualcommander(QWidget *parent = nullptr);
 
@@ -54,6 +57,8 @@ public:
     void WriteProperties(widgets::PropertyBag &bag) const;
 
     const PanelModel &model() const { return m_model; }
+    // The captions of the shown lamps, their numbers in the user's digits.
+    QStringList shownTexts() const;
     PicToggle *led(PanelModel::Led which) const { return m_leds[static_cast<size_t>(which)]; }
 
     // The background picture the panel shows slices of.

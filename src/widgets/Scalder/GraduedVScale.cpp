@@ -36,6 +36,14 @@ ScaleModel::TextMetrics GraduedVScale::textMetrics() const
     return m;
 }
 
+QStringList GraduedVScale::shownTexts() const
+{
+    QStringList texts;
+    for (const ScaleModel::Text &t : m_model.drawing().texts)
+        texts.append(t.text);
+    return texts;
+}
+
 void GraduedVScale::layoutScale()
 {
     m_model.setControlHeight(twips::fromPixelsY(height()));

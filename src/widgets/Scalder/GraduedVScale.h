@@ -6,11 +6,14 @@
 #include <PropertyBag.h>
 
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 class GraduedVScale : public QWidget
 {
     Q_OBJECT
+    // The numbers the scale paints, for the tests that read what a window shows.
+    Q_PROPERTY(QStringList shownTexts READ shownTexts)
 public:
     explicit GraduedVScale(QWidget *parent = nullptr);
 
@@ -32,6 +35,7 @@ public:
     void WriteProperties(widgets::PropertyBag &bag) const;
 
     const ScaleModel &model() const { return m_model; }
+    QStringList shownTexts() const;
     // The measures the layout uses for the scale's font, in twips.
     ScaleModel::TextMetrics textMetrics() const;
 

@@ -1,11 +1,14 @@
 #include "ScaleModel.h"
 
+#include <LocaleNumber.h>
+
 #include <limits>
 
 QString ScaleModel::valueText(qint32 v)
 {
-    // A blank stands in place of the sign of a non-negative number.
-    return v < 0 ? QString::number(v) : QLatin1Char(' ') + QString::number(v);
+    // A blank stands in place of the sign of a non-negative number. The
+    // numbers are in the user's digits, as every other number beside them.
+    return v < 0 ? platform::localeWhole(v) : QLatin1Char(' ') + platform::localeWhole(v);
 }
 
 double ScaleModel::y(qint32 v) const

@@ -61,7 +61,7 @@ public:
     double y(qint32 v) const;
     const Drawing &drawing() const { return m_drawing; }
 
-    // The text the scale prints for a value.
+    // The text the scale prints for a value, in the user's digits.
     static QString valueText(qint32 v);
 
 private:

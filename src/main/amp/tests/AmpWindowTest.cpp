@@ -11,6 +11,7 @@
 #include "amp/frmOutput.h"
 #include "GroupAdministrator.h"
 #include "HistoryPage.h"
+#include "LocaleNumber.h"
 
 #include <QTreeWidget>
 
@@ -210,7 +211,8 @@ TEST_F(AmpWindows, AFourChannelVwWindowKeepsItsWidthAndTakesItsEventsAndHistory)
     EXPECT_EQ(listed, QList<qint16>{kVw}) << "filled once, when it opened";
     QTreeWidget *list = w->Amplifiermonitor1->historyPage()->list();
     ASSERT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("events of %1").arg(kVw));
+    EXPECT_EQ(list->topLevelItem(0)->text(0),
+              platform::captionInLocaleDigits(QStringLiteral("events of %1").arg(kVw)));
 
     // A temperature sample reaches the history.
     Amplifiers r;

@@ -3,6 +3,9 @@
 // centres, and what the picture shows.
 #include "dsp/Eq32Band.h"
 #include "dsp/GraphPicture.h"
+#include "LocaleNumber.h"
+#include "ProgramLocale.h"
+#include "ShownTexts.h"
 #include "Screenshot.h"
 #include "Twips.h"
 #include "rdspdll.h"
@@ -80,6 +83,22 @@ TEST_F(Eq32BandTest, GridAndScaleSpanTheFixedAxis)
     const QPointF back = curve.toScale(curve.toPixels({x(1000), -6000.0}));
     EXPECT_NEAR(back.x(), 3000.0, 1e-9);
     EXPECT_NEAR(back.y(), -6000.0, 1e-9);
+}
+
+// The axes' numbers are in the locale's digits, as every other number of the
+// window: under C "20", "1K" and "-24"; under Arabic digits no ASCII digit.
+TEST_F(Eq32BandTest, AxisNumbersInTheLocalesDigits)
+{
+    for (const char *lang : {"C", "ar_EG.UTF-8", "fa_IR.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        const testenv::ProgramLocale locale(lang);
+        curve.drawGraph();
+        const QStringList shown = box.property("shownTexts").toStringList();
+        for (const char *label : {"20", "1K", "20K", "-24", " 0", " 24"})
+            EXPECT_TRUE(shown.contains(platform::localeDigits(QString::fromLatin1(label)))) << label;
+        const auto systems = testenv::digitSystems({{QStringLiteral("graph"), shown.join(u' ')}});
+        EXPECT_EQ(systems.keys(), QList<QChar>{QLocale().zeroDigit().at(0)}) << testenv::describe(systems).toStdString();
+    }
 }
 
 TEST_F(Eq32BandTest, APressPicksTheNearestDotWithinReach)

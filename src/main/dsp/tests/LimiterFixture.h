@@ -6,6 +6,7 @@
 // controls as an operator would.
 #include "DspFixture.h"
 #include "ProgramLocale.h"
+#include "TypeText.h"
 #include "dsp/LimiterWindows.h"
 #include "OpenWindows.h"
 #include "dsp/frmLimiter.h"
@@ -92,7 +93,7 @@ protected:
         QLineEdit *e = child<QLineEdit>(w, box);
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, typed);
+        testenv::typeText(e, typed);
         QTest::keyClick(e, Qt::Key_Return);
     }
     void key(QWidget *w, const char *box, Qt::Key k) { QTest::keyClick(child<QLineEdit>(w, box), k); }

@@ -10,6 +10,7 @@
 #include "public/Public.h"
 #include "Twips.h"
 #include "Screenshot.h"
+#include "ShownTexts.h"
 #include "UdpBus.h"
 
 #include <QLabel>
@@ -324,6 +325,56 @@ TEST_F(LimiterWindowTest, ArrowKeysStepFromTheShownValueInEveryLocale)
         key(w, "txtPeakMaxOut", Qt::Key_Up);
         EXPECT_EQ(threshold(), before);
         EXPECT_EQ(xParams(), QList<QByteArray>{wire(Threshold, 1, threshold())});
+        settleAll();
+    }
+}
+
+// Under a locale of other digits the window shows one digit system, the
+// locale's: the boxes, the numbers of both scales, the meter's marks and the R
+// out read-out. The boxes read back as the values they were filled with, and
+// numbers typed in the locale's digits are taken (no beep) and sent.
+TEST_F(LimiterWindowTest, EveryNumberInTheLocalesDigitsAndTheBoxesReadBack)
+{
+    qint16 channel = 0;
+    for (const char *lang : {"ar_EG.UTF-8", "fa_IR.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        const testenv::ProgramLocale locale(lang);
+        const QChar zero = QLocale().zeroDigit().at(0);
+        ++channel;
+        frmLimiter *w = open(channel);
+        ASSERT_NE(w, nullptr);
+        moveFader(w, "sldROut", 37);
+        w->SetLimiterParameters(4.2, 650, 3.1);
+        const auto systems = testenv::digitSystems(testenv::shownTexts(w));
+        EXPECT_EQ(systems.keys(), QList<QChar>{zero}) << testenv::describe(systems).toStdString();
+        QStringList scales;
+        for (const char *painted : {"sclPeak", "sclPower", "ScaleNumbers"})
+            scales += child<QWidget>(w, painted)->property("shownTexts").toStringList();
+        EXPECT_TRUE(scales.contains(QLatin1Char(' ') + platform::localeWhole(100))) << scales.join(u'|').toStdString();
+        EXPECT_TRUE(scales.contains(platform::localeWhole(4000))) << scales.join(u'|').toStdString();
+        EXPECT_EQ(child<QLabel>(w, "lblROut")->text(), platform::localeWhole(37));
+
+        const struct
+        {
+            const char *box;
+            double value;
+        } filled[] = {{"txtPeakMaxOut", 153},        {"txtPowerMaxOut", 300},     {"txtAttackTimePeakLimiter", 10},
+                      {"txtReleaseTime", 100},       {"txtAttackTimePower", 800}, {"txtReleaseTimePower", 4000}};
+        for (const auto &f : filled) {
+            double back = 0;
+            EXPECT_TRUE(platform::numericValue(text(w, f.box), &back)) << f.box;
+            EXPECT_EQ(back, f.value) << f.box;
+        }
+
+        const int beepsBefore = beeps;
+        enter(w, "txtReleaseTime", platform::localeDigits(u"1234"));
+        EXPECT_EQ(beeps, beepsBefore) << "the locale's digits are typed without a beep";
+        EXPECT_EQ(text(w, "txtReleaseTime"), platform::localeWhole(1230));
+        EXPECT_EQ(xParams(), QList<QByteArray>{wire(Release, channel, 1230)});
+        settleAll();
+        enter(w, "txtPowerMaxOut", platform::localeDigits(u"205"));
+        EXPECT_EQ(text(w, "txtPowerMaxOut"), platform::localeWhole(210));
+        EXPECT_EQ(xParams(), QList<QByteArray>{wire(PowerThreshold, channel, 210)});
         settleAll();
     }
 }

@@ -4,6 +4,7 @@
 #include "Screenshot.h"
 #include "maintenance/frmNetworkStat.h"
 
+#include <LocaleNumber.h>
 #include <Timer.h>
 #include <UiScript.h>
 
@@ -15,6 +16,17 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// The text as the eye sees it: without the marks that only order it.
+QString visible(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c.category() != QChar::Other_Format)
+            out += c;
+    }
+    return out;
+}
 
 class NetworkStatTest : public ControlTest
 {
@@ -199,6 +211,7 @@ TEST_F(NetworkStatTest, ArabicDigitsOnTheScreenAsciiInTheReport)
     ask(9, 1);
     toWholeSecond();
     start(QStringLiteral("All"));
+    const QDateTime startedAt = platform::currentDateTime();
     ask(7, 3, 1);
     tick();
     window->cmdStop->click();
@@ -219,12 +232,15 @@ TEST_F(NetworkStatTest, ArabicDigitsOnTheScreenAsciiInTheReport)
         EXPECT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(static_cast<unsigned char>(c));
     EXPECT_TRUE(report.contains("Packet sent: 3\r\nTimeout received: 1\r\nTimeout Percentage: 33.33%\r\n"))
         << report.toStdString();
-    // The dates keep their separators, in ASCII digits.
-    const QDateTime now = platform::currentDateTime();
-    const QString day = QStringLiteral("%1").arg(now.date().day(), 2, 10, QLatin1Char('0'));
-    const QString seconds = QStringLiteral("%1").arg(now.time().second(), 2, 10, QLatin1Char('0'));
-    EXPECT_TRUE(report.contains("Saved on" + day.toLatin1())) << report.toStdString();
-    EXPECT_TRUE(report.contains(seconds.toLatin1() + "\r\n")) << report.toStdString();
+    // The dates keep their separators, in ASCII digits; on the screen the
+    // start shows the same separators, in the locale's digits and in the
+    // order written (no direction mark in place of a separator).
+    const auto ascii = [](const QDateTime &at) {
+        return QLocale::c().toString(at, QStringLiteral("dd/MM/yy HH:mm:ss")).toLatin1();
+    };
+    EXPECT_TRUE(report.contains("Started at: " + ascii(startedAt) + "\r\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Saved on" + ascii(platform::currentDateTime()) + "\r\n")) << report.toStdString();
+    EXPECT_EQ(visible(window->lblStartedAt->text()), platform::localeDigits(QString::fromLatin1(ascii(startedAt))));
 }
 
 TEST(NetworkStatDates, DayMonthYearWithTheRegionalSeparators)
@@ -232,9 +248,19 @@ TEST(NetworkStatDates, DayMonthYearWithTheRegionalSeparators)
     const QDateTime at(QDate(2024, 3, 8), QTime(14, 5, 7));
     struct Row { const char *locale; const char *text; };
     for (const Row &r : {Row{"de_DE", "08.03.24 14:05:07"}, Row{"en_US", "08/03/24 14:05:07"},
-                         Row{"nl_NL", "08-03-24 14:05:07"}}) {
+                         Row{"nl_NL", "08-03-24 14:05:07"}, Row{"it_IT", "08/03/24 14:05:07"},
+                         Row{"C", "08/03/24 14:05:07"}}) {
         QLocale::setDefault(QLocale(QLatin1String(r.locale)));
         EXPECT_EQ(frmNetworkStat::statDateTime(at), QLatin1String(r.text)) << r.locale;
+    }
+    // Locales of other digits: their short date puts a direction mark before
+    // its "/", which is no separator the eye sees. The "/" is taken, and the
+    // text keeps its written order (date first) through the marks around it.
+    for (const char *locale : {"ar_EG", "fa_IR"}) {
+        QLocale::setDefault(QLocale(QLatin1String(locale)));
+        const QString shown = frmNetworkStat::statDateTime(at);
+        EXPECT_EQ(visible(shown), platform::localeDigits(u"08/03/24 14:05:07")) << locale;
+        EXPECT_EQ(platform::toCNotation(shown), QStringLiteral("08/03/24 14:05:07")) << locale;
     }
     QLocale::setDefault(QLocale::c());
 }

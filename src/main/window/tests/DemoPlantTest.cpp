@@ -36,6 +36,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <memory>
@@ -297,23 +298,17 @@ protected:
     {
         SCOPED_TRACE(what.toStdString());
         ASSERT_NE(window, nullptr);
-        // The windows' own captions with digits in their wording: names,
-        // not numbers the program writes.
+        // Fixed captions of windows the amplifier and processor windows do
+        // not share, kept with the digits of their wording. Channel pairs
+        // ("1+2", "Ch 1+2 ready", "Channels 1-2"), the assistants' signals
+        // and lamps and every scale are numbers and in the locale's digits.
         static const QStringList captions = {
-            QStringLiteral("1+2"), QStringLiteral("Ch 1+2 ready"), QStringLiteral("Ch 1+2 bridged"),
             QStringLiteral("Eq 16/ XOver"), QStringLiteral("Analog ->OUT (latency 28uS)"),
             QStringLiteral("Analog ->DSP->OUT (latency 2000uS)"), QStringLiteral("AES3->OUT (latency 2000uS)"),
             QStringLiteral("AES3->DSP->OUT (latency 2000uS)"), QStringLiteral("Receiver E-Mail Address (1)"),
             QStringLiteral("Receiver E-Mail Address (2)"), QStringLiteral("Receiver E-Mail Address (3)"),
-            QStringLiteral("Receiver Number (1)"), QStringLiteral("Receiver Number (2)"), QStringLiteral("1-2"),
-            QStringLiteral("3-4"), QStringLiteral("3+4"), QStringLiteral("Channels 1-2"),
-            QStringLiteral("Channels 3-4"),
-            QStringLiteral("Amp. R out (-2 to +2)"), QStringLiteral("Bandwith is limited\nto <400Hz ,\nIf enabled"),
-            QStringLiteral("Channels 1-2    Monitor"), QStringLiteral("Channels 3-4    Monitor"),
-            QStringLiteral("Prot 1"), QStringLiteral("Prot 2"), QStringLiteral("Power Bus 2"), QStringLiteral("Ch. 1"),
-            QStringLiteral("Ch. 2"), QStringLiteral("Ch. 3"), QStringLiteral("Ch. 4"), QStringLiteral("100Hz"),
-            QStringLiteral("1000Hz"), QStringLiteral("10KHz"), QStringLiteral("EIAJ (1KHz)"), QStringLiteral("1 KHz"),
-            QStringLiteral("10 KHz"), QStringLiteral("20 KHz")};
+            QStringLiteral("Receiver Number (1)"), QStringLiteral("Receiver Number (2)"),
+            QStringLiteral("Amp. R out (-2 to +2)"), QStringLiteral("Bandwith is limited\nto <400Hz ,\nIf enabled")};
         const auto systems = testenv::digitSystems(testenv::shownTextsOfEveryPage(window), captions);
         const QChar zero = QLocale().zeroDigit().at(0);
         EXPECT_LE(systems.size(), 1) << "the window mixes digit systems:\n" << testenv::describe(systems).toStdString();
@@ -347,6 +342,7 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
     expectLocaleDigits(w, QStringLiteral("main window"));
 
     // Every amplifier's window: V/W, R with and without a processor, TAVO.
+    int limiters = 0;
     for (qint16 id : demo.ids) {
         const Albero *a = item(id);
         ASSERT_NE(a, nullptr);
@@ -355,7 +351,17 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
         ASSERT_TRUE(opened);
         platform::waitMs(600);
         expectLocaleDigits(opened, opened->objectName() + QStringLiteral(" of amplifier ") + QString::number(id));
+        // The limiter window of a channel with a processor, opened from the
+        // processing block of the amplifier's window.
+        if (auto *limiter = opened->findChild<QLabel *>(QStringLiteral("lblLimiterCh1"))) {
+            QTest::mouseClick(limiter, Qt::LeftButton);
+            platform::waitMs(600);
+            expectLocaleDigits(window(QStringLiteral("frmLimiter")),
+                               QStringLiteral("limiter window of amplifier ") + QString::number(id));
+            ++limiters;
+        }
     }
+    EXPECT_GT(limiters, 0) << "no limiter window was looked at";
 
     // The TAVO window's dialogs, opened from its own controls: the modal ones
     // are looked at while they are up.

@@ -1,5 +1,7 @@
 #include "GraduedVScale.h"
 
+#include <LocaleNumber.h>
+#include <ProgramLocale.h>
 #include <Screenshot.h>
 #include <SliderModel.h>
 #include <Twips.h>
@@ -117,9 +119,39 @@ TEST(ScaleModelTest, TextsEndAtSixTenthsOfTheWidthWithoutTheirBlank)
         EXPECT_DOUBLE_EQ(t.left + 60.0 * t.text.trimmed().size(), 204.0) << t.value;
         EXPECT_DOUBLE_EQ(t.top, m.y(t.value) - 60.0);
     }
-    EXPECT_EQ(ScaleModel::valueText(10), " 10");
-    EXPECT_EQ(ScaleModel::valueText(0), " 0");
-    EXPECT_EQ(ScaleModel::valueText(-20), "-20");
+    {
+        testenv::ProgramLocale c("C");
+        EXPECT_EQ(ScaleModel::valueText(10), " 10");
+        EXPECT_EQ(ScaleModel::valueText(0), " 0");
+        EXPECT_EQ(ScaleModel::valueText(-20), "-20");
+    }
+}
+
+// The numbers stand beside boxes in the user's digits and so are in them too,
+// reading back as the values they mark.
+TEST(ScaleModelTest, NumbersInTheUsersDigits)
+{
+    for (const char *lang : {"ar_EG.UTF-8", "fa_IR.UTF-8"}) {
+        testenv::ProgramLocale locale(lang);
+        const QChar zero = QLocale().zeroDigit().at(0);
+        EXPECT_EQ(ScaleModel::valueText(10), QLatin1Char(' ') + QChar(char16_t(zero.unicode() + 1)) + zero) << lang;
+        GraduedVScale s;
+        s.setMinValue(-20);
+        s.setMaxValue(10);
+        s.setLabelStep(10);
+        s.resize(s.width(), 200);
+        const QStringList shown = s.shownTexts();
+        ASSERT_FALSE(shown.isEmpty());
+        std::set<double> read;
+        for (const QString &t : shown) {
+            for (QChar ch : t)
+                EXPECT_FALSE(ch.unicode() >= u'0' && ch.unicode() <= u'9') << lang << ": " << t.toStdString();
+            double v = 0;
+            EXPECT_TRUE(platform::numericValue(t, &v)) << lang << ": " << t.toStdString();
+            read.insert(v);
+        }
+        EXPECT_EQ(read, (std::set<double>{-20, -10, 0, 10})) << lang;
+    }
 }
 
 TEST(ScaleModelTest, SpanMatchesTheThumbOfAFaderOfTheSameHeight)
