@@ -116,7 +116,7 @@ Amp_R::Amp_R(QWidget *parent) : QWidget(parent)
         const Updating quiet(this);
         m_cmbInputSelection->clear();
         for (const char *route : kInputRoutes)
-            m_cmbInputSelection->addItem(QString::fromLatin1(route));
+            m_cmbInputSelection->addItem(platform::captionInLocaleDigits(QString::fromLatin1(route)));
         m_cmbInputSelection->setCurrentIndex(-1);
         m_cmbIdle->clear();
         m_cmbIdle->addItem(QStringLiteral("Off"), 0);

@@ -561,7 +561,8 @@ void Amp_R::buildDspChannel(QWidget *page, int channel)
         img->setPicture(dsppictures::blockPicture(b.picture, twips::toPixels(picture.size())));
         place(img, picture);
         img->setCursor(Qt::PointingHandCursor);
-        QLabel *label = caption(page, n(b.label1, b.label2), QString::fromLatin1(b.text),
+        QLabel *label = caption(page, n(b.label1, b.label2),
+                                platform::captionInLocaleDigits(QString::fromLatin1(b.text)),
                                 QRectF(b.x - 60, 1590, 1200, 240), Qt::AlignCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);

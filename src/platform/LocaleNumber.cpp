@@ -297,7 +297,12 @@ QString inWrittenOrder(const QString &text)
 
 QString captionInLocaleDigits(const QString &text)
 {
-    return inWrittenOrder(numbersInLocaleDigits(text));
+    // A line break ends every isolate opened before it: each line keeps its
+    // own order.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = inWrittenOrder(numbersInLocaleDigits(line));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString fileNumber(double value, char format, int precision)

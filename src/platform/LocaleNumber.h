@@ -51,7 +51,7 @@ QString inWrittenOrder(const QString &text);
 // A caption, label or list entry with numbers in its wording ("Ch 1+2 ready",
 // "1-2", "10KHz"): its numbers in the locale's digits as
 // numbersInLocaleDigits gives them ("Ch1" stays a name), kept in their
-// written order as inWrittenOrder keeps them.
+// written order as inWrittenOrder keeps them, line by line.
 QString captionInLocaleDigits(const QString &text);
 
 // The value for a text file: ASCII digits and '-', 'e' for an exponent, and

@@ -153,12 +153,12 @@ QList<ShownText> shownTextsOfEveryPage(QWidget *window)
     return out;
 }
 
-QMap<QChar, QStringList> digitSystems(const QList<ShownText> &texts, const QStringList &captions)
+QMap<QChar, QStringList> digitSystems(const QList<ShownText> &texts)
 {
     static const QRegularExpression ipv4(QStringLiteral("^\\s*\\d{1,3}(\\.\\d{1,3}){3}(:\\d+)?\\s*$"));
     QMap<QChar, QStringList> systems;
     for (const ShownText &t : texts) {
-        if (ipv4.match(t.text).hasMatch() || captions.contains(t.text))
+        if (ipv4.match(t.text).hasMatch())
             continue;
         QList<QChar> zeros;
         bool inName = false;

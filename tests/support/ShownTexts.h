@@ -29,10 +29,9 @@ QList<ShownText> shownTextsOfEveryPage(QWidget *window);
 // The digits a text uses, by the zero of their system ('0', U+0660 Arabic-
 // Indic, U+06F0 extended Arabic-Indic, U+0966 Devanagari ...), each with the
 // texts that use it. Left out: digits that belong to a name (straight after a
-// letter: "Ch1", "IN2"), IPv4 addresses and endpoints (written in ASCII
-// digits everywhere), and the window's own fixed captions that carry digits
-// as part of their wording ("latency 28uS"), which the caller names.
-QMap<QChar, QStringList> digitSystems(const QList<ShownText> &texts, const QStringList &captions = {});
+// letter: "Ch1", "IN2") and IPv4 addresses and endpoints (written in ASCII
+// digits everywhere).
+QMap<QChar, QStringList> digitSystems(const QList<ShownText> &texts);
 
 // A readable list of the systems and their texts, for a failing test.
 QString describe(const QMap<QChar, QStringList> &systems);

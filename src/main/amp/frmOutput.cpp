@@ -137,7 +137,8 @@ void frmOutput::build()
     chkEnableDamping->setUpPicture(checkPicture(chkEnableDamping->size(), true));
     chkEnableDamping->setDownPicture(checkPicture(chkEnableDamping->size(), false));
     connect(chkEnableDamping, &PicToggle::click, this, [this] { dampingClicked(); });
-    lblAmpRout = caption(this, QStringLiteral("lblAmpRout"), QStringLiteral("Amp. R out (-2 to +2)"),
+    lblAmpRout = caption(this, QStringLiteral("lblAmpRout"),
+                         platform::captionInLocaleDigits(QStringLiteral("Amp. R out (-2 to +2)")),
                          QRectF(300, 3300, 1740, 300));
     txtROut = box(this, QStringLiteral("txtROut"), QRectF(2040, 3300, 900, 300));
     txtROut->installEventFilter(this);
@@ -170,7 +171,8 @@ void frmOutput::Form_Load()
         return;
     m_loaded = true;
     PlaceForm(this, m_amplifierId, m_channel);
-    lblWarningMessage->setText(QStringLiteral("Bandwith is limited\nto <400Hz ,\nIf enabled"));
+    lblWarningMessage->setText(
+        platform::captionInLocaleDigits(QStringLiteral("Bandwith is limited\nto <400Hz ,\nIf enabled")));
     lblWarningMessage->setVisible(true);
     lblWarning->setVisible(true);
     unitChanged();

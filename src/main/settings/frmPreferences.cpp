@@ -271,8 +271,8 @@ QWidget *frmPreferences::createEMailPage()
     for (int i = 1; i <= 3; ++i) {
         txtEMailReceiver[i] = textBox(settings, "txtEMailReceiver");
         txtEMailReceiver[i]->setProperty("Index", i);
-        grid->addWidget(label(settings, QStringLiteral("Receiver E-Mail Address (%1)").arg(i), txtEMailReceiver[i]),
-                        1 + i, 0);
+        const QString caption = QStringLiteral("Receiver E-Mail Address (%1)").arg(i);
+        grid->addWidget(label(settings, platform::captionInLocaleDigits(caption), txtEMailReceiver[i]), 1 + i, 0);
         grid->addWidget(txtEMailReceiver[i], 1 + i, 1);
     }
     grid->setColumnStretch(1, 1);
@@ -390,8 +390,8 @@ QWidget *frmPreferences::createSmsPage()
     for (int i = 1; i <= 2; ++i) {
         txtSMSReceiverNumber[i] = textBox(sms, "txtSMSReceiverNumber");
         txtSMSReceiverNumber[i]->setProperty("Index", i);
-        modem->addWidget(label(sms, QStringLiteral("Receiver Number (%1)").arg(i), txtSMSReceiverNumber[i]), 2 + i,
-                         0);
+        const QString caption = QStringLiteral("Receiver Number (%1)").arg(i);
+        modem->addWidget(label(sms, platform::captionInLocaleDigits(caption), txtSMSReceiverNumber[i]), 2 + i, 0);
         modem->addWidget(txtSMSReceiverNumber[i], 2 + i, 1);
     }
     pbSignalLevel = new QProgressBar(sms);

@@ -221,6 +221,14 @@ TEST(LocaleNumber, WholeNumbersDigitsAndJoinedTexts)
     EXPECT_EQ(captionInLocaleDigits(QStringLiteral("10KHz")),
               lri + lri + QStringLiteral("١٠") + pdi + QStringLiteral("KHz") + pdi);
     EXPECT_EQ(captionInLocaleDigits(QStringLiteral("AES3->OUT Ch1")), QStringLiteral("AES3->OUT Ch1"));
+    EXPECT_EQ(captionInLocaleDigits(QStringLiteral("AES3->OUT (latency 2000uS)")),
+              lri + QStringLiteral("AES3->OUT (latency ") + lri + QStringLiteral("٢٠٠٠") + pdi + QStringLiteral("uS)") +
+                  pdi);
+    // Each line of a caption in its own order: a line break would end an
+    // isolate opened on the line before.
+    EXPECT_EQ(captionInLocaleDigits(QStringLiteral("Bandwith is limited\nto <400Hz ,\nIf enabled")),
+              QStringLiteral("Bandwith is limited\n") + lri + QStringLiteral("to <") + lri + QStringLiteral("٤٠٠") + pdi +
+                  QStringLiteral("Hz ,") + pdi + QStringLiteral("\nIf enabled"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, EveryLocale, ::testing::ValuesIn(testenv::numberLocales()), localeName);

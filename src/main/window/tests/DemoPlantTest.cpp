@@ -298,18 +298,10 @@ protected:
     {
         SCOPED_TRACE(what.toStdString());
         ASSERT_NE(window, nullptr);
-        // Fixed captions of windows the amplifier and processor windows do
-        // not share, kept with the digits of their wording. Channel pairs
-        // ("1+2", "Ch 1+2 ready", "Channels 1-2"), the assistants' signals
-        // and lamps and every scale are numbers and in the locale's digits.
-        static const QStringList captions = {
-            QStringLiteral("Eq 16/ XOver"), QStringLiteral("Analog ->OUT (latency 28uS)"),
-            QStringLiteral("Analog ->DSP->OUT (latency 2000uS)"), QStringLiteral("AES3->OUT (latency 2000uS)"),
-            QStringLiteral("AES3->DSP->OUT (latency 2000uS)"), QStringLiteral("Receiver E-Mail Address (1)"),
-            QStringLiteral("Receiver E-Mail Address (2)"), QStringLiteral("Receiver E-Mail Address (3)"),
-            QStringLiteral("Receiver Number (1)"), QStringLiteral("Receiver Number (2)"),
-            QStringLiteral("Amp. R out (-2 to +2)"), QStringLiteral("Bandwith is limited\nto <400Hz ,\nIf enabled")};
-        const auto systems = testenv::digitSystems(testenv::shownTextsOfEveryPage(window), captions);
+        // Every text counts: fixed captions ("latency 28uS", "Eq 16/ XOver",
+        // "Receiver Number (1)"), channel pairs, the assistants' signals and
+        // lamps and every scale show their numbers in the locale's digits.
+        const auto systems = testenv::digitSystems(testenv::shownTextsOfEveryPage(window));
         const QChar zero = QLocale().zeroDigit().at(0);
         EXPECT_LE(systems.size(), 1) << "the window mixes digit systems:\n" << testenv::describe(systems).toStdString();
         EXPECT_TRUE(systems.isEmpty() || systems.contains(zero))
