@@ -121,8 +121,7 @@ void frmDspEqualizer::buildControls()
     setObjectName(QStringLiteral("frmDspEqualizer"));
     monitor::applyPanelLook(this);
     setStyleSheet(styleSheet()
-                  + QStringLiteral("QLabel[role=\"axis\"] { color: #aeb6c2; }"
-                                   "QTreeWidget { font-family: '%1'; }")
+                  + QStringLiteral("QTreeWidget { font-family: '%1'; }")
                         .arg(widgets::substituteFamily(QStringLiteral("Tahoma"))));
     setFixedSize(twips::toPixels(QSizeF(WidthTwips, HeightTwips)));
 

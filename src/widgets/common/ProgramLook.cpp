@@ -34,6 +34,13 @@ const QColor LightestFace{93, 98, 106};
 // disabled field, and stays well below the captions' brightness.
 const QColor Dimmed = readableOn(QColor(138, 144, 154), LightestFace, DisabledContrast);
 const QColor DimmedField{36, 39, 44};
+// Lesser captions: the grey of the design's units, lightened until it reads
+// as small text on the panel's face (the lighter of the faces it stands on).
+const QColor DimCaption = readableOn(QColor(141, 150, 163), Face, SmallTextContrast);
+// The steel plate's darkest streak, and the design's slate-blue captions
+// darkened until they read on it as small text.
+const QColor Plate{159, 161, 166};
+const QColor PlateCaption = readableOn(QColor(71, 70, 94), Plate, SmallTextContrast);
 const QColor DimmedButton{52, 56, 63};
 // The editor dialogs' light boxes.
 const QColor LightBox{255, 255, 255};
@@ -90,6 +97,10 @@ QColor disabledField() { return DimmedField; }
 QColor disabledText() { return Dimmed; }
 QColor caption() { return Caption; }
 QColor disabledCaption() { return Dimmed; }
+QColor dimCaption() { return DimCaption; }
+QColor plateCaption() { return PlateCaption; }
+QColor plate() { return Plate; }
+QColor lightestFace() { return LightestFace; }
 } // namespace look
 
 void paintLightBox(QWidget *box, BoxState state)
@@ -117,7 +128,9 @@ void ReadableItemDelegate::initStyleOption(QStyleOptionViewItem *option, const Q
     const QPalette::ColorGroup group = !enabled ? QPalette::Disabled
                                        : (option->state & QStyle::State_Active) ? QPalette::Active
                                                                                  : QPalette::Inactive;
-    const double ratio = enabled ? TextContrast : DisabledContrast;
+    // List cells are small text: their colours aim at the ratio that keeps
+    // 4.5:1 as drawn on a 1x screen.
+    const double ratio = enabled ? SmallTextContrast : DisabledContrast;
     if (option->state & QStyle::State_Selected) {
         const QColor back = option->palette.color(group, QPalette::Highlight);
         option->palette.setColor(group, QPalette::HighlightedText,

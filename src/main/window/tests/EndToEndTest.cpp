@@ -262,8 +262,8 @@ public:
         return {};
     }
 
-    // Double-clicks the tree node of the key as a person does.
-    void doubleClickNode(const QString &key)
+    // Clicks, or double-clicks, the tree node of the key as a person does.
+    void doubleClickNode(const QString &key, bool twice = true)
     {
         GroupTree::Node *node = g()->tv1->nodeByKey(key);
         ASSERT_NE(node, nullptr) << key.toStdString();
@@ -272,9 +272,12 @@ public:
         const QRect rect = g()->tv1->visualItemRect(node);
         const QPoint p(rect.left() + 30, rect.center().y());
         QTest::mouseClick(port, Qt::LeftButton, {}, p);
+        if (!twice)
+            return;
         QTest::mouseDClick(port, Qt::LeftButton, {}, p);
         QTest::mouseRelease(port, Qt::LeftButton, {}, p);
     }
+    void clickNode(const QString &key) { doubleClickNode(key, false); }
 
     // Drags an amplifier of the tree onto a group, as a person does with the
     // mouse, answering the alignment question.
@@ -1483,6 +1486,8 @@ public:
         m_style = QApplication::style()->name();
         m_palette = QApplication::palette();
         widgets::applyProgramLook();
+        // A four-channel V/W amplifier too, for every caption of the status lamps.
+        withMonitor = true;
         EndToEndTest::SetUp();
     }
     void TearDown() override
@@ -1587,16 +1592,43 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
         }
         return true;
     }));
+    // A group beside the amplifiers, with the four-channel one in it: the
+    // list shows the group's row, the amplifier's window the group's name.
+    g()->NewFolder(QStringLiteral("Stage"));
+    ASSERT_NO_FATAL_FAILURE(dragInto(QStringLiteral("Monitor"), QStringLiteral("Stage")));
+    ASSERT_TRUE(plant().contains(QStringLiteral("A%1<%2:Monitor").arg(kVw4).arg(keyOf(QStringLiteral("Stage")))))
+        << plant().join(' ').toStdString();
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(clickNode(QStringLiteral("R")));
     // The main window, each row of its list in turn the selected one.
-    for (const PlantAmp &p : kPlant) {
-        g()->ListView1->setCurrentItem(row(p.id));
-        walk(w, QStringLiteral("row %1 selected").arg(p.id));
+    QTreeWidget *list = g()->ListView1;
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(std::size(kPlant)) + 1);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        list->setCurrentItem(list->topLevelItem(i));
+        walk(w, QStringLiteral("row %1 selected").arg(list->topLevelItem(i)->text(0)));
     }
 
     QMap<qint16, QPointer<QWidget>> windows;
     for (const PlantAmp &p : kPlant) {
         windows[p.id] = openByDoubleClick(p.id);
         walk(windows[p.id], QStringLiteral("amplifier %1").arg(p.id));
+    }
+    ASSERT_NO_FATAL_FAILURE(clickNode(keyOf(QStringLiteral("Stage"))));
+    windows[kVw4] = openByDoubleClick(kVw4);
+    walk(windows[kVw4], QStringLiteral("amplifier %1 in a group").arg(kVw4));
+    ASSERT_TRUE(windows[kVw4]);
+    EXPECT_EQ(windows[kVw4]->findChild<QLabel *>(QStringLiteral("lblGroup"))->text(), QStringLiteral("Stage"));
+    ASSERT_NO_FATAL_FAILURE(clickNode(QStringLiteral("R")));
+    // The solo key lit, in each kind of window that has one.
+    for (const qint16 id : {kVw, kR}) {
+        ASSERT_TRUE(windows[id]);
+        auto *solo = windows[id]->findChild<PicToggle *>(QStringLiteral("check1"));
+        ASSERT_NE(solo, nullptr) << id;
+        QTest::mouseClick(solo, Qt::LeftButton, {}, solo->rect().center());
+        ASSERT_TRUE(eventually([&] { return solo->Value(); })) << id;
+        walk(windows[id], QStringLiteral("amplifier %1 in solo").arg(id));
+        QTest::mouseClick(solo, Qt::LeftButton, {}, solo->rect().center());
+        ASSERT_TRUE(eventually([&] { return !solo->Value(); })) << id;
     }
 
     // The R window's DSP: the equalizer, and the damping dialog off, on, and
