@@ -24,7 +24,9 @@ const QColor FieldAlternate{32, 35, 40};
 const QColor FieldText{232, 235, 239};
 const QColor Button{66, 71, 80};
 const QColor ButtonText{238, 240, 243};
-const QColor Selection{61, 111, 168};
+// Steel blue, deep enough that white on it reads as small text (a selected
+// list row at 8 points on a 1x screen, figures such as "١" included).
+const QColor Selection = readableOn(QColor(61, 111, 168), QColor(255, 255, 255), SmallTextContrast);
 const QColor Accent{150, 190, 225};
 // The lightest face dimmed text stands on: Fusion fills tab pages and
 // buttons with the button colour lightened, to about this grey (and the

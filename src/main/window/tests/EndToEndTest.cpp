@@ -1701,6 +1701,14 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
         }
         QAction *action = w->menuItem(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr) << item;
+        // The amplifier's edit dialog runs modal until it is closed (or
+        // closes itself after a minute): read it as it opens.
+        if (QLatin1String(item) == QLatin1String("mnuEdit")) {
+            whenShown<frmEdit>(QStringLiteral("frmEdit"), [this](frmEdit *d) {
+                walk(d, QStringLiteral("from mnuEdit"));
+                d->reject();
+            });
+        }
         action->trigger();
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->isVisible() && !before.contains(top) && !qobject_cast<QMenu *>(top)) {
@@ -1715,6 +1723,7 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
     frmGroup::modalRunner() = runner;
 
     for (const QString &name : {QStringLiteral("frmGroup"), QStringLiteral("frmAmplifier"), QStringLiteral("frmAmp_R"),
+                                QStringLiteral("frmEdit"),
                                 QStringLiteral("frmAmpTAVO"), QStringLiteral("frmDspEqualizer"),
                                 QStringLiteral("frmOutput"), QStringLiteral("frmLoudspeaker"),
                                 QStringLiteral("frmPressureMode"), QStringLiteral("frmPreferences"),
