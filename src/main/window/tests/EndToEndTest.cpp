@@ -37,6 +37,7 @@
 #include <ProgramFolder.h>
 #include <ProgramLook.h>
 #include <SystemScheme.h>
+#include <UiFonts.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -1580,6 +1581,19 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
         EXPECT_LT(seen[0].ratio, 1.5);
         EXPECT_LT(seen[1].ratio, 1.5);
         EXPECT_EQ(readability::cutNumbers(&probe).size(), 1);
+
+        // A small grey unit that reads at 4.5:1 with solid stems (2x) and
+        // not as a 1x screen draws it: the lower reading counts.
+        auto *unit = new QLabel(QStringLiteral("us"), &probe);
+        unit->setFont(widgets::designFont(QStringLiteral("Arial"), 7.0));
+        unit->setStyleSheet(QStringLiteral("color: #8d96a3; background: #2b2e34;"));
+        unit->setGeometry(100, 60, 40, 20);
+        unit->show();
+        const auto blank = [unit](bool b) { unit->setText(b ? QString() : QStringLiteral("us")); };
+        const QRect at = unit->geometry();
+        EXPECT_GE(readability::measureAt(&probe, at, blank, 2), widgets::TextContrast);
+        EXPECT_LT(readability::measureAt(&probe, at, blank, 1), widgets::TextContrast);
+        EXPECT_EQ(readability::measure(&probe, at, blank).density, 1);
     }
 
     UserIsAdministrator = true;

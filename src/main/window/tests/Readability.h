@@ -172,9 +172,9 @@ inline QList<Finding> unreadableTexts(QWidget *window)
     // The status lamps' captions are painted in the panel's text colour;
     // blanked, they are painted in no colour at all.
     for (Vexavisualcommander *panel : window->findChildren<Vexavisualcommander *>()) {
+        if (!shown(panel, window))
+            continue;
         for (const Vexavisualcommander::Caption &c : panel->captions()) {
-            if (!shown(panel, window))
-                continue;
             const QRect r(panel->mapTo(window, c.place.topLeft()), c.place.size());
             const QColor ink = panel->palette().color(QPalette::WindowText);
             const Reading seen = measure(window, r.intersected(window->rect()), [panel, ink](bool blank) {
