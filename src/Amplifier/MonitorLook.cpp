@@ -22,6 +22,23 @@ namespace {
 // button blends into it, and would show as a coloured fringe with any other.
 const QColor kButtonMask = Colour::FrameFill;
 const QColor kLampBack(38, 38, 42); // the bezel colour of the drawn lamps
+// The middle of a key's face, where its caption stands.
+const QColor KeyFace(58, 62, 69);
+
+// A key's caption: a text on the key, light on its dark face whether the key
+// is lit or not, and clear of the mouse so the key takes every click.
+void keyCaption(PicToggle *key, const QString &text)
+{
+    auto *l = new QLabel(text, key);
+    l->setObjectName(QStringLiteral("lblKeyCaption"));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->setAlignment(Qt::AlignCenter);
+    l->setGeometry(key->rect().adjusted(3, 3, -3, -3));
+    const int pixels = std::max(8, static_cast<int>((key->height() - 6) * 0.38));
+    l->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: %2px; background: transparent;")
+                         .arg(widgets::readableOn(Colour::Caption, KeyFace, widgets::SmallTextContrast).name(QColor::HexRgb))
+                         .arg(pixels));
+}
 
 QColor lampColour(LampColour c)
 {
@@ -90,10 +107,12 @@ QImage buttonPicture(const QSize &px, ButtonFace face, bool lit)
     p.setBrush(lit ? accent.darker(130) : QColor(20, 22, 25));
     p.drawRoundedRect(r, radius, radius);
     const QRectF key = r.adjusted(2.0, 2.0, -2.0, -2.0);
+    // A bright top edge, then a face dark enough for a light caption.
     QLinearGradient g(key.topLeft(), key.bottomLeft());
     g.setColorAt(0.0, QColor(112, 118, 128));
-    g.setColorAt(0.5, QColor(78, 83, 92));
-    g.setColorAt(1.0, QColor(56, 60, 67));
+    g.setColorAt(0.2, QColor(70, 75, 83));
+    g.setColorAt(0.5, KeyFace);
+    g.setColorAt(1.0, QColor(44, 47, 53));
     p.setBrush(g);
     p.drawRoundedRect(key, radius * 0.8, radius * 0.8);
 
@@ -102,15 +121,9 @@ QImage buttonPicture(const QSize &px, ButtonFace face, bool lit)
     case ButtonFace::Power:
         drawPowerSymbol(p, key, symbol);
         break;
-    case ButtonFace::Solo: {
-        QFont f = widgets::designFont(QStringLiteral("Arial"), 7.5);
-        f.setBold(true);
-        f.setPixelSize(std::max(8, static_cast<int>(key.height() * 0.38)));
-        p.setFont(f);
-        p.setPen(symbol);
-        p.drawText(key, Qt::AlignCenter, QStringLiteral("SOLO"));
+    case ButtonFace::Solo:
+        // Its caption is a text on the key (keyCaption), drawn at the screen's own density.
         break;
-    }
     case ButtonFace::Safe:
         drawPadlock(p, key, symbol);
         break;
@@ -140,7 +153,7 @@ void applyPanelLook(QWidget *control)
         "QLabel[role=\"readout\"] { background: %2; color: %3; border: 1px solid %4; border-radius: 2px;"
         "  font-family: 'DejaVu Sans Mono'; font-size: 7pt; font-weight: bold; padding: 0px 1px; }"
         "QLabel[role=\"title\"] { color: #ffffff; font-size: 9pt; font-weight: bold; }"
-        "QLabel[role=\"dim\"] { color: #8d96a3; }"
+        "QLabel[role=\"dim\"] { color: %11; }"
         "QCheckBox, QRadioButton { color: %1; spacing: 4px; }"
         "QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: %6; }"
         "QTabWidget::pane { border: 1px solid %4; background: %5; top: -1px; }"
@@ -163,7 +176,7 @@ void applyPanelLook(QWidget *control)
         .arg(css(Colour::Caption), css(Colour::ReadoutBack), css(Colour::ReadoutText), css(Colour::FrameBorder),
              css(Colour::Panel), css(widgets::look::disabledCaption()), css(widgets::look::field()),
              css(widgets::look::fieldText()), css(widgets::look::disabledText()),
-             css(widgets::look::disabledField()));
+             css(widgets::look::disabledField()), css(widgets::look::dimCaption()));
     control->setStyleSheet(sheet);
 }
 
@@ -252,6 +265,8 @@ PicToggle *faceButton(QWidget *parent, const QString &name, ButtonFace face, con
     t->setDownPicture(buttonPicture(r.size(), face, false));
     t->setUpPicture(buttonPicture(r.size(), face, true));
     t->setGeometry(r);
+    if (face == ButtonFace::Solo)
+        keyCaption(t, QStringLiteral("SOLO"));
     return t;
 }
 

@@ -25,7 +25,9 @@ QPalette panelPalette()
 {
     QPalette p;
     p.setColor(QPalette::Window, colour::Panel);
-    p.setColor(QPalette::WindowText, colour::Text);
+    // Captions stand on tab pages the style lightens, some at a small size.
+    p.setColor(QPalette::WindowText,
+               widgets::readableOn(colour::Text, widgets::look::lightestFace(), widgets::SmallTextContrast));
     p.setColor(QPalette::Base, colour::Field);
     p.setColor(QPalette::AlternateBase, QColor(30, 32, 36));
     p.setColor(QPalette::Text, colour::Text);

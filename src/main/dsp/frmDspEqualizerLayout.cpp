@@ -121,9 +121,12 @@ void frmDspEqualizer::buildControls()
     setObjectName(QStringLiteral("frmDspEqualizer"));
     monitor::applyPanelLook(this);
     setStyleSheet(styleSheet()
-                  + QStringLiteral("QLabel[role=\"axis\"] { color: #aeb6c2; }"
+                  // The scales' figures are small and some locales' are mere dots
+                  // ("٠"): they take the look's brightest text.
+                  + QStringLiteral("QLabel[role=\"axis\"] { color: %2; }"
                                    "QTreeWidget { font-family: '%1'; }")
-                        .arg(widgets::substituteFamily(QStringLiteral("Tahoma"))));
+                        .arg(widgets::substituteFamily(QStringLiteral("Tahoma")),
+                             widgets::look::fieldText().name(QColor::HexRgb)));
     setFixedSize(twips::toPixels(QSizeF(WidthTwips, HeightTwips)));
 
     // The filter list.

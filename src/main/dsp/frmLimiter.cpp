@@ -14,6 +14,7 @@
 #include <GraduedVScale.h>
 #include <LocaleNumber.h>
 #include <PicToggle.h>
+#include <ProgramLook.h>
 #include <VexaSlider.h>
 #include <vexalevmon.h>
 
@@ -211,7 +212,8 @@ void frmLimiter::build()
                       "  font-family: 'DejaVu Sans Mono'; font-weight: bold; }"
                       "QLabel#lblWarning { color: #ff5a4a; font-weight: bold; }"
                       "QLabel#lblWarningMessage { color: #ffb000; }"
-                      "QLabel[role=\"unit\"] { color: #8d96a3; }"));
+                      "QLabel[role=\"unit\"] { color: %1; }")
+                      .arg(widgets::look::dimCaption().name(QColor::HexRgb)));
     setFixedSize(twips::toPixels(px(0, 0, 792, 352).size()));
 
     auto unit = [this](const QString &text, const QRectF &tw, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {

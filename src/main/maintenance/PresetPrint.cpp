@@ -110,6 +110,9 @@ void stateLine(qint16 id, const PresetSheetSource &s)
         channelLabel(n);
         value(QStringLiteral(" ") + OnOffText(r.Mute(n)));
     }
+    // The last mute's value ends without a blank: a gap, as between the
+    // identity line's items, keeps "Solo: " a word of its own.
+    PresetPrintAdvance(0.2f);
     labelled(QStringLiteral("Solo: "), OnOffText(s.soloId == id));
     newLine();
 }

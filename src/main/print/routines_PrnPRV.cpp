@@ -96,6 +96,14 @@ float roundToTenth(double value)
     return static_cast<float>(std::nearbyint(value * 10.0) / 10.0);
 }
 
+// The tenth at or after the value: a text that continues a line starts where
+// the one before it has ended, never inside it (a millionth of slack keeps
+// an exact tenth, as a float gives it back, where it is).
+float upToTenth(double value)
+{
+    return static_cast<float>(std::ceil(value * 10.0 - 1e-6) / 10.0);
+}
+
 qint32 wholeNumber(double value)
 {
     const double r = std::nearbyint(value);
@@ -697,7 +705,7 @@ void ApplyTextFont(float x, float y, const QString &text, const QString &fontNam
     PrintFontName = fontName;
     PrintFontBold = bold != 0;
     PrintFontSize = size;
-    PrintCurrentX = x + roundToTenth(s->textWidth(text) / UnitsPerCm);
+    PrintCurrentX = x + upToTenth(s->textWidth(text) / UnitsPerCm);
     PrintCurrentY = y;
 }
 

@@ -3,6 +3,7 @@
 #include <LedPicture.h>
 #include <LocaleNumber.h>
 #include <OleColor.h>
+#include <ProgramLook.h>
 #include <Twips.h>
 #include <UiFonts.h>
 
@@ -16,7 +17,6 @@ using widgets::PropertyEntry;
 namespace {
 
 const PropertyEntry<qint16> kSfondo{"Sfondo", 1};
-constexpr widgets::OleColor CaptionColour = widgets::oleRgb(71, 70, 94);
 
 struct LedLook
 {
@@ -43,7 +43,8 @@ QImage Vexavisualcommander::backgroundPicture()
 {
     // Brushed steel: a grey light enough for the dark captions and dark enough
     // to sit in the dark monitor, with fine horizontal streaks, always the
-    // same (fixed seed) so that screens and pictures compare.
+    // same (fixed seed) so that screens and pictures compare. Its darkest
+    // streak is the look's plate colour, which the captions are made to read on.
     static const QImage picture = [] {
         QImage img(662, 148, QImage::Format_RGB32);
         QRandomGenerator rng(0x5EED);
@@ -78,6 +79,10 @@ Vexavisualcommander::Vexavisualcommander(QWidget *parent) : QWidget(parent)
         m_leds[static_cast<size_t>(look.led)] = t;
     }
     resize(twips::toPixels(PanelModel::designSize()));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, widgets::look::plateCaption());
+    setPalette(pal);
+    m_captionFont = fittedCaptionFont();
 }
 
 void Vexavisualcommander::setMains(bool v)
@@ -170,25 +175,58 @@ void Vexavisualcommander::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.drawRect(twips::toPixels(PanelModel::frame()).adjusted(0, 0, -1, -1));
 
-    const QFont font = widgets::designFont(QStringLiteral("MicrogrammaDMedExt"), PanelModel::CaptionPoints);
-    p.setFont(font);
-    p.setPen(widgets::toQColor(CaptionColour));
-    const double ascent = QFontMetricsF(font).ascent();
+    // The captions' colour is the palette's text colour, which the look sets.
+    p.setFont(captionFont());
+    p.setPen(palette().color(QPalette::WindowText));
+    const double ascent = QFontMetricsF(p.font()).ascent();
+    for (const Caption &c : captions())
+        p.drawText(QPointF(c.place.left(), c.place.top() + ascent), c.text);
+}
+
+QFont Vexavisualcommander::fittedCaptionFont()
+{
+    // The design's extended face is wider than most stand-ins, and a stand-in
+    // is widened to match it: every caption must still end inside the frame,
+    // one pixel clear of its line, on whichever face this machine has.
+    QFont font = widgets::designFont(QStringLiteral("MicrogrammaDMedExt"), PanelModel::CaptionPoints);
+    const int lastColumn = twips::toPixels(PanelModel::frame()).right() - 2;
+    const auto fits = [&](const QFont &f) {
+        const QFontMetricsF metrics(f);
+        for (const PanelModel::Element &e : PanelModel::elements()) {
+            const QString text = platform::captionInLocaleDigits(e.caption);
+            if (twips::toPixels(e.captionAt).x() + metrics.horizontalAdvance(text) > lastColumn + 1)
+                return false;
+        }
+        return true;
+    };
+    // Narrower first, down to a face three quarters of its plain width; then smaller.
+    for (int stretch = font.stretch() > 0 ? font.stretch() : 100; !fits(font) && stretch > 75; --stretch)
+        font.setStretch(stretch - 1);
+    while (!fits(font) && font.pointSizeF() > 4.0)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    return font;
+}
+
+QList<Vexavisualcommander::Caption> Vexavisualcommander::captions() const
+{
+    const QFontMetricsF metrics(captionFont());
+    QList<Caption> out;
     for (const PanelModel::Element &e : PanelModel::elements()) {
         if (!m_model.visible(e.led))
             continue;
         const QPoint at = twips::toPixels(e.captionAt);
-        p.drawText(QPointF(at.x(), at.y() + ascent), platform::captionInLocaleDigits(e.caption));
+        const QString text = platform::captionInLocaleDigits(e.caption);
+        const QRectF box(at.x(), at.y(), metrics.horizontalAdvance(text), metrics.height());
+        out.append({e.led, text, box.toAlignedRect()});
     }
+    return out;
 }
 
 QStringList Vexavisualcommander::shownTexts() const
 {
     QStringList texts;
-    for (const PanelModel::Element &e : PanelModel::elements()) {
-        if (m_model.visible(e.led))
-            texts.append(platform::captionInLocaleDigits(e.caption));
-    }
+    for (const Caption &c : captions())
+        texts.append(c.text);
     return texts;
 }
 

@@ -8,7 +8,9 @@
 #include <PicToggle.h>
 #include <PropertyBag.h>
 
+#include <QFont>
 #include <QImage>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -64,11 +66,25 @@ public:
     // The background picture the panel shows slices of.
     static QImage backgroundPicture();
 
+    // A caption as the panel draws it: its text and the box its glyphs are
+    // set in, in the panel's pixels. Only the captions the layout shows.
+    struct Caption
+    {
+        PanelModel::Led led;
+        QString text;
+        QRect place;
+    };
+    QList<Caption> captions() const;
+    // The font the captions are drawn in: the design's, narrowed where the
+    // widest caption would otherwise pass the panel's right edge.
+    QFont captionFont() const { return m_captionFont; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     static bool isPair(qint16 index) { return index == 0 || index == 1; }
+    static QFont fittedCaptionFont();
 
     PanelModel m_model;
     std::array<PicToggle *, PanelModel::LedCount> m_leds{};
@@ -79,4 +95,5 @@ private:
     bool m_mains = false;
     bool m_remote = false;
     std::array<bool, 2> m_ready{false, false};
+    QFont m_captionFont;
 };

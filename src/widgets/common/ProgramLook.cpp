@@ -24,7 +24,9 @@ const QColor FieldAlternate{32, 35, 40};
 const QColor FieldText{232, 235, 239};
 const QColor Button{66, 71, 80};
 const QColor ButtonText{238, 240, 243};
-const QColor Selection{61, 111, 168};
+// Steel blue, deep enough that white on it reads as small text (a selected
+// list row at 8 points on a 1x screen, figures such as "١" included).
+const QColor Selection = readableOn(QColor(61, 111, 168), QColor(255, 255, 255), SmallTextContrast);
 const QColor Accent{150, 190, 225};
 // The lightest face dimmed text stands on: Fusion fills tab pages and
 // buttons with the button colour lightened, to about this grey (and the
@@ -34,6 +36,13 @@ const QColor LightestFace{93, 98, 106};
 // disabled field, and stays well below the captions' brightness.
 const QColor Dimmed = readableOn(QColor(138, 144, 154), LightestFace, DisabledContrast);
 const QColor DimmedField{36, 39, 44};
+// Lesser captions: the grey of the design's units, lightened until it reads
+// as small text on the panel's face (the lighter of the faces it stands on).
+const QColor DimCaption = readableOn(QColor(141, 150, 163), Face, SmallTextContrast);
+// The steel plate's darkest streak, and the design's slate-blue captions
+// darkened until they read on it as small text.
+const QColor Plate{159, 161, 166};
+const QColor PlateCaption = readableOn(QColor(71, 70, 94), Plate, SmallTextContrast);
 const QColor DimmedButton{52, 56, 63};
 // The editor dialogs' light boxes.
 const QColor LightBox{255, 255, 255};
@@ -90,6 +99,10 @@ QColor disabledField() { return DimmedField; }
 QColor disabledText() { return Dimmed; }
 QColor caption() { return Caption; }
 QColor disabledCaption() { return Dimmed; }
+QColor dimCaption() { return DimCaption; }
+QColor plateCaption() { return PlateCaption; }
+QColor plate() { return Plate; }
+QColor lightestFace() { return LightestFace; }
 } // namespace look
 
 void paintLightBox(QWidget *box, BoxState state)
@@ -117,7 +130,9 @@ void ReadableItemDelegate::initStyleOption(QStyleOptionViewItem *option, const Q
     const QPalette::ColorGroup group = !enabled ? QPalette::Disabled
                                        : (option->state & QStyle::State_Active) ? QPalette::Active
                                                                                  : QPalette::Inactive;
-    const double ratio = enabled ? TextContrast : DisabledContrast;
+    // List cells are small text: their colours aim at the ratio that keeps
+    // 4.5:1 as drawn on a 1x screen.
+    const double ratio = enabled ? SmallTextContrast : DisabledContrast;
     if (option->state & QStyle::State_Selected) {
         const QColor back = option->palette.color(group, QPalette::Highlight);
         option->palette.setColor(group, QPalette::HighlightedText,

@@ -16,6 +16,13 @@ namespace widgets {
 inline constexpr double TextContrast = 4.5;
 inline constexpr double DisabledContrast = 3.0;
 
+// Small text (7 points and so) on a screen of one device pixel per pixel has
+// stems narrower than a pixel: antialiasing blends them with what lies under
+// them, and the text as drawn keeps only about two thirds of its colour's
+// contrast. Small captions aim their colour at this ratio, so that they still
+// read at 4.5:1 as drawn.
+inline constexpr double SmallTextContrast = 7.0;
+
 // The contrast ratio of two colours, 1 to 21 (WCAG 2 relative luminance).
 double contrastRatio(const QColor &a, const QColor &b);
 // The colour, made lighter or darker as little as it takes to reach the
@@ -32,6 +39,15 @@ QColor disabledText();
 // The captions on the panel, and disabled ones.
 QColor caption();
 QColor disabledCaption();
+// Captions a step below the others (units, a group's name, a scale's
+// figures): dimmer than the captions, readable at a small size on the panel.
+QColor dimCaption();
+// The captions on the light brushed-steel plate of the status lamps, and the
+// plate's darkest grey, under which they still read.
+QColor plateCaption();
+QColor plate();
+// The lightest face the widget style draws under text (tab pages, buttons).
+QColor lightestFace();
 } // namespace look
 
 // The light entry boxes of the editor dialogs, in the states they are shown
@@ -41,9 +57,9 @@ QColor disabledCaption();
 enum class BoxState { Editable, ReadOnly, Replaced };
 void paintLightBox(QWidget *box, BoxState state);
 
-// Draws the cells of a list with their own text colours made readable
-// against the row they are drawn on: plain or alternate, a cell's own
-// background, selected or not.
+// Draws the cells of a list with their own text colours made readable, as
+// small text, against the row they are drawn on: plain or alternate, a
+// cell's own background, selected or not.
 class ReadableItemDelegate : public QStyledItemDelegate
 {
 public:

@@ -7,6 +7,7 @@
 #include "ModelType.h"
 #include "maintenance/PresetPrint.h"
 #include "print/PrnPrv.h"
+#include "print/PageFont.h"
 #include "print/PrintSurface.h"
 #include "print/Printers.h"
 #include "print/Routs.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QProcess>
 
 namespace {
@@ -143,6 +145,54 @@ TEST_F(PresetSheet, IdentityStateAndSettingsLines)
     // channels fit on the one page.
     EXPECT_EQ(PrnPrv::instance()->ePag()->count(), 1);
     EXPECT_LT(PrintCurrentY, 28.7f);
+}
+
+// On the page as the preview draws it, in the stand-in for the page's font:
+// each text that continues a line starts clear of the one before it, by at
+// least half a blank between their letters ("OFF" then "Solo: ", "15 ARms"
+// then " - Idle: "), on every line of the sheet.
+TEST_F(PresetSheet, NoTextRunsIntoTheOneBeforeIt)
+{
+    Amplifiers &r = source.record;
+    r.intMaxMainsCurrent = 16;
+    r.lngIdleTime = 0;
+    r.InputSelection = InputType::AES3DSPOut;
+    build();
+    const PrintSurface *page = PrnPrv::instance()->Prv();
+    QList<const PrintSurface::Item *> texts;
+    for (const PrintSurface::Item &i : page->items()) {
+        if (i.kind == PrintSurface::Item::Text)
+            texts.append(&i);
+    }
+    ASSERT_GT(texts.size(), 100);
+    EXPECT_EQ(QFontInfo(texts.first()->font).family(), QStringLiteral("DejaVu Sans"));
+    // Where a text's letters end, and where they start, from its left edge.
+    const auto inkWidth = [](const PrintSurface::Item &i) {
+        qsizetype k = i.text.size();
+        while (k > 0 && i.text.at(k - 1).isSpace())
+            --k;
+        return pagefont::textWidth(i.font, i.text.left(k));
+    };
+    const auto leadWidth = [](const PrintSurface::Item &i) {
+        qsizetype k = 0;
+        while (k < i.text.size() && i.text.at(k).isSpace())
+            ++k;
+        return pagefont::textWidth(i.font, i.text.left(k));
+    };
+    int runs = 0;
+    for (qsizetype n = 1; n < texts.size(); ++n) {
+        const PrintSurface::Item &before = *texts[n - 1];
+        const PrintSurface::Item &after = *texts[n];
+        if (!qFuzzyCompare(before.rect.top(), after.rect.top()) || after.rect.left() < before.rect.left())
+            continue; // a new line
+        ++runs;
+        const double inkEnd = before.rect.left() + inkWidth(before);
+        const double inkStart = after.rect.left() + leadWidth(after);
+        const double halfBlank = pagefont::textWidth(after.font, QStringLiteral(" ")) / 2;
+        EXPECT_GE(inkStart - inkEnd, halfBlank)
+            << "\"" << before.text.toStdString() << "\" runs into \"" << after.text.toStdString() << "\"";
+    }
+    EXPECT_GT(runs, 80);
 }
 
 TEST_F(PresetSheet, WhatEachCasePrintsOrLeavesOut)

@@ -16,11 +16,12 @@ namespace {
 
 using Emitters = PrintJob;
 
-// Width of a text in Arial at `points`, in cm to a tenth, as the emitters move x.
+// Width of a text in Arial at `points`, in cm up to the next tenth, as the
+// emitters move x.
 float widthCm(const QString &text, int points, bool bold = false)
 {
     const QFont f = pagefont::make(QStringLiteral("Arial"), points * 20.0, bold, false, false);
-    return static_cast<float>(std::nearbyint(pagefont::textWidth(f, text) / 567.0 * 10.0) / 10.0);
+    return static_cast<float>(std::ceil(pagefont::textWidth(f, text) / 567.0 * 10.0 - 1e-6) / 10.0);
 }
 
 QStringList textItem(const QString &font, const QString &size, const QString &bold, const QString &y,

@@ -37,6 +37,7 @@
 #include <ProgramFolder.h>
 #include <ProgramLook.h>
 #include <SystemScheme.h>
+#include <UiFonts.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -263,8 +264,8 @@ public:
         return {};
     }
 
-    // Double-clicks the tree node of the key as a person does.
-    void doubleClickNode(const QString &key)
+    // Clicks, or double-clicks, the tree node of the key as a person does.
+    void doubleClickNode(const QString &key, bool twice = true)
     {
         GroupTree::Node *node = g()->tv1->nodeByKey(key);
         ASSERT_NE(node, nullptr) << key.toStdString();
@@ -273,9 +274,12 @@ public:
         const QRect rect = g()->tv1->visualItemRect(node);
         const QPoint p(rect.left() + 30, rect.center().y());
         QTest::mouseClick(port, Qt::LeftButton, {}, p);
+        if (!twice)
+            return;
         QTest::mouseDClick(port, Qt::LeftButton, {}, p);
         QTest::mouseRelease(port, Qt::LeftButton, {}, p);
     }
+    void clickNode(const QString &key) { doubleClickNode(key, false); }
 
     // Drags an amplifier of the tree onto a group, as a person does with the
     // mouse, answering the alignment question.
@@ -1536,6 +1540,8 @@ public:
         m_style = QApplication::style()->name();
         m_palette = QApplication::palette();
         widgets::applyProgramLook();
+        // A four-channel V/W amplifier too, for every caption of the status lamps.
+        withMonitor = true;
         EndToEndTest::SetUp();
     }
     void TearDown() override
@@ -1628,6 +1634,19 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
         EXPECT_LT(seen[0].ratio, 1.5);
         EXPECT_LT(seen[1].ratio, 1.5);
         EXPECT_EQ(readability::cutNumbers(&probe).size(), 1);
+
+        // A small grey unit that reads at 4.5:1 with solid stems (2x) and
+        // not as a 1x screen draws it: the lower reading counts.
+        auto *unit = new QLabel(QStringLiteral("us"), &probe);
+        unit->setFont(widgets::designFont(QStringLiteral("Arial"), 7.0));
+        unit->setStyleSheet(QStringLiteral("color: #8d96a3; background: #2b2e34;"));
+        unit->setGeometry(100, 60, 40, 20);
+        unit->show();
+        const auto blank = [unit](bool b) { unit->setText(b ? QString() : QStringLiteral("us")); };
+        const QRect at = unit->geometry();
+        EXPECT_GE(readability::measureAt(&probe, at, blank, 2), widgets::TextContrast);
+        EXPECT_LT(readability::measureAt(&probe, at, blank, 1), widgets::TextContrast);
+        EXPECT_EQ(readability::measure(&probe, at, blank).density, 1);
     }
 
     UserIsAdministrator = true;
@@ -1640,16 +1659,43 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
         }
         return true;
     }));
+    // A group beside the amplifiers, with the four-channel one in it: the
+    // list shows the group's row, the amplifier's window the group's name.
+    g()->NewFolder(QStringLiteral("Stage"));
+    ASSERT_NO_FATAL_FAILURE(dragInto(QStringLiteral("Monitor"), QStringLiteral("Stage")));
+    ASSERT_TRUE(plant().contains(QStringLiteral("A%1<%2:Monitor").arg(kVw4).arg(keyOf(QStringLiteral("Stage")))))
+        << plant().join(' ').toStdString();
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(clickNode(QStringLiteral("R")));
     // The main window, each row of its list in turn the selected one.
-    for (const PlantAmp &p : kPlant) {
-        g()->ListView1->setCurrentItem(row(p.id));
-        walk(w, QStringLiteral("row %1 selected").arg(p.id));
+    QTreeWidget *list = g()->ListView1;
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(std::size(kPlant)) + 1);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        list->setCurrentItem(list->topLevelItem(i));
+        walk(w, QStringLiteral("row %1 selected").arg(list->topLevelItem(i)->text(0)));
     }
 
     QMap<qint16, QPointer<QWidget>> windows;
     for (const PlantAmp &p : kPlant) {
         windows[p.id] = openByDoubleClick(p.id);
         walk(windows[p.id], QStringLiteral("amplifier %1").arg(p.id));
+    }
+    ASSERT_NO_FATAL_FAILURE(clickNode(keyOf(QStringLiteral("Stage"))));
+    windows[kVw4] = openByDoubleClick(kVw4);
+    walk(windows[kVw4], QStringLiteral("amplifier %1 in a group").arg(kVw4));
+    ASSERT_TRUE(windows[kVw4]);
+    EXPECT_EQ(windows[kVw4]->findChild<QLabel *>(QStringLiteral("lblGroup"))->text(), QStringLiteral("Stage"));
+    ASSERT_NO_FATAL_FAILURE(clickNode(QStringLiteral("R")));
+    // The solo key lit, in each kind of window that has one.
+    for (const qint16 id : {kVw, kR}) {
+        ASSERT_TRUE(windows[id]);
+        auto *solo = windows[id]->findChild<PicToggle *>(QStringLiteral("check1"));
+        ASSERT_NE(solo, nullptr) << id;
+        QTest::mouseClick(solo, Qt::LeftButton, {}, solo->rect().center());
+        ASSERT_TRUE(eventually([&] { return solo->Value(); })) << id;
+        walk(windows[id], QStringLiteral("amplifier %1 in solo").arg(id));
+        QTest::mouseClick(solo, Qt::LeftButton, {}, solo->rect().center());
+        ASSERT_TRUE(eventually([&] { return !solo->Value(); })) << id;
     }
 
     // The R window's DSP: the equalizer, and the damping dialog off, on, and
@@ -1722,6 +1768,14 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
         }
         QAction *action = w->menuItem(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr) << item;
+        // The amplifier's edit dialog runs modal until it is closed (or
+        // closes itself after a minute): read it as it opens.
+        if (QLatin1String(item) == QLatin1String("mnuEdit")) {
+            whenShown<frmEdit>(QStringLiteral("frmEdit"), [this](frmEdit *d) {
+                walk(d, QStringLiteral("from mnuEdit"));
+                d->reject();
+            });
+        }
         action->trigger();
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->isVisible() && !before.contains(top) && !qobject_cast<QMenu *>(top)) {
@@ -1736,6 +1790,7 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
     frmGroup::modalRunner() = runner;
 
     for (const QString &name : {QStringLiteral("frmGroup"), QStringLiteral("frmAmplifier"), QStringLiteral("frmAmp_R"),
+                                QStringLiteral("frmEdit"),
                                 QStringLiteral("frmAmpTAVO"), QStringLiteral("frmDspEqualizer"),
                                 QStringLiteral("frmOutput"), QStringLiteral("frmLoudspeaker"),
                                 QStringLiteral("frmPressureMode"), QStringLiteral("frmPreferences"),

@@ -1,14 +1,18 @@
 #pragma once
 // Whether a window's texts can be read as Qt draws them: each text is drawn
-// once as it is and once blanked, at twice the pixel density so that glyph
-// stems are solid; the pixels that differ are the text. Its colour is the one
-// of those pixels that stands out most from what lies under it, and the
-// background is the colour found most under the text. The ratio is WCAG 2's:
-// 4.5:1 for a control that is enabled, 3:1 for one that is disabled.
+// once as it is and once blanked, on a screen of one and of two device pixels
+// per pixel; the pixels that differ are the text. Its colour is the one of
+// those pixels that stands out most from what lies under it, and the
+// background is the colour found most under the text. At twice the density
+// glyph stems are solid; at one a small text's stems are narrower than a
+// pixel and blend with what lies under them, so a colour that just passes at
+// two can fail at one. The ratio is WCAG 2's: 4.5:1 for a control that is
+// enabled, 3:1 for one that is disabled; the lower of the two densities counts.
 //
 // Also whether a box shows its number whole: the text's width by the box's
 // font fits the room the box has for its text.
 #include <ProgramLook.h>
+#include <Vexavisualcommander.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -33,33 +37,39 @@ struct Finding
     QString text;
     double ratio = 0;
     double needed = 0;
+    int density = 0; // device pixels per pixel of the drawing that measured lowest
 };
 
 inline QString describe(const QList<Finding> &found)
 {
     QStringList lines;
     for (const Finding &f : found)
-        lines << QStringLiteral("%1 \"%2\": %3:1, needs %4:1").arg(f.where, f.text).arg(f.ratio, 0, 'f', 2).arg(f.needed);
+        lines << QStringLiteral("%1 \"%2\": %3:1 at %4x, needs %5:1")
+                     .arg(f.where, f.text)
+                     .arg(f.ratio, 0, 'f', 2)
+                     .arg(f.density)
+                     .arg(f.needed);
     return lines.join(QLatin1Char('\n'));
 }
 
-// The region of the window, drawn with everything on it, at twice the density.
-inline QImage shot(QWidget *window, const QRect &r)
+// The region of the window, drawn with everything on it, at the density.
+inline QImage shot(QWidget *window, const QRect &r, int density)
 {
-    QImage img(r.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(2);
+    QImage img(r.size() * density, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(density);
     img.fill(window->palette().color(QPalette::Window));
     window->render(&img, QPoint(), QRegion(r), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return img;
 }
 
-// The contrast of the text that blanking takes away in the region; 0 when
-// blanking changes nothing (no text drawn, or drawn in its background's colour).
-inline double measure(QWidget *window, const QRect &r, const std::function<void(bool blank)> &setBlank)
+// The contrast of the text that blanking takes away in the region, drawn at
+// the density; 0 when blanking changes nothing (no text drawn, or drawn in
+// its background's colour).
+inline double measureAt(QWidget *window, const QRect &r, const std::function<void(bool blank)> &setBlank, int density)
 {
-    const QImage with = shot(window, r);
+    const QImage with = shot(window, r, density);
     setBlank(true);
-    const QImage without = shot(window, r);
+    const QImage without = shot(window, r, density);
     setBlank(false);
     QHash<QRgb, int> under;
     QList<QPoint> text;
@@ -85,6 +95,24 @@ inline double measure(QWidget *window, const QRect &r, const std::function<void(
     for (const QPoint &p : text)
         best = std::max(best, widgets::contrastRatio(QColor(with.pixel(p)), QColor(background)));
     return best;
+}
+
+struct Reading
+{
+    double ratio = 0;
+    int density = 0;
+};
+
+// The text's contrast on a 1x and on a 2x screen, the lower of the two.
+inline Reading measure(QWidget *window, const QRect &r, const std::function<void(bool blank)> &setBlank)
+{
+    Reading lowest;
+    for (const int density : {1, 2}) {
+        const double ratio = measureAt(window, r, setBlank, density);
+        if (lowest.density == 0 || ratio < lowest.ratio)
+            lowest = {ratio, density};
+    }
+    return lowest;
 }
 
 inline double needed(const QWidget *w)
@@ -114,9 +142,9 @@ inline QList<Finding> unreadableTexts(QWidget *window)
         if (text.trimmed().isEmpty() || !shown(w, window))
             return;
         const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-        const double ratio = measure(window, r.intersected(window->rect()), blank);
-        if (ratio < needed(w))
-            found.append({nameOf(w), text, ratio, needed(w)});
+        const Reading seen = measure(window, r.intersected(window->rect()), blank);
+        if (seen.ratio < needed(w))
+            found.append({nameOf(w), text, seen.ratio, needed(w), seen.density});
     };
     for (QLabel *l : window->findChildren<QLabel *>()) {
         const QString t = l->text();
@@ -140,6 +168,23 @@ inline QList<Finding> unreadableTexts(QWidget *window)
             const QSignalBlocker quiet(e);
             e->setText(blank ? QString() : t);
         });
+    }
+    // The status lamps' captions are painted in the panel's text colour;
+    // blanked, they are painted in no colour at all.
+    for (Vexavisualcommander *panel : window->findChildren<Vexavisualcommander *>()) {
+        if (!shown(panel, window))
+            continue;
+        for (const Vexavisualcommander::Caption &c : panel->captions()) {
+            const QRect r(panel->mapTo(window, c.place.topLeft()), c.place.size());
+            const QColor ink = panel->palette().color(QPalette::WindowText);
+            const Reading seen = measure(window, r.intersected(window->rect()), [panel, ink](bool blank) {
+                QPalette pal = panel->palette();
+                pal.setColor(QPalette::WindowText, blank ? QColor(Qt::transparent) : ink);
+                panel->setPalette(pal);
+            });
+            if (seen.ratio < needed(panel))
+                found.append({nameOf(panel), c.text, seen.ratio, needed(panel), seen.density});
+        }
     }
     for (QComboBox *c : window->findChildren<QComboBox *>()) {
         if (c->isEditable() || c->currentIndex() < 0)
@@ -177,18 +222,18 @@ inline QList<Finding> unreadableCells(QTreeWidget *view)
             if (cell.width() < 4)
                 continue;
             const QRect r(port->mapTo(window, cell.topLeft()), cell.size());
-            const double ratio = measure(window, r, [&](bool blank) {
+            const Reading seen = measure(window, r, [&](bool blank) {
                 const QSignalBlocker quiet(view);
                 item->setText(column, blank ? QString() : t);
             });
             const double need = view->isEnabled() ? widgets::TextContrast : widgets::DisabledContrast;
-            if (ratio < need) {
+            if (seen.ratio < need) {
                 found.append({QStringLiteral("%1 row %2%3 column %4")
                                   .arg(nameOf(view))
                                   .arg(view->indexOfTopLevelItem(item))
                                   .arg(item->isSelected() ? QStringLiteral(" (selected)") : QString())
                                   .arg(column),
-                              t, ratio, need});
+                              t, seen.ratio, need, seen.density});
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <Screenshot.h>
 #include <Twips.h>
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,48 @@ TEST_F(PanelTest, TwoChannelLayoutHidesPairOneForGood)
     // Back on the four-channel mapping.
     panel.setReady(1, false);
     EXPECT_FALSE(panel.led(Led::Ready0)->Value());
+}
+
+// The design's face is missing here, as on most machines: the captions are
+// set in its stand-in, widened as the design is wide, and must still end
+// inside the frame, clear of its line, of the lamps and of each other, in
+// both layouts. Measured by the font and on the drawn panel.
+TEST_F(PanelTest, CaptionsFitInsideTheFrameAndKeepClearOfEachOther)
+{
+    EXPECT_EQ(QFontInfo(panel.captionFont()).family(), QStringLiteral("DejaVu Sans"));
+    const QRect frame = twips::toPixels(PanelModel::frame());
+    for (const bool twoChannels : {false, true}) {
+        if (twoChannels)
+            panel.SetNumCanali(2);
+        const QList<Vexavisualcommander::Caption> captions = panel.captions();
+        ASSERT_EQ(captions.size(), twoChannels ? 6 : 8);
+        for (const Vexavisualcommander::Caption &c : captions) {
+            const std::string what = c.text.toStdString() + (twoChannels ? " (two channels)" : "");
+            EXPECT_LT(c.place.right(), frame.right() - 1) << what;
+            EXPECT_GT(c.place.left(), frame.left()) << what;
+            EXPECT_GE(c.place.top(), frame.top()) << what;
+            EXPECT_LT(c.place.bottom(), frame.bottom()) << what;
+            for (const Vexavisualcommander::Caption &other : captions) {
+                if (other.led != c.led)
+                    EXPECT_FALSE(c.place.intersects(other.place)) << what << " / " << other.text.toStdString();
+                EXPECT_FALSE(c.place.intersects(panel.led(other.led)->geometry())) << what;
+            }
+        }
+        // No caption's ink reaches the frame's line or beyond: right of the
+        // last caption column the caption rows show only the steel and the line.
+        panel.show();
+        const QImage img = testenv::render(&panel);
+        for (const Vexavisualcommander::Caption &c : captions) {
+            QPoint ink(-1, -1);
+            for (int y = c.place.top(); y <= c.place.bottom() && ink.x() < 0; ++y) {
+                for (int x = frame.right() - 1; x < img.width() && ink.x() < 0; ++x) {
+                    if (img.pixelColor(x, y).lightness() < 130)
+                        ink = QPoint(x, y);
+                }
+            }
+            EXPECT_EQ(ink, QPoint(-1, -1)) << c.text.toStdString() << " has ink on or beyond the frame's line";
+        }
+    }
 }
 
 TEST_F(PanelTest, SfondoIsTheOnlyStoredSetting)

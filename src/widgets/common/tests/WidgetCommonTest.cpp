@@ -177,6 +177,11 @@ TEST(ProgramLook, EveryTextOfTheLookReadsOnItsBackground)
     EXPECT_GE(contrastRatio(look::disabledText(), look::disabledField()), DisabledContrast);
     EXPECT_GE(contrastRatio(look::caption(), look.color(QPalette::Window)), TextContrast);
     EXPECT_GE(contrastRatio(look::disabledCaption(), look.color(QPalette::Window)), DisabledContrast);
+    // The small captions keep the small-text ratio on what they stand on, and
+    // the lesser ones stay a step dimmer than the captions.
+    EXPECT_GE(contrastRatio(look::dimCaption(), look.color(QPalette::Window)), SmallTextContrast);
+    EXPECT_LT(look::dimCaption().lightness(), look::caption().lightness());
+    EXPECT_GE(contrastRatio(look::plateCaption(), look::plate()), SmallTextContrast);
 
     // A near-black or a pure red cell on the list's dark rows; black on white stays.
     const QColor row = look.color(QPalette::AlternateBase);
