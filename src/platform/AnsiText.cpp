@@ -47,4 +47,54 @@ QByteArray toAnsi(const QString &text)
     return out;
 }
 
+qsizetype firstNonAnsi(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        toAnsiChar(text.at(i), &ok);
+        if (!ok)
+            return i;
+    }
+    return -1;
+}
+
+QString characterName(const QString &text, qsizetype at)
+{
+    if (at < 0 || at >= text.size())
+        return QString();
+    char32_t code = text.at(at).unicode();
+    qsizetype length = 1;
+    if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+        length = 2;
+    }
+    // A mark that shows nothing on its own (a direction mark, a joiner, a
+    // lone half of a pair) is named by its number only.
+    const QString shown = QChar::isPrint(code) ? text.mid(at, length) : QString();
+    const QString number = QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+    return shown.isEmpty() ? number : QStringLiteral("\"%1\" (%2)").arg(shown, number);
+}
+
+QString nonAnsiReason(const QString &text)
+{
+    const qsizetype at = firstNonAnsi(text);
+    if (at < 0)
+        return QString();
+    return QStringLiteral("The character %1 cannot be used: the program's files and the amplifiers hold only "
+                          "Western European (Windows-1252) characters.")
+        .arg(characterName(text, at));
+}
+
+bool toAnsiExact(const QString &text, QByteArray *bytes, QString *reason)
+{
+    const QString why = nonAnsiReason(text);
+    if (reason)
+        *reason = why;
+    if (!why.isEmpty())
+        return false;
+    if (bytes)
+        *bytes = toAnsi(text);
+    return true;
+}
+
 } // namespace platform
