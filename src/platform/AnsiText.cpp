@@ -85,6 +85,27 @@ QString nonAnsiReason(const QString &text)
         .arg(characterName(text, at));
 }
 
+QByteArray toAnsiReadable(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        const char c = toAnsiChar(text.at(i), &ok);
+        if (ok) {
+            out.append(c);
+            continue;
+        }
+        char32_t code = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        out += "<U+" + QByteArray::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0') + '>';
+    }
+    return out;
+}
+
 bool toAnsiExact(const QString &text, QByteArray *bytes, QString *reason)
 {
     const QString why = nonAnsiReason(text);

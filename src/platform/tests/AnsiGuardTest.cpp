@@ -3,6 +3,8 @@
 // that names it, and the box keeps what it held.
 #include "AnsiGuard.h"
 #include "AnsiText.h"
+#include "CodePageNames.h"
+#include "TypeText.h"
 #include "UiScript.h"
 
 #include <QApplication>
@@ -22,26 +24,16 @@ using namespace platform;
 
 namespace {
 
-QString warning(const char *named)
-{
-    return QStringLiteral("The character %1 cannot be used: the program's files and the amplifiers hold only "
-                          "Western European (Windows-1252) characters.")
-        .arg(QString::fromUtf8(named));
-}
+using testenv::codePageWarning;
+using testenv::typeText;
 
-// Typed key by key, each key carrying its character (a whole pair for one
-// beyond the basic plane), as a keyboard of that script sends it.
-void type(QWidget *box, const QString &text)
+// What was shown, as "title|prompt".
+QStringList messages(const UiScript &ui)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString key = text.mid(i, n);
-        i += n - 1;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key);
-        QApplication::sendEvent(box, &release);
-    }
+    QStringList out;
+    for (const UiRecord &r : ui.shown())
+        out << r.title + QLatin1Char('|') + r.prompt;
+    return out;
 }
 
 void composed(QWidget *box, const QString &text)
@@ -93,37 +85,35 @@ TEST_P(AnsiGuardEdits, RefusedWhereTypedOrKept)
     e.act(&box);
     QCoreApplication::processEvents();
     EXPECT_EQ(withCursor(box), QString::fromUtf8(e.after));
-    EXPECT_EQ(ui.prompts(), e.named ? QStringList{warning(e.named)} : QStringList());
-    if (e.named) {
-        EXPECT_EQ(ui.shown().front().title, "Warning!");
+    EXPECT_EQ(messages(ui), e.named ? QStringList{codePageWarning(e.named)} : QStringList());
+    if (e.named)
         EXPECT_EQ(ui.shown().front().icon, MsgIcon::Exclamation);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, AnsiGuardEdits,
     ::testing::Values(
-        Edit{"GreekTyped", "|", [](QLineEdit *b) { type(b, QStringLiteral("Σ")); }, "|",
+        Edit{"GreekTyped", "|", [](QLineEdit *b) { typeText(b, QStringLiteral("Σ")); }, "|",
              "\"Σ\" (U+03A3)"},
         Edit{"CyrillicPasted", "Hall |", [](QLineEdit *b) { pasted(b, QStringLiteral("Сцена")); }, "Hall |",
              "\"С\" (U+0421)"},
-        Edit{"TurkishTypedInTheMiddle", "Is|k", [](QLineEdit *b) { type(b, QStringLiteral("ı")); }, "Is|k",
+        Edit{"TurkishTypedInTheMiddle", "Is|k", [](QLineEdit *b) { typeText(b, QStringLiteral("ı")); }, "Is|k",
              "\"ı\" (U+0131)"},
         Edit{"TurkishPastedWithTheCharacterInTheMiddle", "|",
              [](QLineEdit *b) { pasted(b, QStringLiteral("Işık")); }, "|", "\"ş\" (U+015F)"},
         Edit{"ArabicFromAnInputMethod", "Amp |", [](QLineEdit *b) { composed(b, QStringLiteral("نور")); },
              "Amp |", "\"ن\" (U+0646)"},
-        Edit{"BeyondTheBasicPlaneNamedWhole", "Hall|", [](QLineEdit *b) { type(b, QStringLiteral("🎤")); },
+        Edit{"BeyondTheBasicPlaneNamedWhole", "Hall|", [](QLineEdit *b) { typeText(b, QStringLiteral("🎤")); },
              "Hall|", "\"🎤\" (U+1F3A4)"},
         Edit{"AnInvisibleMarkByItsNumber", "Hall|", [](QLineEdit *b) { pasted(b, QStringLiteral("\u200F1")); },
              "Hall|", "U+200F"},
-        Edit{"WesternTyped", "|", [](QLineEdit *b) { type(b, QStringLiteral("Scène")); }, "Scène|", nullptr},
+        Edit{"WesternTyped", "|", [](QLineEdit *b) { typeText(b, QStringLiteral("Scène")); }, "Scène|", nullptr},
         Edit{"WesternPasted", "|", [](QLineEdit *b) { pasted(b, QStringLiteral("Bühne 2")); }, "Bühne 2|",
              nullptr},
-        Edit{"CodePageSignsKept", "|", [](QLineEdit *b) { type(b, QStringLiteral("€ “Œ” – ™")); },
+        Edit{"CodePageSignsKept", "|", [](QLineEdit *b) { typeText(b, QStringLiteral("€ “Œ” – ™")); },
              "€ “Œ” – ™|", nullptr},
         Edit{"TypingGoesOnAfterARefusal", "|",
-             [](QLineEdit *b) { type(b, QStringLiteral("WΣedges")); }, "Wedges|", "\"Σ\" (U+03A3)"}),
+             [](QLineEdit *b) { typeText(b, QStringLiteral("WΣedges")); }, "Wedges|", "\"Σ\" (U+03A3)"}),
     [](const ::testing::TestParamInfo<Edit> &info) { return std::string(info.param.how); });
 
 TEST(AnsiGuard, TextTheProgramSetsIsCheckedAtConfirmation)
@@ -136,13 +126,13 @@ TEST(AnsiGuard, TextTheProgramSetsIsCheckedAtConfirmation)
     AnsiGuard::attach(second);
     second->setText(QStringLiteral("Σκηνή"));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ui.prompts().isEmpty()) << "no warning for what the program set";
+    EXPECT_TRUE(messages(ui).isEmpty()) << "no warning for what the program set";
     EXPECT_EQ(second->text(), QStringLiteral("Σκηνή"));
     window.show();
     window.activateWindow();
     EXPECT_TRUE(AnsiGuard::accepts({first}));
     EXPECT_FALSE(AnsiGuard::accepts({first, second}));
-    EXPECT_EQ(ui.prompts(), QStringList{warning("\"Σ\" (U+03A3)")});
+    EXPECT_EQ(messages(ui), QStringList{codePageWarning("\"Σ\" (U+03A3)")});
     EXPECT_EQ(window.focusWidget(), second);
 }
 
@@ -152,10 +142,10 @@ TEST(AnsiGuard, ABoxsOwnValidatorStillHolds)
     QLineEdit box;
     box.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z ]*")), &box));
     AnsiGuard::attach(&box);
-    type(&box, QStringLiteral("Ab1Σc"));
+    typeText(&box, QStringLiteral("Ab1Σc"));
     QCoreApplication::processEvents();
     EXPECT_EQ(box.text(), QStringLiteral("Abc"));
-    EXPECT_EQ(ui.prompts(), QStringList{warning("\"Σ\" (U+03A3)")}) << "the digit goes without a word, as before";
+    EXPECT_EQ(messages(ui), QStringList{codePageWarning("\"Σ\" (U+03A3)")}) << "the digit goes without a word, as before";
 }
 
 TEST(AnsiGuard, AnEditableListAndABoxOfManyLines)
@@ -164,7 +154,7 @@ TEST(AnsiGuard, AnEditableListAndABoxOfManyLines)
     QComboBox list;
     list.setEditable(true);
     AnsiGuard::attach(&list);
-    type(list.lineEdit(), QStringLiteral("Wedgesλ"));
+    typeText(list.lineEdit(), QStringLiteral("Wedgesλ"));
     QCoreApplication::processEvents();
     EXPECT_EQ(list.currentText(), QStringLiteral("Wedges"));
 
@@ -174,15 +164,15 @@ TEST(AnsiGuard, AnEditableListAndABoxOfManyLines)
     QTextCursor at = note.textCursor();
     at.setPosition(5);
     note.setTextCursor(at);
-    type(&note, QStringLiteral("Ü"));
+    typeText(&note, QStringLiteral("Ü"));
     QApplication::clipboard()->setText(QStringLiteral("Сцена"));
     note.paste();
     composed(&note, QStringLiteral("نور"));
     QCoreApplication::processEvents();
     EXPECT_EQ(note.toPlainText(), QStringLiteral("PlantÜ Hall\nAll amplifiers on"));
     EXPECT_EQ(note.textCursor().position(), 6) << "the cursor stays where the refused text would have gone";
-    EXPECT_EQ(ui.prompts(), (QStringList{warning("\"λ\" (U+03BB)"), warning("\"С\" (U+0421)"),
-                                         warning("\"ن\" (U+0646)")}));
+    EXPECT_EQ(messages(ui), (QStringList{codePageWarning("\"λ\" (U+03BB)"), codePageWarning("\"С\" (U+0421)"),
+                                         codePageWarning("\"ن\" (U+0646)")}));
     EXPECT_TRUE(AnsiGuard::accepts({&list, &note}));
 }
 
@@ -206,4 +196,10 @@ TEST(AnsiText, TheFirstCharacterOutsideTheCodePage)
         else
             EXPECT_EQ(bytes, "untouched");
     }
+}
+
+TEST(AnsiText, TextForPeopleNamesWhatTheCodePageCannotHold)
+{
+    EXPECT_EQ(toAnsiReadable(QStringLiteral("Bühne 2")), "B\xFChne 2");
+    EXPECT_EQ(toAnsiReadable(QStringLiteral("Amp Σκ 🎤!")), "Amp <U+03A3><U+03BA> <U+1F3A4>!");
 }
