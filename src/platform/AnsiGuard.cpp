@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTimer>
 #include <QValidator>
@@ -15,21 +16,29 @@ namespace {
 
 // Refuses every text holding a character the code page cannot, then asks the
 // validator the box had before. QLineEdit undoes a refused edit itself
-// (cursor and undo history as they were); the warning waits until the box is
-// done, and comes only when the box really went back, since the validator is
-// also asked about text the program set.
+// (cursor and undo history as they were). The validator is also asked about
+// text the program sets, which the box then takes all the same and announces
+// at once; a refusal still pending after the box is done was the operator's
+// edit, and its warning comes then (each one, in turn, when several keys
+// came before the box was done).
 class AnsiValidator : public QValidator
 {
 public:
-    AnsiValidator(QLineEdit *box, const QValidator *before) : QValidator(box), m_box(box), m_before(before) {}
+    AnsiValidator(QLineEdit *box, const QValidator *before) : QValidator(box), m_box(box), m_before(before)
+    {
+        QObject::connect(box, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_pending.removeAll(text);
+        });
+    }
 
     State validate(QString &text, int &pos) const override
     {
         if (firstNonAnsi(text) >= 0) {
-            const QPointer<QLineEdit> box(m_box);
+            m_pending.append(text);
+            const QPointer<const AnsiValidator> self(this);
             const QString refused = text;
-            QTimer::singleShot(0, m_box, [box, refused] {
-                if (box && box->text() != refused)
+            QTimer::singleShot(0, m_box, [self, refused] {
+                if (self && self->m_pending.removeOne(refused) && self->m_box->text() != refused)
                     AnsiGuard::warn(refused);
             });
             return Invalid;
@@ -46,6 +55,7 @@ public:
 private:
     QLineEdit *m_box;
     const QValidator *m_before; // the box's own, which it outlives
+    mutable QStringList m_pending; // texts refused, until warned of or taken by the box after all
 };
 
 // A box of many lines has no validator: an edit that brings in such a

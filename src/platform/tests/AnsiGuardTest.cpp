@@ -124,6 +124,9 @@ TEST(AnsiGuard, TextTheProgramSetsIsCheckedAtConfirmation)
     auto *second = new QLineEdit(&window);
     AnsiGuard::attach(first);
     AnsiGuard::attach(second);
+    // Nor when it changes the text again before the box is done.
+    first->setText(QStringLiteral("Сцена"));
+    first->setText(QStringLiteral("Hall"));
     second->setText(QStringLiteral("Σκηνή"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(messages(ui).isEmpty()) << "no warning for what the program set";
