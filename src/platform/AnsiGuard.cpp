@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QStringList>
 #include <QTextCursor>
 #include <QTimer>
@@ -107,6 +109,21 @@ QString textOf(const QWidget *box)
     return QString();
 }
 
+// A box on a page behind another (a tab not chosen) comes forward, so that
+// the operator sees where the focus went.
+void bringForward(QWidget *box)
+{
+    for (QWidget *page = box; page && page->parentWidget(); page = page->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+        if (!stack)
+            continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(page);
+        else
+            stack->setCurrentWidget(page);
+    }
+}
+
 } // namespace
 
 void AnsiGuard::attach(QLineEdit *box)
@@ -135,8 +152,10 @@ bool AnsiGuard::accepts(std::initializer_list<QWidget *> boxes)
             continue;
         const QPointer<QWidget> held(box);
         warn(text);
-        if (held)
+        if (held) {
+            bringForward(held);
             held->setFocus();
+        }
         return false;
     }
     return true;
