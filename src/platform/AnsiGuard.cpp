@@ -87,11 +87,8 @@ private:
         QTextCursor cursor = m_box->textCursor();
         cursor.setPosition(static_cast<int>(same));
         m_box->setTextCursor(cursor);
-        const QPointer<QPlainTextEdit> box(m_box);
-        QTimer::singleShot(0, m_box, [box, now] {
-            if (box)
-                AnsiGuard::warn(now);
-        });
+        // After the edit is over; nothing when the box is gone by then.
+        QTimer::singleShot(0, m_box, [now] { AnsiGuard::warn(now); });
     }
 
     QPlainTextEdit *m_box;
