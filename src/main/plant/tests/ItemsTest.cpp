@@ -44,6 +44,13 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The plant information dialog when it is loaded, else nullptr.
+frmPlantInfo *plantInfoDialog()
+{
+    QWidget *found = nullptr;
+    return IsFormLoaded(QStringLiteral("frmPlantInfo"), found) ? qobject_cast<frmPlantInfo *>(found) : nullptr;
+}
+
 class AddAmplifierTest : public ItemsTest
 {
 protected:
@@ -675,9 +682,7 @@ TEST_F(ItemsTest, NewGroupsAmplifiersAndPlantInformationRefuseWhatTheFileCannotH
     ui.clear();
     select(QStringLiteral("R"));
     w->mnuEdit_Click();
-    QWidget *found = nullptr;
-    ASSERT_TRUE(IsFormLoaded(QStringLiteral("frmPlantInfo"), found));
-    auto *info = qobject_cast<frmPlantInfo *>(found);
+    frmPlantInfo *info = plantInfoDialog();
     ASSERT_NE(info, nullptr);
     info->txtPlantName->setText(QStringLiteral("Arena"));
     QApplication::clipboard()->setText(QStringLiteral("Σκηνή"));
@@ -709,9 +714,7 @@ TEST_F(ItemsTest, PlantInformationIsStoredOnlyOnOkWithAName)
 
     // Edit on the root opens it modeless and marks the system.
     w->mnuEdit_Click();
-    QWidget *found = nullptr;
-    ASSERT_TRUE(IsFormLoaded(QStringLiteral("frmPlantInfo"), found));
-    auto *info = qobject_cast<frmPlantInfo *>(found);
+    frmPlantInfo *info = plantInfoDialog();
     ASSERT_NE(info, nullptr);
     EXPECT_FALSE(info->isModal());
     EXPECT_TRUE(info->isVisible());
@@ -733,8 +736,7 @@ TEST_F(ItemsTest, PlantInformationIsStoredOnlyOnOkWithAName)
 
     // The next opening shows what is stored; an empty name is refused.
     w->ShowPlantInformation(false);
-    ASSERT_TRUE(IsFormLoaded(QStringLiteral("frmPlantInfo"), found));
-    info = qobject_cast<frmPlantInfo *>(found);
+    info = plantInfoDialog();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->txtPlantName->text(), QStringLiteral("Arena"));
     info->txtPlantName->clear();
