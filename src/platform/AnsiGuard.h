@@ -5,8 +5,9 @@
 // put a character outside the code page into it: the box keeps its text as it
 // was and a warning names the character. The warning comes right after the
 // edit, once the box has finished with it, so that a box closed meanwhile is
-// no danger. Text the program sets itself is not checked here; accepts() is
-// the check at confirmation, which also catches that.
+// no danger. A one-line box takes text the program sets itself without a
+// word (a box of many lines cannot tell it apart and takes it back too);
+// accepts() is the check at confirmation, which catches what got in so.
 #include <QString>
 
 #include <initializer_list>
