@@ -20,7 +20,11 @@ bool GroupAdministrator::SaveGroup(const QString &strFileName, const QByteArray 
         return false;
     }
     const QString path = platform::ProfileIni(strFileName).resolvedPath();
-    QString why;
+    QString why = groupfile::unwritable(m_plantInfo, m_structure.items());
+    if (!why.isEmpty()) {
+        m_lastFileError = QStringLiteral("Nothing was written to %1. %2").arg(strFileName, why);
+        return false;
+    }
     if (!platform::saveFileAtomically(path, groupfile::compose(m_plantInfo, m_structure.items()) + presetBlocks, &why)) {
         m_lastFileError = QStringLiteral("Could not write %1: %2").arg(strFileName, why);
         return false;

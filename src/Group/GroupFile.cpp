@@ -297,6 +297,25 @@ QByteArray compose(const PlantInfo &info, const QVector<Albero> &items)
     return out;
 }
 
+QString unwritable(const PlantInfo &info, const QVector<Albero> &items)
+{
+    QList<std::pair<QString, QString>> texts{
+        {info.strPlantName, QStringLiteral("plant name")},       {info.strPlantAddress, QStringLiteral("address")},
+        {info.strPlantZipCode, QStringLiteral("zip code")},      {info.strPlantCountry, QStringLiteral("country")},
+        {info.strAdminName, QStringLiteral("administrator name")},
+        {info.strAdminLastName, QStringLiteral("administrator last name")},
+        {info.strAdminTelephone, QStringLiteral("telephone")},
+    };
+    for (qsizetype i = 1; i < items.size(); ++i)
+        texts.append({items.at(i).strName, QStringLiteral("name")});
+    for (const auto &[text, what] : texts) {
+        const QString why = platform::nonAnsiReason(text);
+        if (!why.isEmpty())
+            return QStringLiteral("The %1 \"%2\" cannot be saved. %3").arg(what, text, why);
+    }
+    return QString();
+}
+
 bool parse(const QByteArray &contents, Plant &plant, QString *error)
 {
     return Reader(contents).read(plant, error);

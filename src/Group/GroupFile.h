@@ -23,6 +23,11 @@ struct Plant
 // fixed order, single-byte text with CR LF line ends.
 QByteArray compose(const PlantInfo &info, const QVector<Albero> &items);
 
+// Why the plant cannot be written (a text holding a character the file's code
+// page cannot, named with the text), or empty when it can. compose() would
+// write such a character as '?', so a save asks this first.
+QString unwritable(const PlantInfo &info, const QVector<Albero> &items);
+
 // Reads a file's text. False, with the reason in *error, when the file cannot
 // be used; plant is then left as the caller passed it.
 bool parse(const QByteArray &contents, Plant &plant, QString *error);

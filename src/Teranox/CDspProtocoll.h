@@ -378,6 +378,10 @@ private:
     qint16 ReadPayload(const char *strName, const QByteArray &strPayload, qint16 intResult,
                        std::optional<qint32> &lngNumber);
     void LogError(const char *strName, const QString &strDescription) const;
+    // A name for the amplifier as its bytes. A character the amplifier cannot
+    // hold is never sent as '?': false, logged under strName, and intResult
+    // UNKNOW_PARAMETER_FORMAT, so that nothing goes out.
+    bool amplifierText(const char *strName, const QString &strText, QByteArray &bytes, qint16 &intResult) const;
     // Runs body(result) as one call of this object and traps its errors:
     // logged under strName, and the result is what body had set by then (0
     // before any exchange). When a handler destroyed this object during a

@@ -38,6 +38,17 @@ bool hexDigit(char c, int &value)
 
 } // namespace
 
+bool CDspProtocoll::amplifierText(const char *strName, const QString &strText, QByteArray &bytes,
+                                  qint16 &intResult) const
+{
+    QString why;
+    if (platform::toAnsiExact(strText, &bytes, &why))
+        return true;
+    LogError(strName, why);
+    intResult = UNKNOW_PARAMETER_FORMAT;
+    return false;
+}
+
 qint16 CDspProtocoll::SendFront(qint16 intIdDevice, const QByteArray &strCommand, const QByteArray &strParameters,
                                 QByteArray &strData, bool blnControllaAck, qint32 lngTimeOut)
 {
@@ -51,8 +62,10 @@ qint16 CDspProtocoll::SendFront(qint16 intIdDevice, const QByteArray &strCommand
 qint16 CDspProtocoll::SetAmpNickName(qint16 intIdDevice, const QString &strNickName, bool blnDisplay)
 {
     return Trap("SetAmpNickName", [&](qint16 &result) {
-        const QByteArray parameters = (blnDisplay ? QByteArrayLiteral("1") : QByteArrayLiteral("0"))
-                                      + platform::toAnsi(strNickName.left(20));
+        QByteArray name;
+        if (!amplifierText("SetAmpNickName", strNickName.left(20), name, result))
+            return;
+        const QByteArray parameters = (blnDisplay ? QByteArrayLiteral("1") : QByteArrayLiteral("0")) + name;
         QByteArray data;
         result = SendFront(intIdDevice, QByteArrayLiteral("aa"), parameters, data, true, 1000);
     });
@@ -182,8 +195,10 @@ qint16 CDspProtocoll::SavePreset(qint16 intIdDevice, bool blnSmartCard, qint16 i
                                  const QString &strPresetName)
 {
     return Trap("SavePreset", [&](qint16 &result) {
-        const QByteArray parameters =
-            medium(blnSmartCard) + FormatHex(intPresetId, 2) + platform::toAnsi(strPresetName.left(40));
+        QByteArray name;
+        if (!amplifierText("SavePreset", strPresetName.left(40), name, result))
+            return;
+        const QByteArray parameters = medium(blnSmartCard) + FormatHex(intPresetId, 2) + name;
         QByteArray data;
         result = SendFront(intIdDevice, QByteArrayLiteral("aw"), parameters, data, false, 60000);
     });

@@ -109,7 +109,7 @@ bool CLogFile::writeLog(const QString &message)
     QFileInfo info(path);
     if (!info.exists()) {
         if (!m_initialMessage.isEmpty())
-            out += platform::toAnsi(m_initialMessage) + "\r\n";
+            out += platform::toAnsiReadable(m_initialMessage) + "\r\n";
         m_countedPath = path;
         m_countedSize = 0;
         m_countedLines = 0;
@@ -140,7 +140,7 @@ bool CLogFile::writeLog(const QString &message)
         }
     }
 
-    out += platform::toAnsi(message) + "\r\n";
+    out += platform::toAnsiReadable(message) + "\r\n";
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

@@ -23,10 +23,11 @@ constexpr int kSendConfirmMs = 8000;
 
 // Bytes that would let a caller's text break out of a header line or an
 // address: line ends start a new header or command, angle brackets fake the
-// address delimiters.
+// address delimiters. A character the mail's code page cannot carry stays
+// visible by its number rather than as a '?'.
 QByteArray headerSafe(const QString &text)
 {
-    QByteArray out = platform::toAnsi(text);
+    QByteArray out = platform::toAnsiReadable(text);
     out.removeIf([](char c) { return c == '\r' || c == '\n' || c == '<' || c == '>'; });
     return out;
 }
@@ -388,7 +389,7 @@ void Postrel::uuEncodeToFile(const QString &outPath, const QString &inPath)
 
     QByteArray out;
     out += "\r\n";
-    out += "begin 666 " + platform::toAnsi(name) + "\r\n";
+    out += "begin 666 " + platform::toAnsiReadable(name) + "\r\n";
     for (qsizetype pos = 0; pos < input.size(); pos += 45) {
         const QByteArray block = input.mid(pos, 45);
         out += uuChar(static_cast<int>(block.size()));

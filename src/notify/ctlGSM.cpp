@@ -771,8 +771,10 @@ bool ctlGSM::sendSms(const QString &strPhoneNumber, const QString &strMsg)
     BusyScope busy(mBusy);
     if (!mReady || !isPhoneNumber(strPhoneNumber))
         return false;
-    // Ctrl-Z would end the message and ESC abort it before its end.
-    QByteArray text = platform::toAnsi(strMsg);
+    // Ctrl-Z would end the message and ESC abort it before its end. A
+    // character the modem's code page cannot carry is sent as its number,
+    // never as a '?' that hides it.
+    QByteArray text = platform::toAnsiReadable(strMsg);
     text.removeIf([](char c) { return c == 26 || c == 27; });
 
     exchangeCmd("AT+CMGS=" + strPhoneNumber.toLatin1() + "\r", kCmdWaitMs);

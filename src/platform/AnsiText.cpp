@@ -7,6 +7,23 @@ const char16_t kHigh[32] = {
     0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
+// The character that starts at an index: a pair of halves is one character.
+char32_t codePointAt(const QString &text, qsizetype at, qsizetype *length)
+{
+    *length = 1;
+    if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        *length = 2;
+        return QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    }
+    return text.at(at).unicode();
+}
+
+// "03A3": at least four upper-case hexadecimal digits.
+QByteArray codePointNumber(char32_t code)
+{
+    return QByteArray::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0');
+}
+
 } // namespace
 
 QString fromAnsi(const QByteArray &bytes)
@@ -45,6 +62,69 @@ QByteArray toAnsi(const QString &text)
     for (QChar c : text)
         out.append(toAnsiChar(c));
     return out;
+}
+
+qsizetype firstNonAnsi(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        toAnsiChar(text.at(i), &ok);
+        if (!ok)
+            return i;
+    }
+    return -1;
+}
+
+QString characterName(const QString &text, qsizetype at)
+{
+    if (at < 0 || at >= text.size())
+        return QString();
+    qsizetype length = 1;
+    const char32_t code = codePointAt(text, at, &length);
+    // A mark that shows nothing on its own (a direction mark, a joiner, a
+    // lone half of a pair) is named by its number only.
+    const QString number = QStringLiteral("U+") + QString::fromLatin1(codePointNumber(code));
+    return QChar::isPrint(code) ? QStringLiteral("\"%1\" (%2)").arg(text.mid(at, length), number) : number;
+}
+
+QString nonAnsiReason(const QString &text)
+{
+    const qsizetype at = firstNonAnsi(text);
+    if (at < 0)
+        return QString();
+    return QStringLiteral("The character %1 cannot be used: the program's files and the amplifiers hold only "
+                          "Western European (Windows-1252) characters.")
+        .arg(characterName(text, at));
+}
+
+QByteArray toAnsiReadable(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        const char c = toAnsiChar(text.at(i), &ok);
+        if (ok) {
+            out.append(c);
+            continue;
+        }
+        qsizetype length = 1;
+        out += "<U+" + codePointNumber(codePointAt(text, i, &length)) + '>';
+        i += length - 1;
+    }
+    return out;
+}
+
+bool toAnsiExact(const QString &text, QByteArray *bytes, QString *reason)
+{
+    const QString why = nonAnsiReason(text);
+    if (reason)
+        *reason = why;
+    if (!why.isEmpty())
+        return false;
+    if (bytes)
+        *bytes = toAnsi(text);
+    return true;
 }
 
 } // namespace platform

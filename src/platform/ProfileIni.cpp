@@ -335,7 +335,16 @@ bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, co
 
 bool ProfileIni::writeString(const QString &section, const QString &key, const QString &value)
 {
-    return writeBytes(toAnsi(section), toAnsi(key), toAnsi(value));
+    QByteArray bytes[3];
+    int n = 0;
+    for (const QString &text : {section, key, value}) {
+        QString why;
+        if (!toAnsiExact(text, &bytes[n++], &why)) {
+            m_error = QStringLiteral("Nothing was written to [%1] %2. %3").arg(section, key, why);
+            return false;
+        }
+    }
+    return writeBytes(bytes[0], bytes[1], bytes[2]);
 }
 
 ProfileIniContents::ProfileIniContents(const QByteArray &contents)

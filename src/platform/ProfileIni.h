@@ -58,6 +58,8 @@ public:
     // value is written as it is (leading blanks dropped, as the original did); it
     // must not hold line breaks, which would split the line.
     bool writeBytes(const QByteArray &section, const QByteArray &key, const QByteArray &value);
+    // Also false, with nothing written, for a text holding a character the
+    // code page cannot (it is never written as '?').
     bool writeString(const QString &section, const QString &key, const QString &value);
 
     QString errorString() const { return m_error; }

@@ -1,7 +1,8 @@
 #pragma once
 // Types a text into a widget key by key, as a keyboard of the operator's own
 // script does: QTest::keyClicks knows Latin-1 keys only, and a key that
-// carries an Arabic digit or U+2212 has no key code of its own.
+// carries an Arabic digit or U+2212 has no key code of its own. A character
+// beyond the basic plane comes as one key, both halves of its pair together.
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -10,11 +11,15 @@ namespace testenv {
 
 inline void typeText(QWidget *widget, const QString &text)
 {
-    for (QChar c : text) {
-        if (c.unicode() < 128)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 128) {
             QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            continue;
+        }
+        const qsizetype n = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+        i += n - 1;
     }
 }
 

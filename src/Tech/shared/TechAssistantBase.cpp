@@ -6,6 +6,8 @@
 #include "ShapeLamp.h"
 #include "WaveGenerator.h"
 
+#include <AnsiGuard.h>
+#include <AnsiText.h>
 #include <LocaleNumber.h>
 #include <Timer.h>
 #include <Twips.h>
@@ -757,16 +759,24 @@ void TechAssistantBase::serviceEntrySteps()
     if (!r)
         m_cmdResetLog->setEnabled(false);
 
+    // The three texts go to the amplifier as single-byte text: one holding a
+    // character it cannot hold is refused, named, and nothing is sent.
+    const auto fits = [](const QString &text) {
+        if (platform::firstNonAnsi(text) < 0)
+            return true;
+        platform::AnsiGuard::warn(text);
+        return false;
+    };
     const QString snAmp = Ui::inputBox(QStringLiteral("Serial number of amplifier"), QStringLiteral("SN Amplifier"));
-    if (!self || snAmp.isEmpty())
+    if (!self || snAmp.isEmpty() || !fits(snAmp) || !self)
         return;
     const QString snCard = Ui::inputBox(QStringLiteral("Serial number of Control Module Card"),
                                         QStringLiteral("SN Control Module"));
-    if (!self || snCard.isEmpty())
+    if (!self || snCard.isEmpty() || !fits(snCard) || !self)
         return;
     const QString info = Ui::inputBox(QStringLiteral("General Informations of Amplifier"),
                                       QStringLiteral("New Informations"));
-    if (!self)
+    if (!self || !fits(info) || !self)
         return;
 
     Ui::setBusyCursor(true);

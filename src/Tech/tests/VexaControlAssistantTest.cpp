@@ -1,3 +1,4 @@
+#include "CodePageNames.h"
 #include "TechTestSupport.h"
 #include "VexaControlAssistant.h"
 
@@ -457,6 +458,24 @@ TEST_F(ServiceEntryTest, AnEmptySerialLeavesTheButtonOffButCtrlRStillWorks)
     ASSERT_EQ(raised.size(), 1u);
     EXPECT_EQ(raised[0].info, "");
     EXPECT_TRUE(resetLog()->isEnabled());
+}
+
+TEST_F(ServiceEntryTest, TextsTheAmplifierCannotHoldAreRefusedAndNothingIsSent)
+{
+    for (const int refusedAt : {0, 2}) {
+        UiScript script;
+        script.answerInput("283954");
+        const QStringList answers{"SN-Σ1", "CARD1", "Ремонт"};
+        for (int i = 0; i <= refusedAt; ++i)
+            script.answerInput(i == refusedAt ? answers.at(i) : QStringLiteral("SN1"));
+        // As after an empty serial, the button stays off: Ctrl+R opens it again.
+        ctrlR();
+        ASSERT_EQ(script.shown().size(), refusedAt + 3) << refusedAt;
+        const platform::UiRecord &warning = script.shown().back();
+        EXPECT_EQ(warning.title + QLatin1Char('|') + warning.prompt,
+                  testenv::codePageWarning(refusedAt == 0 ? "\"Σ\" (U+03A3)" : "\"Р\" (U+0420)"));
+        EXPECT_TRUE(raised.empty());
+    }
 }
 
 TEST_F(ServiceEntryTest, ThePasswordIsASetting)

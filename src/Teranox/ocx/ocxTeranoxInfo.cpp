@@ -43,9 +43,15 @@ int hexField(const QByteArray &text, qsizetype position, qsizetype digits = 2)
     return ocx_replies::hexValue(field.data(), field.size());
 }
 
+// A field of the information block; a character the amplifier cannot hold
+// is never sent as '?': the block is refused instead.
 QByteArray fitted(const QString &text, qsizetype length)
 {
-    return platform::toAnsi(text.left(length).leftJustified(length, QLatin1Char(' ')));
+    QByteArray bytes;
+    QString why;
+    if (!platform::toAnsiExact(text.left(length).leftJustified(length, QLatin1Char(' ')), &bytes, &why))
+        throw std::invalid_argument(why.toStdString());
+    return bytes;
 }
 
 } // namespace

@@ -248,6 +248,19 @@ TEST_F(DspSettingsTest, RequestTextOfEveryMember)
     EXPECT_FALSE(log.contains(QStringLiteral("Errore")));
 }
 
+TEST_F(DspSettingsTest, ANameTheAmplifierCannotHoldIsNotSent)
+{
+    // Never with a '?' in a character's place: nothing goes out, and the log
+    // (single-byte text itself) names the character by its number.
+    QByteArray marker;
+    proto->InviaStringaDiProtocollo('S', 99, "", 0, marker);
+    EXPECT_EQ(dsp.SetAmpNickName(1, QStringLiteral("Σκηνή"), true), UNKNOW_PARAMETER_FORMAT);
+    EXPECT_EQ(dsp.SavePreset(1, false, 3, QStringLiteral("Işık")), UNKNOW_PARAMETER_FORMAT);
+    EXPECT_EQ(lastRequestText(*proto), "") << "nothing built";
+    EXPECT_TRUE(log.contains(QStringLiteral("Errore in SetAmpNickName: The character \"<U+03A3>\" (U+03A3)"))) << log.text().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Errore in SavePreset: The character \"<U+015F>\" (U+015F)"))) << log.text().toStdString();
+}
+
 TEST_F(DspSettingsTest, ArgumentsHandedBack)
 {
     proto->setOnLine(false);

@@ -346,7 +346,7 @@ QString BuildPlantReport(const QList<qint16> &ids, const QString &fileName)
             text += QStringLiteral("State: Not Ready") + kCrLf;
     }
     if (!fileName.isEmpty())
-        platform::saveFileAtomically(fileName, platform::toAnsi(text + kCrLf));
+        platform::saveFileAtomically(fileName, platform::toAnsiReadable(text + kCrLf));
     return text;
 }
 

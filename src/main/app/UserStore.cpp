@@ -234,6 +234,8 @@ public:
     // Why the text cannot be stored as a value, or empty when it can.
     QString unstorable(const QString &text, const char *what) const
     {
+        if (const QString why = platform::nonAnsiReason(text); !why.isEmpty())
+            return QStringLiteral("The %1 cannot be stored. %2").arg(QLatin1String(what), why);
         const QByteArray plain = platform::toAnsi(text);
         if (plain.size() > ValueCut)
             return QStringLiteral("The %1 is longer than %2 characters.").arg(QLatin1String(what)).arg(ValueCut);

@@ -272,7 +272,7 @@ void frmNetworkStat::cmdSave_Click()
     if (!self || path.isEmpty())
         return;
     QString error;
-    if (!platform::saveFileAtomically(path, platform::toAnsi(reportText(platform::currentDateTime())), &error))
+    if (!platform::saveFileAtomically(path, platform::toAnsiReadable(reportText(platform::currentDateTime())), &error))
         Ui::msgBox(QStringLiteral("An error occurred while accessing the specified file.\r\nError: ") + error,
                    MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error!"));
 }

@@ -24,7 +24,7 @@ bool openLog(QFile &file)
 
 bool writeLine(QFile &file, const QString &line)
 {
-    const QByteArray bytes = platform::toAnsi(line) + "\r\n";
+    const QByteArray bytes = platform::toAnsiReadable(line) + "\r\n";
     return file.write(bytes) == bytes.size() && file.flush();
 }
 

@@ -11,6 +11,7 @@
 #include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
+#include <AnsiGuard.h>
 #include <Clock.h>
 #include <OpenWindows.h>
 #include <ProgramFolder.h>
@@ -78,6 +79,10 @@ frmMessage::frmMessage(QWidget *parent) : QWidget(parent, Qt::Window)
     txtNoteText->setObjectName(QStringLiteral("txtNoteText"));
     txtNoteText->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtNoteText->setFont(QFont(QStringLiteral("Monospace"), font().pointSize()));
+    // The mail goes out as single-byte text.
+    platform::AnsiGuard::attach(txtTo);
+    platform::AnsiGuard::attach(txtSubject);
+    platform::AnsiGuard::attach(txtNoteText);
     lstAttach = new QListWidget(this);
     lstAttach->setObjectName(QStringLiteral("lstAttach"));
     lstAttach->setMaximumHeight(twips::toPixelsY(1100));
@@ -142,6 +147,8 @@ void frmMessage::cmdAttach_Click()
 
 void frmMessage::cmdSend_Click()
 {
+    if (!platform::AnsiGuard::accepts({txtTo, txtSubject, txtNoteText}))
+        return;
     SendEMail();
 }
 

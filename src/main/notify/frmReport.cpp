@@ -73,7 +73,7 @@ protected:
 void writeReportFile(const QString &path, const QString &text)
 {
     QString error;
-    if (!platform::saveFileAtomically(path, platform::toAnsi(text), &error))
+    if (!platform::saveFileAtomically(path, platform::toAnsiReadable(text), &error))
         throw std::runtime_error(error.toStdString());
 }
 

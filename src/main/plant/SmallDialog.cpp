@@ -3,6 +3,7 @@
 #include "app/Artwork.h"
 #include "public/Public.h"
 
+#include <AnsiGuard.h>
 #include <OpenWindows.h>
 
 #include <QBoxLayout>
@@ -41,13 +42,15 @@ QLabel *SmallDialog::makeLabel(const QString &name, const QString &text, QWidget
     return l;
 }
 
-QLineEdit *SmallDialog::makeText(const QString &name, int maxLength, bool digitsOnly, QWidget *parent)
+QLineEdit *SmallDialog::makeText(const QString &name, int maxLength, TextKind kind, QWidget *parent)
 {
     auto *t = new QLineEdit(parent ? parent : this);
     t->setObjectName(name);
     t->setMaxLength(maxLength);
-    if (digitsOnly)
+    if (kind == TextKind::Digits)
         t->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), t));
+    else if (kind == TextKind::Stored)
+        platform::AnsiGuard::attach(t);
     return t;
 }
 

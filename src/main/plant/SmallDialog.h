@@ -26,9 +26,13 @@ public:
 
 protected:
     QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent = nullptr);
-    // A one-line text box of at most maxLength characters; digitsOnly throws
-    // every typed character away that is not a digit.
-    QLineEdit *makeText(const QString &name, int maxLength, bool digitsOnly = false, QWidget *parent = nullptr);
+    // What a text box takes: anything (a number in the locale's digits),
+    // digits only (every other typed character is thrown away), or text that
+    // goes into the system file or to an amplifier (a character the code page
+    // cannot hold is refused as it is typed, with a warning naming it).
+    enum class TextKind { Free, Digits, Stored };
+    // A one-line text box of at most maxLength characters.
+    QLineEdit *makeText(const QString &name, int maxLength, TextKind kind, QWidget *parent = nullptr);
     QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent = nullptr);
     QCheckBox *makeCheck(const QString &name, const QString &text, QWidget *parent = nullptr);
     // A row of buttons pushed to the right.

@@ -4,6 +4,7 @@
 #include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
+#include <AnsiText.h>
 #include <LocaleNumber.h>
 #include <Timer.h>
 #include <Ui.h>
@@ -23,9 +24,9 @@ frmEdit::frmEdit(frmGroup *owner)
     : SmallDialog(QStringLiteral("frmEdit"), QStringLiteral("Edit Amplifier"), owner), m_owner(owner)
 {
     lblName = makeLabel(QStringLiteral("lblName"), QStringLiteral("Name"));
-    txtName = makeText(QStringLiteral("txtName"), 20);
+    txtName = makeText(QStringLiteral("txtName"), 20, TextKind::Stored);
     lblId = makeLabel(QStringLiteral("lblId"), QStringLiteral("Id"));
-    txtId = makeText(QStringLiteral("txtId"), 2, true);
+    txtId = makeText(QStringLiteral("txtId"), 2, TextKind::Digits);
     txtId->setMaximumWidth(60);
     ChkBridge12 = makeCheck(QStringLiteral("ChkBridge12"), QString());
     ChkBridge34 = makeCheck(QStringLiteral("ChkBridge34"), QString());
@@ -127,6 +128,10 @@ void frmEdit::cmdOK_Click()
     qint32 newId = 0;
     if (name.isEmpty() || (amplifier && !platform::numericToInt32(txtId->text(), &newId)))
         return warn(QStringLiteral("Wrong device data!"));
+    // The name goes into the system file and, as its nickname, to the
+    // amplifier: neither may get a '?' in a character's place.
+    if (const QString why = platform::nonAnsiReason(name); !why.isEmpty())
+        return warn(why);
     if (amplifier && (txtId->text() == QLatin1String("0") || txtId->text() == QLatin1String("00") || newId < 0))
         return warn(QStringLiteral("Id must be between 1 and 99"));
     if (group->NameExist(name) && name != m_oldName)

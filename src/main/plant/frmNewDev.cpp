@@ -6,6 +6,7 @@
 #include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
+#include <AnsiGuard.h>
 #include <LocaleNumber.h>
 #include <Ui.h>
 
@@ -39,9 +40,9 @@ frmNewDev::frmNewDev(frmGroup *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     cmbModels = new QComboBox(this);
     cmbModels->setObjectName(QStringLiteral("cmbModels"));
-    txtName = makeText(QStringLiteral("txtName"), 20);
-    txtId = makeText(QStringLiteral("txtId"), 2, true);
-    txtNAmps = makeText(QStringLiteral("txtNAmps"), 2);
+    txtName = makeText(QStringLiteral("txtName"), 20, TextKind::Stored);
+    txtId = makeText(QStringLiteral("txtId"), 2, TextKind::Digits);
+    txtNAmps = makeText(QStringLiteral("txtNAmps"), 2, TextKind::Free);
     ChkBridge12 = makeCheck(QStringLiteral("ChkBridge12"), QString());
     ChkBridge34 = makeCheck(QStringLiteral("ChkBridge34"), QString());
     Label[0] = makeLabel(QStringLiteral("Label(0)"), QStringLiteral("Bridge 1 + 2"));
@@ -164,6 +165,8 @@ void frmNewDev::cmdOK_Click()
         warn(QStringLiteral("Id must be between 1 and 99!"));
         return done();
     }
+    if (!platform::AnsiGuard::accepts({txtName}))
+        return done();
     const auto model = static_cast<Real_Device_Model>(cmbModels->currentData().toInt());
     ModelType m;
     m.InitializeByRealModel(model);

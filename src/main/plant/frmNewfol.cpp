@@ -2,6 +2,7 @@
 
 #include "GroupAdministrator.h"
 
+#include <AnsiGuard.h>
 #include <Ui.h>
 
 #include <QGridLayout>
@@ -17,7 +18,7 @@ using platform::Ui;
 frmNewfol::frmNewfol(GroupAdministrator *group, QWidget *owner)
     : SmallDialog(QStringLiteral("frmNewfol"), QStringLiteral("New Group"), owner), m_group(group)
 {
-    txtName = makeText(QStringLiteral("txtName"), 20);
+    txtName = makeText(QStringLiteral("txtName"), 20, TextKind::Stored);
     QLabel *label = makeLabel(QStringLiteral("Label1"), QStringLiteral("Name"));
     label->setBuddy(txtName);
     cmdOK = makeButton(QStringLiteral("cmdOK"), QStringLiteral("Ok"));
@@ -53,6 +54,8 @@ void frmNewfol::cmdOK_Click()
                    QStringLiteral("Warning!"));
         return;
     }
+    if (!platform::AnsiGuard::accepts({txtName}))
+        return;
     if (m_group && m_group->NameExist(name)) {
         Ui::msgBox(QStringLiteral("The name '") + name
                        + QStringLiteral("' is already in use.\r\nPlease, enter e new name."),

@@ -5,6 +5,7 @@
 #include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
+#include <AnsiGuard.h>
 #include <Ui.h>
 
 #include <QCheckBox>
@@ -49,7 +50,7 @@ frmPlantInfo::frmPlantInfo(QWidget *owner)
         grid->setHorizontalSpacing(12);
         int r = 0;
         for (const Row &row : rows) {
-            *row.box = makeText(QLatin1String(row.name), row.maxLength, false, box);
+            *row.box = makeText(QLatin1String(row.name), row.maxLength, TextKind::Stored, box);
             QLabel *l =
                 makeLabel(QStringLiteral("lbl") + QLatin1String(row.name).mid(3), QLatin1String(row.label), box);
             l->setBuddy(*row.box);
@@ -109,6 +110,9 @@ void frmPlantInfo::cmdOk_Click()
                    MsgIcon::Exclamation, QStringLiteral("Warning!"));
         return;
     }
+    if (!platform::AnsiGuard::accepts({txtPlantName, txtPlantAddress, txtPlantZipCode, txtPlantCountry, txtAdminName,
+                                       txtAdminLastName, txtAdminTelephone}))
+        return;
     PlantInfo info;
     info.strPlantName = txtPlantName->text();
     info.strPlantAddress = txtPlantAddress->text();

@@ -5,6 +5,7 @@
 #include "public/Public.h"
 #include "Twips.h"
 
+#include <AnsiGuard.h>
 #include <Ui.h>
 
 #include <QCloseEvent>
@@ -72,6 +73,9 @@ frmPresetList::frmPresetList(QWidget *parent)
     txtPresetName->setGeometry(twips::toPixels(kNameBox));
     txtPresetName->setMaxLength(NameLength);
     txtPresetName->installEventFilter(this);
+    // The keys above keep typing to plain characters; a name pasted or
+    // composed still goes to the amplifier, so it is guarded as well.
+    platform::AnsiGuard::attach(txtPresetName);
     lblPresetName->setBuddy(txtPresetName);
 
     cmdConfirm = new QPushButton(QStringLiteral("Confirm"), this);
@@ -170,6 +174,8 @@ void frmPresetList::cmdConfirm_Click()
                    QStringLiteral("Warning!"));
         return;
     }
+    if (m_save && !platform::AnsiGuard::accepts({txtPresetName}))
+        return;
     m_selectedNumber = static_cast<qint16>(lstPreset->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(row)));
     m_selectedName = name;
     m_confirmed = true;

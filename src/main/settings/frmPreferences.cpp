@@ -7,6 +7,7 @@
 #include "window/frmGroup.h"
 #include "ocxTeranox.h"
 
+#include <AnsiGuard.h>
 #include <LocaleNumber.h>
 #include <OpenWindows.h>
 #include <SerialControl.h>
@@ -100,6 +101,15 @@ QLineEdit *textBox(QWidget *parent, const char *name)
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+// A box whose text settings.ini keeps and the mail server or the modem gets:
+// single-byte text, so a character outside the code page is refused as typed.
+QLineEdit *storedTextBox(QWidget *parent, const char *name)
+{
+    QLineEdit *box = textBox(parent, name);
+    platform::AnsiGuard::attach(box);
     return box;
 }
 
@@ -262,14 +272,14 @@ QWidget *frmPreferences::createEMailPage()
     auto *grid = new QGridLayout(settings);
     grid->setContentsMargins(14, 14, 14, 14);
     grid->setVerticalSpacing(8);
-    txtEMailSender = textBox(settings, "txtEMailSender");
-    txtSMTPserver = textBox(settings, "txtSMTPserver");
+    txtEMailSender = storedTextBox(settings, "txtEMailSender");
+    txtSMTPserver = storedTextBox(settings, "txtSMTPserver");
     grid->addWidget(label(settings, QStringLiteral("Sender E-Mail Address"), txtEMailSender), 0, 0);
     grid->addWidget(txtEMailSender, 0, 1);
     grid->addWidget(label(settings, QStringLiteral("SMTP Server"), txtSMTPserver), 1, 0);
     grid->addWidget(txtSMTPserver, 1, 1);
     for (int i = 1; i <= 3; ++i) {
-        txtEMailReceiver[i] = textBox(settings, "txtEMailReceiver");
+        txtEMailReceiver[i] = storedTextBox(settings, "txtEMailReceiver");
         txtEMailReceiver[i]->setProperty("Index", i);
         const QString caption = QStringLiteral("Receiver E-Mail Address (%1)").arg(i);
         grid->addWidget(label(settings, platform::captionInLocaleDigits(caption), txtEMailReceiver[i]), 1 + i, 0);
@@ -379,8 +389,8 @@ QWidget *frmPreferences::createSmsPage()
     modem->setVerticalSpacing(8);
     cmbSMSSerial = portList(sms, "cmbSMSSerial");
     connect(cmbSMSSerial, &QComboBox::activated, this, &frmPreferences::cmbSMSSerial_Click);
-    txtSMSPin = textBox(sms, "txtSMSPin");
-    txtSMSServiceCenter = textBox(sms, "txtSMSServiceCenter");
+    txtSMSPin = storedTextBox(sms, "txtSMSPin");
+    txtSMSServiceCenter = storedTextBox(sms, "txtSMSServiceCenter");
     modem->addWidget(label(sms, QStringLiteral("GSM Modem Serial Port"), cmbSMSSerial), 0, 0);
     modem->addWidget(cmbSMSSerial, 0, 1);
     modem->addWidget(label(sms, QStringLiteral("PIN"), txtSMSPin), 1, 0);
@@ -388,7 +398,7 @@ QWidget *frmPreferences::createSmsPage()
     modem->addWidget(label(sms, QStringLiteral("SMS Service Center"), txtSMSServiceCenter), 2, 0);
     modem->addWidget(txtSMSServiceCenter, 2, 1);
     for (int i = 1; i <= 2; ++i) {
-        txtSMSReceiverNumber[i] = textBox(sms, "txtSMSReceiverNumber");
+        txtSMSReceiverNumber[i] = storedTextBox(sms, "txtSMSReceiverNumber");
         txtSMSReceiverNumber[i]->setProperty("Index", i);
         const QString caption = QStringLiteral("Receiver Number (%1)").arg(i);
         modem->addWidget(label(sms, platform::captionInLocaleDigits(caption), txtSMSReceiverNumber[i]), 2 + i, 0);
@@ -942,6 +952,9 @@ bool frmPreferences::SaveEMailSettings()
                    MsgButtons::Ok, MsgIcon::Exclamation, kWarning);
         return false;
     }
+    if (!platform::AnsiGuard::accepts({txtEMailSender, txtSMTPserver, txtEMailReceiver[1], txtEMailReceiver[2],
+                                       txtEMailReceiver[3]}))
+        return false;
     SettingsFile file;
     file.beginBatch();
     file.writeText(Setting::EMailSenderAddress, txtEMailSender->text());
@@ -980,6 +993,9 @@ bool frmPreferences::SaveSMSSettings()
             return false;
         }
     }
+    if (!platform::AnsiGuard::accepts({txtSMSPin, txtSMSServiceCenter, txtSMSReceiverNumber[1],
+                                       txtSMSReceiverNumber[2]}))
+        return false;
     SettingsFile file;
     file.beginBatch();
     // "COM7" stores 7; no port stores an empty value.

@@ -5,6 +5,7 @@
 #include "Twips.h"
 #include "Ui.h"
 
+#include <AnsiGuard.h>
 #include <Clock.h>
 
 #include <QCheckBox>
@@ -152,6 +153,10 @@ frmUsers::frmUsers(const UserStore &store, QWidget *parent)
     field(lblConfirmPassword, txtConfirmPassword, "txtConfirmPassword", "Confirm Password", 3);
     for (QLineEdit *box : {txtPassword, txtConfirmPassword})
         box->setEchoMode(QLineEdit::Password);
+    // The names go into Users.pwd as single-byte text; a password is kept
+    // only as a digest of its own, so it may hold any character.
+    for (QLineEdit *box : {txtName, txtLastName})
+        platform::AnsiGuard::attach(box);
 
     chkExpireDate = new QCheckBox(QStringLiteral("Expire Date"), this);
     chkExpireDate->setObjectName(QStringLiteral("chkExpireDate"));
@@ -347,6 +352,8 @@ void frmUsers::cmdOk_Click()
         warn(QStringLiteral("The field 'Name' or 'Last Name' must be filled. Please retry."));
         return;
     }
+    if (!platform::AnsiGuard::accepts({txtName, txtLastName}))
+        return;
     if (txtPassword->text() != txtConfirmPassword->text()) {
         warn(QStringLiteral("Error entering password. Please retry."));
         return;

@@ -459,7 +459,10 @@ TEST_F(GsmTest, SendSms)
     EXPECT_GE(lapse.elapsedMs() - start, 11500);
     // Ctrl-Z and ESC in the text would end or abort the message early.
     EXPECT_TRUE(gsm.sendSms("0039335222", "one\x1A two\x1B three"));
-    ASSERT_EQ(modem.sent().size(), 2);
+    // A character outside the code page goes by its number, not as a '?'.
+    EXPECT_TRUE(gsm.sendSms("+39335111", QStringLiteral("Fault on Σκηνή")));
+    ASSERT_EQ(modem.sent().size(), 3);
+    EXPECT_EQ(modem.sent()[2].text, "Fault on <U+03A3><U+03BA><U+03B7><U+03BD><U+03AE>");
     EXPECT_EQ(modem.sent()[0].number, "+39335111");
     EXPECT_EQ(modem.sent()[0].text, "Fault on amplifier 12");
     EXPECT_EQ(modem.sent()[1].text, "one two three");

@@ -99,9 +99,11 @@ TEST(PostrelUuencode, LinesOfTheFile)
         {"cat.txt", "Cat", "\r\nbegin 666 cat.txt\r\n#0V%T\r\n`\r\nend\r\n\r\n"},
         // Zero bits come out as backquotes, never as blanks.
         {"zeros.bin", QByteArray(3, '\0'), "\r\nbegin 666 zeros.bin\r\n#````\r\n`\r\nend\r\n\r\n"},
+        // A name the mail's code page cannot carry keeps its characters by number.
+        {"Bühne_Σκ.txt", "Cat", "\r\nbegin 666 B\xFChne_<U+03A3><U+03BA>.txt\r\n#0V%T\r\n`\r\nend\r\n\r\n"},
     };
     for (const Case &c : cases) {
-        const QString in = dir.filePath(QString::fromLatin1(c.name));
+        const QString in = dir.filePath(QString::fromUtf8(c.name));
         writeFile(in, c.input);
         mail.uuEncodeToFile(dir.filePath("out.uue"), in);
         EXPECT_EQ(readAll(dir.filePath("out.uue")), c.expected) << c.name;

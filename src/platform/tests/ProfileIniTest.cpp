@@ -213,6 +213,13 @@ TEST(ProfileIni, WritesFilesAndReportsFailures)
     EXPECT_FALSE(isFolder.writeString("A", "k", "1"));
     ProfileIni unnamed;
     EXPECT_FALSE(unnamed.writeString("A", "k", "1"));
+
+    // A text the code page cannot hold is never written as '?': refused,
+    // the character named, and the file as it was.
+    EXPECT_FALSE(ini.writeString("frmGroup-0-0", "Name", QStringLiteral("Сцена")));
+    EXPECT_TRUE(ini.errorString().contains(QStringLiteral("\"С\" (U+0421)"))) << ini.errorString().toStdString();
+    EXPECT_FALSE(ini.writeString(QStringLiteral("Σκηνή"), "Name", "Hall"));
+    EXPECT_EQ(fileBytes(dir.filePath("layout.lyt")), "[frmGroup-0-0]\r\nLeft=20\r\nTop=1500\r\n");
 }
 
 TEST(ProfileIni, EveryByteSurvivesAWriteAndARead)

@@ -6,6 +6,7 @@
 
 #include "monitoring/EventLog.h"
 #include "GroupItemView.h"
+#include "CodePageNames.h"
 #include "Screenshot.h"
 #include "notify/frmMessage.h"
 #include "notify/frmReport.h"
@@ -15,6 +16,8 @@
 #include <Timer.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -229,6 +232,34 @@ TEST_F(AmplifierTestReportTest, PreparingTheEMailWritesTheReportsAndFillsTheComp
         EXPECT_EQ(composer()->txtTo->text(), QLatin1String(c.to)) << c.settings;
         EXPECT_EQ(composer()->lstAttach->count(), 5) << "the list is filled again, not added to";
     }
+}
+
+TEST_F(AmplifierTestReportTest, TheComposerRefusesWhatTheMailCannotCarry)
+{
+    // The mail goes out as single-byte text: what it cannot carry is refused
+    // where it comes in, and a send with such a text does not start.
+    writeFile(QStringLiteral("settings.ini"), kMailSettings);
+    main->RunSystemTest(false);
+    ASSERT_NE(report(), nullptr);
+    report()->cmdEMail->click();
+    frmMessage *mail = composer();
+    ASSERT_NE(mail, nullptr);
+    const QString subject = mail->txtSubject->text();
+    const QString note = mail->txtNoteText->toPlainText();
+    ui.clear();
+    QApplication::clipboard()->setText(QStringLiteral("Σκηνή"));
+    mail->txtSubject->paste();
+    mail->txtNoteText->paste();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mail->txtSubject->text(), subject);
+    EXPECT_EQ(mail->txtNoteText->toPlainText(), note);
+    EXPECT_EQ(messages(), QStringList(2, testenv::codePageWarning("\"Σ\" (U+03A3)")));
+
+    ui.clear();
+    mail->txtTo->setText(QStringLiteral("ops@сцена.test"));
+    mail->cmdSend->click();
+    EXPECT_EQ(messages(), QStringList{testenv::codePageWarning("\"с\" (U+0441)")});
+    EXPECT_EQ(window(QStringLiteral("frmGeneralText")), nullptr) << "no send began";
 }
 
 TEST_F(AmplifierTestReportTest, TheEMailButtonFollowsTheSettingsAndAnEmptyTestDisablesBoth)

@@ -2,6 +2,8 @@
 // add-group and edit dialogs, deleting, the plant information and the
 // model-mismatch dialog.
 #include "ItemsFixture.h"
+#include "CodePageNames.h"
+#include "TypeText.h"
 #include "window/frmGroupDetails.h"
 
 #include "ModelType.h"
@@ -11,7 +13,10 @@
 #include "plant/frmNewfol.h"
 #include "plant/frmPlantInfo.h"
 
+#include <AnsiText.h>
+
 #include <QAction>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +42,13 @@ QPointer<QWidget> amplifierWindow(const QString &name, qint16 id)
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The plant information dialog when it is loaded, else nullptr.
+frmPlantInfo *plantInfoDialog()
+{
+    QWidget *found = nullptr;
+    return IsFormLoaded(QStringLiteral("frmPlantInfo"), found) ? qobject_cast<frmPlantInfo *>(found) : nullptr;
 }
 
 class AddAmplifierTest : public ItemsTest
@@ -516,6 +528,179 @@ TEST_F(EditTest, DeletingAnAmplifierOrAGroupClosesTheirWindowsFirst)
     EXPECT_EQ(messages(), QStringList{"Warning|Is not possible to delete the system root"});
 }
 
+// ---- names in other scripts -----------------------------------------------
+// The system file holds single-byte text and the name also goes to the
+// amplifier as its nickname: a name that does not fit is refused as it comes
+// into the box, and again at Ok when it got there otherwise; a name that fits
+// comes back whole from the file.
+
+namespace {
+
+class NameTest : public EditTest, public ::testing::WithParamInterface<testenv::CodePageName>
+{
+protected:
+    // Pastes the text over the box's own, as a name copied from elsewhere.
+    static void pasteOver(QLineEdit *box, const QString &text)
+    {
+        box->selectAll();
+        QApplication::clipboard()->setText(text);
+        box->paste();
+        QCoreApplication::processEvents();
+    }
+
+    // Renames the item through the edit dialog: the name pasted, then, when
+    // the box refused it, set as the program would and confirmed all the
+    // same. Returns what the box held after the paste.
+    QString rename(const QString &key, const QString &name)
+    {
+        QString held;
+        EXPECT_TRUE(edit(key, [&](frmEdit *d) {
+            pasteOver(d->txtName, name);
+            held = d->txtName->text();
+            if (held != name) {
+                d->txtName->setText(name);
+                d->cmdOK_Click();
+                EXPECT_TRUE(d->isVisible() && d->isEnabled()) << "the dialog stays open after the refusal";
+                d->cmdAnnulla->click();
+            } else {
+                d->cmdOK->click();
+            }
+        }));
+        return held;
+    }
+
+    // System > Save As, then System > Load of what was saved.
+    void saveAsAndLoad()
+    {
+        ui.answerFileName(path(QStringLiteral("Names.grp")));
+        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
+        ASSERT_FALSE(w->m_blnDaSalvare) << messages().join('\n').toStdString();
+        ui.answerFileName(path(QStringLiteral("Names.grp")));
+        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
+        settle();
+    }
+
+    QString name() const { return QString::fromUtf8(GetParam().name); }
+    bool refused() const { return GetParam().refused != nullptr; }
+    QStringList refusals() const
+    {
+        return refused() ? QStringList(2, testenv::codePageWarning(GetParam().refused)) : QStringList();
+    }
+};
+
+} // namespace
+
+TEST_P(NameTest, AGroupRenamedKeepsItsNameThroughSaveAsAndLoad)
+{
+    const QString held = rename(QStringLiteral("G2"), name());
+    EXPECT_EQ(held, refused() ? QStringLiteral("Stage") : name()) << "the box keeps what it held";
+    EXPECT_EQ(messages(), refusals());
+    const QString kept = refused() ? QStringLiteral("Stage") : name();
+    EXPECT_TRUE(plant().contains(QStringLiteral("G2<R:") + kept)) << plant().join(' ').toStdString();
+
+    ui.clear();
+    w->SetAsToSave();
+    ASSERT_NO_FATAL_FAILURE(saveAsAndLoad());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(plant(), (QStringList{"A7<R:Delay", QStringLiteral("G2<R:") + kept, "A5<G2:Left"}));
+    const QByteArray file = readFile(QStringLiteral("Names.grp"));
+    EXPECT_TRUE(file.contains("\r\nName=" + platform::toAnsi(kept) + "\r\n"));
+    EXPECT_FALSE(file.contains('?'));
+}
+
+TEST_P(NameTest, AnAmplifierRenamedSendsItsNicknameWholeAndKeepsItsName)
+{
+    const QString held = rename(QStringLiteral("A5"), name());
+    EXPECT_EQ(held, refused() ? QStringLiteral("Left") : name());
+    EXPECT_EQ(messages(), refusals());
+    const QString kept = refused() ? QStringLiteral("Left") : name();
+    EXPECT_EQ(g()->GetDeviceName(5), kept);
+    EXPECT_EQ(nick(5), refused() ? QString() : name()) << "a refused name goes nowhere, not even as '?'";
+
+    ui.clear();
+    w->SetAsToSave();
+    ASSERT_NO_FATAL_FAILURE(saveAsAndLoad());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(g()->GetDeviceName(5), kept);
+    EXPECT_FALSE(readFile(QStringLiteral("Names.grp")).contains('?'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameTest, ::testing::ValuesIn(testenv::kCodePageNames),
+                         [](const ::testing::TestParamInfo<testenv::CodePageName> &info) {
+                             return "Name" + std::to_string(info.index);
+                         });
+
+TEST_F(EditTest, ANameThatReachedThePlantOtherwiseIsNeverSavedAsQuestionMarks)
+{
+    // The structure holds a name the file cannot: the save is refused and
+    // says why, and no file is written.
+    ASSERT_TRUE(g()->ChangeNameAmp(7, QStringLiteral("Σκηνή")));
+    w->SetAsToSave();
+    ui.answerFileName(path(QStringLiteral("Names.grp")));
+    w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("The name \"Σκηνή\" cannot be saved. The character "
+                                                         "\"Σ\" (U+03A3) cannot be used")))
+        << messages().at(0).toStdString();
+    EXPECT_TRUE(w->m_blnDaSalvare);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Names.grp"))));
+}
+
+TEST_F(ItemsTest, NewGroupsAmplifiersAndPlantInformationRefuseWhatTheFileCannotHold)
+{
+    ASSERT_TRUE(open());
+    // Typed key by key: each refused character is named, the others stay.
+    auto seen = whenShown<frmNewfol>(QStringLiteral("frmNewfol"), [](frmNewfol *d) {
+        testenv::typeText(d->txtName, QStringLiteral("Işık"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->txtName->text(), QStringLiteral("Ik"));
+        d->txtName->setText(QStringLiteral("Сцена"));
+        d->cmdOK_Click();
+        EXPECT_TRUE(d->isVisible());
+        d->txtName->setText(QStringLiteral("Bühne 2"));
+        d->cmdOK_Click();
+    });
+    w->menuItem(QStringLiteral("mnuAddGroup"))->trigger();
+    ASSERT_TRUE(*seen);
+    EXPECT_EQ(messages(), (QStringList{testenv::codePageWarning("\"ş\" (U+015F)"),
+                                       testenv::codePageWarning("\"ı\" (U+0131)"),
+                                       testenv::codePageWarning("\"С\" (U+0421)")}));
+    EXPECT_EQ(plant(), QStringList{"G2<R:Bühne 2"});
+
+    ui.clear();
+    w->menuItem(QStringLiteral("mnuAddDevice"))->trigger();
+    frmNewDev *add = w->newDeviceDialog();
+    ASSERT_NE(add, nullptr);
+    add->txtName->setText(QStringLiteral("منصة"));
+    add->txtId->setText(QStringLiteral("4"));
+    add->cmdOK_Click();
+    EXPECT_EQ(messages(), QStringList{testenv::codePageWarning("\"م\" (U+0645)")});
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(plant(), QStringList{"G2<R:Bühne 2"});
+    add->close();
+
+    ui.clear();
+    select(QStringLiteral("R"));
+    w->mnuEdit_Click();
+    frmPlantInfo *info = plantInfoDialog();
+    ASSERT_NE(info, nullptr);
+    info->txtPlantName->setText(QStringLiteral("Arena"));
+    QApplication::clipboard()->setText(QStringLiteral("Σκηνή"));
+    info->txtAdminName->paste();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(info->txtAdminName->text().isEmpty());
+    info->txtPlantCountry->setText(QStringLiteral("Türkiye İzmir"));
+    info->cmdOk_Click();
+    EXPECT_EQ(messages(), (QStringList{testenv::codePageWarning("\"Σ\" (U+03A3)"),
+                                       testenv::codePageWarning("\"İ\" (U+0130)")}));
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_NE(g()->GetPlantInformations().strPlantName, QStringLiteral("Arena"));
+    info->txtPlantCountry->setText(QStringLiteral("Türkiye"));
+    info->cmdOk_Click();
+    settle();
+    EXPECT_EQ(g()->GetPlantInformations().strPlantCountry, QStringLiteral("Türkiye"));
+}
+
 TEST_F(ItemsTest, PlantInformationIsStoredOnlyOnOkWithAName)
 {
     ASSERT_TRUE(open());
@@ -529,9 +714,7 @@ TEST_F(ItemsTest, PlantInformationIsStoredOnlyOnOkWithAName)
 
     // Edit on the root opens it modeless and marks the system.
     w->mnuEdit_Click();
-    QWidget *found = nullptr;
-    ASSERT_TRUE(IsFormLoaded(QStringLiteral("frmPlantInfo"), found));
-    auto *info = qobject_cast<frmPlantInfo *>(found);
+    frmPlantInfo *info = plantInfoDialog();
     ASSERT_NE(info, nullptr);
     EXPECT_FALSE(info->isModal());
     EXPECT_TRUE(info->isVisible());
@@ -553,8 +736,7 @@ TEST_F(ItemsTest, PlantInformationIsStoredOnlyOnOkWithAName)
 
     // The next opening shows what is stored; an empty name is refused.
     w->ShowPlantInformation(false);
-    ASSERT_TRUE(IsFormLoaded(QStringLiteral("frmPlantInfo"), found));
-    info = qobject_cast<frmPlantInfo *>(found);
+    info = plantInfoDialog();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->txtPlantName->text(), QStringLiteral("Arena"));
     info->txtPlantName->clear();

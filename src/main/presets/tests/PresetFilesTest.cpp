@@ -7,9 +7,12 @@
 #include "DSPChannelsSettings.h"
 #include "DSPConfig.h"
 #include "presets/frmPresetList.h"
+#include "CodePageNames.h"
 #include "plant/frmWaiting.h"
 #include "ProgramLocale.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -412,6 +415,19 @@ TEST_F(PresetFileTest, TheSlotChooserListsSlotsAndChecksTheChoice)
     QCoreApplication::sendEvent(list.txtPresetName, &accented);
     QTest::keyClicks(list.txtPresetName, QStringLiteral(" A"));
     EXPECT_EQ(list.txtPresetName->text(), QStringLiteral("Hall A")); // outside 32-127 is dropped
+    // A name pasted or set otherwise goes to the amplifier too: what it
+    // cannot hold is refused, named, and never sent as '?'.
+    ui.clear();
+    QApplication::clipboard()->setText(QStringLiteral("Σκηνή"));
+    list.txtPresetName->paste();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.txtPresetName->text(), QStringLiteral("Hall A"));
+    list.txtPresetName->setText(QStringLiteral("Işık"));
+    list.cmdConfirm->click();
+    EXPECT_EQ(messages(), (QStringList{testenv::codePageWarning("\"Σ\" (U+03A3)"),
+                                       testenv::codePageWarning("\"ş\" (U+015F)")}));
+    EXPECT_FALSE(list.Confirmed());
+    list.txtPresetName->setText(QStringLiteral("Hall A"));
     list.cmdConfirm->click();
     EXPECT_TRUE(list.Confirmed());
     EXPECT_EQ(list.SelectedPresetNumber(), 2);

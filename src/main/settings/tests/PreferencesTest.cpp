@@ -3,6 +3,8 @@
 // port choices, the parallel-port panel, the test SMS and the signal level
 // against a scripted modem.
 #include "PreferencesFixture.h"
+#include "CodePageNames.h"
+#include "TypeText.h"
 
 #include "GroupAdministrator.h"
 #include "Screenshot.h"
@@ -15,7 +17,9 @@
 
 #include <Timer.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -416,6 +420,39 @@ TEST_F(PreferencesTest, OkChecksEachPageAndStopsAtTheFirstThatFails)
             EXPECT_EQ(p->focusWidget(), control<QWidget>(p, c.focus)) << c.what;
         }
     }
+}
+
+// settings.ini is single-byte text, and the mail server and the modem get
+// these texts as such: what the code page cannot hold is refused as it is
+// typed, and at OK when it got into a box otherwise; nothing is saved as '?'.
+TEST_F(PreferencesTest, TextsTheSettingsFileCannotHoldAreRefusedAndNeverSaved)
+{
+    writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
+    frmPreferences *p = open();
+    ASSERT_NE(p, nullptr);
+    ui.clear();
+    QApplication::clipboard()->setText(QStringLiteral("smtp.σκηνή.example"));
+    p->txtSMTPserver->paste();
+    testenv::typeText(p->txtEMailReceiver[1], QStringLiteral("bühne@scène.example"));
+    testenv::typeText(p->txtSMSServiceCenter, QStringLiteral("+39Ц"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages(), (QStringList{testenv::codePageWarning("\"σ\" (U+03C3)"),
+                                       testenv::codePageWarning("\"Ц\" (U+0426)")}));
+    EXPECT_TRUE(p->txtSMTPserver->text().isEmpty());
+    EXPECT_EQ(p->txtEMailReceiver[1]->text(), QStringLiteral("bühne@scène.example"));
+    EXPECT_EQ(p->txtSMSServiceCenter->text(), QStringLiteral("+39"));
+
+    // A receiver number in the locale's own digits got in without typing.
+    ui.clear();
+    p->txtSMSReceiverNumber[2]->setText(QStringLiteral("+٣٩٠٦"));
+    p->cmdOk_Click();
+    EXPECT_EQ(messages(), QStringList{testenv::codePageWarning("\"٣\" (U+0663)")});
+    EXPECT_EQ(preferences(), p) << "the dialog stays open";
+    EXPECT_EQ(p->sstPreferences->currentIndex(), 1) << "its page comes forward";
+    EXPECT_EQ(p->focusWidget(), p->txtSMSReceiverNumber[2]);
+    EXPECT_EQ(ini("E-MAIL", "RECEIVER_ADDRESS1"), QStringLiteral("bühne@scène.example")) << "the page before is saved";
+    EXPECT_EQ(ini("SMS", "RECEIVER_NUMBER2"), "<missing>");
+    EXPECT_FALSE(settingsText().contains('?'));
 }
 
 TEST_F(PreferencesTest, TheEdgesOfTheAlarmAndImpedancePagesAreAccepted)

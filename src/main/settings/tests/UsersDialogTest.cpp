@@ -1,13 +1,20 @@
 // The user manager: adding, editing and removing accounts with the rules the
 // store leaves to it, the empty-password question, and failures reported.
+#include "CodePageNames.h"
 #include "Screenshot.h"
+#include "TypeText.h"
 #include "app/UserStore.h"
+#include "app/tests/FaceFixture.h"
 #include "settings/frmUsers.h"
+#include "window/frmGroup.h"
 
 #include <Clock.h>
 #include <UiScript.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -399,6 +406,78 @@ TEST_F(UsersDialogTest, AFullStoreSaysSoAndReturnsToBrowsing)
     EXPECT_EQ(prompts(), QStringList{UserStore::FullMessage});
     EXPECT_FALSE(window->cmdOk->isVisible());
     EXPECT_EQ(window->ListView1->topLevelItemCount(), UserStore::MaxUsers);
+}
+
+// The user manager as the operator reaches it: from the menu of the main
+// window that start-up opens when there is no account yet. Users.pwd is
+// single-byte text: a name it cannot hold is refused as it is pasted in, and
+// again at OK when it got there otherwise; the other names come back whole
+// when the file is read again.
+class UserNamesTest : public FaceTest
+{
+protected:
+    frmUsers *openUsers()
+    {
+        if (!w)
+            w = StartUp::ShowMainWindow();
+        if (!w)
+            return nullptr;
+        w->menuItem(QStringLiteral("mnuUserManager"))->trigger();
+        return qobject_cast<frmUsers *>(window(QStringLiteral("frmUsers")));
+    }
+
+    frmGroup *w = nullptr;
+};
+
+TEST_F(UserNamesTest, NamesTheUsersFileCannotHoldAreRefusedTheOthersComeBackWhole)
+{
+    QPointer<frmUsers> users = openUsers();
+    ASSERT_TRUE(users);
+    QStringList stored;
+    for (const testenv::CodePageName &row : testenv::kCodePageNames) {
+        const QString name = QString::fromUtf8(row.name);
+        SCOPED_TRACE(row.name);
+        ui.clear();
+        users->cmdNew->click();
+        users->optAdministrator->setChecked(true);
+        QApplication::clipboard()->setText(name);
+        users->txtName->paste();
+        testenv::typeText(users->txtLastName, QStringLiteral("Rossi"));
+        testenv::typeText(users->txtPassword, QStringLiteral("pw"));
+        testenv::typeText(users->txtConfirmPassword, QStringLiteral("pw"));
+        QCoreApplication::processEvents();
+        if (row.refused) {
+            EXPECT_TRUE(users->txtName->text().isEmpty()) << "the box keeps what it held";
+            users->txtName->setText(name);
+            users->cmdOk->click();
+            EXPECT_EQ(messages(), QStringList(2, testenv::codePageWarning(row.refused)));
+            EXPECT_TRUE(users->cmdOk->isVisibleTo(users)) << "still entering the account";
+            users->cmdCancel->click();
+        } else {
+            EXPECT_EQ(users->txtName->text(), name);
+            users->cmdOk->click();
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+            stored << name;
+        }
+    }
+
+    // Read again: by a store of its own and by the dialog opened anew.
+    users->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(users);
+    QStringList read;
+    for (const UserAccount &a : UserStore::programStore().GetUsers())
+        read << a.name + QLatin1Char(' ') + a.lastName;
+    EXPECT_EQ(read, (QStringList{"Scène Rossi", "Bühne 2 Rossi", "Wedges Rossi"}));
+    users = openUsers();
+    ASSERT_TRUE(users);
+    QStringList rows;
+    for (int i = 0; i < users->ListView1->topLevelItemCount(); ++i)
+        rows << users->ListView1->topLevelItem(i)->text(0);
+    EXPECT_EQ(rows, stored);
+    EXPECT_EQ(UserStore::Login(UserStore::programStore().GetUsers(), QStringLiteral("Rossi Bühne 2"),
+                               QStringLiteral("pw"), platform::currentDateTime()),
+              1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // with its amplifier. Every wait is for a condition, with a deadline.
 #include "plant/tests/ItemsFixture.h"
 #include "Readability.h"
+#include "CodePageNames.h"
 
 #include "amp/AmpHost.h"
 #include "amp/AssistantWindow.h"
@@ -34,12 +35,15 @@
 #include <VexaControlAssistant.h>
 #include <VexaSlider.h>
 
+#include <AnsiText.h>
+#include <FrontPanel.h>
 #include <ProgramFolder.h>
 #include <ProgramLook.h>
 #include <SystemScheme.h>
 #include <UiFonts.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -556,6 +560,46 @@ TEST_F(EndToEndTest, AVolumeMovedInAWindowReachesTheAmplifier)
         ASSERT_TRUE(window);
         EXPECT_EQ(face(window)->AmpInterf_Volume(0), shown) << "the next statuses agree with the window";
     }
+}
+
+// The amplifier's display holds single-byte text as the files do: a name it
+// cannot hold is refused in the edit dialog and never reaches it as '?'; a
+// name that fits arrives whole, byte for byte.
+TEST_F(EndToEndTest, AnAmplifierRenamedShowsTheNameOnItsDisplayOrNothing)
+{
+    goOnLine();
+    QByteArray shown = amp(kR).front().nickname();
+    for (const testenv::CodePageName &row : testenv::kCodePageNames) {
+        SCOPED_TRACE(row.name);
+        const QString name = QString::fromUtf8(row.name);
+        ui.clear();
+        ASSERT_NO_FATAL_FAILURE(select(QStringLiteral("A%1").arg(kR)));
+        auto seen = whenShown<frmEdit>(QStringLiteral("frmEdit"), [&](frmEdit *d) {
+            d->txtName->selectAll();
+            QApplication::clipboard()->setText(name);
+            d->txtName->paste();
+            QCoreApplication::processEvents();
+            if (row.refused) {
+                d->txtName->setText(name);
+                d->cmdOK_Click();
+                d->cmdAnnulla->click();
+            } else {
+                d->cmdOK->click();
+            }
+        });
+        w->menuItem(QStringLiteral("mnuEdit"))->trigger();
+        ASSERT_TRUE(*seen);
+        if (row.refused) {
+            EXPECT_EQ(messages(), QStringList(2, testenv::codePageWarning(row.refused)));
+        } else {
+            shown = platform::toAnsi(name);
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        }
+        EXPECT_TRUE(eventually([&] { return amp(kR).front().nickname() == shown; }))
+            << amp(kR).front().nickname().toStdString();
+        EXPECT_FALSE(amp(kR).front().nickname().contains('?'));
+    }
+    EXPECT_EQ(shown, "Wedges");
 }
 
 TEST_F(EndToEndTest, WhatChangesAtAnAmplifierShowsInItsOpenWindow)
