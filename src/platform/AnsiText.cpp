@@ -97,13 +97,48 @@ QString nonAnsiReason(const QString &text)
         .arg(characterName(text, at));
 }
 
+namespace {
+
+// Marks that only steer the direction of what is drawn: a file has no
+// direction to steer, and they would stand between a number's digits.
+bool isDirectionMark(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// A number shown in the locale's digits is written with ASCII digits, as
+// every number in the program's files is; 0 for any other character.
+char plainNumberCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return 0;
+    if (c.category() == QChar::Number_DecimalDigit && c.digitValue() >= 0)
+        return static_cast<char>('0' + c.digitValue());
+    if (u == 0x2212)
+        return '-';
+    if (u == 0x066B)
+        return '.';
+    return 0;
+}
+
+} // namespace
+
 QByteArray toAnsiReadable(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar q = text.at(i);
+        if (isDirectionMark(q))
+            continue;
+        if (const char plain = plainNumberCharacter(q)) {
+            out.append(plain);
+            continue;
+        }
         bool ok = false;
-        const char c = toAnsiChar(text.at(i), &ok);
+        const char c = toAnsiChar(q, &ok);
         if (ok) {
             out.append(c);
             continue;

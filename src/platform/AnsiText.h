@@ -23,8 +23,10 @@ QString characterName(const QString &text, qsizetype at);
 // Why text cannot go into a file or to an amplifier, naming its first such
 // character; empty when it can.
 QString nonAnsiReason(const QString &text);
-// For text only people read (logs, reports): a character outside the code
-// page is written as its number, "<U+03A3>", never as a '?' that hides it.
+// For text only people read (logs, reports): numbers in ASCII digits, '-'
+// and '.' whatever digits the screen shows them in, direction marks left
+// out, and any other character outside the code page written as its number,
+// "<U+03A3>", never as a '?' that hides it.
 QByteArray toAnsiReadable(const QString &text);
 // The bytes of text, or false (and *reason says why) when a character does
 // not fit: for writers that must never store a '?' in a character's place.

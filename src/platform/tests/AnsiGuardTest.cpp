@@ -205,4 +205,7 @@ TEST(AnsiText, TextForPeopleNamesWhatTheCodePageCannotHold)
 {
     EXPECT_EQ(toAnsiReadable(QStringLiteral("Bühne 2")), "B\xFChne 2");
     EXPECT_EQ(toAnsiReadable(QStringLiteral("Amp Σκ 🎤!")), "Amp <U+03A3><U+03BA> <U+1F3A4>!");
+    // A date or a level as the screen shows it under Arabic or Persian digits.
+    EXPECT_EQ(toAnsiReadable(QStringLiteral("\u200F\u0661\u0664/\u200F\u0661\u0662 \u06F2\u06F0:\u06F4\u06F4")), "14/12 20:44");
+    EXPECT_EQ(toAnsiReadable(QStringLiteral("\u2066\u2212\u0663\u066B\u0665\u2069 dB")), "-3.5 dB");
 }

@@ -208,7 +208,10 @@ TEST_F(MemoryReaders, PlantReportListsEveryAmplifierWithItsState)
     EXPECT_TRUE(empty.contains("\r\nPlant Informations: Arena\r\n   Name: Arena\r\n"));
     QByteArray written;
     ASSERT_TRUE(platform::readWholeFile(file, written));
-    EXPECT_EQ(written, platform::toAnsi(empty + "\r\n"));
+    // The date heads the file in ASCII digits whatever digits the screen shows.
+    EXPECT_EQ(written, platform::toAnsiReadable(empty + "\r\n"));
+    EXPECT_TRUE(written.at(0) >= '0' && written.at(0) <= '9') << written.constData();
+    EXPECT_FALSE(written.contains('?')) << written.constData();
 
     record(kId).blnReady0 = record(kId).blnReady1 = record(kId).blnReady2 = true;
     const QString two = AmpTest::BuildPlantReport({0, kId, 33}, QString());
