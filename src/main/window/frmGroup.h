@@ -357,14 +357,26 @@ public:
         QSet<qint16> muted;
         QSet<qint16> standby;
     };
-    GroupHolds HeldByGroups() const;
+    // intExceptIndex: leaving out the record of that index (a group whose
+    // release is under way).
+    GroupHolds HeldByGroups(qint16 intExceptIndex = 0) const;
     // Tells the network control, for every amplifier of the plant, whether a
     // group holds mute or standby on it.
     void TellGroupHolds();
-    // An amplifier that answers (again) while a group of it has its function
-    // on takes that group's settings, as one moved into it does; only what
-    // it does not hold already is sent.
+    // An amplifier that answers (again) gets what it missed of its groups'
+    // settings: sent while it was away, or lost on the way. Nothing else.
     void GiveGroupSettings(qint16 intIdDevice);
+    // An amplifier that joins the plant under groups (a new item, one taken
+    // in from the mismatch dialog): what they hold and the nearest enabled
+    // group's attenuation are given as it answers.
+    void NoteJoinedGroups(qint16 intIdDevice);
+    // The groups around an amplifier, the outermost first.
+    QStringList GroupsAround(qint16 intIdDevice) const;
+    // A deleted group and its sub-groups leave no settings behind: their
+    // panels close and their records are cleared.
+    void DropGroupSettings(const QStringList &names);
+    // The names of the group with the key and of every group inside it.
+    QStringList GroupAndSubGroups(const QString &strKey) const;
     // The record of a name (index from 1), or 0.
     qint16 FindGroupSettings(const QString &name) const;
     const GroupSettings *groupSettings(qint16 index) const;
@@ -653,6 +665,8 @@ private:
     QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;
     // ---- group panels: index 0 exists and is never used ----
     QList<GroupSettings> m_groupSettings{GroupSettings{}};
+    // The amplifiers being given what they missed (see GiveGroupSettings).
+    QSet<qint16> m_givingGroupSettings;
     qint16 AddGroupSettings(const QString &name);
     // Sends one value to every amplifier of the record's group.
     void forEachGroupAmplifier(qint16 intIndex, const std::function<void(qint16 id)> &send);
