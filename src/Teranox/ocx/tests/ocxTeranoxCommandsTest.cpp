@@ -53,7 +53,10 @@ TEST_F(ControlTest, VolumesGoOutAsTheFamilyReadsThem)
         EXPECT_EQ(requests[0].command, c.single ? 'v' : 'w');
         EXPECT_EQ(wireValues(requests[0]).value(0), c.wire);
         EXPECT_EQ(serial->amps[static_cast<size_t>(c.id - 1)]->state().volume[0], c.wire);
-        EXPECT_EQ(record(c.id).intV0, c.value) << "the record keeps the caller's value";
+        // What the amplifier holds, as its status will report it: no change
+        // to send again.
+        const int held = c.id == 1 ? 30 - 2 * c.wire : c.value;
+        EXPECT_EQ(record(c.id).intV0, held) << "the record keeps what the amplifier holds";
     }
 }
 

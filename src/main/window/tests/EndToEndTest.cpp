@@ -13,6 +13,7 @@
 #include "tavo/TavoCommon.h"
 #include "dsp/frmDspEqualizerHost.h"
 
+#include "ProtocolConst.h"
 #include "ProtocolTestSupport.h"
 #include "LocaleNumber.h"
 #include "TestEnv.h"
@@ -49,6 +50,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -673,7 +675,7 @@ public:
         ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
         // The plant's structure, with its groups, saved with its amplifiers'
         // settings and opened as the operator opens a system: System > Load.
-        writeFile(QStringLiteral("Stage.grp"), kStagePlant);
+        writeFile(QStringLiteral("Stage.grp"), plantText());
         ASSERT_TRUE(g()->LoadGroup(path(QStringLiteral("Stage.grp")))) << g()->LastFileError().toStdString();
         ui.answerFileName(path(QStringLiteral("Stage.grp")));
         w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
@@ -681,7 +683,7 @@ public:
         ui.answerFileName(path(QStringLiteral("Stage.grp")));
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-        ASSERT_EQ(plant(), kStageItems);
+        ASSERT_EQ(plant(), plantItems());
         if (GetParam().prepare)
             GetParam().prepare(*this);
         goOnLine(false, GetParam().master);
@@ -689,15 +691,19 @@ public:
         ASSERT_NO_FATAL_FAILURE(openPanel());
     }
 
+    virtual const char *plantText() const { return kStagePlant; }
+    virtual QStringList plantItems() const { return kStageItems; }
+
     inline static const QStringList kStageItems{"G2<R:Stage",   "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
                                                 "A3<G3:Delay", "A4<R:Sub",       "A7<R:Monitor"};
 
-    void openPanel()
+    void openPanel() { ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Stage"), panel)); }
+    void openPanelOf(const QString &group, QPointer<frmGroupDetails> &opened)
     {
-        ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(QStringLiteral("Stage"))));
-        panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
-        ASSERT_TRUE(panel) << "a double click on the group opens its panel";
-        ASSERT_TRUE(panel->isVisible());
+        ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(group)));
+        opened = w->FindGroupDetailsForm(group);
+        ASSERT_TRUE(opened) << "a double click on the group opens its panel";
+        ASSERT_TRUE(opened->isVisible());
     }
 
     // System > Save As, then System > Load of what was saved, and on line
@@ -712,7 +718,7 @@ public:
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
         ASSERT_TRUE(!panel || !panel->isVisible()) << "loading a system closes its panels";
-        ASSERT_EQ(plant(), kStageItems);
+        ASSERT_EQ(plant(), plantItems());
         ASSERT_NO_FATAL_FAILURE(goOnLine(false, GetParam().master));
         ASSERT_NO_FATAL_FAILURE(openPanel());
     }
@@ -740,7 +746,7 @@ public:
         ui.answerFileName(path(QStringLiteral("Held.grp")));
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-        ASSERT_EQ(plant(), kStageItems);
+        ASSERT_EQ(plant(), plantItems());
         ASSERT_NO_FATAL_FAILURE(goOnLine(false, GetParam().master));
         ASSERT_NO_FATAL_FAILURE(openPanel());
     }
@@ -758,11 +764,12 @@ public:
         "[ITEM8]\r\nName=Monitor\r\nReference=A7\r\nParent=R\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
 
     // Checks "Enable" as the operator does, answering Yes.
-    void enable()
+    void enable() { ASSERT_NO_FATAL_FAILURE(enable(panel)); }
+    void enable(frmGroupDetails *of)
     {
         ui.answer(platform::MsgResult::Yes);
-        panel->chkEnable->click();
-        ASSERT_TRUE(panel->chkEnable->isChecked());
+        of->chkEnable->click();
+        ASSERT_TRUE(of->chkEnable->isChecked());
     }
     static void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); }
     bool groupHolds(const QString &state, std::initializer_list<qint16> ids = {kVw, kR, kRDsp})
@@ -778,7 +785,7 @@ public:
     QString heldByGroup()
     {
         QStringList out;
-        for (qint16 id : kGroup)
+        for (qint16 id : group)
             out << QStringLiteral("%1: %2").arg(id).arg(held(id));
         return out.join(QStringLiteral(", "));
     }
@@ -788,10 +795,10 @@ public:
     bool statusPollsRun(int polls = 3)
     {
         std::map<qint16, int> before;
-        for (qint16 id : kGroup)
+        for (qint16 id : group)
             before[id] = amp(id).received('S');
         return eventually([&] {
-            for (qint16 id : kGroup) {
+            for (qint16 id : group) {
                 if (amp(id).received('S') < before[id] + polls)
                     return false;
             }
@@ -887,7 +894,33 @@ public:
             switchWithPollsBetween(panel->chkSBy, QStringLiteral("off -- 30dB"), &frmGroupDetails::Standby, false));
     }
 
+    // The same, Enable left ticked as the reopened panel shows it: one click
+    // releases each.
+    void releasesWithEnableLeftTicked()
+    {
+        ASSERT_NO_FATAL_FAILURE(enable());
+        click(panel->chkMuteStatus);
+        click(panel->chkSBy);
+        ASSERT_TRUE(groupHolds(QStringLiteral("off MM 30dB"))) << heldByGroup().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_NO_FATAL_FAILURE(saveAsAndLoad());
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_EQ(heldByGroup(), QStringLiteral("1: off MM 30dB, 2: off MM 30dB, 3: off MM 30dB"));
+        ASSERT_TRUE(panel->chkEnable->isChecked());
+        ASSERT_TRUE(panel->Standby());
+        ASSERT_TRUE(panel->Mute());
+        click(panel->chkSBy);
+        EXPECT_TRUE(groupHolds(QStringLiteral("on MM 30dB"))) << heldByGroup().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        click(panel->chkMuteStatus);
+        EXPECT_TRUE(groupHolds(QStringLiteral("on -- 30dB"))) << heldByGroup().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        EXPECT_EQ(heldByGroup(), QStringLiteral("1: on -- 30dB, 2: on -- 30dB, 3: on -- 30dB"));
+    }
+
     static constexpr qint16 kGroup[] = {kVw, kR, kRDsp};
+    // The amplifiers in the group and its sub-group, whose polls the rows wait for.
+    QList<qint16> group{kVw, kR, kRDsp};
     QPointer<frmGroupDetails> panel;
 };
 
@@ -1017,6 +1050,10 @@ const PanelRow kPanelRows[] = {
      [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsAndLoad); }},
     {"AfterSaveAsAndLoadTheGroupReleasesWhatItSetAsMaster",
      [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsAndLoad); }, true},
+    {"AfterSaveAsAndLoadOneClickReleasesWithEnableLeftTicked",
+     [](GroupPanelEndToEnd &t) { t.releasesWithEnableLeftTicked(); }},
+    {"AfterSaveAsAndLoadOneClickReleasesWithEnableLeftTickedAsMaster",
+     [](GroupPanelEndToEnd &t) { t.releasesWithEnableLeftTicked(); }, true},
     {"AfterARestartAndLoadTheGroupReleasesWhatItSet",
      [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsRestartAndLoad); }},
     {"AfterARestartAndLoadTheGroupReleasesWhatItSetAsMaster",
@@ -1121,6 +1158,267 @@ TEST_P(GroupPanelEndToEnd, Row)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panel, GroupPanelEndToEnd, ::testing::ValuesIn(kPanelRows),
+                         [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
+
+// ---- what nested groups hold -------------------------------------------------
+// "Wedges" inside "Stage" holds Delay (R with DSP) and Sub (TAVO); FOH Left
+// (V/W) and FOH Right (R) sit directly in Stage, Monitor (a four-channel V)
+// in the root. Both panels are open and enabled, the polls running; each row
+// works them as an operator would and reads what the amplifiers hold.
+
+namespace {
+
+class GroupHoldsEndToEnd : public GroupPanelEndToEnd
+{
+public:
+    void SetUp() override
+    {
+        group = {kVw, kR, kRDsp, kTavo};
+        ASSERT_NO_FATAL_FAILURE(GroupPanelEndToEnd::SetUp());
+        ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Wedges"), wedges));
+        ASSERT_NO_FATAL_FAILURE(enable(panel));
+        ASSERT_NO_FATAL_FAILURE(enable(wedges));
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_EQ(holds(), QStringLiteral("on- on- on- on-"));
+    }
+    const char *plantText() const override { return kNestedPlant; }
+    QStringList plantItems() const override
+    {
+        return {"G2<R:Stage", "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
+                "A3<G3:Delay", "A4<G3:Sub",       "A7<R:Monitor"};
+    }
+    static constexpr const char *kNestedPlant =
+        "[PLANT INFORMATIONS]\r\nPlantName=Hold test\r\nEnableAutoSearch=0\r\n"
+        "[ITEMS NUMBER]\r\nItemsNumber=8\r\n"
+        "[ITEM1]\r\nName=Hold test\r\nReference=R\r\nParent=\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM2]\r\nName=Stage\r\nReference=G2\r\nParent=R\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM3]\r\nName=FOH Left\r\nReference=A1\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM4]\r\nName=FOH Right\r\nReference=A2\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM5]\r\nName=Wedges\r\nReference=G3\r\nParent=G2\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM6]\r\nName=Delay\r\nReference=A3\r\nParent=G3\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM7]\r\nName=Sub\r\nReference=A4\r\nParent=G3\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM8]\r\nName=Monitor\r\nReference=A7\r\nParent=R\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
+
+    // Power and mute of channel 1 of FOH Left and FOH Right (Stage), Delay
+    // and Sub (Wedges): "onM" is on and muted, "off-" in standby, unmuted.
+    QString holds()
+    {
+        QStringList out;
+        for (qint16 id : group) {
+            const ampsim::AmpState &st = amp(id).state();
+            out << QString::fromLatin1(st.power ? "on" : "off") + QLatin1Char(st.mute[0] ? 'M' : '-');
+        }
+        return out.join(QLatin1Char(' '));
+    }
+    // One click of the operator: "S+M" mutes Stage, "W-B" releases Wedges'
+    // standby, "SE" unticks Stage's Enable and ticks it again.
+    void step(const QString &what)
+    {
+        frmGroupDetails *of = what.startsWith(QLatin1Char('S')) ? panel.data() : wedges.data();
+        ASSERT_NE(of, nullptr) << what.toStdString();
+        if (what.mid(1) == QLatin1String("E")) {
+            of->chkEnable->click();
+            ASSERT_FALSE(of->chkEnable->isChecked());
+            ASSERT_NO_FATAL_FAILURE(enable(of));
+            return;
+        }
+        const bool set = what.at(1) == QLatin1Char('+');
+        const bool mute = what.at(2) == QLatin1Char('M');
+        const auto shown = [&] { return mute ? of->Mute() : of->Standby(); };
+        ASSERT_EQ(shown(), !set) << what.toStdString();
+        click(mute ? static_cast<QWidget *>(of->chkMuteStatus) : static_cast<QWidget *>(of->chkSBy));
+        ASSERT_EQ(shown(), set) << what.toStdString();
+    }
+    // Steps and what the amplifiers hold after each, with polls between.
+    void run(std::initializer_list<std::pair<const char *, const char *>> script)
+    {
+        for (const auto &[what, expected] : script) {
+            SCOPED_TRACE(what);
+            ASSERT_NO_FATAL_FAILURE(step(QString::fromLatin1(what)));
+            EXPECT_TRUE(eventually([&] { return holds() == QLatin1String(expected); })) << holds().toStdString();
+            ASSERT_TRUE(statusPollsRun());
+            EXPECT_EQ(holds(), QLatin1String(expected)) << "after polls";
+        }
+    }
+    // The setting frames (power, mute, attenuation) an amplifier received.
+    int settingFrames(qint16 id)
+    {
+        int n = 0;
+        for (char c : {'p', 'm', 'v', 'w'})
+            n += amp(id).received(c);
+        return n;
+    }
+    // The amplifiers stop answering until the program notices, then answer
+    // again and are polled a few times. Returns the setting frames each got
+    // from its answering again on.
+    std::map<qint16, int> answerAgain(const QList<qint16> &ids)
+    {
+        ampsim::Fault silent;
+        silent.silent = true;
+        for (qint16 id : ids)
+            amp(id).setFault(silent);
+        EXPECT_TRUE(eventually(
+            [&] { return std::none_of(ids.begin(), ids.end(), [&](qint16 id) { return net()->IsConnected(id); }); },
+            30000));
+        std::map<qint16, int> before;
+        for (qint16 id : ids) {
+            before[id] = settingFrames(id);
+            amp(id).clearFault();
+        }
+        EXPECT_TRUE(eventually(
+            [&] { return std::all_of(ids.begin(), ids.end(), [&](qint16 id) { return net()->IsConnected(id); }); },
+            30000));
+        EXPECT_TRUE(statusPollsRun(4));
+        std::map<qint16, int> got;
+        for (qint16 id : ids)
+            got[id] = settingFrames(id) - before[id];
+        return got;
+    }
+    // Off line with the On-Line box and on line again as the row goes;
+    // returns the setting frames each amplifier got from going on line on.
+    std::map<qint16, int> offAndOnLine()
+    {
+        g()->chkOnLine->click();
+        EXPECT_TRUE(eventually([&] { return !net()->OnLine(); }));
+        std::map<qint16, int> before;
+        for (qint16 id : group)
+            before[id] = settingFrames(id);
+        goOnLine(true, GetParam().master);
+        EXPECT_TRUE(statusPollsRun(4));
+        std::map<qint16, int> got;
+        for (qint16 id : group)
+            got[id] = settingFrames(id) - before[id];
+        return got;
+    }
+    // Sets Stage's fader to an attenuation, as a let-go drag does.
+    void fade(int dB)
+    {
+        panel->sldOutputAtt->setValue(30 - dB);
+        emit panel->sldOutputAtt->SliderChange();
+    }
+    QPointer<frmGroupDetails> wedges;
+};
+
+GroupHoldsEndToEnd &holding(GroupPanelEndToEnd &t)
+{
+    return static_cast<GroupHoldsEndToEnd &>(t);
+}
+
+const std::map<qint16, int> kNoFrames{{kVw, 0}, {kR, 0}, {kRDsp, 0}, {kTavo, 0}};
+
+const PanelRow kHoldRows[] = {
+    // Each group's release lifts only what no other group holds, in either order.
+    {"NestedMuteTheOuterReleasedWhileTheInnerHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"S+M", "onM onM onM onM"},
+                         {"W+M", "onM onM onM onM"},
+                         {"S-M", "on- on- onM onM"},
+                         {"W-M", "on- on- on- on-"}});
+     }},
+    {"NestedMuteTheInnerReleasedWhileTheOuterHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"W+M", "on- on- onM onM"},
+                         {"S+M", "onM onM onM onM"},
+                         {"W-M", "onM onM onM onM"},
+                         {"S-M", "on- on- on- on-"}});
+     }},
+    {"NestedStandbyTheOuterReleasedWhileTheInnerHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"W+B", "on- on- off- off-"},
+                         {"S+B", "off- off- off- off-"},
+                         {"S-B", "on- on- off- off-"},
+                         {"W-B", "on- on- on- on-"}});
+     }},
+    {"NestedStandbyTheInnerReleasedWhileTheOuterHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"S+B", "off- off- off- off-"},
+                         {"W+B", "off- off- off- off-"},
+                         {"W-B", "off- off- off- off-"},
+                         {"S-B", "on- on- on- on-"}});
+     }},
+    // The outer group, holding nothing, set and released, and enabled again.
+    {"TheOuterGroupsEnableLeavesWhatTheInnerHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"W+M", "on- on- onM onM"},
+                         {"SE", "on- on- onM onM"},
+                         {"W+B", "on- on- offM offM"},
+                         {"SE", "on- on- offM offM"},
+                         {"S+M", "onM onM offM offM"},
+                         {"S-M", "on- on- offM offM"}});
+     }},
+    {"AnAmplifierDraggedIntoTheOuterGroupLeavesWhatTheInnerHolds",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"W+M", "on- on- onM onM"}, {"W+B", "on- on- offM offM"}});
+         ASSERT_NO_FATAL_FAILURE(h.dragInto(QStringLiteral("Monitor"), QStringLiteral("Stage")));
+         ASSERT_TRUE(h.plant().contains(QStringLiteral("A7<G2:Monitor"))) << h.plant().join(' ').toStdString();
+         ASSERT_TRUE(h.statusPollsRun());
+         EXPECT_EQ(h.holds(), QStringLiteral("on- on- offM offM"));
+         EXPECT_EQ(h.held(kVw4), QStringLiteral("on -- 30dB")) << "Stage holds nothing";
+     }},
+    // Amplifiers that stop answering and answer again get nothing that they
+    // did not miss: no unmute or switch-on where the outer group holds, no
+    // switch-on and off again where the inner one does.
+    {"AmplifiersAnsweringAgainKeepWhatTheOuterGroupHolds",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}, {"S+B", "offM offM offM offM"}});
+         const auto frames = h.answerAgain({kRDsp, kTavo});
+         EXPECT_EQ(frames, (std::map<qint16, int>{{kRDsp, 0}, {kTavo, 0}}));
+         EXPECT_EQ(h.holds(), QStringLiteral("offM offM offM offM"));
+     }},
+    {"AmplifiersAnsweringAgainKeepWhatTheInnerGroupHolds",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"W+M", "on- on- onM onM"}, {"W+B", "on- on- offM offM"}});
+         const auto frames = h.answerAgain({kRDsp, kTavo});
+         EXPECT_EQ(frames, (std::map<qint16, int>{{kRDsp, 0}, {kTavo, 0}}));
+         EXPECT_EQ(h.holds(), QStringLiteral("on- on- offM offM"));
+     }},
+    {"OffAndOnLineTheGroupsKeepWhatTheyHoldAndSendNothing",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}, {"W+B", "onM onM offM offM"}});
+         EXPECT_EQ(h.offAndOnLine(), kNoFrames);
+         EXPECT_EQ(h.holds(), QStringLiteral("onM onM offM offM"));
+         h.run({{"S-M", "on- on- off- off-"}, {"W-B", "on- on- on- on-"}});
+     }},
+    {"OffAndOnLineTheGroupsKeepWhatTheyHoldAndSendNothingAsMaster",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}, {"W+B", "onM onM offM offM"}});
+         // As master the program sends its settings as it goes on line:
+         // what the groups hold among them.
+         h.offAndOnLine();
+         EXPECT_EQ(h.holds(), QStringLiteral("onM onM offM offM"));
+         h.run({{"S-M", "on- on- off- off-"}, {"W-B", "on- on- on- on-"}});
+     },
+     true},
+    // The release's frames lost on the way to the TAVO, every try of them:
+    // it stays held and is released as it answers.
+    {"AReleaseWhoseFramesAreLostReachesTheTavoAsItAnswers",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}});
+         h.amp(kTavo).dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
+         h.run({{"S-M", "on- on- on- on-"}});
+         h.run({{"S+B", "off- off- off- off-"}});
+         h.amp(kTavo).dropNext(ProtocolConst::C_NUM_RETRAY, 'p');
+         h.run({{"S-B", "on- on- on- on-"}});
+         // A set whose frames are lost is given as well.
+         h.amp(kTavo).dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
+         h.run({{"S+M", "onM onM onM onM"}, {"S-M", "on- on- on- on-"}});
+     }},
+};
+
+} // namespace
+
+TEST_P(GroupHoldsEndToEnd, Row)
+{
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, GroupHoldsEndToEnd, ::testing::ValuesIn(kHoldRows),
                          [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
 
 // ---- the technical assistant retargeted, a mismatch resolved by Add ----------
