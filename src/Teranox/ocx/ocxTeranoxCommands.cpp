@@ -374,7 +374,8 @@ void ocxTeranox::AttivaSolo(qint16 intIdDevice)
         Amplifiers &rec = device(intIdDevice);
         for (int c = 1; c <= 6; ++c)
             rec.MutePrecSolo(c) = rec.Mute(c);
-        survive([&] { SetMute(intIdDevice, 0, true, false, false); });
+        // A solo's mute is for the while of the solo: never the amplifier's own.
+        survive([&] { SetMute(intIdDevice, 0, true, false, true); });
     });
 }
 
@@ -392,11 +393,11 @@ void ocxTeranox::DisattivaSolo(qint16 intIdDevice)
             none = none && !rec.MutePrecSolo(c);
         }
         if (none || all) {
-            survive([&] { SetMute(intIdDevice, 0, all, false, false); });
+            survive([&] { SetMute(intIdDevice, 0, all, false, true); });
             return;
         }
         for (qint16 c = 1; c <= n; ++c)
-            survive([&] { SetMute(intIdDevice, c, kept[static_cast<std::size_t>(c - 1)], false, false); });
+            survive([&] { SetMute(intIdDevice, c, kept[static_cast<std::size_t>(c - 1)], false, true); });
     });
 }
 

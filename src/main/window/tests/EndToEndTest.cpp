@@ -1409,6 +1409,134 @@ const PanelRow kHoldRows[] = {
          h.amp(kTavo).dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
          h.run({{"S+M", "onM onM onM onM"}, {"S-M", "on- on- on- on-"}});
      }},
+    // A solo mutes every other amplifier for its while; ended, the group's
+    // mute is still the group's, and its release lifts it.
+    {"ASoloEndedLeavesTheGroupsMuteForItsRelease",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}});
+         // Its row in the status list, as a click on Stage's node shows it.
+         ASSERT_NO_FATAL_FAILURE(h.doubleClickNode(h.keyOf(QStringLiteral("Stage"))));
+         const QPointer<QWidget> window = h.openByDoubleClick(kR);
+         ASSERT_TRUE(window);
+         auto *solo = window->findChild<QWidget *>(QStringLiteral("check1"));
+         ASSERT_NE(solo, nullptr);
+         h.click(solo);
+         ASSERT_TRUE(h.eventually([&] { return h.amp(kVw4).state().mute[0]; })) << "the others muted";
+         ASSERT_TRUE(h.statusPollsRun());
+         h.click(solo);
+         ASSERT_TRUE(h.eventually([&] { return !h.amp(kVw4).state().mute[0]; })) << "and back";
+         ASSERT_TRUE(h.statusPollsRun());
+         EXPECT_EQ(h.holds(), QStringLiteral("onM onM onM onM"));
+         h.run({{"S-M", "on- on- on- on-"}});
+     }},
+    // Put in standby at their front panels, a TAVO and an R amplifier stay
+    // so: when they answer again, and through the group's standby and release.
+    {"AmplifiersInStandbyByTheirFrontPanelsStaySo",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.amp(kTavo).setPowerAtFrontPanel(false);
+         h.amp(kR).setPowerAtFrontPanel(false);
+         ASSERT_TRUE(h.statusPollsRun());
+         ASSERT_EQ(h.holds(), QStringLiteral("on- off- on- off-"));
+         EXPECT_EQ(h.answerAgain({kR, kTavo}), (std::map<qint16, int>{{kR, 0}, {kTavo, 0}}));
+         EXPECT_EQ(h.holds(), QStringLiteral("on- off- on- off-"));
+         h.run({{"S+B", "off- off- off- off-"}, {"S-B", "on- off- on- off-"}});
+         h.run({{"W+B", "on- off- off- off-"}, {"W-B", "on- off- on- off-"}});
+     }},
+    // 25 dB and other odd values a V/W amplifier holds as the next even step:
+    // sent once, never again at the polls that report the step.
+    {"AnAttenuationAVwAmplifierCannotHoldGoesOutOnce",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         ASSERT_NO_FATAL_FAILURE(h.dragInto(QStringLiteral("Monitor"), QStringLiteral("Stage")));
+         ASSERT_TRUE(h.plant().contains(QStringLiteral("A7<G2:Monitor"))) << h.plant().join(' ').toStdString();
+         h.group.append(kVw4);
+         for (const int dB : {17, 20, 3, 25}) {
+             SCOPED_TRACE(dB);
+             h.fade(dB);
+             const QString step = QStringLiteral("on -- %1dB").arg(dB + dB % 2);
+             EXPECT_TRUE(h.eventually([&] { return h.held(kVw) == step && h.held(kVw4) == step; }))
+                 << h.held(kVw).toStdString() << ", " << h.held(kVw4).toStdString();
+             ASSERT_TRUE(h.statusPollsRun());
+             std::map<qint16, int> before;
+             for (qint16 id : h.group)
+                 before[id] = h.settingFrames(id);
+             const int polls = h.amp(kVw).received('S');
+             // The last for as long as an operator leaves it, the others a few polls.
+             if (dB == 25)
+                 platform::waitUntil([] { return false; }, 8000);
+             else
+                 ASSERT_TRUE(h.statusPollsRun(6));
+             EXPECT_GE(h.amp(kVw).received('S') - polls, 6) << "polled all the while";
+             for (qint16 id : h.group)
+                 EXPECT_EQ(h.settingFrames(id) - before[id], 0) << id;
+             EXPECT_EQ(h.held(kVw), step);
+         }
+     }},
+    // What an amplifier's own window set after the group's stays when it
+    // answers again: its attenuation, its unmute while the group holds mute.
+    {"WhatAnAmplifiersOwnWindowSetStaysWhenItAnswersAgain",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.fade(20);
+         ASSERT_TRUE(h.groupHolds(QStringLiteral("on -- 20dB"))) << h.heldByGroup().toStdString();
+         // Its row in the status list, as a click on Stage's node shows it.
+         ASSERT_NO_FATAL_FAILURE(h.doubleClickNode(h.keyOf(QStringLiteral("Stage"))));
+         const QPointer<QWidget> window = h.openByDoubleClick(kR);
+         ASSERT_TRUE(window);
+         VexaSlider *f = h.fader(window, 0);
+         ASSERT_NE(f, nullptr);
+         // One step, as the arrow key on the fader moves it.
+         f->setFocus();
+         QTest::keyClick(f, f->Value() == 0 ? Qt::Key_Up : Qt::Key_Down);
+         ASSERT_TRUE(window);
+         const qint16 shown = h.face(window)->AmpInterf_Volume(0);
+         ASSERT_NE(shown, 20);
+         ASSERT_TRUE(h.eventually([&] { return h.amp(kR).state().volume[0] == shown; })) << h.held(kR).toStdString();
+         // Its own unmute while the group holds mute.
+         h.run({{"S+M", "onM onM onM onM"}});
+         auto *muteAll = window->findChild<QWidget *>(QStringLiteral("cmdMuteAll"));
+         ASSERT_NE(muteAll, nullptr);
+         h.click(muteAll);
+         ASSERT_TRUE(h.eventually([&] { return !h.amp(kR).state().mute[0]; })) << h.held(kR).toStdString();
+         const QString own = h.held(kR);
+         ASSERT_TRUE(h.statusPollsRun());
+         EXPECT_EQ(h.answerAgain({kR}), (std::map<qint16, int>{{kR, 0}}));
+         EXPECT_EQ(h.held(kR), own);
+         EXPECT_EQ(h.offAndOnLine(), kNoFrames);
+         EXPECT_EQ(h.held(kR), own);
+     }},
+    // Wedges muted and deleted, Stage renamed "Wedges": nothing of the
+    // deleted group reaches Stage's amplifiers or shows on its panel.
+    {"AGroupRenamedAfterADeletedOneStartsClean",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"W+M", "on- on- onM onM"}});
+         ASSERT_NO_FATAL_FAILURE(h.select(h.keyOf(QStringLiteral("Wedges"))));
+         h.ui.answer(platform::MsgResult::Yes);
+         h.w->menuItem(QStringLiteral("mnuDelete"))->trigger();
+         ASSERT_EQ(h.keyOf(QStringLiteral("Wedges")), QString());
+         h.group = {kVw, kR};
+         ASSERT_NO_FATAL_FAILURE(h.select(h.keyOf(QStringLiteral("Stage"))));
+         auto seen = h.whenShown<frmEdit>(QStringLiteral("frmEdit"), [](frmEdit *d) {
+             d->txtName->setText(QStringLiteral("Wedges"));
+             d->cmdOK->click();
+         });
+         h.w->menuItem(QStringLiteral("mnuEdit"))->trigger();
+         ASSERT_TRUE(*seen);
+         EXPECT_EQ(h.answerAgain({kVw, kR}), (std::map<qint16, int>{{kVw, 0}, {kR, 0}}));
+         EXPECT_EQ(h.heldByGroup(), QStringLiteral("1: on -- 30dB, 2: on -- 30dB"));
+         h.panel->close();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         ASSERT_NO_FATAL_FAILURE(h.openPanelOf(QStringLiteral("Wedges"), h.panel));
+         EXPECT_TRUE(h.panel->chkEnable->isChecked()) << "Stage's own settings";
+         EXPECT_FALSE(h.panel->Mute());
+         h.click(h.panel->chkMuteStatus);
+         EXPECT_TRUE(h.groupHolds(QStringLiteral("on MM 30dB"), {kVw, kR})) << h.heldByGroup().toStdString();
+         h.click(h.panel->chkMuteStatus);
+         EXPECT_TRUE(h.groupHolds(QStringLiteral("on -- 30dB"), {kVw, kR})) << h.heldByGroup().toStdString();
+     }},
 };
 
 } // namespace
