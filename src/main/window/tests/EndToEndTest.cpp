@@ -1409,6 +1409,25 @@ const PanelRow kHoldRows[] = {
          h.amp(kTavo).dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
          h.run({{"S+M", "onM onM onM onM"}, {"S-M", "on- on- on- on-"}});
      }},
+    // Replies of the TAVO lost or damaged at random: each group setting
+    // still ends on it as the groups say.
+    {"UnderLinkFaultsTheTavoEndsAsTheGroupsSay",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         ampsim::LinkFaults faults;
+         faults.rate = 0.3;
+         faults.delay = false;
+         faults.foreignId = false;
+         faults.seed = 7;
+         h.amp(kTavo).setLinkFaults(faults);
+         h.run({{"S+M", "onM onM onM onM"},
+                {"W+B", "onM onM offM offM"},
+                {"S-M", "on- on- off- off-"},
+                {"W+M", "on- on- offM offM"},
+                {"W-B", "on- on- onM onM"},
+                {"W-M", "on- on- on- on-"}});
+         EXPECT_GT(h.amp(kTavo).linkFaultCounts().total(), 0);
+     }},
     // A solo mutes every other amplifier for its while; ended, the group's
     // mute is still the group's, and its release lifts it.
     {"ASoloEndedLeavesTheGroupsMuteForItsRelease",
