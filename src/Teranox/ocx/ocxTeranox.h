@@ -613,6 +613,9 @@ private:
     // counts as not muted and on while no own state is known yet.
     static void RefreshOwnMute(Amplifiers &rec, int element, int channel, bool blnMuted);
     static void RefreshOwnPower(Amplifiers &rec, bool blnOn);
+    // Marks the own state known, what no command or status set yet as on
+    // and unmuted.
+    static void KnowOwnState(Amplifiers &rec);
     // The end of a decoded status: AnsweredAgain when the amplifier had not
     // been answering or has missed a group setting.
     void NoteAnswered(qint16 intIdDevice);

@@ -115,8 +115,8 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         Amplifiers &rec = device(intIdDevice);
         rec.blnOn = blnOn;
         if (!blnGroupFunction && !blnRealign) {
+            KnowOwnState(rec);
             rec.blnSByStatusBeforeGroupOperation = blnOn;
-            rec.blnStatusBeforeGroupOperationKnown = true;
         }
         const bool reached = reachedAmplifier(r);
         noteMissed(rec.udtGroupMissed.on, blnOn, blnGroupFunction, reached || (blnOn && !wasHeld), m_blnOnLine);
@@ -124,8 +124,8 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
             // Released once the switch-on has reached the amplifier.
             rec.blnSByHeldByGroup = false;
             if (align) {
+                KnowOwnState(rec);
                 rec.blnSByStatusBeforeGroupOperation = true;
-                rec.blnStatusBeforeGroupOperationKnown = true;
             }
         }
         result = finish(r);
@@ -207,11 +207,11 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         hold.release();
         Amplifiers &rec = device(intIdDevice);
         if (!blnGroupFunction && !blnRealign) {
+            KnowOwnState(rec);
             for (int c = 0; c <= 6; ++c) {
                 if (named(c))
                     rec.blnMuteStatusBeforeGroupOperation[c] = blnMuteOn;
             }
-            rec.blnStatusBeforeGroupOperationKnown = true;
         }
         const bool reached = reachedAmplifier(r);
         for (int c = 1; c <= 6; ++c) {
@@ -427,9 +427,19 @@ void ocxTeranox::SettleStateBeforeGroupOperation(qint16 intIdDevice)
     // Off line the command reaches no amplifier: the state to be taken over
     // on line is still the amplifier's own. What its own commands set is
     // known already.
-    rec->blnMuteStatusBeforeGroupOperation.fill(false);
-    rec->blnSByStatusBeforeGroupOperation = true;
-    rec->blnStatusBeforeGroupOperationKnown = true;
+    KnowOwnState(*rec);
+}
+
+void ocxTeranox::KnowOwnState(Amplifiers &rec)
+{
+    // One own command makes the whole own state known: what it did not set
+    // counts as on and unmuted, not as the record's unread defaults (a
+    // standby nobody commanded).
+    if (rec.blnStatusBeforeGroupOperationKnown)
+        return;
+    rec.blnMuteStatusBeforeGroupOperation.fill(false);
+    rec.blnSByStatusBeforeGroupOperation = true;
+    rec.blnStatusBeforeGroupOperationKnown = true;
 }
 
 void ocxTeranox::RefreshOwnMute(Amplifiers &rec, int element, int channel, bool blnMuted)

@@ -697,7 +697,7 @@ public:
     inline static const QStringList kStageItems{"G2<R:Stage",   "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
                                                 "A3<G3:Delay", "A4<R:Sub",       "A7<R:Monitor"};
 
-    void openPanel() { ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Stage"), panel)); }
+    virtual void openPanel() { ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Stage"), panel)); }
     void openPanelOf(const QString &group, QPointer<frmGroupDetails> &opened)
     {
         ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(group)));
@@ -1175,11 +1175,16 @@ public:
     {
         group = {kVw, kR, kRDsp, kTavo};
         ASSERT_NO_FATAL_FAILURE(GroupPanelEndToEnd::SetUp());
-        ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Wedges"), wedges));
         ASSERT_NO_FATAL_FAILURE(enable(panel));
         ASSERT_NO_FATAL_FAILURE(enable(wedges));
         ASSERT_TRUE(statusPollsRun());
         ASSERT_EQ(holds(), QStringLiteral("on- on- on- on-"));
+    }
+    // Wedges' panel first: its settings are the first the program keeps.
+    void openPanel() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Wedges"), wedges));
+        ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Stage"), panel));
     }
     const char *plantText() const override { return kNestedPlant; }
     QStringList plantItems() const override
@@ -1428,6 +1433,29 @@ const PanelRow kHoldRows[] = {
                 {"W-M", "on- on- on- on-"}});
          EXPECT_GT(h.amp(kTavo).linkFaultCounts().total(), 0);
      }},
+    // Saved and loaded again with both groups holding standby and Stage
+    // mute: the reopened panels show them set, and one click releases each.
+    {"AfterSaveAsAndLoadEachPanelReleasesWithOneClick",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"W+B", "on- on- off- off-"}, {"S+B", "off- off- off- off-"}, {"S+M", "offM offM offM offM"}});
+         ASSERT_NO_FATAL_FAILURE(h.saveAsAndLoad());
+         ASSERT_TRUE(h.statusPollsRun());
+         ASSERT_EQ(h.holds(), QStringLiteral("offM offM offM offM"));
+         ASSERT_TRUE(h.panel->chkEnable->isChecked());
+         ASSERT_TRUE(h.wedges->chkEnable->isChecked());
+         h.run({{"S-B", "onM onM offM offM"}, {"W-B", "onM onM onM onM"}, {"S-M", "on- on- on- on-"}});
+     }},
+    {"AfterSaveAsAndLoadEachPanelReleasesWithOneClickAsMaster",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+B", "off- off- off- off-"}, {"W+B", "off- off- off- off-"}, {"W+M", "off- off- offM offM"}});
+         ASSERT_NO_FATAL_FAILURE(h.saveAsAndLoad());
+         ASSERT_TRUE(h.statusPollsRun());
+         ASSERT_EQ(h.holds(), QStringLiteral("off- off- offM offM"));
+         h.run({{"W-B", "off- off- offM offM"}, {"S-B", "on- on- onM onM"}, {"W-M", "on- on- on- on-"}});
+     },
+     true},
     // A solo mutes every other amplifier for its while; ended, the group's
     // mute is still the group's, and its release lifts it.
     {"ASoloEndedLeavesTheGroupsMuteForItsRelease",
