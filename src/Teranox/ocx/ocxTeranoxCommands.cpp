@@ -159,7 +159,7 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
             return;
         if (intChannel > device(intIdDevice).intNChannel) {
             // The amplifier has no such channel: nothing to miss either.
-            if (intChannel >= 1)
+            if (intChannel >= 1 && intChannel <= 6)
                 device(intIdDevice).udtGroupMissed.mute[static_cast<std::size_t>(intChannel)].reset();
             result = true;
             return;
