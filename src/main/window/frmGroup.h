@@ -334,16 +334,19 @@ public:
     // Opens the panel of the group, or shows the one that is open.
     void ShowGroupDetails(const QString &strGroupName);
     // Store one value of record intIndex; while its group function is on, the
-    // value goes to every amplifier of the group. An index outside the table
-    // does nothing. blnSBy is the new power state (true: on).
+    // value goes to every amplifier of the group, but a mute or standby not
+    // to one on which another group holds the same. An index outside the
+    // table does nothing. blnSBy is the new power state (true: on).
     void SetGroupSettingsEnable(qint16 intIndex, bool blnValue);
     void SetGroupSettingsMute(qint16 intIndex, bool blnMute);
     void SetGroupSettingsSBy(qint16 intIndex, bool blnSBy);
     void SetGroupSettingsOutputAttenuation(qint16 intIndex, qint16 intValue);
     void SetGroupSettingsExpanded(qint16 intIndex, bool blnExpanded);
     void renameGroup(const QString &strOldName, const QString &strNewName);
-    // An amplifier moved into a group: the group's settings, while its
-    // function is on, go to all of its amplifiers.
+    // An amplifier moved into a group: released of what its old place held
+    // and its new one does not; given its new group's attenuation while the
+    // group's function is on, and what the groups around it hold. The other
+    // amplifiers of the group get nothing.
     void ChangeAmpGroup(qint16 intIdDevice, const QString &strGroupName);
     // Tells the network control the group an amplifier sits in as the plant
     // holds it (empty under the root). For the roads that register a device
