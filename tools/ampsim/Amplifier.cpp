@@ -99,6 +99,14 @@ std::optional<Request> Amplifier::lastRequest() const
     return m_requests.back();
 }
 
+void Amplifier::setPowerAtFrontPanel(bool on)
+{
+    if (m_state.power == on)
+        return;
+    m_state.power = on;
+    ++m_live.changeCounter;
+}
+
 void Amplifier::clearReceived()
 {
     m_requests.clear();

@@ -101,6 +101,10 @@ public:
     std::optional<Request> lastRequest() const;
     void clearReceived();
 
+    // The standby button of its front panel: a setting made at the
+    // amplifier, which advances its change counter as a command does.
+    void setPowerAtFrontPanel(bool on);
+
     // The settings and counters its commands change and report.
     AmpState &state() { return m_state; }
     const AmpState &state() const { return m_state; }

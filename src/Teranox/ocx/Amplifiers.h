@@ -20,6 +20,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 enum class EventConst : qint32 {
     C_TEMPERATURE_HIGH = 1,
@@ -42,6 +43,25 @@ enum class ChannelConst : qint32 {
     C_CH12 = 12,
     C_CH34 = 34,
     C_CH56 = 56,
+};
+
+// What an amplifier missed of its groups' settings: per setting the value
+// still to be given, or none.
+struct GroupSettingsMissed
+{
+    std::array<std::optional<bool>, 7> mute{}; // by channel 1..6
+    std::optional<bool> on;
+    std::optional<qint16> volume;
+
+    bool any() const
+    {
+        for (const auto &m : mute) {
+            if (m)
+                return true;
+        }
+        return on.has_value() || volume.has_value();
+    }
+    bool operator==(const GroupSettingsMissed &) const = default;
 };
 
 struct typeEvent
@@ -298,6 +318,11 @@ struct Amplifiers
     // doing, never the amplifier's own state. Mute by channel 1..6.
     FixedArray<bool, 0, 6> blnMuteHeldByGroup;
     bool blnSByHeldByGroup = false;
+    // The group settings sent while the amplifier was away or whose frames
+    // it did not take: given again as it answers, until one reaches it. A
+    // newer command for the same setting, a group's or its own, replaces
+    // one; a release missed keeps the setting held meanwhile.
+    GroupSettingsMissed udtGroupMissed;
     // Whether the amplifier has answered a status since the record was made,
     // the network went on line or the amplifier last stopped answering.
     bool blnAnswering = false;

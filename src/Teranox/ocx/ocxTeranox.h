@@ -163,8 +163,12 @@ public:
     void SetCurrentGroup(qint16 intIdDevice, const QString &strGroupName);
     // What the groups hold on the amplifier now (mute of every channel,
     // standby); the host tells it whenever that changes without a group
-    // command: a system loaded, an amplifier registered or moved.
+    // command: a system loaded, an amplifier registered or moved. A release
+    // the amplifier has not taken yet keeps its setting held.
     void SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby);
+    // Group settings the amplifier is to be given as it answers, as if it
+    // had missed them (an amplifier that joins groups).
+    void SetGroupSettingsMissed(qint16 intIdDevice, const GroupSettingsMissed &udtMissed);
     bool RequestDeviceModel(qint16 intIdDevice, Real_Device_Model &realDevice);
 
     // ---- record copies, per-device accessors (ocxTeranoxRecord.cpp) --------
@@ -455,7 +459,8 @@ public:
 signals:
     void DeviceNotConnected(qint16 intIdDevice);
     // The first status of an amplifier since its record was made, the
-    // network went on line or it stopped answering; raised once the status
+    // network went on line or it stopped answering, and every status while
+    // it has missed a group setting (udtGroupMissed); raised once the status
     // is decoded, so the record holds what the amplifier reported.
     void AnsweredAgain(qint16 intIdDevice);
     void LevmonArrival(qint16 intIdDevice, qint16 intIn0, qint16 intIn1, qint16 intIn2, qint16 intIn3, qint16 intIn4,
@@ -608,8 +613,11 @@ private:
     // counts as not muted and on while no own state is known yet.
     static void RefreshOwnMute(Amplifiers &rec, int element, int channel, bool blnMuted);
     static void RefreshOwnPower(Amplifiers &rec, bool blnOn);
+    // Marks the own state known, what no command or status set yet as on
+    // and unmuted.
+    static void KnowOwnState(Amplifiers &rec);
     // The end of a decoded status: AnsweredAgain when the amplifier had not
-    // been answering.
+    // been answering or has missed a group setting.
     void NoteAnswered(qint16 intIdDevice);
     void IncrementDspChangeCounter(qint16 intIdDevice);
     void GetStatusViaCom(qint16 intIdDevice, bool blnForceUseCom);

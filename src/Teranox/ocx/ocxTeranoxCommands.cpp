@@ -8,6 +8,7 @@
 #include "ocxTeranox.h"
 
 #include "Clock.h"
+#include "ProtocolConst.h"
 #include "clsProtocol.h"
 
 #include <cmath>
@@ -37,6 +38,32 @@ qint16 vwWireSet(qint16 value)
     return static_cast<qint16>((30 - even) / 2);
 }
 
+// The attenuation a V/W amplifier holds for a wire step, as its status reports it.
+qint16 vwHeld(qint16 wire)
+{
+    return static_cast<qint16>(30 - 2 * wire);
+}
+
+// Whether a request reached the amplifier: it answered, taking it or refusing
+// it. A refusal is no lost frame: sending it again would change nothing.
+bool reachedAmplifier(qint16 result)
+{
+    using namespace ProtocolConst;
+    return result == OK || result == NACK || result == UNKNOW_CODE || result == UNKNOW_PARAMETER_FORMAT;
+}
+
+// What an amplifier missed of one group setting, after a command for it: a
+// group's that did not reach it while on line is missed; any other that
+// reached it, or any group's, replaces what was missed.
+template <typename T>
+void noteMissed(std::optional<T> &missed, const T &value, bool blnGroupFunction, bool reached, bool onLine)
+{
+    if (blnGroupFunction && onLine && !reached)
+        missed = value;
+    else if (blnGroupFunction || reached)
+        missed.reset();
+}
+
 // A channel number the record and the request can carry (0: every channel).
 void requireChannel(qint16 channel)
 {
@@ -64,6 +91,8 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         if (!modelMatches(intIdDevice))
             return;
         const bool align = blnGroupFunction && blnAlign;
+        // A switch-on releases only what a group held.
+        const bool wasHeld = device(intIdDevice).blnSByHeldByGroup;
         if (blnGroupFunction) {
             SettleStateBeforeGroupOperation(intIdDevice);
             // The group's standby holds from before it is sent: a status
@@ -75,6 +104,7 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         // power command put it there.
         if (blnOn && blnGroupFunction && !align && !device(intIdDevice).blnSByStatusBeforeGroupOperation) {
             device(intIdDevice).blnSByHeldByGroup = false;
+            device(intIdDevice).udtGroupMissed.on.reset();
             m_intTrasmissionState = 1;
             result = true;
             return;
@@ -85,15 +115,17 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         Amplifiers &rec = device(intIdDevice);
         rec.blnOn = blnOn;
         if (!blnGroupFunction && !blnRealign) {
+            KnowOwnState(rec);
             rec.blnSByStatusBeforeGroupOperation = blnOn;
-            rec.blnStatusBeforeGroupOperationKnown = true;
         }
-        if (blnGroupFunction && blnOn) {
-            // Released once the switch-on has gone out.
+        const bool reached = reachedAmplifier(r);
+        noteMissed(rec.udtGroupMissed.on, blnOn, blnGroupFunction, reached || (blnOn && !wasHeld), m_blnOnLine);
+        if (blnGroupFunction && blnOn && !rec.udtGroupMissed.on) {
+            // Released once the switch-on has reached the amplifier.
             rec.blnSByHeldByGroup = false;
             if (align) {
+                KnowOwnState(rec);
                 rec.blnSByStatusBeforeGroupOperation = true;
-                rec.blnStatusBeforeGroupOperationKnown = true;
             }
         }
         result = finish(r);
@@ -126,7 +158,10 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         if (!modelMatches(intIdDevice))
             return;
         if (intChannel > device(intIdDevice).intNChannel) {
-            result = true; // the amplifier has no such channel
+            // The amplifier has no such channel: nothing to miss either.
+            if (intChannel >= 1 && intChannel <= 6)
+                device(intIdDevice).udtGroupMissed.mute[static_cast<std::size_t>(intChannel)].reset();
+            result = true;
             return;
         }
         requireChannel(intChannel);
@@ -135,6 +170,8 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         const bool align = blnGroupFunction && blnAlign;
         // The channels the command names (0: all of them).
         const auto named = [intChannel](int c) { return intChannel == 0 || intChannel == c; };
+        // An unmute releases only what a group held.
+        const FixedArray<bool, 0, 6> wasHeld = device(intIdDevice).blnMuteHeldByGroup;
         if (blnGroupFunction) {
             SettleStateBeforeGroupOperation(intIdDevice);
             // The group's mute holds from before it is sent: a status that
@@ -149,8 +186,10 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         // A group unmute leaves muted a channel that its last own mute command muted.
         if (!blnMuteOn && blnGroupFunction && !align && device(intIdDevice).blnMuteStatusBeforeGroupOperation[intChannel]) {
             for (int c = 1; c <= 6; ++c) {
-                if (named(c))
+                if (named(c)) {
                     device(intIdDevice).blnMuteHeldByGroup[c] = false;
+                    device(intIdDevice).udtGroupMissed.mute[static_cast<std::size_t>(c)].reset();
+                }
             }
             m_intTrasmissionState = 1;
             result = true;
@@ -168,15 +207,21 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         hold.release();
         Amplifiers &rec = device(intIdDevice);
         if (!blnGroupFunction && !blnRealign) {
+            KnowOwnState(rec);
             for (int c = 0; c <= 6; ++c) {
                 if (named(c))
                     rec.blnMuteStatusBeforeGroupOperation[c] = blnMuteOn;
             }
-            rec.blnStatusBeforeGroupOperationKnown = true;
         }
-        if (blnGroupFunction && !blnMuteOn) {
-            // Released once the unmute has gone out; Enable's unmute is the
-            // amplifier's own state too.
+        const bool reached = reachedAmplifier(r);
+        for (int c = 1; c <= 6; ++c) {
+            if (named(c))
+                noteMissed(rec.udtGroupMissed.mute[static_cast<std::size_t>(c)], blnMuteOn, blnGroupFunction,
+                           reached || (!blnMuteOn && !wasHeld[c]), m_blnOnLine);
+        }
+        if (blnGroupFunction && !blnMuteOn && (reached || !m_blnOnLine)) {
+            // Released once the unmute has reached the amplifier; Enable's
+            // unmute is the amplifier's own state too.
             for (int c = 0; c <= 6; ++c) {
                 if (!named(c))
                     continue;
@@ -213,9 +258,11 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         requireByte(wire);
         m_intTrasmissionState = 2;
         if (store && channel)
-            device(intIdDevice).Volume(intChannel) = intValue;
+            device(intIdDevice).Volume(intChannel) = vw ? vwHeld(wire) : intValue;
         IncrementChangeCounter(intIdDevice);
-        result = finish(survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); }));
+        const qint16 r = survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
+        noteMissed(device(intIdDevice).udtGroupMissed.volume, intValue, false, reachedAmplifier(r), m_blnOnLine);
+        result = finish(r);
     });
     return result;
 }
@@ -236,14 +283,21 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
             wire[i] = vw ? vwWireSet(values[i]) : values[i];
             requireByte(wire[i]);
         }
+        // What the amplifier can hold: what it reports back is then no change
+        // to be sent again.
         Amplifiers &rec = device(intIdDevice);
-        for (int c = 1; c <= 6; ++c)
-            rec.Volume(c) = values[static_cast<std::size_t>(c - 1)];
+        for (int c = 1; c <= 6; ++c) {
+            const auto i = static_cast<std::size_t>(c - 1);
+            rec.Volume(c) = vw ? vwHeld(wire[i]) : values[i];
+        }
         m_intTrasmissionState = 2;
         IncrementChangeCounter(intIdDevice, blnGroupFunction);
-        result = finish(survive([&] {
+        const qint16 r = survive([&] {
             return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
-        }));
+        });
+        noteMissed(device(intIdDevice).udtGroupMissed.volume, values[0], blnGroupFunction, reachedAmplifier(r),
+                   m_blnOnLine);
+        result = finish(r);
     });
     return result;
 }
@@ -320,7 +374,8 @@ void ocxTeranox::AttivaSolo(qint16 intIdDevice)
         Amplifiers &rec = device(intIdDevice);
         for (int c = 1; c <= 6; ++c)
             rec.MutePrecSolo(c) = rec.Mute(c);
-        survive([&] { SetMute(intIdDevice, 0, true, false, false); });
+        // A solo's mute is for the while of the solo: never the amplifier's own.
+        survive([&] { SetMute(intIdDevice, 0, true, false, true); });
     });
 }
 
@@ -338,11 +393,11 @@ void ocxTeranox::DisattivaSolo(qint16 intIdDevice)
             none = none && !rec.MutePrecSolo(c);
         }
         if (none || all) {
-            survive([&] { SetMute(intIdDevice, 0, all, false, false); });
+            survive([&] { SetMute(intIdDevice, 0, all, false, true); });
             return;
         }
         for (qint16 c = 1; c <= n; ++c)
-            survive([&] { SetMute(intIdDevice, c, kept[static_cast<std::size_t>(c - 1)], false, false); });
+            survive([&] { SetMute(intIdDevice, c, kept[static_cast<std::size_t>(c - 1)], false, true); });
     });
 }
 
@@ -372,9 +427,19 @@ void ocxTeranox::SettleStateBeforeGroupOperation(qint16 intIdDevice)
     // Off line the command reaches no amplifier: the state to be taken over
     // on line is still the amplifier's own. What its own commands set is
     // known already.
-    rec->blnMuteStatusBeforeGroupOperation.fill(false);
-    rec->blnSByStatusBeforeGroupOperation = true;
-    rec->blnStatusBeforeGroupOperationKnown = true;
+    KnowOwnState(*rec);
+}
+
+void ocxTeranox::KnowOwnState(Amplifiers &rec)
+{
+    // One own command makes the whole own state known: what it did not set
+    // counts as on and unmuted, not as the record's unread defaults (a
+    // standby nobody commanded).
+    if (rec.blnStatusBeforeGroupOperationKnown)
+        return;
+    rec.blnMuteStatusBeforeGroupOperation.fill(false);
+    rec.blnSByStatusBeforeGroupOperation = true;
+    rec.blnStatusBeforeGroupOperationKnown = true;
 }
 
 void ocxTeranox::RefreshOwnMute(Amplifiers &rec, int element, int channel, bool blnMuted)
@@ -400,10 +465,13 @@ void ocxTeranox::RefreshOwnPower(Amplifiers &rec, bool blnOn)
 void ocxTeranox::NoteAnswered(qint16 intIdDevice)
 {
     Amplifiers *rec = findDevice(intIdDevice);
-    if (!rec || rec->blnAnswering)
+    if (!rec)
         return;
+    const bool again = !rec->blnAnswering;
     rec->blnAnswering = true;
-    raise(&ocxTeranox::AnsweredAgain, intIdDevice);
+    // Only while something is missed does a status cost more than itself.
+    if (again || rec->udtGroupMissed.any())
+        raise(&ocxTeranox::AnsweredAgain, intIdDevice);
 }
 
 void ocxTeranox::IncrementDspChangeCounter(qint16 intIdDevice)

@@ -175,11 +175,11 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec->blnLastReadMute0 = scratch.blnLastReadMute0;
             rec->blnLastReadOn = scratch.blnLastReadOn;
             // Its one channel is all its channels: a group's mute of
-            // channel 1 reads element 1.
-            // Its status carries no power bit: its own power is what its
-            // own commands set.
+            // channel 1 reads element 1. Its own power is the on bit of its
+            // status, which a standby at its front panel clears.
             RefreshOwnMute(*rec, 0, 1, scratch.blnLastReadMute0);
             RefreshOwnMute(*rec, 1, 1, scratch.blnLastReadMute0);
+            RefreshOwnPower(*rec, scratch.blnOn);
             scratch.intNChannel = rec->intNChannel;
             scratch.intIdDevice = id;
             if (rec->intInputGain[0] != 0)
@@ -217,10 +217,8 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec->blnOn = true;
             RefreshOwnMute(*rec, 0, 1, scratch.blnLastReadMute0);
             RefreshOwnMute(*rec, 1, 1, scratch.blnLastReadMute0);
-            // It counts as on, and so it does by its own state until its
-            // own commands say otherwise.
-            if (!rec->blnStatusBeforeGroupOperationKnown)
-                rec->blnSByStatusBeforeGroupOperation = true;
+            // It counts as on; its own power is what its status's on bit says.
+            RefreshOwnPower(*rec, scratch.blnOn);
             rec->intIdDevice = id;
             rec->blnInitialized = true;
             rec->lngChangeCounter = scratch.lngChangeCounter;

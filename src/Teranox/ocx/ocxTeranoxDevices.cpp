@@ -294,11 +294,30 @@ void ocxTeranox::SetCurrentGroup(qint16 intIdDevice, const QString &strGroupName
 void ocxTeranox::SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby)
 {
     trapped("SetGroupHold", [&] {
-        if (Amplifiers *rec = findDevice(intIdDevice)) {
-            for (int c = 1; c <= 6; ++c)
-                rec->blnMuteHeldByGroup[c] = blnMute;
-            rec->blnSByHeldByGroup = blnStandby;
+        Amplifiers *rec = findDevice(intIdDevice);
+        if (!rec)
+            return;
+        // What it missed goes with the holds: a mute no group holds any more
+        // is not given, nor a release of what a group holds again. A release
+        // still to reach it keeps the setting held.
+        GroupSettingsMissed &missed = rec->udtGroupMissed;
+        for (int c = 1; c <= 6; ++c) {
+            std::optional<bool> &mute = missed.mute[static_cast<std::size_t>(c)];
+            if (mute && *mute != blnMute)
+                mute.reset();
+            rec->blnMuteHeldByGroup[c] = blnMute || mute.has_value();
         }
+        if (missed.on && *missed.on == blnStandby)
+            missed.on.reset();
+        rec->blnSByHeldByGroup = blnStandby || missed.on.has_value();
+    });
+}
+
+void ocxTeranox::SetGroupSettingsMissed(qint16 intIdDevice, const GroupSettingsMissed &udtMissed)
+{
+    trapped("SetGroupSettingsMissed", [&] {
+        if (Amplifiers *rec = findDevice(intIdDevice))
+            rec->udtGroupMissed = udtMissed;
     });
 }
 

@@ -63,6 +63,8 @@ void frmGroup::GroupAdministrator1_NewItem(qint16 intIdDevice)
     // The item's group was reported before the device was registered.
     if (self)
         TellAmplifierGroup(intIdDevice);
+    if (self)
+        NoteJoinedGroups(intIdDevice);
 }
 
 void frmGroup::GroupAdministrator1_ItemClick()

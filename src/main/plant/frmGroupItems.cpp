@@ -180,6 +180,7 @@ void frmGroup::mnuDelete_Click()
         IdArray ids;
         qint16 last = 0;
         GroupAdministrator1->GetGroupElementByName(name, ids, last);
+        const QStringList groups = group ? GroupAndSubGroups(GroupAdministrator1->GetSelectedKey()) : QStringList();
         for (qsizetype n = 1; n < ids.size(); ++n) {
             const qint16 id = ids.at(n);
             CloseAmplifierWindowsOf(id);
@@ -188,8 +189,7 @@ void frmGroup::mnuDelete_Click()
                 return;
         }
         GroupAdministrator1->Delete();
-        if (group)
-            CloseGroupDetailsForm(name);
+        DropGroupSettings(groups);
         if (!self)
             return;
         SetAsToSave();

@@ -98,6 +98,8 @@ void frmGroup::GroupAdministrator1_AmpSelected(qint16 intIdDevice)
                 ocxTeranox1->AddDevice(oldId, connected);
                 if (self)
                     TellAmplifierGroup(oldId);
+                if (self)
+                    NoteJoinedGroups(oldId);
             } else {
                 warn(QStringLiteral("You have too many previously mismatched devices at the moment.\r\n")
                      + QStringLiteral("Remove previously mismatched devices and try again."));

@@ -334,16 +334,19 @@ public:
     // Opens the panel of the group, or shows the one that is open.
     void ShowGroupDetails(const QString &strGroupName);
     // Store one value of record intIndex; while its group function is on, the
-    // value goes to every amplifier of the group. An index outside the table
-    // does nothing. blnSBy is the new power state (true: on).
+    // value goes to every amplifier of the group, but a mute or standby not
+    // to one on which another group holds the same. An index outside the
+    // table does nothing. blnSBy is the new power state (true: on).
     void SetGroupSettingsEnable(qint16 intIndex, bool blnValue);
     void SetGroupSettingsMute(qint16 intIndex, bool blnMute);
     void SetGroupSettingsSBy(qint16 intIndex, bool blnSBy);
     void SetGroupSettingsOutputAttenuation(qint16 intIndex, qint16 intValue);
     void SetGroupSettingsExpanded(qint16 intIndex, bool blnExpanded);
     void renameGroup(const QString &strOldName, const QString &strNewName);
-    // An amplifier moved into a group: the group's settings, while its
-    // function is on, go to all of its amplifiers.
+    // An amplifier moved into a group: released of what its old place held
+    // and its new one does not; given its new group's attenuation while the
+    // group's function is on, and what the groups around it hold. The other
+    // amplifiers of the group get nothing.
     void ChangeAmpGroup(qint16 intIdDevice, const QString &strGroupName);
     // Tells the network control the group an amplifier sits in as the plant
     // holds it (empty under the root). For the roads that register a device
@@ -357,14 +360,26 @@ public:
         QSet<qint16> muted;
         QSet<qint16> standby;
     };
-    GroupHolds HeldByGroups() const;
+    // intExceptIndex: leaving out the record of that index (a group whose
+    // release is under way).
+    GroupHolds HeldByGroups(qint16 intExceptIndex = 0) const;
     // Tells the network control, for every amplifier of the plant, whether a
     // group holds mute or standby on it.
     void TellGroupHolds();
-    // An amplifier that answers (again) while a group of it has its function
-    // on takes that group's settings, as one moved into it does; only what
-    // it does not hold already is sent.
+    // An amplifier that answers (again) gets what it missed of its groups'
+    // settings: sent while it was away, or lost on the way. Nothing else.
     void GiveGroupSettings(qint16 intIdDevice);
+    // An amplifier that joins the plant under groups (a new item, one taken
+    // in from the mismatch dialog): what they hold and the nearest enabled
+    // group's attenuation are given as it answers.
+    void NoteJoinedGroups(qint16 intIdDevice);
+    // The groups around an amplifier, the outermost first.
+    QStringList GroupsAround(qint16 intIdDevice) const;
+    // A deleted group and its sub-groups leave no settings behind: their
+    // panels close and their records are cleared.
+    void DropGroupSettings(const QStringList &names);
+    // The names of the group with the key and of every group inside it.
+    QStringList GroupAndSubGroups(const QString &strKey) const;
     // The record of a name (index from 1), or 0.
     qint16 FindGroupSettings(const QString &name) const;
     const GroupSettings *groupSettings(qint16 index) const;
@@ -658,6 +673,8 @@ private:
     QPointer<frmFirmwareUpdate> m_frmFirmwareUpdate;
     // ---- group panels: index 0 exists and is never used ----
     QList<GroupSettings> m_groupSettings{GroupSettings{}};
+    // The amplifiers being given what they missed (see GiveGroupSettings).
+    QSet<qint16> m_givingGroupSettings;
     qint16 AddGroupSettings(const QString &name);
     // Sends one value to every amplifier of the record's group.
     void forEachGroupAmplifier(qint16 intIndex, const std::function<void(qint16 id)> &send);

@@ -173,8 +173,13 @@ void frmGroup::ApplyGroupMute(qint16 intIndex, bool blnMute, bool blnAlign)
         m_groupSettings[intIndex].MuteHeld = true;
         TellGroupHolds();
     }
+    // Where another group holds the mute, this one neither lifts it nor
+    // sends it again.
+    const QSet<qint16> others = HeldByGroups(intIndex).muted;
     const QPointer<frmGroup> self(this);
-    forEachGroupAmplifier(intIndex, [this, blnMute, blnAlign](qint16 id) {
+    forEachGroupAmplifier(intIndex, [this, blnMute, blnAlign, &others](qint16 id) {
+        if (others.contains(id))
+            return;
         for (qint16 channel = 1; channel <= kChannelsOfGroupMute && ocxTeranox1; ++channel)
             ocxTeranox1->SetMute(id, channel, blnMute, true, false, blnAlign);
     });
@@ -196,9 +201,11 @@ void frmGroup::ApplyGroupPower(qint16 intIndex, bool blnSBy, bool blnAlign)
         m_groupSettings[intIndex].StandbyHeld = true;
         TellGroupHolds();
     }
+    const QSet<qint16> others = HeldByGroups(intIndex).standby;
     const QPointer<frmGroup> self(this);
-    forEachGroupAmplifier(intIndex, [this, blnSBy, blnAlign](qint16 id) {
-        ocxTeranox1->SetOnOff(id, blnSBy, true, false, blnAlign);
+    forEachGroupAmplifier(intIndex, [this, blnSBy, blnAlign, &others](qint16 id) {
+        if (!others.contains(id))
+            ocxTeranox1->SetOnOff(id, blnSBy, true, false, blnAlign);
     });
     if (self && blnSBy && m_groupSettings.at(intIndex).SwitchedOn) {
         m_groupSettings[intIndex].StandbyHeld = false;
@@ -230,6 +237,11 @@ void frmGroup::renameGroup(const QString &strOldName, const QString &strNewName)
     qint16 idx = FindGroupSettings(strOldName);
     if (idx < 1)
         idx = AddGroupSettings(strNewName);
+    // A record the new name still had from a group gone is no one's.
+    for (qint16 i = 1; i < m_groupSettings.size(); ++i) {
+        if (i != idx && m_groupSettings.at(i).GroupName == strNewName)
+            m_groupSettings[i] = GroupSettings{};
+    }
     m_groupSettings[idx].GroupName = strNewName;
     if (frmGroupDetails *panel = FindGroupDetailsForm(strOldName))
         panel->setGroupName(strNewName);
@@ -265,7 +277,37 @@ void frmGroup::TellAmplifierGroup(qint16 intIdDevice)
     TellGroupHolds();
 }
 
-frmGroup::GroupHolds frmGroup::HeldByGroups() const
+QStringList frmGroup::GroupAndSubGroups(const QString &strKey) const
+{
+    const QVector<Albero> items = GroupAdministrator1->SystemStructure();
+    QStringList keys{strKey};
+    QStringList names;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        for (const Albero &a : items) {
+            if (!a.blnIsGroup)
+                continue;
+            if (a.strReference == keys.at(k))
+                names.append(a.strName);
+            else if (a.strParent == keys.at(k) && !keys.contains(a.strReference))
+                keys.append(a.strReference);
+        }
+    }
+    return names;
+}
+
+void frmGroup::DropGroupSettings(const QStringList &names)
+{
+    for (const QString &name : names) {
+        CloseGroupDetailsForm(name);
+        for (qint16 i = 1; i < m_groupSettings.size(); ++i) {
+            if (m_groupSettings.at(i).GroupName == name)
+                m_groupSettings[i] = GroupSettings{};
+        }
+    }
+    TellGroupHolds();
+}
+
+frmGroup::GroupHolds frmGroup::HeldByGroups(qint16 intExceptIndex) const
 {
     GroupHolds held;
     const QVector<Albero> items = GroupAdministrator1->SystemStructure();
@@ -278,7 +320,7 @@ frmGroup::GroupHolds frmGroup::HeldByGroups() const
     }
     for (qint16 i = 1; i < m_groupSettings.size(); ++i) {
         const GroupSettings &record = m_groupSettings.at(i);
-        if (!(record.MuteHeld || record.StandbyHeld) || !groups.contains(record.GroupName))
+        if (i == intExceptIndex || !(record.MuteHeld || record.StandbyHeld) || !groups.contains(record.GroupName))
             continue;
         IdArray ids;
         qint16 last = 0;
@@ -306,12 +348,8 @@ void frmGroup::TellGroupHolds()
     }
 }
 
-void frmGroup::GiveGroupSettings(qint16 intIdDevice)
+QStringList frmGroup::GroupsAround(qint16 intIdDevice) const
 {
-    if (!ocxTeranox1 || !ocxTeranox1->OnLine())
-        return;
-    // The groups around the amplifier, the outermost first, so that the
-    // nearest one's settings are the last sent.
     const QVector<Albero> items = GroupAdministrator1->SystemStructure();
     const auto parentOf = [&items](const QString &key) -> const Albero * {
         for (const Albero &a : items) {
@@ -334,90 +372,115 @@ void frmGroup::GiveGroupSettings(qint16 intIdDevice)
         around.prepend(group->strName);
         key = group->strReference;
     }
-    const QPointer<frmGroup> self(this);
-    bool sent = false;
-    for (const QString &name : around) {
+    return around;
+}
+
+void frmGroup::NoteJoinedGroups(qint16 intIdDevice)
+{
+    if (!ocxTeranox1)
+        return;
+    // What the groups around it hold, and the nearest enabled group's
+    // attenuation: given as it answers, as to one that missed them.
+    GroupSettingsMissed missed;
+    for (const QString &name : GroupsAround(intIdDevice)) {
         const qint16 idx = FindGroupSettings(name);
-        if (idx < 1 || !m_groupSettings.at(idx).EnableGroupFunction)
-            continue;
-        const GroupSettings values = m_groupSettings.at(idx);
-        Amplifiers amp;
-        ocxTeranox1->ReadStatus(intIdDevice, amp);
-        if (amp.intIdDevice != intIdDevice)
-            return;
-        const int channels = std::clamp<int>(amp.intNChannel, 1, 6);
-        bool volumes = false;
-        for (int c = 1; c <= channels; ++c)
-            volumes = volumes || amp.Volume(c) != values.OutputAttenuation;
-        const qint16 v = values.OutputAttenuation;
-        if (volumes) {
-            ocxTeranox1->SetVolumes(intIdDevice, v, v, v, v, v, v, true);
-            sent = true;
-        }
-        for (int c = 1; c <= channels && self && ocxTeranox1; ++c) {
-            if (amp.Mute(c) != values.Mute) {
-                ocxTeranox1->SetMute(intIdDevice, static_cast<qint16>(c), values.Mute, true);
-                sent = true;
-            }
-        }
-        if (!self || !ocxTeranox1)
-            return;
-        if (amp.blnOn != values.SwitchedOn) {
-            ocxTeranox1->SetOnOff(intIdDevice, values.SwitchedOn, true);
-            sent = true;
-        }
-        if (!self || !ocxTeranox1)
-            return;
+        if (idx >= 1 && m_groupSettings.at(idx).EnableGroupFunction)
+            missed.volume = m_groupSettings.at(idx).OutputAttenuation;
     }
-    if (sent && self)
-        AlignFormAmps();
+    const GroupHolds held = HeldByGroups();
+    if (held.muted.contains(intIdDevice)) {
+        for (int c = 1; c <= kChannelsOfGroupMute; ++c)
+            missed.mute[static_cast<std::size_t>(c)] = true;
+    }
+    if (held.standby.contains(intIdDevice))
+        missed.on = false;
+    ocxTeranox1->SetGroupSettingsMissed(intIdDevice, missed);
+}
+
+void frmGroup::GiveGroupSettings(qint16 intIdDevice)
+{
+    if (!ocxTeranox1 || !ocxTeranox1->OnLine() || m_givingGroupSettings.contains(intIdDevice))
+        return;
+    Amplifiers amp;
+    ocxTeranox1->ReadStatus(intIdDevice, amp);
+    const GroupSettingsMissed missed = amp.udtGroupMissed;
+    if (amp.intIdDevice != intIdDevice || !missed.any())
+        return;
+    // Each command waits; the statuses meanwhile must not start it again.
+    m_givingGroupSettings.insert(intIdDevice);
+    const QPointer<frmGroup> self(this);
+    const auto alive = [&] { return self && ocxTeranox1; };
+    if (missed.volume) {
+        const qint16 v = *missed.volume;
+        ocxTeranox1->SetVolumes(intIdDevice, v, v, v, v, v, v, true);
+    }
+    for (int c = 1; c <= kChannelsOfGroupMute && alive(); ++c) {
+        if (const std::optional<bool> mute = missed.mute[static_cast<std::size_t>(c)])
+            ocxTeranox1->SetMute(intIdDevice, static_cast<qint16>(c), *mute, true);
+    }
+    if (missed.on && alive())
+        ocxTeranox1->SetOnOff(intIdDevice, *missed.on, true);
+    if (!self)
+        return;
+    m_givingGroupSettings.remove(intIdDevice);
+    TellGroupHolds();
+    AlignFormAmps();
 }
 
 void frmGroup::ChangeAmpGroup(qint16 intIdDevice, const QString &strGroupName)
 {
     const QPointer<frmGroup> self(this);
+    const auto alive = [&] { return self && ocxTeranox1; };
     // What the groups held on it where it was.
     Amplifiers before;
     ocxTeranox1->ReadStatus(intIdDevice, before);
     ocxTeranox1->SetCurrentGroup(intIdDevice, strGroupName);
+    if (before.intIdDevice != intIdDevice) {
+        TellGroupHolds();
+        return;
+    }
     const GroupHolds held = HeldByGroups();
+    const bool muted = held.muted.contains(intIdDevice);
+    const bool standby = held.standby.contains(intIdDevice);
+    bool sent = false;
     // Out of a group that held mute or standby on it: back to its own state,
     // except where its new place holds the same, which is not lifted even
     // for a moment. The old holds stand until each release has gone out
     // (the release itself ends them): a status read while the sends wait
     // shows the group's mute on channels not yet released, and must not pass
     // for the amplifier's own.
-    if (before.intIdDevice == intIdDevice) {
-        bool released = false;
-        if (!held.muted.contains(intIdDevice)) {
-            for (qint16 c = 1; c <= 6 && self && ocxTeranox1; ++c) {
-                if (before.blnMuteHeldByGroup[c]) {
-                    ocxTeranox1->SetMute(intIdDevice, c, false, true);
-                    released = true;
-                }
-            }
+    for (qint16 c = 1; c <= kChannelsOfGroupMute && !muted && alive(); ++c) {
+        if (before.blnMuteHeldByGroup[c]) {
+            ocxTeranox1->SetMute(intIdDevice, c, false, true);
+            sent = true;
         }
-        if (!self || !ocxTeranox1)
-            return;
-        if (before.blnSByHeldByGroup && !held.standby.contains(intIdDevice)) {
-            ocxTeranox1->SetOnOff(intIdDevice, true, true);
-            released = true;
-        }
-        if (!self)
-            return;
-        TellGroupHolds();
-        if (released)
-            AlignFormAmps();
-    } else {
-        TellGroupHolds();
     }
-    if (strGroupName.isEmpty() || !self)
+    if (before.blnSByHeldByGroup && !standby && alive()) {
+        ocxTeranox1->SetOnOff(intIdDevice, true, true);
+        sent = true;
+    }
+    if (!alive())
         return;
-    const qint16 idx = FindGroupSettings(strGroupName);
-    if (idx < 1 || !m_groupSettings.at(idx).EnableGroupFunction)
-        return;
-    const GroupSettings values = m_groupSettings.at(idx);
-    SetGroupSettingsOutputAttenuation(idx, values.OutputAttenuation);
-    SetGroupSettingsMute(idx, values.Mute);
-    SetGroupSettingsSBy(idx, values.SwitchedOn);
+    TellGroupHolds();
+    // Into its new place: the attenuation of its group while the group's
+    // function is on, and what the groups around it hold that it was not
+    // held in before. A group that holds nothing sends nothing.
+    const qint16 idx = strGroupName.isEmpty() ? 0 : FindGroupSettings(strGroupName);
+    if (idx >= 1 && m_groupSettings.at(idx).EnableGroupFunction) {
+        const qint16 v = m_groupSettings.at(idx).OutputAttenuation;
+        ocxTeranox1->SetVolumes(intIdDevice, v, v, v, v, v, v, true);
+        sent = true;
+    }
+    for (qint16 c = 1; c <= kChannelsOfGroupMute && muted && alive(); ++c) {
+        if (!before.blnMuteHeldByGroup[c]) {
+            ocxTeranox1->SetMute(intIdDevice, c, true, true);
+            sent = true;
+        }
+    }
+    if (standby && !before.blnSByHeldByGroup && alive()) {
+        ocxTeranox1->SetOnOff(intIdDevice, false, true);
+        sent = true;
+    }
+    if (sent && self)
+        AlignFormAmps();
 }

@@ -2,6 +2,7 @@
 // goes on the wire, what the amplifier makes of it, what the record keeps and
 // which events the host gets.
 #include "ControlFixture.h"
+#include "ProtocolConst.h"
 #include "DSPConfig.h"
 
 using namespace ProtocolConst;
@@ -53,7 +54,10 @@ TEST_F(ControlTest, VolumesGoOutAsTheFamilyReadsThem)
         EXPECT_EQ(requests[0].command, c.single ? 'v' : 'w');
         EXPECT_EQ(wireValues(requests[0]).value(0), c.wire);
         EXPECT_EQ(serial->amps[static_cast<size_t>(c.id - 1)]->state().volume[0], c.wire);
-        EXPECT_EQ(record(c.id).intV0, c.value) << "the record keeps the caller's value";
+        // What the amplifier holds, as its status will report it: no change
+        // to send again.
+        const int held = c.id == 1 ? 30 - 2 * c.wire : c.value;
+        EXPECT_EQ(record(c.id).intV0, held) << "the record keeps what the amplifier holds";
     }
 }
 
@@ -147,6 +151,58 @@ TEST_F(ControlTest, GroupCommandsDoNotUndoAnIndividualStandbyOrMute)
     EXPECT_TRUE(control->SetOnOff(2, true, true));
     EXPECT_EQ(letters(), "pp") << "now a group switch-on goes out";
     EXPECT_TRUE(amp.state().power);
+}
+
+// What a group command that did not reach the amplifier leaves: missed until
+// one for the same setting reaches it; a release missed keeps the hold.
+TEST_F(ControlTest, AGroupSettingNotTakenIsMissedUntilOneForTheSameSettingReachesTheAmplifier)
+{
+    auto &amp = addAmplifier(2, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
+    // "mute missed, power missed, volume missed | mute held, standby held" for channel 1.
+    const auto state = [this] {
+        const Amplifiers &r = record(2);
+        const auto flag = [](const std::optional<bool> &v) { return v ? (*v ? "1" : "0") : "-"; };
+        const GroupSettingsMissed &m = r.udtGroupMissed;
+        return QStringLiteral("%1 %2 %3 | %4 %5")
+            .arg(flag(m.mute[1]), flag(m.on), m.volume ? QString::number(*m.volume) : QStringLiteral("-"))
+            .arg(int(r.blnMuteHeldByGroup[1]))
+            .arg(int(r.blnSByHeldByGroup));
+    };
+    const auto lost = [&](char command) { amp.dropNext(ProtocolConst::C_NUM_RETRAY, command); };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *after;
+    };
+    const QList<Step> steps = {
+        {"a group mute lost", [&] { lost('m'); control->SetMute(2, 1, true, true); }, "1 - - | 1 0"},
+        {"the mute given again", [&] { control->SetMute(2, 1, true, true); }, "- - - | 1 0"},
+        {"its release lost", [&] { lost('m'); control->SetMute(2, 1, false, true); }, "0 - - | 1 0"},
+        {"no group holds it: the release still to go keeps it held",
+         [&] { control->SetGroupHold(2, false, false); }, "0 - - | 1 0"},
+        {"a group holds it again: no release to give", [&] { control->SetGroupHold(2, true, false); }, "- - - | 1 0"},
+        {"the release reaches it", [&] { control->SetMute(2, 1, false, true); }, "- - - | 0 0"},
+        {"an unmute of what no group held is nothing to give",
+         [&] { lost('m'); control->SetMute(2, 1, false, true); }, "- - - | 0 0"},
+        {"a group standby lost", [&] { lost('p'); control->SetOnOff(2, false, true); }, "- 0 - | 0 1"},
+        {"no group holds it any more: not to be given", [&] { control->SetGroupHold(2, false, false); },
+         "- - - | 0 0"},
+        {"a group attenuation lost", [&] { lost('w'); control->SetVolumes(2, 9, 9, 9, 9, 9, 9, true); }, "- - 9 | 0 0"},
+        {"the amplifier's own attenuation replaces it", [&] { control->SetVolume(2, 1, 4); }, "- - - | 0 0"},
+        {"a refusal is no lost frame",
+         [&] {
+             amp.setAckByte(0x15);
+             control->SetMute(2, 1, true, true);
+             amp.setAckByte(6);
+         },
+         "- - - | 1 0"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(state(), QLatin1String(step.after));
+    }
 }
 
 TEST_F(ControlTest, OffLineCommandsUpdateTheRecordAndTellTheHost)

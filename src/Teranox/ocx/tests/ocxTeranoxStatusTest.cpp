@@ -486,6 +486,37 @@ TEST_F(StatusTest, StatusesShowingWhatAGroupHoldsNeverBecomeTheAmplifiersOwnStat
     }
 }
 
+// A status costs nothing beyond itself: the host is asked to give group
+// settings at the first status after a silence and while one is missed,
+// never at every poll.
+TEST_F(StatusTest, AStatusAsksForGroupSettingsOnlyWhileOneIsMissed)
+{
+    qint16 id = 80;
+    for (const GroupFamily &f : kGroupFamilies) {
+        ++id;
+        SCOPED_TRACE(f.name);
+        ampsim::Amplifier &amp = liveAmplifier(id, f.family, f.model);
+        int asked = 0;
+        const QMetaObject::Connection watch =
+            QObject::connect(&*control, &ocxTeranox::AnsweredAgain, [&asked, id](qint16 who) { asked += who == id; });
+        const auto polls = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                arrive(amp);
+        };
+        polls(4);
+        EXPECT_EQ(asked, 1) << "the first status only";
+        GroupSettingsMissed missed;
+        missed.volume = 12;
+        control->SetGroupSettingsMissed(id, missed);
+        polls(2);
+        EXPECT_EQ(asked, 3) << "each status while something is missed";
+        control->SetGroupSettingsMissed(id, {});
+        polls(4);
+        EXPECT_EQ(asked, 3) << "nothing more once given";
+        QObject::disconnect(watch);
+    }
+}
+
 // What the amplifier reports while no group holds it is its own state, in a
 // group too: a mute made at the amplifier itself stays through the group's
 // mute and unmute.

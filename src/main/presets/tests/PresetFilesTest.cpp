@@ -274,7 +274,8 @@ TEST_F(VolumePresetTest, OneLinePerTwoOrFourChannelAmplifierAndBackInChannelOrde
     load(QStringLiteral("show.prs"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     const Amplifiers four = status(1);
-    EXPECT_EQ((QList<qint16>{four.intV0, four.intV1, four.intV2, four.intV3}), (QList<qint16>{1, 2, 3, 4}));
+    // The V amplifier holds them in its 2 dB steps, an odd one as the next even one.
+    EXPECT_EQ((QList<qint16>{four.intV0, four.intV1, four.intV2, four.intV3}), (QList<qint16>{2, 2, 4, 4}));
     EXPECT_EQ((QList<bool>{four.blnMute0, four.blnMute1, four.blnMute2, four.blnMute3}),
               (QList<bool>{true, false, false, true}));
     const Amplifiers two = status(5);

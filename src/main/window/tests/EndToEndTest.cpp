@@ -14,6 +14,7 @@
 #include "tavo/TavoCommon.h"
 #include "dsp/frmDspEqualizerHost.h"
 
+#include "ProtocolConst.h"
 #include "ProtocolTestSupport.h"
 #include "LocaleNumber.h"
 #include "TestEnv.h"
@@ -55,6 +56,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -722,7 +724,7 @@ public:
         ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
         // The plant's structure, with its groups, saved with its amplifiers'
         // settings and opened as the operator opens a system: System > Load.
-        writeFile(QStringLiteral("Stage.grp"), kStagePlant);
+        writeFile(QStringLiteral("Stage.grp"), plantText());
         ASSERT_TRUE(g()->LoadGroup(path(QStringLiteral("Stage.grp")))) << g()->LastFileError().toStdString();
         ui.answerFileName(path(QStringLiteral("Stage.grp")));
         w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
@@ -730,7 +732,7 @@ public:
         ui.answerFileName(path(QStringLiteral("Stage.grp")));
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-        ASSERT_EQ(plant(), kStageItems);
+        ASSERT_EQ(plant(), plantItems());
         if (GetParam().prepare)
             GetParam().prepare(*this);
         goOnLine(false, GetParam().master);
@@ -738,15 +740,19 @@ public:
         ASSERT_NO_FATAL_FAILURE(openPanel());
     }
 
+    virtual const char *plantText() const { return kStagePlant; }
+    virtual QStringList plantItems() const { return kStageItems; }
+
     inline static const QStringList kStageItems{"G2<R:Stage",   "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
                                                 "A3<G3:Delay", "A4<R:Sub",       "A7<R:Monitor"};
 
-    void openPanel()
+    virtual void openPanel() { ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Stage"), panel)); }
+    void openPanelOf(const QString &group, QPointer<frmGroupDetails> &opened)
     {
-        ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(QStringLiteral("Stage"))));
-        panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
-        ASSERT_TRUE(panel) << "a double click on the group opens its panel";
-        ASSERT_TRUE(panel->isVisible());
+        ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(group)));
+        opened = w->FindGroupDetailsForm(group);
+        ASSERT_TRUE(opened) << "a double click on the group opens its panel";
+        ASSERT_TRUE(opened->isVisible());
     }
 
     // System > Save As, then System > Load of what was saved, and on line
@@ -761,7 +767,7 @@ public:
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
         ASSERT_TRUE(!panel || !panel->isVisible()) << "loading a system closes its panels";
-        ASSERT_EQ(plant(), kStageItems);
+        ASSERT_EQ(plant(), plantItems());
         ASSERT_NO_FATAL_FAILURE(goOnLine(false, GetParam().master));
         ASSERT_NO_FATAL_FAILURE(openPanel());
     }
@@ -789,7 +795,7 @@ public:
         ui.answerFileName(path(QStringLiteral("Held.grp")));
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-        ASSERT_EQ(plant(), kStageItems);
+        ASSERT_EQ(plant(), plantItems());
         ASSERT_NO_FATAL_FAILURE(goOnLine(false, GetParam().master));
         ASSERT_NO_FATAL_FAILURE(openPanel());
     }
@@ -807,11 +813,12 @@ public:
         "[ITEM8]\r\nName=Monitor\r\nReference=A7\r\nParent=R\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
 
     // Checks "Enable" as the operator does, answering Yes.
-    void enable()
+    void enable() { ASSERT_NO_FATAL_FAILURE(enable(panel)); }
+    void enable(frmGroupDetails *of)
     {
         ui.answer(platform::MsgResult::Yes);
-        panel->chkEnable->click();
-        ASSERT_TRUE(panel->chkEnable->isChecked());
+        of->chkEnable->click();
+        ASSERT_TRUE(of->chkEnable->isChecked());
     }
     static void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); }
     bool groupHolds(const QString &state, std::initializer_list<qint16> ids = {kVw, kR, kRDsp})
@@ -827,7 +834,7 @@ public:
     QString heldByGroup()
     {
         QStringList out;
-        for (qint16 id : kGroup)
+        for (qint16 id : group)
             out << QStringLiteral("%1: %2").arg(id).arg(held(id));
         return out.join(QStringLiteral(", "));
     }
@@ -837,10 +844,10 @@ public:
     bool statusPollsRun(int polls = 3)
     {
         std::map<qint16, int> before;
-        for (qint16 id : kGroup)
+        for (qint16 id : group)
             before[id] = amp(id).received('S');
         return eventually([&] {
-            for (qint16 id : kGroup) {
+            for (qint16 id : group) {
                 if (amp(id).received('S') < before[id] + polls)
                     return false;
             }
@@ -936,7 +943,33 @@ public:
             switchWithPollsBetween(panel->chkSBy, QStringLiteral("off -- 30dB"), &frmGroupDetails::Standby, false));
     }
 
+    // The same, Enable left ticked as the reopened panel shows it: one click
+    // releases each.
+    void releasesWithEnableLeftTicked()
+    {
+        ASSERT_NO_FATAL_FAILURE(enable());
+        click(panel->chkMuteStatus);
+        click(panel->chkSBy);
+        ASSERT_TRUE(groupHolds(QStringLiteral("off MM 30dB"))) << heldByGroup().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_NO_FATAL_FAILURE(saveAsAndLoad());
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_EQ(heldByGroup(), QStringLiteral("1: off MM 30dB, 2: off MM 30dB, 3: off MM 30dB"));
+        ASSERT_TRUE(panel->chkEnable->isChecked());
+        ASSERT_TRUE(panel->Standby());
+        ASSERT_TRUE(panel->Mute());
+        click(panel->chkSBy);
+        EXPECT_TRUE(groupHolds(QStringLiteral("on MM 30dB"))) << heldByGroup().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        click(panel->chkMuteStatus);
+        EXPECT_TRUE(groupHolds(QStringLiteral("on -- 30dB"))) << heldByGroup().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        EXPECT_EQ(heldByGroup(), QStringLiteral("1: on -- 30dB, 2: on -- 30dB, 3: on -- 30dB"));
+    }
+
     static constexpr qint16 kGroup[] = {kVw, kR, kRDsp};
+    // The amplifiers in the group and its sub-group, whose polls the rows wait for.
+    QList<qint16> group{kVw, kR, kRDsp};
     QPointer<frmGroupDetails> panel;
 };
 
@@ -1066,6 +1099,10 @@ const PanelRow kPanelRows[] = {
      [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsAndLoad); }},
     {"AfterSaveAsAndLoadTheGroupReleasesWhatItSetAsMaster",
      [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsAndLoad); }, true},
+    {"AfterSaveAsAndLoadOneClickReleasesWithEnableLeftTicked",
+     [](GroupPanelEndToEnd &t) { t.releasesWithEnableLeftTicked(); }},
+    {"AfterSaveAsAndLoadOneClickReleasesWithEnableLeftTickedAsMaster",
+     [](GroupPanelEndToEnd &t) { t.releasesWithEnableLeftTicked(); }, true},
     {"AfterARestartAndLoadTheGroupReleasesWhatItSet",
      [](GroupPanelEndToEnd &t) { t.releasesAfter(&GroupPanelEndToEnd::saveAsRestartAndLoad); }},
     {"AfterARestartAndLoadTheGroupReleasesWhatItSetAsMaster",
@@ -1170,6 +1207,442 @@ TEST_P(GroupPanelEndToEnd, Row)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panel, GroupPanelEndToEnd, ::testing::ValuesIn(kPanelRows),
+                         [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
+
+// ---- what nested groups hold -------------------------------------------------
+// "Wedges" inside "Stage" holds Delay (R with DSP) and Sub (TAVO); FOH Left
+// (V/W) and FOH Right (R) sit directly in Stage, Monitor (a four-channel V)
+// in the root. Both panels are open and enabled, the polls running; each row
+// works them as an operator would and reads what the amplifiers hold.
+
+namespace {
+
+class GroupHoldsEndToEnd : public GroupPanelEndToEnd
+{
+public:
+    void SetUp() override
+    {
+        group = {kVw, kR, kRDsp, kTavo};
+        ASSERT_NO_FATAL_FAILURE(GroupPanelEndToEnd::SetUp());
+        ASSERT_NO_FATAL_FAILURE(enable(panel));
+        ASSERT_NO_FATAL_FAILURE(enable(wedges));
+        ASSERT_TRUE(statusPollsRun());
+        ASSERT_EQ(holds(), QStringLiteral("on- on- on- on-"));
+    }
+    // Wedges' panel first: its settings are the first the program keeps.
+    void openPanel() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Wedges"), wedges));
+        ASSERT_NO_FATAL_FAILURE(openPanelOf(QStringLiteral("Stage"), panel));
+    }
+    const char *plantText() const override { return kNestedPlant; }
+    QStringList plantItems() const override
+    {
+        return {"G2<R:Stage", "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
+                "A3<G3:Delay", "A4<G3:Sub",       "A7<R:Monitor"};
+    }
+    static constexpr const char *kNestedPlant =
+        "[PLANT INFORMATIONS]\r\nPlantName=Hold test\r\nEnableAutoSearch=0\r\n"
+        "[ITEMS NUMBER]\r\nItemsNumber=8\r\n"
+        "[ITEM1]\r\nName=Hold test\r\nReference=R\r\nParent=\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM2]\r\nName=Stage\r\nReference=G2\r\nParent=R\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM3]\r\nName=FOH Left\r\nReference=A1\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM4]\r\nName=FOH Right\r\nReference=A2\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM5]\r\nName=Wedges\r\nReference=G3\r\nParent=G2\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM6]\r\nName=Delay\r\nReference=A3\r\nParent=G3\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM7]\r\nName=Sub\r\nReference=A4\r\nParent=G3\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM8]\r\nName=Monitor\r\nReference=A7\r\nParent=R\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
+
+    // Power and mute of channel 1 of FOH Left and FOH Right (Stage), Delay
+    // and Sub (Wedges): "onM" is on and muted, "off-" in standby, unmuted.
+    QString holds()
+    {
+        QStringList out;
+        for (qint16 id : group) {
+            const ampsim::AmpState &st = amp(id).state();
+            out << QString::fromLatin1(st.power ? "on" : "off") + QLatin1Char(st.mute[0] ? 'M' : '-');
+        }
+        return out.join(QLatin1Char(' '));
+    }
+    // One click of the operator: "S+M" mutes Stage, "W-B" releases Wedges'
+    // standby, "SE" unticks Stage's Enable and ticks it again.
+    void step(const QString &what)
+    {
+        frmGroupDetails *of = what.startsWith(QLatin1Char('S')) ? panel.data() : wedges.data();
+        ASSERT_NE(of, nullptr) << what.toStdString();
+        if (what.mid(1) == QLatin1String("E")) {
+            of->chkEnable->click();
+            ASSERT_FALSE(of->chkEnable->isChecked());
+            ASSERT_NO_FATAL_FAILURE(enable(of));
+            return;
+        }
+        const bool set = what.at(1) == QLatin1Char('+');
+        const bool mute = what.at(2) == QLatin1Char('M');
+        const auto shown = [&] { return mute ? of->Mute() : of->Standby(); };
+        ASSERT_EQ(shown(), !set) << what.toStdString();
+        click(mute ? static_cast<QWidget *>(of->chkMuteStatus) : static_cast<QWidget *>(of->chkSBy));
+        ASSERT_EQ(shown(), set) << what.toStdString();
+    }
+    // Steps and what the amplifiers hold after each, with polls between.
+    void run(std::initializer_list<std::pair<const char *, const char *>> script)
+    {
+        for (const auto &[what, expected] : script) {
+            SCOPED_TRACE(what);
+            ASSERT_NO_FATAL_FAILURE(step(QString::fromLatin1(what)));
+            EXPECT_TRUE(eventually([&] { return holds() == QLatin1String(expected); })) << holds().toStdString();
+            ASSERT_TRUE(statusPollsRun());
+            EXPECT_EQ(holds(), QLatin1String(expected)) << "after polls";
+        }
+    }
+    // The setting frames (power, mute, attenuation) an amplifier received.
+    int settingFrames(qint16 id)
+    {
+        int n = 0;
+        for (char c : {'p', 'm', 'v', 'w'})
+            n += amp(id).received(c);
+        return n;
+    }
+    // The amplifiers stop answering until the program notices, then answer
+    // again and are polled a few times. Returns the setting frames each got
+    // from its answering again on.
+    std::map<qint16, int> answerAgain(const QList<qint16> &ids)
+    {
+        ampsim::Fault silent;
+        silent.silent = true;
+        for (qint16 id : ids)
+            amp(id).setFault(silent);
+        EXPECT_TRUE(eventually(
+            [&] { return std::none_of(ids.begin(), ids.end(), [&](qint16 id) { return net()->IsConnected(id); }); },
+            30000));
+        std::map<qint16, int> before;
+        for (qint16 id : ids) {
+            before[id] = settingFrames(id);
+            amp(id).clearFault();
+        }
+        EXPECT_TRUE(eventually(
+            [&] { return std::all_of(ids.begin(), ids.end(), [&](qint16 id) { return net()->IsConnected(id); }); },
+            30000));
+        EXPECT_TRUE(statusPollsRun(4));
+        std::map<qint16, int> got;
+        for (qint16 id : ids)
+            got[id] = settingFrames(id) - before[id];
+        return got;
+    }
+    // Off line with the On-Line box and on line again as the row goes;
+    // returns the setting frames each amplifier got from going on line on.
+    std::map<qint16, int> offAndOnLine()
+    {
+        g()->chkOnLine->click();
+        EXPECT_TRUE(eventually([&] { return !net()->OnLine(); }));
+        std::map<qint16, int> before;
+        for (qint16 id : group)
+            before[id] = settingFrames(id);
+        goOnLine(true, GetParam().master);
+        EXPECT_TRUE(statusPollsRun(4));
+        std::map<qint16, int> got;
+        for (qint16 id : group)
+            got[id] = settingFrames(id) - before[id];
+        return got;
+    }
+    // Sets Stage's fader to an attenuation, as a let-go drag does.
+    void fade(int dB)
+    {
+        panel->sldOutputAtt->setValue(30 - dB);
+        emit panel->sldOutputAtt->SliderChange();
+    }
+    QPointer<frmGroupDetails> wedges;
+};
+
+GroupHoldsEndToEnd &holding(GroupPanelEndToEnd &t)
+{
+    return static_cast<GroupHoldsEndToEnd &>(t);
+}
+
+const std::map<qint16, int> kNoFrames{{kVw, 0}, {kR, 0}, {kRDsp, 0}, {kTavo, 0}};
+
+const PanelRow kHoldRows[] = {
+    // Each group's release lifts only what no other group holds, in either order.
+    {"NestedMuteTheOuterReleasedWhileTheInnerHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"S+M", "onM onM onM onM"},
+                         {"W+M", "onM onM onM onM"},
+                         {"S-M", "on- on- onM onM"},
+                         {"W-M", "on- on- on- on-"}});
+     }},
+    {"NestedMuteTheInnerReleasedWhileTheOuterHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"W+M", "on- on- onM onM"},
+                         {"S+M", "onM onM onM onM"},
+                         {"W-M", "onM onM onM onM"},
+                         {"S-M", "on- on- on- on-"}});
+     }},
+    {"NestedStandbyTheOuterReleasedWhileTheInnerHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"W+B", "on- on- off- off-"},
+                         {"S+B", "off- off- off- off-"},
+                         {"S-B", "on- on- off- off-"},
+                         {"W-B", "on- on- on- on-"}});
+     }},
+    {"NestedStandbyTheInnerReleasedWhileTheOuterHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"S+B", "off- off- off- off-"},
+                         {"W+B", "off- off- off- off-"},
+                         {"W-B", "off- off- off- off-"},
+                         {"S-B", "on- on- on- on-"}});
+     }},
+    // The outer group, holding nothing, set and released, and enabled again.
+    {"TheOuterGroupsEnableLeavesWhatTheInnerHolds",
+     [](GroupPanelEndToEnd &t) {
+         holding(t).run({{"W+M", "on- on- onM onM"},
+                         {"SE", "on- on- onM onM"},
+                         {"W+B", "on- on- offM offM"},
+                         {"SE", "on- on- offM offM"},
+                         {"S+M", "onM onM offM offM"},
+                         {"S-M", "on- on- offM offM"}});
+     }},
+    {"AnAmplifierDraggedIntoTheOuterGroupLeavesWhatTheInnerHolds",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"W+M", "on- on- onM onM"}, {"W+B", "on- on- offM offM"}});
+         ASSERT_NO_FATAL_FAILURE(h.dragInto(QStringLiteral("Monitor"), QStringLiteral("Stage")));
+         ASSERT_TRUE(h.plant().contains(QStringLiteral("A7<G2:Monitor"))) << h.plant().join(' ').toStdString();
+         ASSERT_TRUE(h.statusPollsRun());
+         EXPECT_EQ(h.holds(), QStringLiteral("on- on- offM offM"));
+         EXPECT_EQ(h.held(kVw4), QStringLiteral("on -- 30dB")) << "Stage holds nothing";
+     }},
+    // Amplifiers that stop answering and answer again get nothing that they
+    // did not miss: no unmute or switch-on where the outer group holds, no
+    // switch-on and off again where the inner one does.
+    {"AmplifiersAnsweringAgainKeepWhatTheOuterGroupHolds",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}, {"S+B", "offM offM offM offM"}});
+         const auto frames = h.answerAgain({kRDsp, kTavo});
+         EXPECT_EQ(frames, (std::map<qint16, int>{{kRDsp, 0}, {kTavo, 0}}));
+         EXPECT_EQ(h.holds(), QStringLiteral("offM offM offM offM"));
+     }},
+    {"AmplifiersAnsweringAgainKeepWhatTheInnerGroupHolds",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"W+M", "on- on- onM onM"}, {"W+B", "on- on- offM offM"}});
+         const auto frames = h.answerAgain({kRDsp, kTavo});
+         EXPECT_EQ(frames, (std::map<qint16, int>{{kRDsp, 0}, {kTavo, 0}}));
+         EXPECT_EQ(h.holds(), QStringLiteral("on- on- offM offM"));
+     }},
+    {"OffAndOnLineTheGroupsKeepWhatTheyHoldAndSendNothing",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}, {"W+B", "onM onM offM offM"}});
+         EXPECT_EQ(h.offAndOnLine(), kNoFrames);
+         EXPECT_EQ(h.holds(), QStringLiteral("onM onM offM offM"));
+         h.run({{"S-M", "on- on- off- off-"}, {"W-B", "on- on- on- on-"}});
+     }},
+    {"OffAndOnLineTheGroupsKeepWhatTheyHoldAndSendNothingAsMaster",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}, {"W+B", "onM onM offM offM"}});
+         // As master the program sends its settings as it goes on line:
+         // what the groups hold among them.
+         h.offAndOnLine();
+         EXPECT_EQ(h.holds(), QStringLiteral("onM onM offM offM"));
+         h.run({{"S-M", "on- on- off- off-"}, {"W-B", "on- on- on- on-"}});
+     },
+     true},
+    // The release's frames lost on the way to the TAVO, every try of them:
+    // it stays held and is released as it answers.
+    {"AReleaseWhoseFramesAreLostReachesTheTavoAsItAnswers",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}});
+         h.amp(kTavo).dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
+         h.run({{"S-M", "on- on- on- on-"}});
+         h.run({{"S+B", "off- off- off- off-"}});
+         h.amp(kTavo).dropNext(ProtocolConst::C_NUM_RETRAY, 'p');
+         h.run({{"S-B", "on- on- on- on-"}});
+         // A set whose frames are lost is given as well.
+         h.amp(kTavo).dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
+         h.run({{"S+M", "onM onM onM onM"}, {"S-M", "on- on- on- on-"}});
+     }},
+    // Replies of the TAVO lost or damaged at random: each group setting
+    // still ends on it as the groups say.
+    {"UnderLinkFaultsTheTavoEndsAsTheGroupsSay",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         ampsim::LinkFaults faults;
+         faults.rate = 0.3;
+         faults.delay = false;
+         faults.foreignId = false;
+         faults.seed = 7;
+         h.amp(kTavo).setLinkFaults(faults);
+         h.run({{"S+M", "onM onM onM onM"},
+                {"W+B", "onM onM offM offM"},
+                {"S-M", "on- on- off- off-"},
+                {"W+M", "on- on- offM offM"},
+                {"W-B", "on- on- onM onM"},
+                {"W-M", "on- on- on- on-"}});
+         EXPECT_GT(h.amp(kTavo).linkFaultCounts().total(), 0);
+     }},
+    // Saved and loaded again with both groups holding standby and Stage
+    // mute: the reopened panels show them set, and one click releases each.
+    {"AfterSaveAsAndLoadEachPanelReleasesWithOneClick",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"W+B", "on- on- off- off-"}, {"S+B", "off- off- off- off-"}, {"S+M", "offM offM offM offM"}});
+         ASSERT_NO_FATAL_FAILURE(h.saveAsAndLoad());
+         ASSERT_TRUE(h.statusPollsRun());
+         ASSERT_EQ(h.holds(), QStringLiteral("offM offM offM offM"));
+         ASSERT_TRUE(h.panel->chkEnable->isChecked());
+         ASSERT_TRUE(h.wedges->chkEnable->isChecked());
+         h.run({{"S-B", "onM onM offM offM"}, {"W-B", "onM onM onM onM"}, {"S-M", "on- on- on- on-"}});
+     }},
+    {"AfterSaveAsAndLoadEachPanelReleasesWithOneClickAsMaster",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+B", "off- off- off- off-"}, {"W+B", "off- off- off- off-"}, {"W+M", "off- off- offM offM"}});
+         ASSERT_NO_FATAL_FAILURE(h.saveAsAndLoad());
+         ASSERT_TRUE(h.statusPollsRun());
+         ASSERT_EQ(h.holds(), QStringLiteral("off- off- offM offM"));
+         h.run({{"W-B", "off- off- offM offM"}, {"S-B", "on- on- onM onM"}, {"W-M", "on- on- on- on-"}});
+     },
+     true},
+    // A solo mutes every other amplifier for its while; ended, the group's
+    // mute is still the group's, and its release lifts it.
+    {"ASoloEndedLeavesTheGroupsMuteForItsRelease",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"S+M", "onM onM onM onM"}});
+         // Its row in the status list, as a click on Stage's node shows it.
+         ASSERT_NO_FATAL_FAILURE(h.doubleClickNode(h.keyOf(QStringLiteral("Stage"))));
+         const QPointer<QWidget> window = h.openByDoubleClick(kR);
+         ASSERT_TRUE(window);
+         auto *solo = window->findChild<QWidget *>(QStringLiteral("check1"));
+         ASSERT_NE(solo, nullptr);
+         h.click(solo);
+         ASSERT_TRUE(h.eventually([&] { return h.amp(kVw4).state().mute[0]; })) << "the others muted";
+         ASSERT_TRUE(h.statusPollsRun());
+         h.click(solo);
+         ASSERT_TRUE(h.eventually([&] { return !h.amp(kVw4).state().mute[0]; })) << "and back";
+         ASSERT_TRUE(h.statusPollsRun());
+         EXPECT_EQ(h.holds(), QStringLiteral("onM onM onM onM"));
+         h.run({{"S-M", "on- on- on- on-"}});
+     }},
+    // Put in standby at their front panels, a TAVO and an R amplifier stay
+    // so: when they answer again, and through the group's standby and release.
+    {"AmplifiersInStandbyByTheirFrontPanelsStaySo",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.amp(kTavo).setPowerAtFrontPanel(false);
+         h.amp(kR).setPowerAtFrontPanel(false);
+         ASSERT_TRUE(h.statusPollsRun());
+         ASSERT_EQ(h.holds(), QStringLiteral("on- off- on- off-"));
+         EXPECT_EQ(h.answerAgain({kR, kTavo}), (std::map<qint16, int>{{kR, 0}, {kTavo, 0}}));
+         EXPECT_EQ(h.holds(), QStringLiteral("on- off- on- off-"));
+         h.run({{"S+B", "off- off- off- off-"}, {"S-B", "on- off- on- off-"}});
+         h.run({{"W+B", "on- off- off- off-"}, {"W-B", "on- off- on- off-"}});
+     }},
+    // 25 dB and other odd values a V/W amplifier holds as the next even step:
+    // sent once, never again at the polls that report the step.
+    {"AnAttenuationAVwAmplifierCannotHoldGoesOutOnce",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         ASSERT_NO_FATAL_FAILURE(h.dragInto(QStringLiteral("Monitor"), QStringLiteral("Stage")));
+         ASSERT_TRUE(h.plant().contains(QStringLiteral("A7<G2:Monitor"))) << h.plant().join(' ').toStdString();
+         h.group.append(kVw4);
+         for (const int dB : {17, 20, 3, 25}) {
+             SCOPED_TRACE(dB);
+             h.fade(dB);
+             const QString step = QStringLiteral("on -- %1dB").arg(dB + dB % 2);
+             EXPECT_TRUE(h.eventually([&] { return h.held(kVw) == step && h.held(kVw4) == step; }))
+                 << h.held(kVw).toStdString() << ", " << h.held(kVw4).toStdString();
+             ASSERT_TRUE(h.statusPollsRun());
+             std::map<qint16, int> before;
+             for (qint16 id : h.group)
+                 before[id] = h.settingFrames(id);
+             const int polls = h.amp(kVw).received('S');
+             // The last for as long as an operator leaves it, the others a few polls.
+             if (dB == 25)
+                 platform::waitUntil([] { return false; }, 8000);
+             else
+                 ASSERT_TRUE(h.statusPollsRun(6));
+             EXPECT_GE(h.amp(kVw).received('S') - polls, 6) << "polled all the while";
+             for (qint16 id : h.group)
+                 EXPECT_EQ(h.settingFrames(id) - before[id], 0) << id;
+             EXPECT_EQ(h.held(kVw), step);
+         }
+     }},
+    // What an amplifier's own window set after the group's stays when it
+    // answers again: its attenuation, its unmute while the group holds mute.
+    {"WhatAnAmplifiersOwnWindowSetStaysWhenItAnswersAgain",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.fade(20);
+         ASSERT_TRUE(h.groupHolds(QStringLiteral("on -- 20dB"))) << h.heldByGroup().toStdString();
+         // Its row in the status list, as a click on Stage's node shows it.
+         ASSERT_NO_FATAL_FAILURE(h.doubleClickNode(h.keyOf(QStringLiteral("Stage"))));
+         const QPointer<QWidget> window = h.openByDoubleClick(kR);
+         ASSERT_TRUE(window);
+         VexaSlider *f = h.fader(window, 0);
+         ASSERT_NE(f, nullptr);
+         // One step, as the arrow key on the fader moves it.
+         f->setFocus();
+         QTest::keyClick(f, f->Value() == 0 ? Qt::Key_Up : Qt::Key_Down);
+         ASSERT_TRUE(window);
+         const qint16 shown = h.face(window)->AmpInterf_Volume(0);
+         ASSERT_NE(shown, 20);
+         ASSERT_TRUE(h.eventually([&] { return h.amp(kR).state().volume[0] == shown; })) << h.held(kR).toStdString();
+         // Its own unmute while the group holds mute.
+         h.run({{"S+M", "onM onM onM onM"}});
+         auto *muteAll = window->findChild<QWidget *>(QStringLiteral("cmdMuteAll"));
+         ASSERT_NE(muteAll, nullptr);
+         h.click(muteAll);
+         ASSERT_TRUE(h.eventually([&] { return !h.amp(kR).state().mute[0]; })) << h.held(kR).toStdString();
+         const QString own = h.held(kR);
+         ASSERT_TRUE(h.statusPollsRun());
+         EXPECT_EQ(h.answerAgain({kR}), (std::map<qint16, int>{{kR, 0}}));
+         EXPECT_EQ(h.held(kR), own);
+         EXPECT_EQ(h.offAndOnLine(), kNoFrames);
+         EXPECT_EQ(h.held(kR), own);
+     }},
+    // Wedges muted and deleted, Stage renamed "Wedges": nothing of the
+    // deleted group reaches Stage's amplifiers or shows on its panel.
+    {"AGroupRenamedAfterADeletedOneStartsClean",
+     [](GroupPanelEndToEnd &t) {
+         GroupHoldsEndToEnd &h = holding(t);
+         h.run({{"W+M", "on- on- onM onM"}});
+         ASSERT_NO_FATAL_FAILURE(h.select(h.keyOf(QStringLiteral("Wedges"))));
+         h.ui.answer(platform::MsgResult::Yes);
+         h.w->menuItem(QStringLiteral("mnuDelete"))->trigger();
+         ASSERT_EQ(h.keyOf(QStringLiteral("Wedges")), QString());
+         h.group = {kVw, kR};
+         ASSERT_NO_FATAL_FAILURE(h.select(h.keyOf(QStringLiteral("Stage"))));
+         auto seen = h.whenShown<frmEdit>(QStringLiteral("frmEdit"), [](frmEdit *d) {
+             d->txtName->setText(QStringLiteral("Wedges"));
+             d->cmdOK->click();
+         });
+         h.w->menuItem(QStringLiteral("mnuEdit"))->trigger();
+         ASSERT_TRUE(*seen);
+         EXPECT_EQ(h.answerAgain({kVw, kR}), (std::map<qint16, int>{{kVw, 0}, {kR, 0}}));
+         EXPECT_EQ(h.heldByGroup(), QStringLiteral("1: on -- 30dB, 2: on -- 30dB"));
+         h.panel->close();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         ASSERT_NO_FATAL_FAILURE(h.openPanelOf(QStringLiteral("Wedges"), h.panel));
+         EXPECT_TRUE(h.panel->chkEnable->isChecked()) << "Stage's own settings";
+         EXPECT_FALSE(h.panel->Mute());
+         h.click(h.panel->chkMuteStatus);
+         EXPECT_TRUE(h.groupHolds(QStringLiteral("on MM 30dB"), {kVw, kR})) << h.heldByGroup().toStdString();
+         h.click(h.panel->chkMuteStatus);
+         EXPECT_TRUE(h.groupHolds(QStringLiteral("on -- 30dB"), {kVw, kR})) << h.heldByGroup().toStdString();
+     }},
+};
+
+} // namespace
+
+TEST_P(GroupHoldsEndToEnd, Row)
+{
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, GroupHoldsEndToEnd, ::testing::ValuesIn(kHoldRows),
                          [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
 
 // ---- the technical assistant retargeted, a mismatch resolved by Add ----------
