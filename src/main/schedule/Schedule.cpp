@@ -335,6 +335,12 @@ QDateTime beforeEnd(const QDateTime &next, const QString &endText)
     return next;
 }
 
+QDateTime switchOffBeforeEnd(const QDateTime &offMoment, const QTime &onAt, const QTime &off,
+                             const QString &endText)
+{
+    return beforeEnd(switchOnBefore(offMoment, onAt, off), endText).isValid() ? offMoment : QDateTime();
+}
+
 QString tableText(const QDateTime &dt)
 {
     if (!dt.isValid())

@@ -127,6 +127,11 @@ QDateTime nextMonthlyOff(const QString &lastOn, const OnSearch &search, const QT
 std::optional<bool> meantOn(const QDateTime &nextOn, const QDateTime &nextOff, const QTime &onAt, const QTime &off);
 // A next time after the end date (taken at 00:00) is none.
 QDateTime beforeEnd(const QDateTime &next, const QString &endText);
+// The end date for a switch-off: it is none only when the switch-on it ends
+// (switchOnBefore) is. A night begun before the end still ends after it,
+// rather than leaving the amplifier on for good.
+QDateTime switchOffBeforeEnd(const QDateTime &offMoment, const QTime &onAt, const QTime &off,
+                             const QString &endText);
 
 // The next times as the table keeps and the group control shows them: the
 // user's short date with a four-digit year, and the time to the second. The

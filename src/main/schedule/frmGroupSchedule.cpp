@@ -158,8 +158,8 @@ void frmGroup::NextDailyRun(qint16 intIdDevice, const QString &strPeriod)
     const QDate base = baseDate(entry.LastOn, now);
     const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
     entry.NextOn = schedule::tableText(schedule::beforeEnd(schedule::nextDaily(base, rule->on, rule->period, now), end));
-    entry.NextOff = schedule::tableText(
-        schedule::beforeEnd(schedule::nextDailyOff(base, rule->on, rule->off, rule->period, now), end));
+    entry.NextOff = schedule::tableText(schedule::switchOffBeforeEnd(
+        schedule::nextDailyOff(base, rule->on, rule->off, rule->period, now), rule->on, rule->off, end));
 }
 
 void frmGroup::NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod)
@@ -179,8 +179,8 @@ void frmGroup::NextWeeklyRun(qint16 intIdDevice, const QString &strPeriod)
     const QString end = scheduleKey(intIdDevice, QStringLiteral("End"));
     entry.NextOn =
         schedule::tableText(schedule::beforeEnd(schedule::nextWeekly(base, rule->on, rule->period, days, now), end));
-    entry.NextOff = schedule::tableText(
-        schedule::beforeEnd(schedule::nextWeeklyOff(base, rule->on, rule->off, rule->period, days, now), end));
+    entry.NextOff = schedule::tableText(schedule::switchOffBeforeEnd(
+        schedule::nextWeeklyOff(base, rule->on, rule->off, rule->period, days, now), rule->on, rule->off, end));
 }
 
 void frmGroup::NextMonthlyRun(qint16 intIdDevice, const QString &strPeriod)

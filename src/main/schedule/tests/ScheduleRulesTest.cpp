@@ -111,6 +111,29 @@ TEST(ScheduleRules, EndDateDropsTimesAfterItsStart)
     EXPECT_EQ(schedule::beforeEnd(next, QStringLiteral("damaged")), next);
 }
 
+TEST(ScheduleRules, ASwitchOffAfterTheEndDateEndsASwitchOnBeforeIt)
+{
+    struct Case
+    {
+        QTime on;
+        QTime off;
+        const char *offMoment;
+        bool kept;
+    } cases[] = {
+        {hm(22, 0), hm(6, 0), "2024-03-13 06:00:00", true},  // on the 12th at 22:00
+        {hm(0, 0), hm(6, 0), "2024-03-13 06:00:00", true},   // on at the end date's 00:00
+        {hm(20, 0), hm(23, 0), "2024-03-13 23:00:00", false}, // on the end date at 20:00
+        {hm(22, 0), hm(6, 0), "2024-03-14 06:00:00", false},  // on the end date at 22:00
+    };
+    for (const Case &c : cases) {
+        const QDateTime off = at(c.offMoment);
+        EXPECT_EQ(schedule::switchOffBeforeEnd(off, c.on, c.off, QStringLiteral("2024-03-13")),
+                  c.kept ? off : QDateTime())
+            << c.offMoment;
+        EXPECT_EQ(schedule::switchOffBeforeEnd(off, c.on, c.off, QString()), off) << "no end date";
+    }
+}
+
 TEST(ScheduleRules, MonthlySearchesEndForEveryStoredValue)
 {
     const QDateTime now = at("2024-03-20 12:00:00");

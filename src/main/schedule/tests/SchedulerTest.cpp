@@ -160,9 +160,10 @@ protected:
     }
 
     // A daily or weekly programme of amplifier 3 alone, through the editor;
-    // the week days as the store holds them (" 1" Sunday to " 7" Saturday).
+    // the week days as the store holds them (" 1" Sunday to " 7" Saturday),
+    // the end date as "yyyy-mm-dd" (none when empty).
     void applyInEditor(frmScheduler *editor, bool weekly, const char *on, const char *off, const char *period = "1",
-                       const char *weekDays = " 1")
+                       const char *weekDays = " 1", const char *end = "")
     {
         (weekly ? editor->optWeek : editor->optDay)->click();
         const QList<int> days = schedule::weekDays(QLatin1String(weekDays));
@@ -174,7 +175,12 @@ protected:
         editor->txtweeks->setText(QLatin1String(period));
         editor->txtOn->setText(QLatin1String(on));
         editor->txtOff->setText(QLatin1String(off));
-        editor->OptNoEnd->click();
+        if (*end) {
+            editor->OptEnd->click();
+            editor->DTPEndDate->setDate(QDate::fromString(QLatin1String(end), QStringLiteral("yyyy-MM-dd")));
+        } else {
+            editor->OptNoEnd->click();
+        }
         editor->ListView1->clearSelection();
         for (int i = 0; i < editor->ListView1->topLevelItemCount(); ++i) {
             QTreeWidgetItem *row = editor->ListView1->topLevelItem(i);
@@ -189,7 +195,7 @@ protected:
     // elsewhere holds it: the editor writes no monthly programme and refuses
     // On equal to Off. The weekly one on Sundays.
     void storeProgramme(Kind kind, const char *on, const char *off, const char *serial, const char *lastOn,
-                        const char *period = "1")
+                        const char *period = "1", const char *end = "")
     {
         for (const QString &key : schedule::keyNames())
             store(3, key.toLatin1().constData(), QString());
@@ -209,6 +215,7 @@ protected:
             store(3, kind == MonthlyOnDay ? "SerialDay" : "SerialDayName", QLatin1String(serial));
             break;
         }
+        store(3, "End", QLatin1String(end));
         store(3, "LastOn", QLatin1String(lastOn));
         ScheduleTable[3] = ScheduleEntry();
         main->GetSchedule();
@@ -217,12 +224,12 @@ protected:
     // serial: the weekly programme's days as stored (Sundays when empty), the
     // monthly one's day or week day's name.
     void setProgramme(frmScheduler *editor, Kind kind, const char *on, const char *off, const char *serial,
-                      const char *lastOn, const char *period = "1")
+                      const char *lastOn, const char *period = "1", const char *end = "")
     {
         if ((kind == Daily || kind == Weekly) && qstrcmp(on, off) != 0 && !*lastOn)
-            applyInEditor(editor, kind == Weekly, on, off, period, *serial ? serial : " 1");
+            applyInEditor(editor, kind == Weekly, on, off, period, *serial ? serial : " 1", end);
         else
-            storeProgramme(kind, on, off, serial, lastOn, period);
+            storeProgramme(kind, on, off, serial, lastOn, period, end);
     }
     // Follows amplifier 3's programme through the run: the clock moves to 5 s
     // past its next switching and the main tick runs, as many times as asked.
@@ -399,8 +406,10 @@ TEST_F(SchedulerOnClockChangeTest, ProgrammesSwitchOnTheDaysTheirCalendarGives)
     // switch-on ends the night that switch-on began, whatever the kind and the
     // period. A monthly programme switches on once in each of its months,
     // counted from the month of the last switch-on, a month without the day
-    // skipped and counted. Rome's clocks go forward on 2024-03-31 (02:00 to
-    // 03:00) and back on 2024-10-27 (03:00 to 02:00).
+    // skipped and counted. An end date ends a daily or weekly programme: no
+    // switch-on after its 00:00, but the night begun before still ends.
+    // Rome's clocks go forward on 2024-03-31 (02:00 to 03:00) and back on
+    // 2024-10-27 (03:00 to 02:00).
     const struct
     {
         const char *what;
@@ -411,6 +420,7 @@ TEST_F(SchedulerOnClockChangeTest, ProgrammesSwitchOnTheDaysTheirCalendarGives)
         const char *off;
         const char *start;
         QStringList expected;
+        const char *end = ""; // "yyyy-mm-dd"
     } cases[] = {
         {"every day 22:00-06:00", Daily, "1", "", "22:00", "06:00", "2024-03-11 12:00:00",
          {"2024-03-11 22:00 1", "2024-03-12 06:00 0", "2024-03-12 22:00 1", "2024-03-13 06:00 0"}},
@@ -446,17 +456,37 @@ TEST_F(SchedulerOnClockChangeTest, ProgrammesSwitchOnTheDaysTheirCalendarGives)
           "2025-08-30 08:00 1", "2025-08-30 20:00 0", "2025-11-30 08:00 1", "2025-11-30 20:00 0"}},
         {"29 February every 12 months", MonthlyOnDay, "12", "29", "08:00", "20:00", "2024-02-29 07:00:00",
          {"2024-02-29 08:00 1", "2024-02-29 20:00 0", "2028-02-29 08:00 1", "2028-02-29 20:00 0"}},
+        // the last night before the end date still ends
+        {"every day 22:00-06:00 until the 13th", Daily, "1", "", "22:00", "06:00", "2024-03-11 12:00:00",
+         {"2024-03-11 22:00 1", "2024-03-12 06:00 0", "2024-03-12 22:00 1", "2024-03-13 06:00 0"}, "2024-03-13"},
+        {"every day 00:00-06:00 until the 13th: its 00:00 is the last switch-on", Daily, "1", "", "00:00", "06:00",
+         "2024-03-12 12:00:00", {"2024-03-13 00:00 1", "2024-03-13 06:00 0"}, "2024-03-13"},
+        {"every day 20:00-23:00 until the 13th: nothing on the 13th", Daily, "1", "", "20:00", "23:00",
+         "2024-03-12 12:00:00", {"2024-03-12 20:00 1", "2024-03-12 23:00 0"}, "2024-03-13"},
+        {"Monday to Friday 22:00-06:00 until Saturday", Weekly, "1", " 2 3 4 5 6", "22:00", "06:00",
+         "2024-03-15 12:00:00", {"2024-03-15 22:00 1", "2024-03-16 06:00 0"}, "2024-03-16"},
+        {"every day 22:00-02:30 until the spring night", Daily, "1", "", "22:00", "02:30", "2024-03-30 12:00:00",
+         {"2024-03-30 22:00 1", "2024-03-31 03:00 0"}, "2024-03-31"},
+        // a monthly programme has no end date; one in the store changes nothing
+        {"monthly on the 11th 22:00-06:00 with an end date", MonthlyOnDay, "1", "11", "22:00", "06:00",
+         "2024-03-11 12:00:00",
+         {"2024-03-11 22:00 1", "2024-03-12 06:00 0", "2024-04-11 22:00 1", "2024-04-12 06:00 0"}, "2024-03-12"},
     };
     QPointer<frmScheduler> editor = openEditor();
     ASSERT_NE(editor, nullptr);
     for (const auto &c : cases) {
         clock.setDateTime(at(c.start));
         amp(3).state().power = false;
-        setProgramme(editor, c.kind, c.on, c.off, c.serial, "", c.period);
+        setProgramme(editor, c.kind, c.on, c.off, c.serial, "", c.period, c.end);
         takeSwitchSequence();
         EXPECT_EQ(followProgramme(static_cast<int>(c.expected.size())), c.expected) << c.what;
         const QString lastOn = c.expected.value(c.expected.size() - 2).left(16) + QStringLiteral(":00");
         EXPECT_EQ(stored(3, "LastOn"), lastOn) << c.what;
+        EXPECT_FALSE(power(3)) << c.what << ": left in standby";
+        if (*c.end && (c.kind == Daily || c.kind == Weekly)) {
+            EXPECT_EQ(ScheduleTable[3].NextOn, "") << c.what << ": nothing after the end date";
+            EXPECT_EQ(ScheduleTable[3].NextOff, "") << c.what << ": nothing after the end date";
+        }
     }
 }
 
@@ -482,6 +512,7 @@ TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInOrderAndLeavesWhat
         const char *lastOnAfter;
         const char *nextOn;
         const char *nextOff;
+        const char *end = ""; // "yyyy-mm-dd"
     } cases[] = {
         // No tick between 07:58:50 and 08:00:25 on Sunday 2026-11-01, the
         // first of the month: both switchings of the day go out in one tick.
@@ -520,12 +551,15 @@ TEST_F(SchedulerOnClockChangeTest, ALateTickSendsWhatFellDueInOrderAndLeavesWhat
         // weeks asleep, awake when the programme means standby: nothing more
         {"daily 08:00-20:00, three weeks", Daily, "", "08:00", "20:00", "2024-03-11 08:00:00", "2024-03-12 07:00:00",
          "2024-04-02 21:00:00", "10", false, "2024-03-12 08:00:00", "2024-04-03 08:00:00", "2024-04-03 20:00:00"},
+        // asleep over the last night before the end date: it still ends, and nothing follows
+        {"daily 22:00-06:00 until the 13th, its last night", Daily, "", "22:00", "06:00", "", "2024-03-12 21:00:00",
+         "2024-03-14 10:00:00", "10", false, "2024-03-12 22:00:00", "", "", "2024-03-13"},
     };
     QPointer<frmScheduler> editor = openEditor();
     ASSERT_NE(editor, nullptr);
     for (const auto &c : cases) {
         clock.setDateTime(at(c.asleep));
-        setProgramme(editor, c.kind, c.on, c.off, c.serial, c.lastOn);
+        setProgramme(editor, c.kind, c.on, c.off, c.serial, c.lastOn, "1", c.end);
         amp(3).state().power = !c.powerAfter;
         takeSwitchSequence();
         tickAt(c.asleep);
@@ -661,7 +695,12 @@ TEST_F(SchedulerTest, DailyProgrammeOfTheSelectedAmplifierOnlyWithItsEndDate)
     EXPECT_FALSE(power(selected));
     tickAt("2024-03-12 09:30:01");
     EXPECT_TRUE(power(selected));
-    // Nothing on or after the end date.
+    // No switch-on after the end date's 00:00; the last one's switch-off on
+    // the end date's morning still comes.
+    EXPECT_TRUE(ScheduleTable[selected].NextOn.isEmpty());
+    EXPECT_EQ(ScheduleTable[selected].NextOff, schedule::tableText(at("2024-03-13 07:15:00")));
+    tickAt("2024-03-13 07:15:05");
+    EXPECT_FALSE(power(selected));
     EXPECT_TRUE(ScheduleTable[selected].NextOn.isEmpty());
     EXPECT_TRUE(ScheduleTable[selected].NextOff.isEmpty());
     const QString group = main->GroupAdministrator1->structure().at(
