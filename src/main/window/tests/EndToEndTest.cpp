@@ -144,7 +144,7 @@ public:
     void SetUp() override
     {
         const quint16 port = testenv::freeUdpPort();
-        amps.assign(std::begin(kPlant), std::end(kPlant));
+        amps = plantAmps();
         if (withMonitor)
             amps.push_back(kMonitor);
         for (const PlantAmp &p : amps) {
@@ -171,12 +171,30 @@ public:
         }
     }
 
+    // The amplifiers of the plant, the monitor apart.
+    virtual std::vector<PlantAmp> plantAmps() const { return {std::begin(kPlant), std::end(kPlant)}; }
+
     void setEnv(const char *name, const QByteArray &value)
     {
         env.push_back(std::make_unique<testenv::ScopedEnv>(name, value));
     }
 
     ampsim::Amplifier &amp(qint16 id) { return *bus.amplifier(id); }
+
+    // The plant's structure, with its groups, saved with its amplifiers'
+    // settings (what the program sends them as master) and opened as the
+    // operator opens a system: System > Load.
+    void openSystem(const QString &file, const QByteArray &text)
+    {
+        writeFile(file, text);
+        ASSERT_TRUE(g()->LoadGroup(path(file))) << g()->LastFileError().toStdString();
+        ui.answerFileName(path(file));
+        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
+        ui.clear();
+        ui.answerFileName(path(file));
+        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
+        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    }
 
     // Goes on line as the operator does, answering the master/slave question
     // as a slave (the program takes the amplifiers' settings) unless asMaster
@@ -722,16 +740,7 @@ public:
     {
         withMonitor = true;
         ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
-        // The plant's structure, with its groups, saved with its amplifiers'
-        // settings and opened as the operator opens a system: System > Load.
-        writeFile(QStringLiteral("Stage.grp"), plantText());
-        ASSERT_TRUE(g()->LoadGroup(path(QStringLiteral("Stage.grp")))) << g()->LastFileError().toStdString();
-        ui.answerFileName(path(QStringLiteral("Stage.grp")));
-        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
-        ui.clear();
-        ui.answerFileName(path(QStringLiteral("Stage.grp")));
-        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
-        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(openSystem(QStringLiteral("Stage.grp"), plantText()));
         ASSERT_EQ(plant(), plantItems());
         if (GetParam().prepare)
             GetParam().prepare(*this);
@@ -2320,4 +2329,255 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
     std::cout << "read: " << walked.join(QStringLiteral(" / ")).toStdString() << std::endl;
     EXPECT_TRUE(found.isEmpty()) << found.size() << " texts too faint:\n" << readability::describe(found).toStdString();
     EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+}
+
+// ---- a plant of every family held by nested groups, at the polls ------------
+// Stage holds mute and Sidefill standby; inside each an enabled group (Wedges,
+// Fills) holds nothing but an attenuation of 25 dB, which a V/W amplifier
+// holds as 26. What the groups hold costs the polls nothing, and going on
+// line sends no more than it does with nothing held.
+
+namespace {
+
+class HeldPlantEndToEnd : public EndToEndTest
+{
+public:
+    static constexpr qint16 kAmplifiers = 12;
+    // How many status polls of each amplifier one look at the polls spans.
+    static constexpr int kPolls = 20;
+
+    // R, W, TAVO, R, V (four channels), TAVO, and again: by the id's
+    // remainder by six.
+    std::vector<PlantAmp> plantAmps() const override
+    {
+        using F = ampsim::Family;
+        using M = Real_Device_Model;
+        static const PlantAmp kinds[] = {
+            {0, "", F::TAVO, false, M::REAL_MODEL_TAVO, "TAVO", "frmAmpTAVO", 1},
+            {0, "", F::RSeries, false, M::REAL_MODEL_R3_Amplifier, "R3", "frmAmp_R"},
+            {0, "", F::VW, false, M::REAL_MODEL_W_Amplifier, "W", "frmAmplifier"},
+            {0, "", F::TAVO, false, M::REAL_MODEL_TAVO, "TAVO", "frmAmpTAVO", 1},
+            {0, "", F::RSeries, false, M::REAL_MODEL_R3_Amplifier, "R3", "frmAmp_R"},
+            {0, "", F::VW, false, M::REAL_MODEL_V_Amplifier, "V", "frmAmplifier", 4},
+        };
+        static const QByteArray names[kAmplifiers] = {"Amp 1", "Amp 2", "Amp 3", "Amp 4",  "Amp 5",  "Amp 6",
+                                                      "Amp 7", "Amp 8", "Amp 9", "Amp 10", "Amp 11", "Amp 12"};
+        std::vector<PlantAmp> out;
+        for (qint16 id = 1; id <= kAmplifiers; ++id) {
+            PlantAmp p = kinds[id % 6];
+            p.id = id;
+            p.name = names[id - 1].constData();
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    // Where an amplifier sits: in Stage (G2), its Wedges (G3), Sidefill's
+    // Fills (G5) or under the root; every family lands in each.
+    static QByteArray placeOf(qint16 id)
+    {
+        static const char *const places[] = {"R", "G2", "G3", "G5"};
+        return places[id % 4];
+    }
+
+    QByteArray plantText() const
+    {
+        QByteArray items;
+        int n = 0;
+        const auto item = [&](const QByteArray &name, const QByteArray &key, const QByteArray &parent, bool isGroup) {
+            ++n;
+            items += "[ITEM" + QByteArray::number(n) + "]\r\nName=" + name + "\r\nReference=" + key + "\r\nParent=" +
+                     parent + "\r\nIsGroup=" + (isGroup ? "1" : "0") + "\r\nBridged12=0\r\nBridged34=0\r\n";
+        };
+        // In the tree's order: each group followed by what it holds.
+        const auto ampsIn = [&](const QByteArray &parent) {
+            for (const PlantAmp &p : amps) {
+                if (placeOf(p.id) == parent)
+                    item(p.name, "A" + QByteArray::number(p.id), parent, false);
+            }
+        };
+        item("Held plant", "R", "", true);
+        item("Stage", "G2", "R", true);
+        ampsIn("G2");
+        item("Wedges", "G3", "G2", true);
+        ampsIn("G3");
+        item("Sidefill", "G4", "R", true);
+        item("Fills", "G5", "G4", true);
+        ampsIn("G5");
+        ampsIn("R");
+        return "[PLANT INFORMATIONS]\r\nPlantName=Held plant\r\nEnableAutoSearch=0\r\n[ITEMS NUMBER]\r\nItemsNumber=" +
+               QByteArray::number(n) + "\r\n" + items;
+    }
+
+    // The plant opened as a system, on line as slave.
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(openSystem(QStringLiteral("Held.grp"), plantText()));
+        ASSERT_NO_FATAL_FAILURE(goOnLine());
+        ASSERT_TRUE(statusPollsRun(3));
+    }
+
+    // Every group's panel, enabled; Stage mutes, Sidefill goes to standby,
+    // Wedges' and Fills' faders to 25 dB.
+    void holdAndAttenuate()
+    {
+        std::map<QString, QPointer<frmGroupDetails>> panels;
+        for (const QString name : {"Stage", "Wedges", "Sidefill", "Fills"}) {
+            ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(name)));
+            QPointer<frmGroupDetails> panel = w->FindGroupDetailsForm(name);
+            ASSERT_TRUE(panel && panel->isVisible()) << name.toStdString();
+            ui.answer(platform::MsgResult::Yes);
+            panel->chkEnable->click();
+            ASSERT_TRUE(panel->chkEnable->isChecked());
+            panels[name] = panel;
+        }
+        click(panels["Stage"]->chkMuteStatus);
+        click(panels["Sidefill"]->chkSBy);
+        for (const QString name : {"Wedges", "Fills"}) {
+            panels[name]->sldOutputAtt->setValue(30 - 25);
+            emit panels[name]->sldOutputAtt->SliderChange();
+        }
+    }
+    static void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); }
+
+    // Power and mute of channel 1 as the groups hold them, and the
+    // attenuation of Wedges and Fills where the amplifier reports it.
+    QString expected(qint16 id)
+    {
+        const QByteArray place = placeOf(id);
+        const ampsim::Family family = amp(id).family();
+        const bool muted = place == "G2" || place == "G3";
+        QString out = QString::fromLatin1(place == "G5" ? "off" : "on") + QLatin1Char(muted ? 'M' : '-');
+        if (family != ampsim::Family::TAVO && (place == "G3" || place == "G5"))
+            out += family == ampsim::Family::VW ? QStringLiteral(" 26dB") : QStringLiteral(" 25dB");
+        return out;
+    }
+    QString holds(qint16 id)
+    {
+        const ampsim::AmpState &st = amp(id).state();
+        QString out = QString::fromLatin1(st.power ? "on" : "off") + QLatin1Char(st.mute[0] ? 'M' : '-');
+        const QByteArray place = placeOf(id);
+        if (amp(id).family() != ampsim::Family::TAVO && (place == "G3" || place == "G5")) {
+            const QString all = held(id);
+            out += all.mid(all.lastIndexOf(QLatin1Char(' ')));
+        }
+        return out;
+    }
+    bool holdAsTheGroupsSay()
+    {
+        return eventually([&] {
+            return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return holds(p.id) == expected(p.id); });
+        });
+    }
+
+    // Every amplifier answers that many more status polls.
+    bool statusPollsRun(int polls)
+    {
+        std::map<qint16, int> before;
+        for (const PlantAmp &p : amps)
+            before[p.id] = amp(p.id).received('S');
+        return eventually([&] {
+            return std::all_of(amps.begin(), amps.end(),
+                               [&](const PlantAmp &p) { return amp(p.id).received('S') >= before[p.id] + polls; });
+        });
+    }
+
+    // What each amplifier received, by command letter.
+    using Frames = std::map<qint16, std::map<char, int>>;
+    Frames frames()
+    {
+        Frames out;
+        for (const PlantAmp &p : amps) {
+            for (int c = 33; c < 127; ++c) {
+                if (const int n = amp(p.id).received(static_cast<char>(c)))
+                    out[p.id][static_cast<char>(c)] = n;
+            }
+        }
+        return out;
+    }
+    static Frames since(const Frames &before, const Frames &after)
+    {
+        Frames out;
+        for (const auto &[id, counts] : after) {
+            for (const auto &[c, n] : counts) {
+                const auto was = before.find(id);
+                const int then = was == before.end() || !was->second.count(c) ? 0 : was->second.at(c);
+                if (n > then)
+                    out[id][c] = n - then;
+            }
+        }
+        return out;
+    }
+    template <typename Act>
+    Frames during(Act act)
+    {
+        const Frames before = frames();
+        act();
+        return since(before, frames());
+    }
+    // The settings among them: power, mute, attenuation, and the R
+    // series' settings blocks.
+    static std::map<qint16, std::string> settings(const Frames &f)
+    {
+        std::map<qint16, std::string> out;
+        for (const auto &[id, counts] : f) {
+            for (const auto &[c, n] : counts) {
+                if (std::string("pmvwRZ").find(c) != std::string::npos)
+                    out[id] += c + std::to_string(n);
+            }
+        }
+        return out;
+    }
+    // The frames each amplifier received for each status poll.
+    static std::map<qint16, double> perPoll(const Frames &f)
+    {
+        std::map<qint16, double> out;
+        for (const auto &[id, counts] : f) {
+            int total = 0;
+            for (const auto &[c, n] : counts)
+                total += n;
+            out[id] = counts.count('S') ? static_cast<double>(total) / counts.at('S') : 0.0;
+        }
+        return out;
+    }
+    // Off line with the On-Line box and on line again, as slave or master.
+    Frames offAndOnLine(bool master)
+    {
+        g()->chkOnLine->click();
+        EXPECT_TRUE(eventually([&] { return !net()->OnLine(); }));
+        return during([&] {
+            goOnLine(true, master);
+            EXPECT_TRUE(statusPollsRun(3));
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(HeldPlantEndToEnd, GroupsHoldingCostThePollsNothingAndGoingOnLineNoFrame)
+{
+    // With nothing held: the polls, and what going on line as master sends.
+    const Frames free = during([&] { ASSERT_TRUE(statusPollsRun(kPolls)); });
+    const auto masterFree = settings(offAndOnLine(true));
+    ASSERT_FALSE(masterFree.empty()) << "as master the program sends its settings";
+
+    ASSERT_NO_FATAL_FAILURE(holdAndAttenuate());
+    ASSERT_TRUE(holdAsTheGroupsSay());
+    ASSERT_TRUE(statusPollsRun(3));
+    const auto samePolls = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const Frames held = during([&] { ASSERT_TRUE(statusPollsRun(kPolls)); });
+        EXPECT_EQ(settings(held), (std::map<qint16, std::string>{}));
+        const auto before = perPoll(free);
+        for (const auto &[id, ratio] : perPoll(held))
+            EXPECT_NEAR(ratio, before.at(id), 0.1) << id;
+        for (const PlantAmp &p : amps)
+            EXPECT_EQ(holds(p.id), expected(p.id)) << p.id;
+    };
+    samePolls("held");
+    EXPECT_EQ(settings(offAndOnLine(false)), (std::map<qint16, std::string>{})) << "as slave";
+    samePolls("on line again as slave");
+    EXPECT_EQ(settings(offAndOnLine(true)), masterFree) << "as master: what it sends with nothing held";
+    samePolls("on line again as master");
 }
