@@ -191,6 +191,17 @@ protected:
             auto *w = static_cast<QWidget *>(watched);
             if (w->isWindow() && !w->property(kPlaced).toBool())
                 place(w);
+        } else if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+            // A window that sizes itself in its own show handling (a message
+            // box lays its text out there) was placed at the size it had
+            // before: placed again at its real size before it reaches the
+            // screen.
+            auto *w = static_cast<QWidget *>(watched);
+            const QWindow *handle = w->windowHandle();
+            if (w->isWindow() && w->property(kPlaced).toBool() && !(handle && handle->isVisible())) {
+                w->setProperty(kPlaced, false);
+                place(w);
+            }
         } else if (event->type() == QEvent::Expose && !awaitingFrame().isEmpty()) {
             // A window is exposed once it is on the screen, its frame drawn.
             QList<QPointer<QWidget>> &waiting = awaitingFrame();

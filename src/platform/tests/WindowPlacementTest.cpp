@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -117,6 +118,29 @@ TEST(WindowPlacement, EveryWindowShownOpensInsideTheScreen)
     setAnchor(&lost, Anchor::Stored);
     lost.show();
     EXPECT_TRUE(area.contains(lost.geometry().marginsAdded(m))) << text(lost.geometry());
+    setMainWindow(nullptr);
+}
+
+// A message box takes its size only in its own show handling, after the
+// window was placed: it must still stand centred on the window that opened it.
+TEST(WindowPlacement, AMessageBoxThatSizesItselfAsItShowsIsCentredOnItsOwner)
+{
+    install();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(area.x() + 100, area.y() + 100, 900, 600);
+    setMainWindow(&main);
+    main.show();
+    const QMargins m = frameMargins();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning!"),
+                    QStringLiteral("The character \"\u03A3\" (U+03A3) cannot be used: the program's files and the "
+                                   "amplifiers hold only Western European (Windows-1252) characters."),
+                    QMessageBox::Ok, &main);
+    box.show();
+    const QPoint owner = main.geometry().marginsAdded(m).center();
+    const QPoint centre = box.geometry().marginsAdded(m).center();
+    EXPECT_LE((centre - owner).manhattanLength(), 2) << text(box.geometry()) << " on " << text(main.geometry());
+    box.hide();
     setMainWindow(nullptr);
 }
 
