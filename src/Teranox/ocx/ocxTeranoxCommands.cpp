@@ -6,6 +6,7 @@
 // sends in the record whatever the amplifier answers, and reports success only
 // for an acknowledged request. A failed request leaves the fault countdown alone.
 #include "ocxTeranox.h"
+#include "ocxTeranoxReplies.h"
 
 #include "Clock.h"
 #include "ProtocolConst.h"
@@ -36,12 +37,6 @@ qint16 vwWireSet(qint16 value)
 {
     const qint32 even = value % 2 != 0 ? value + 1 : value;
     return static_cast<qint16>((30 - even) / 2);
-}
-
-// The attenuation a V/W amplifier holds for a wire step, as its status reports it.
-qint16 vwHeld(qint16 wire)
-{
-    return static_cast<qint16>(30 - 2 * wire);
 }
 
 // Whether a request reached the amplifier: it answered, taking it or refusing
@@ -258,7 +253,7 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         requireByte(wire);
         m_intTrasmissionState = 2;
         if (store && channel)
-            device(intIdDevice).Volume(intChannel) = vw ? vwHeld(wire) : intValue;
+            device(intIdDevice).Volume(intChannel) = vw ? ocx_replies::vwVolume(wire) : intValue;
         IncrementChangeCounter(intIdDevice);
         const qint16 r = survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
         noteMissed(device(intIdDevice).udtGroupMissed.volume, intValue, false, reachedAmplifier(r), m_blnOnLine);
@@ -288,7 +283,7 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
         Amplifiers &rec = device(intIdDevice);
         for (int c = 1; c <= 6; ++c) {
             const auto i = static_cast<std::size_t>(c - 1);
-            rec.Volume(c) = vw ? vwHeld(wire[i]) : values[i];
+            rec.Volume(c) = vw ? ocx_replies::vwVolume(wire[i]) : values[i];
         }
         m_intTrasmissionState = 2;
         IncrementChangeCounter(intIdDevice, blnGroupFunction);

@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kVwStatusLength = 28;
 
-// The wire byte of a V/W volume is (30 - attenuation) / 2.
-qint16 vwVolume(int wireByte)
-{
-    return static_cast<qint16>(30 - 2 * wireByte);
-}
-
 } // namespace
 
 void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strReturn)

@@ -55,6 +55,13 @@ inline int hexValue(const char *digits, qsizetype count)
     return static_cast<int>(value);
 }
 
+// The attenuation a V/W volume's wire byte stands for: the byte is
+// (30 - attenuation) / 2.
+inline qint16 vwVolume(int wireByte)
+{
+    return static_cast<qint16>(30 - 2 * wireByte);
+}
+
 // The bytes QByteArray::mid would copy, without the copy: replies are read
 // field by field, and the level meter of every amplifier comes in 33 times a
 // second.
