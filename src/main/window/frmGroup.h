@@ -676,6 +676,8 @@ private:
     // The amplifiers being given what they missed (see GiveGroupSettings).
     QSet<qint16> m_givingGroupSettings;
     qint16 AddGroupSettings(const QString &name);
+    // Empties every record of the name but the one at intKeepIndex (0: all).
+    void ClearGroupSettings(const QString &name, qint16 intKeepIndex = 0);
     // Sends one value to every amplifier of the record's group.
     void forEachGroupAmplifier(qint16 intIndex, const std::function<void(qint16 id)> &send);
     // The group's mute and power; blnAlign: as Enable sends them, aligning

@@ -42,6 +42,14 @@ qint16 frmGroup::AddGroupSettings(const QString &name)
     return qint16(m_groupSettings.size() - 1);
 }
 
+void frmGroup::ClearGroupSettings(const QString &name, qint16 intKeepIndex)
+{
+    for (qint16 i = 1; i < m_groupSettings.size(); ++i) {
+        if (i != intKeepIndex && m_groupSettings.at(i).GroupName == name)
+            m_groupSettings[i] = GroupSettings{};
+    }
+}
+
 const frmGroup::GroupSettings *frmGroup::groupSettings(qint16 index) const
 {
     if (index < 1 || index >= m_groupSettings.size())
@@ -238,10 +246,7 @@ void frmGroup::renameGroup(const QString &strOldName, const QString &strNewName)
     if (idx < 1)
         idx = AddGroupSettings(strNewName);
     // A record the new name still had from a group gone is no one's.
-    for (qint16 i = 1; i < m_groupSettings.size(); ++i) {
-        if (i != idx && m_groupSettings.at(i).GroupName == strNewName)
-            m_groupSettings[i] = GroupSettings{};
-    }
+    ClearGroupSettings(strNewName, idx);
     m_groupSettings[idx].GroupName = strNewName;
     if (frmGroupDetails *panel = FindGroupDetailsForm(strOldName))
         panel->setGroupName(strNewName);
@@ -299,10 +304,7 @@ void frmGroup::DropGroupSettings(const QStringList &names)
 {
     for (const QString &name : names) {
         CloseGroupDetailsForm(name);
-        for (qint16 i = 1; i < m_groupSettings.size(); ++i) {
-            if (m_groupSettings.at(i).GroupName == name)
-                m_groupSettings[i] = GroupSettings{};
-        }
+        ClearGroupSettings(name);
     }
     TellGroupHolds();
 }
