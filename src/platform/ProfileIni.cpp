@@ -335,16 +335,20 @@ bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, co
 
 bool ProfileIni::writeString(const QString &section, const QString &key, const QString &value)
 {
-    QByteArray bytes[3];
-    int n = 0;
-    for (const QString &text : {section, key, value}) {
-        QString why;
-        if (!toAnsiExact(text, &bytes[n++], &why)) {
-            m_error = QStringLiteral("Nothing was written to [%1] %2. %3").arg(section, key, why);
-            return false;
-        }
+    if (QString why = unwritableEntry(section, key, value); !why.isEmpty()) {
+        m_error = std::move(why);
+        return false;
     }
-    return writeBytes(bytes[0], bytes[1], bytes[2]);
+    return writeBytes(toAnsi(section), toAnsi(key), toAnsi(value));
+}
+
+QString ProfileIni::unwritableEntry(const QString &section, const QString &key, const QString &value)
+{
+    for (const QString &text : {section, key, value}) {
+        if (const QString why = nonAnsiReason(text); !why.isEmpty())
+            return QStringLiteral("Nothing was written to [%1] %2. %3").arg(section, key, why);
+    }
+    return QString();
 }
 
 ProfileIniContents::ProfileIniContents(const QByteArray &contents)

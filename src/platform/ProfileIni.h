@@ -61,6 +61,9 @@ public:
     // Also false, with nothing written, for a text holding a character the
     // code page cannot (it is never written as '?').
     bool writeString(const QString &section, const QString &key, const QString &value);
+    // Why writeString refuses an entry, naming it and its first such
+    // character; empty when the code page holds all of it.
+    static QString unwritableEntry(const QString &section, const QString &key, const QString &value);
 
     QString errorString() const { return m_error; }
 

@@ -382,8 +382,8 @@ SettingsResult SettingsFile::write(Setting setting, int deviceId, SettingEncodin
         return refuse(QStringLiteral("No device %1 for %2").arg(deviceId).arg(QLatin1String(row.key)));
     const QString section = QString::fromLatin1(row.section);
     const QString key = settingKeyName(setting, deviceId);
-    if (const QString why = platform::nonAnsiReason(text); !why.isEmpty())
-        return refuse(QStringLiteral("Nothing was written to [%1] %2. %3").arg(section, key, why));
+    if (const QString why = platform::ProfileIni::unwritableEntry(section, key, text); !why.isEmpty())
+        return refuse(why);
     if (m_batching) {
         if (m_batchError.isEmpty())
             m_batchContents = platform::ProfileIni::withValue(m_batchContents, platform::toAnsi(section),
