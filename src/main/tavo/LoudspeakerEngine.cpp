@@ -55,6 +55,18 @@ QString dividesByZero(const QString &divisor, const QString &result)
 {
     return QStringLiteral("%1 is 0, and %2 is computed by dividing by it").arg(divisor, result);
 }
+
+// The first step of a conversion that gave no figure; the steps after it
+// still run.
+struct FirstProblem
+{
+    SpeakerOutcome first;
+    void operator()(SpeakerOutcome o)
+    {
+        if (!first)
+            first = std::move(o);
+    }
+};
 } // namespace
 
 bool fitsSingle(double value)
@@ -242,11 +254,7 @@ void LoudspeakerEngine::holdTyped()
 SpeakerOutcome LoudspeakerEngine::ThieleSmallToElectroMechanical()
 {
     holdTyped();
-    SpeakerOutcome first;
-    const auto note = [&first](SpeakerOutcome o) {
-        if (!first)
-            first = std::move(o);
-    };
+    FirstProblem note;
     QLineEdit *const rho = b.txtLSROMedium, *const c = b.txtLSSoundSpeed;
     QLineEdit *const fs = b.txtTSFS, *const mms = b.txtEMMms;
     note(step(mms, {{rho, c, b.txtTSSd, fs, b.txtTSVAS}, {fs, b.txtTSVAS}}, [&] {
@@ -265,18 +273,14 @@ SpeakerOutcome LoudspeakerEngine::ThieleSmallToElectroMechanical()
     copy(b.txtTSRe, b.txtEMRe);
     copy(b.txtTSSd, b.txtEMSd);
     copy(b.txtTSRe, b.txtERe);
-    m_conversionProblem = first;
-    return first;
+    m_conversionProblem = note.first;
+    return note.first;
 }
 
 SpeakerOutcome LoudspeakerEngine::ElectroMechanicalToThieleSmall(bool electricalModel)
 {
     holdTyped();
-    SpeakerOutcome first;
-    const auto note = [&first](SpeakerOutcome o) {
-        if (!first)
-            first = std::move(o);
-    };
+    FirstProblem note;
     if (electricalModel)
         note(CalculateElectricalModel());
     QLineEdit *const rho = b.txtLSROMedium, *const c = b.txtLSSoundSpeed;
@@ -297,8 +301,8 @@ SpeakerOutcome LoudspeakerEngine::ElectroMechanicalToThieleSmall(bool electrical
         canonical(box);
     // Qts is rewritten here from the Qes and Qms the conversion gave.
     m_ruleProblem.reset();
-    m_conversionProblem = first;
-    return first;
+    m_conversionProblem = note.first;
+    return note.first;
 }
 
 SpeakerOutcome LoudspeakerEngine::CalculateElectricalModel()
