@@ -588,6 +588,10 @@ TEST_F(EndToEndTest, AVolumeMovedInAWindowReachesTheAmplifier)
 TEST_F(EndToEndTest, AnAmplifierRenamedShowsTheNameOnItsDisplayOrNothing)
 {
     goOnLine();
+    // Going on line gives the amplifier its name from the plant; on a busy
+    // machine that frame may still be on its way when the line is up.
+    ASSERT_TRUE(eventually([&] { return amp(kR).front().nickname() == "FOH Right"; }))
+        << amp(kR).front().nickname().toStdString();
     QByteArray shown = amp(kR).front().nickname();
     for (const testenv::CodePageName &row : testenv::kCodePageNames) {
         SCOPED_TRACE(row.name);
