@@ -1,0 +1,26 @@
+// A second program on a folder, as small as it can be: it takes the folder's
+// lock, says on stdout whether it got it ("held", "busy" or "failed"), and
+// keeps it until its stdin closes or it is killed.
+#include "ProgramLock.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return 2;
+    platform::ProgramLock lock;
+    const auto result = lock.acquire(QString::fromLocal8Bit(argv[1]));
+    const char *word = result == platform::ProgramLock::Result::Acquired      ? "held"
+                       : result == platform::ProgramLock::Result::HeldByOther ? "busy"
+                                                                              : "failed";
+    std::printf("%s\n", word);
+    std::fflush(stdout);
+    char c;
+    while (::read(0, &c, 1) > 0) {
+    }
+    return 0;
+}
