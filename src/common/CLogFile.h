@@ -1,6 +1,8 @@
 #pragma once
 // One text log file in a folder: a line per entry, filtered by level, archived
 // into a zip named after the date and time once it reaches its line limit.
+// The file stays open from one line to the next; the archives it leaves are
+// kept up to a total size, the newest first.
 #include "CommonEnums.h"
 
 #include <QObject>
@@ -11,7 +13,11 @@ class CLogFile : public QObject
 {
     Q_OBJECT
 public:
+    // What the archives of one log may hold together on the disk.
+    static constexpr qint64 DefaultArchiveBytes = 256ll * 1024 * 1024;
+
     explicit CLogFile(QObject *parent = nullptr);
+    ~CLogFile() override;
 
     qint16 LogLevel() const { return m_logLevel; }
     void setLogLevel(qint16 level) { m_logLevel = level; }
@@ -20,6 +26,7 @@ public:
     void initLog(const QString &fileName, const QString &pathName, qint32 maxLine);
 
     // Appends the message as one line as it stands, archiving first when due.
+    // False when the line is not in the file whole (nothing of it is left there).
     bool writeLog(const QString &message);
 
     QString TimeZip() const { return m_timeZip; }
@@ -45,11 +52,34 @@ public:
     using Archiver = std::function<int(const QString &, const QString &)>;
     void setArchiver(Archiver a) { m_archiver = std::move(a); }
 
+    // The total size the archives of this log may take; older ones beyond it
+    // are removed (the newest one always stays).
+    qint64 archiveLimit() const { return m_archiveLimit; }
+    void setArchiveLimit(qint64 bytes) { m_archiveLimit = bytes; }
+
+    // Whether the last write failed, and why (the system's words).
+    bool failing() const { return m_failing; }
+    QString lastError() const { return m_lastError; }
+
+    // Closes the file; the next write opens it again.
+    void close();
+
     // The date-time text that starts every line.
     static QString dateTimeText(const QDateTime &dt);
 
+signals:
+    // A write failed after the last one that worked (once per outage, not once
+    // per line), and the first write that worked again after it.
+    void writeFailed(const QString &reason);
+    void writeResumed();
+
 private:
-    qint64 lineCountOf(const QString &path, qint64 size);
+    bool fail(const QString &reason);
+    bool openFile(const QString &path, QByteArray &prefix, bool *created);
+    bool followFile(const QString &path, QByteArray &prefix, bool *created);
+    bool countLines(qint64 from, qint64 to);
+    bool archive(const QString &path);
+    void pruneArchives();
     QString archivePathFor(const QDateTime &now) const;
 
     QString m_fileName;
@@ -61,13 +91,21 @@ private:
     QString m_initialMessage;
     QString m_lastArchive;
     Archiver m_archiver;
+    qint64 m_archiveLimit = DefaultArchiveBytes;
 
-    // Counting lines of a 50000-line file on every write would be slow: the count
-    // is kept with the file size it belongs to and recounted only when the file
-    // changed behind our back.
-    QString m_countedPath;
-    qint64 m_countedSize = -1;
-    qint64 m_countedLines = 0;
+    // The open file: its path, identity, the size we know it has and the
+    // lines in it. Another writer's lines are counted when its size differs.
+    int m_fd = -1;
+    QString m_openPath;
+    quint64 m_dev = 0;
+    quint64 m_ino = 0;
+    qint64 m_size = 0;
+    qint64 m_lines = 0;
+    qint64 m_pathCheckedAtMs = 0;
+    bool m_pruned = false;
+
+    bool m_failing = false;
+    QString m_lastError;
 
     // After a failed archive the next try waits a while instead of coming on every line.
     qint64 m_retryArchiveAtMs = -1;

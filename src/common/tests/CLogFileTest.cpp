@@ -6,10 +6,48 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace {
+
+// A full disk without root: files of this process may not grow past the
+// limit while it lives, and a write past it fails with EFBIG (the signal that
+// would end the process is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = m_old;
+        r.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &r) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QList<QByteArray> linesOf(const QString &path)
 {
@@ -221,4 +259,142 @@ TEST_F(LogFixture, UnwritableFolderReportsFailure)
     EXPECT_FALSE(log.writeLog("lost"));
     log.setLogLevel(LogLevels::All);
     log.AddLog("no throw", LogLevels::Errors); // stays silent
+}
+
+TEST_F(LogFixture, AFullDiskFailsTheLineSaysSoOnceAndWritingResumesWhenThereIsRoom)
+{
+    QStringList heard;
+    QObject::connect(&log, &CLogFile::writeFailed, [&](const QString &reason) { heard << "failed: " + reason; });
+    QObject::connect(&log, &CLogFile::writeResumed, [&] { heard << "resumed"; });
+    log.initLog("CVXCommLog.txt", dir.path(), 50000);
+    log.setLogLevel(LogLevels::All);
+    ASSERT_TRUE(log.writeLog("before"));
+    const qint64 size = QFileInfo(path()).size();
+    {
+        // Room for "fits\r\n" and no more.
+        FileSizeLimit full(size + 6);
+        ASSERT_TRUE(full.set());
+        EXPECT_TRUE(log.writeLog("fits"));
+        EXPECT_FALSE(log.writeLog("half of this would fit"));
+        EXPECT_TRUE(log.failing());
+        EXPECT_FALSE(log.writeLog("nor this"));
+        log.AddLog("nor a traffic line", LogLevels::All);
+        EXPECT_FALSE(log.writeLog("x"));
+        EXPECT_EQ(heard, QStringList{"failed: " + QString::fromLocal8Bit(std::strerror(EFBIG))});
+        // Only whole lines are in the file: the part that fit was taken back.
+        EXPECT_EQ(bytesOf(path()), QByteArray("before\r\nfits\r\n"));
+    }
+    EXPECT_TRUE(log.writeLog("after"));
+    EXPECT_TRUE(log.writeLog("and after"));
+    EXPECT_FALSE(log.failing());
+    EXPECT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard.value(1), "resumed");
+    EXPECT_EQ(bytesOf(path()), QByteArray("before\r\nfits\r\nafter\r\nand after\r\n"));
+
+    // An archive due while the disk is full: the line is not counted as written
+    // either, and the file that could not be archived stays as it was.
+    heard.clear();
+    CLogFile small;
+    QObject::connect(&small, &CLogFile::writeFailed, [&](const QString &) { heard << "failed"; });
+    small.initLog("CVXCommLog.txt", dir.path(), 4);
+    {
+        FileSizeLimit full(QFileInfo(path()).size());
+        ASSERT_TRUE(full.set());
+        EXPECT_FALSE(small.writeLog("over the limit"));
+        EXPECT_FALSE(small.writeLog("again"));
+    }
+    EXPECT_EQ(heard, QStringList{"failed"});
+    EXPECT_EQ(bytesOf(path()), QByteArray("before\r\nfits\r\nafter\r\nand after\r\n"));
+    clock.advance(61000); // the archive's next try
+    EXPECT_TRUE(small.writeLog("room again"));
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"room again\r"}));
+}
+
+TEST_F(LogFixture, TheFileStaysOpenButFollowsARenameOrADeletion)
+{
+    log.initLog("CVXCommLog.txt", dir.path(), 100);
+    log.setInitialMessage("header");
+    ASSERT_TRUE(log.writeLog("one"));
+    // Deleted behind its back: the next line makes a new file, header first.
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(log.writeLog("two"));
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"header\r", "two\r"}));
+    // Renamed away: the old name is taken up again within a second, and
+    // the renamed file keeps what it had.
+    ASSERT_TRUE(QFile::rename(path(), dir.filePath("kept.txt")));
+    clock.advance(1000);
+    ASSERT_TRUE(log.writeLog("three"));
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"header\r", "three\r"}));
+    EXPECT_EQ(linesOf(dir.filePath("kept.txt")), (QList<QByteArray>{"header\r", "two\r"}));
+    // Another name is another file.
+    log.initLog("Other.txt", dir.path(), 100);
+    ASSERT_TRUE(log.writeLog("four"));
+    EXPECT_EQ(linesOf(dir.filePath("Other.txt")), (QList<QByteArray>{"header\r", "four\r"}));
+}
+
+TEST_F(LogFixture, ArchivesAreKeptUpToTheirTotalTheOldestRemovedFirst)
+{
+    const auto archivesNow = [&] {
+        QMap<QString, qint64> found;
+        for (const QFileInfo &fi : QDir(dir.path()).entryInfoList({"CVXCommLog????h????*.zip"}, QDir::Files))
+            found.insert(fi.filePath(), fi.size());
+        return found;
+    };
+    // Files that only look alike are not this log's archives.
+    for (const char *name : {"CVXCommLog0101h0000.zip.bak", "Other0101h0000.zip", "CVXCommLogXYZ.zip"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    log.initLog("CVXCommLog.txt", dir.path(), 20);
+    constexpr qint64 bound = 2000;
+    log.setArchiveLimit(bound);
+    QStringList made; // oldest first
+    QMap<QString, qint64> sizeOf;
+    for (int round = 0; round < 30; ++round) {
+        // Several archives fall in one minute now and then.
+        clock.advance(round % 3 == 0 ? 1000 : 60000);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(log.writeLog(QStringLiteral("round %1 line %2 %3").arg(round).arg(i).arg(qHash(round * 100 + i))));
+        if (!log.lastArchive().isEmpty() && (made.isEmpty() || made.last() != log.lastArchive())) {
+            made << log.lastArchive();
+            sizeOf.insert(log.lastArchive(), QFileInfo(log.lastArchive()).size());
+        }
+        const QMap<QString, qint64> kept = archivesNow();
+        qint64 total = 0;
+        for (const qint64 size : kept)
+            total += size;
+        ASSERT_LE(total, bound) << "round " << round;
+        // What is kept is the newest ones, as many as fit.
+        const QStringList newest = made.mid(made.size() - kept.size());
+        ASSERT_EQ(QStringList(kept.keys()).size(), newest.size());
+        for (const QString &p : newest)
+            ASSERT_TRUE(kept.contains(p)) << "round " << round << ": " << p.toStdString();
+        if (kept.size() < made.size())
+            ASSERT_GT(total + sizeOf.value(made.at(made.size() - kept.size() - 1)), bound) << "round " << round;
+    }
+    EXPECT_GE(made.size(), 28);
+    EXPECT_LT(archivesNow().size(), made.size());
+    for (const char *name : {"CVXCommLog0101h0000.zip.bak", "Other0101h0000.zip", "CVXCommLogXYZ.zip"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name;
+}
+
+TEST_F(LogFixture, ArchivesLeftByAnEarlierRunAreBoundedAtTheFirstLine)
+{
+    // Five archives of 100 bytes, a day apart, the oldest first.
+    const QDateTime day(QDate(2024, 3, 1), QTime(12, 0));
+    QStringList names;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = dir.filePath(QStringLiteral("CVXCommLog030%1h1200.zip").arg(i + 1));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'z'));
+        ASSERT_TRUE(f.setFileTime(day.addDays(i), QFileDevice::FileModificationTime));
+        names << name;
+    }
+    log.initLog("CVXCommLog.txt", dir.path(), 50000);
+    log.setArchiveLimit(250);
+    ASSERT_TRUE(log.writeLog("first"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(QFile::exists(names.at(i)), i >= 3) << names.at(i).toStdString();
 }
