@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     // The windows hand over to one another (the splash closes before the login
     // opens); the program ends only where it says so.
     QApplication::setQuitOnLastWindowClosed(false);
-    StartUp::Run();
+    if (!StartUp::Run())
+        return 1;
     const int code = QApplication::exec();
     StartUp::UnloadAll();
     return code;

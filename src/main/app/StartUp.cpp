@@ -1,6 +1,8 @@
 #include "StartUp.h"
 
 #include "OpenWindows.h"
+#include "ProgramFolder.h"
+#include "ProgramLock.h"
 #include "Ui.h"
 #include "UserStore.h"
 #include "window/frmGroup.h"
@@ -8,6 +10,7 @@
 #include "frmPassword.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 
 namespace StartUp {
@@ -31,12 +34,45 @@ bool &ended()
     return flag;
 }
 
+platform::ProgramLock &folderLock()
+{
+    static platform::ProgramLock lock;
+    return lock;
+}
+
+// A second copy on the same folder would delete the first one's working
+// schedule and layout at its load and overwrite its settings: it stops here,
+// before anything in the folder is read or written.
+bool LockProgramFolder()
+{
+    const QString folder = platform::programFolder();
+    switch (folderLock().acquire(folder)) {
+    case platform::ProgramLock::Result::Acquired:
+        return true;
+    case platform::ProgramLock::Result::HeldByOther:
+        platform::Ui::msgBox(QStringLiteral("The program is already running in the folder ") + QDir::toNativeSeparators(folder)
+                                 + QStringLiteral(".\r\nThis copy ends."),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("Error!"));
+        EndProgram(1);
+        return false;
+    case platform::ProgramLock::Result::Failed:
+        // A folder where no lock file can be made (read-only) cannot be
+        // written by either copy: refusing to start would only take the
+        // monitoring away.
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
-void Run()
+bool Run()
 {
+    if (!LockProgramFolder())
+        return false;
     auto *splash = new frmIntro();
     splash->show();
+    return true;
 }
 
 void AfterSplash()
@@ -112,6 +148,7 @@ void UnloadAll()
 void reset()
 {
     UnloadAll();
+    folderLock().release();
     ended() = false;
     endHook() = nullptr;
 }

@@ -8,8 +8,11 @@ class frmGroup;
 
 namespace StartUp {
 
-// Shows the splash; the rest follows from its timer.
-void Run();
+// Takes the program folder's lock, then shows the splash; the rest follows
+// from its timer. When another copy of the program runs on the same folder the
+// operator is told, nothing in the folder is touched, the program ends and
+// Run returns false.
+bool Run();
 
 // The splash's hand-over: the login window when accounts exist, the main
 // window when there is none. A user store that exists but cannot be read
@@ -30,6 +33,8 @@ bool Ended();
 // Destroys every window still open, the main window last, and forgets the
 // main window (the end of the program, or of a test).
 void UnloadAll();
+// UnloadAll, and lets go of the program folder (tests; the end of the process
+// lets go of it by itself).
 void reset();
 
 } // namespace StartUp

@@ -3,6 +3,7 @@
 #include "FaceFixture.h"
 
 #include "EditionMarker.h"
+#include "LockHolder.h"
 #include "Screenshot.h"
 #include "Twips.h"
 #include "app/UserStore.h"
@@ -10,6 +11,7 @@
 #include "app/frmIntro.h"
 #include "app/frmPassword.h"
 
+#include <ProgramLock.h>
 #include <Timer.h>
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 
 namespace {
 
@@ -265,6 +268,63 @@ TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheProgramInsteadOfOpeningIt)
     EXPECT_EQ(ui.shown().at(0).icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(ui.shown().at(0).prompt.contains(QStringLiteral("Users.pwd")));
     EXPECT_EQ(ended, QList<int>{1});
+}
+
+} // namespace
+
+namespace {
+
+// Every file in the folder with its bytes and its modification time.
+QMap<QString, QPair<QByteArray, QDateTime>> folderState(const QString &folder)
+{
+    QMap<QString, QPair<QByteArray, QDateTime>> state;
+    const QDir dir(folder);
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(fi.filePath());
+        state.insert(fi.fileName(), {f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), fi.lastModified()});
+    }
+    return state;
+}
+
+TEST_F(StartUpTest, ASecondCopyOnTheFolderEndsBeforeTouchingAnyFileAndADeadCopysLockIsTakenOver)
+{
+    // The first copy's working files, which a second load would delete.
+    writeFile(QStringLiteral("Scheduled.schd"), "[1]\r\nOn=1\r\n");
+    writeFile(QStringLiteral("layout.lyt"), "[frmGroup-0-0]\r\nLeft=10\r\n");
+    writeFile(QStringLiteral("settings.ini"), "[SERIAL PORT]\r\nPORT NUMBER=\r\n");
+    LockHolder first;
+    ASSERT_EQ(first.start(folder.path()), QStringLiteral("held"));
+    const auto before = folderState(folder.path());
+
+    EXPECT_FALSE(StartUp::Run());
+    EXPECT_EQ(window("frmIntro"), nullptr);
+    clock.advance(frmIntro::SplashMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main(), nullptr);
+    EXPECT_EQ(login(), nullptr);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.shown().at(0).title, QStringLiteral("Error!"));
+    EXPECT_EQ(ui.shown().at(0).icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(ui.shown().at(0).prompt, QStringLiteral("The program is already running in the folder ")
+                                           + QDir::toNativeSeparators(QDir::cleanPath(folder.path()))
+                                           + QStringLiteral(".\r\nThis copy ends."));
+    EXPECT_EQ(ended, QList<int>{1});
+    EXPECT_EQ(folderState(folder.path()), before);
+
+    // The first copy dies without a word: its lock file stays, its lock does
+    // not, and the next start goes on without asking.
+    first.kill();
+    ASSERT_TRUE(QFile::exists(path(platform::ProgramLock::fileName())));
+    restart();
+    ui.clear();
+    ended.clear();
+    runSplash();
+    EXPECT_NE(main(), nullptr);
+    EXPECT_TRUE(ui.shown().isEmpty());
+    EXPECT_TRUE(ended.isEmpty());
+    // And now this one holds the folder.
+    LockHolder third;
+    EXPECT_EQ(third.start(folder.path()), QStringLiteral("busy"));
 }
 
 } // namespace
