@@ -73,16 +73,44 @@ QString CLogFile::dateTimeText(const QDateTime &dt)
     // The locale's short date in ASCII digits, without what the code page
     // cannot carry (the direction marks of right-to-left formats): the logs
     // are single-byte files, and the locale's own digits would come out "?".
-    const QString date = QLocale::c().toString(dt.date(), QLocale().dateFormat(QLocale::ShortFormat));
-    QString text;
-    text.reserve(date.size() + 9);
-    for (const QChar c : date) {
-        bool ok = false;
-        platform::toAnsiChar(c, &ok);
-        if (ok)
-            text.append(c);
+    // A log at "All" writes thousands of lines a second: the date text is
+    // made once a day (and again when the locale changes).
+    static QLocale cachedLocale = QLocale::c();
+    static QDate cachedDate;
+    static QString cachedDateText;
+    const QLocale locale;
+    if (dt.date() != cachedDate || locale != cachedLocale || cachedDateText.isNull()) {
+        const QString date = QLocale::c().toString(dt.date(), locale.dateFormat(QLocale::ShortFormat));
+        QString text;
+        text.reserve(date.size());
+        for (const QChar c : date) {
+            bool ok = false;
+            platform::toAnsiChar(c, &ok);
+            if (ok)
+                text.append(c);
+        }
+        cachedLocale = locale;
+        cachedDate = dt.date();
+        cachedDateText = text;
     }
-    return text + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    const QTime t = dt.time();
+    if (!t.isValid())
+        return cachedDateText + QLatin1Char(' ');
+    const auto two = [](int v) { return QLatin1Char(static_cast<char>('0' + v / 10)); };
+    const auto one = [](int v) { return QLatin1Char(static_cast<char>('0' + v % 10)); };
+    QString out;
+    out.reserve(cachedDateText.size() + 9);
+    out += cachedDateText;
+    out += QLatin1Char(' ');
+    out += two(t.hour());
+    out += one(t.hour());
+    out += QLatin1Char(':');
+    out += two(t.minute());
+    out += one(t.minute());
+    out += QLatin1Char(':');
+    out += two(t.second());
+    out += one(t.second());
+    return out;
 }
 
 void CLogFile::AddLog(const QString &strToLog, qint16 intLevel)
@@ -317,7 +345,7 @@ bool CLogFile::writeLog(const QString &message)
         done += n;
     }
     m_size += out.size();
-    m_lines += out.count('\n');
+    m_lines += std::count(out.cbegin(), out.cend(), '\n');
     m_lastError.clear();
     if (m_failing) {
         m_failing = false;

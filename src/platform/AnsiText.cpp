@@ -1,5 +1,7 @@
 #include "AnsiText.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 // Windows-1252 0x80..0x9F; zero entries are the undefined positions (kept as C1).
@@ -127,6 +129,10 @@ char plainNumberCharacter(QChar c)
 
 QByteArray toAnsiReadable(const QString &text)
 {
+    // Log lines come by the thousand a second and are nearly always plain
+    // ASCII, which is its own Windows-1252 text.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
