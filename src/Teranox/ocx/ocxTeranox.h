@@ -85,6 +85,8 @@ public:
 
     // Written when enLogLevel is within the log's level.
     void AddLog(const QString &strToLog, LogLevels enLogLevel);
+    // The communication log (CVXCommLog.txt); its failures are signals of its own.
+    CLogFile *CommLog() const { return m_objLog.get(); }
     // Every channel held / released; the tick goes on.
     void PauseTimer();
     void ResumeTimer();

@@ -16,16 +16,31 @@ bool isProtection(EventConst e) { return e == EventConst::C_PROTECTION_ON || e =
 bool isTemperature(EventConst e) { return e == EventConst::C_TEMPERATURE_HIGH || e == EventConst::C_TEMPERATURE_NORMAL; }
 
 // Opens the log for one line: an existing file grows, a missing one is made.
-bool openLog(QFile &file)
+// Unbuffered, so that a write that fails says so here and not in a later
+// flush that nobody checks.
+bool openLog(QFile &file, QString *error)
 {
     file.setFileName(EventLogPath());
-    return file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
-bool writeLine(QFile &file, const QString &line)
+bool writeLine(QFile &file, const QString &line, QString *error)
 {
     const QByteArray bytes = platform::toAnsiReadable(line) + "\r\n";
-    return file.write(bytes) == bytes.size() && file.flush();
+    const qint64 before = file.size();
+    if (file.write(bytes) == bytes.size())
+        return true;
+    if (error)
+        *error = file.errorString();
+    // A part of the line would run into the next event's line: only what this
+    // write added is taken back, never a byte that was there before.
+    if (file.size() > before)
+        file.resize(before);
+    return false;
 }
 
 } // namespace
@@ -120,20 +135,20 @@ QString EventLogPath()
     return platform::resolveCaseInsensitive(platform::programFolder(), QStringLiteral("Log.txt"));
 }
 
-bool AppendEventLogLine(const QString &line)
+bool AppendEventLogLine(const QString &line, QString *error)
 {
     QFile file;
-    return openLog(file) && writeLine(file, line);
+    return openLog(file, error) && writeLine(file, line, error);
 }
 
-bool LogNewestEvent(const Amplifiers &udtAmp)
+bool LogNewestEvent(const Amplifiers &udtAmp, QString *error)
 {
     QFile file;
-    if (!openLog(file))
+    if (!openLog(file, error))
         return false;
     if (udtAmp.arrEvents.size() < 2)
         return true;
     const std::optional<QString> line =
         EventLogLine(udtAmp.arrEvents.last(), udtAmp.intIdDevice, udtAmp.intNChannel);
-    return !line || writeLine(file, *line);
+    return !line || writeLine(file, *line, error);
 }

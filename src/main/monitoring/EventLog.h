@@ -39,9 +39,10 @@ QString EventDateText(const class QDateTime &when);
 QString EventLogPath();
 
 // Appends one line to the log, creating the file when there is none. False
-// when it could not be written (nothing is shown; the caller goes on).
-bool AppendEventLogLine(const QString &line);
+// when the line is not in the file whole (*error then says why); nothing is
+// shown here: the main window tells the operator once (EventLogNotice).
+bool AppendEventLogLine(const QString &line, QString *error = nullptr);
 
 // Appends the line of the record's newest event; the file is created even
 // when that event is not logged. False when the file could not be written.
-bool LogNewestEvent(const Amplifiers &udtAmp);
+bool LogNewestEvent(const Amplifiers &udtAmp, QString *error = nullptr);

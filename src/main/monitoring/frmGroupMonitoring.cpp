@@ -9,6 +9,8 @@
 #include "amp/AmpWindows.h"
 #include "EventLog.h"
 #include "FaultDurations.h"
+#include "LogNotice.h"
+#include "CLogFile.h"
 #include "app/Globals.h"
 #include "GroupAdministrator.h"
 #include "NotificationSettings.h"
@@ -20,6 +22,7 @@
 #include <Timer.h>
 #include <Wait.h>
 
+#include <QDir>
 #include <QPointer>
 #include <QStringList>
 
@@ -401,14 +404,48 @@ void frmGroup::SetEvents(const Amplifiers &udtAmp, QWidget *window)
     }
 }
 
+void frmGroup::connectLogNotices()
+{
+    m_eventLogNotice = new LogNotice(
+        {[](const QString &reason) {
+             return QStringLiteral("Events are not being logged: ") + QDir::toNativeSeparators(EventLogPath())
+                 + QStringLiteral(" cannot be written (") + reason
+                 + QStringLiteral(").\r\nThey will be logged again as soon as the file can be written.");
+         },
+         QStringLiteral("Events are being logged again in ") + QDir::toNativeSeparators(EventLogPath())
+             + QStringLiteral(".")},
+        this);
+    CLogFile *comm = ocxTeranox1 ? ocxTeranox1->CommLog() : nullptr;
+    if (!comm)
+        return;
+    const QString commPath = QDir::toNativeSeparators(QDir::cleanPath(comm->filePath()));
+    m_commLogNotice = new LogNotice({[commPath](const QString &reason) {
+                                         return QStringLiteral("The communication log ") + commPath
+                                             + QStringLiteral(" cannot be written (") + reason
+                                             + QStringLiteral(").\r\nIt will be written again as soon as the "
+                                                              "file can be written.");
+                                     },
+                                     QStringLiteral("The communication log ") + commPath
+                                         + QStringLiteral(" is being written again.")},
+                                    this);
+    connect(comm, &CLogFile::writeFailed, m_commLogNotice, &LogNotice::failed);
+    connect(comm, &CLogFile::writeResumed, m_commLogNotice, &LogNotice::resumed);
+}
+
 void frmGroup::LogAmpEvents(const Amplifiers &udtAmp)
 {
-    LogNewestEvent(udtAmp);
+    QString error;
+    const bool written = LogNewestEvent(udtAmp, &error);
+    if (m_eventLogNotice)
+        m_eventLogNotice->report(written, error);
 }
 
 void frmGroup::AppendLogLine(const QString &strLine)
 {
-    AppendEventLogLine(strLine);
+    QString error;
+    const bool written = AppendEventLogLine(strLine, &error);
+    if (m_eventLogNotice)
+        m_eventLogNotice->report(written, error);
 }
 
 // ---- fault durations and main tick -----------------------------------------------------

@@ -54,6 +54,7 @@
 #include <optional>
 #include <memory>
 
+class LogNotice;
 class GroupAdministrator;
 class ModelType;
 class QAction;
@@ -232,6 +233,10 @@ public:
     void SetEvents(const Amplifiers &udtAmp, QWidget *window);
     void LogAmpEvents(const Amplifiers &udtAmp);
     void AppendLogLine(const QString &strLine);
+    // Tell the operator once when Log.txt or the communication log cannot be
+    // written, and once when it can again.
+    LogNotice *eventLogNotice() const { return m_eventLogNotice; }
+    LogNotice *commLogNotice() const { return m_commLogNotice; }
     void GetFaultEMailSettings();
     void GetFaultSMSSettings();
     QDateTime GetNextPeriodicEMail();
@@ -528,6 +533,9 @@ private:
     // The group control's events this window answers so far: a changed
     // structure marks the system, the right button opens the pop-up menu.
     void connectGroupControl();
+    void connectLogNotices();
+    LogNotice *m_eventLogNotice = nullptr;
+    LogNotice *m_commLogNotice = nullptr;
 
     void ResetGroupSettings();
     // Page Up / Page Down held or pressed since the status timer's last look.

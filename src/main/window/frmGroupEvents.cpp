@@ -60,6 +60,7 @@ void frmGroup::logDroppedEvent(const char *event, qint16 intIdDevice, qint16 int
 
 void frmGroup::connectNetworkEvents()
 {
+    connectLogNotices();
     ocxTeranox *c = ocxTeranox1;
     // A connection whose handler runs only for a valid device id.
     const auto byId = [this](const char *name, auto handler, bool placeholders = false) {

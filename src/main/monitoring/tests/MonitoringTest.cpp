@@ -6,6 +6,7 @@
 #include "app/tests/FaceFixture.h"
 
 #include "CLogFile.h"
+#include "monitoring/EventLog.h"
 #include "monitoring/FaultDurations.h"
 #include "GroupAdministrator.h"
 #include "monitoring/NotificationSettings.h"
@@ -22,11 +23,41 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <csignal>
+#include <cstring>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 
 using Kind = MonitoringSettings::AlarmKind;
+
+// A full disk without root: files of this process may not grow past the
+// limit while it lives, and a write past it fails with EFBIG (the signal that
+// would end the process is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = m_old;
+        r.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &r) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
 constexpr float kNoValue = 655.35f;
 
 // An output damping window as the monitoring sees it: found by name, asked
@@ -594,6 +625,71 @@ TEST_F(MonitoringTest, EventsReachTheWindowsListNewestFirstAndTheLog)
               (d1 + QStringLiteral("  Amp Id: 5  Mains Lost\r\n") + d2
                + QStringLiteral("  Amp Id: 5  Protection of channel 2\r\n"))
                   .toLatin1());
+}
+
+TEST_F(MonitoringTest, LogsThatCannotBeWrittenSaySoOnceAndAgainOnceWhenTheyCan)
+{
+    ASSERT_NE(openOnLine(), nullptr);
+    writeFile(QStringLiteral("Log.txt"), "08/03/2024 20:00:00  Amp Id: 5  Mains Lost\r\n");
+    const QByteArray oldEvents = readFile(QStringLiteral("Log.txt"));
+    ocxTeranox *net = w->ocxTeranox1;
+    net->setLogLevel(toInt(LogLevels::All));
+    net->AddLog(QStringLiteral("traffic before"), LogLevels::All);
+    const QByteArray oldTraffic = readFile(QStringLiteral("CVXCommLog.txt"));
+    ASSERT_FALSE(oldTraffic.isEmpty());
+
+    Amplifiers rec = healthy(5);
+    const QDateTime t(QDate(2024, 3, 8), QTime(21, 0, 1));
+    rec.arrEvents = {typeEvent{}};
+    const auto newEvent = [&](int minute) {
+        rec.arrEvents.append(typeEvent{ChannelConst::C_CH1, EventConst::C_MAINS_LOST, t.addSecs(60 * minute)});
+        w->LogAmpEvents(rec);
+    };
+    const QString eventLog = QDir::toNativeSeparators(path(QStringLiteral("Log.txt")));
+    const QString commLog = QDir::toNativeSeparators(path(QStringLiteral("CVXCommLog.txt")));
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.set());
+        for (int i = 0; i < 3; ++i) {
+            newEvent(i);
+            net->AddLog(QStringLiteral("traffic %1").arg(i), LogLevels::All);
+        }
+        w->AppendLogLine(EventDateText(t) + QStringLiteral("  Sent E-Mail of status plant"));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(messages(),
+                  (QStringList{QStringLiteral("Warning!|Events are not being logged: ") + eventLog
+                                   + QStringLiteral(" cannot be written (") + reason
+                                   + QStringLiteral(").\r\nThey will be logged again as soon as the file can be written."),
+                               QStringLiteral("Warning!|The communication log ") + commLog
+                                   + QStringLiteral(" cannot be written (") + reason
+                                   + QStringLiteral(").\r\nIt will be written again as soon as the file can be "
+                                                    "written.")}));
+        EXPECT_EQ(ui.shown().value(0).icon, platform::MsgIcon::Exclamation);
+        // Nothing of a failed line is left, and nothing that was there goes.
+        EXPECT_EQ(readFile(QStringLiteral("Log.txt")), oldEvents);
+        EXPECT_EQ(readFile(QStringLiteral("CVXCommLog.txt")), oldTraffic);
+        newEvent(3);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(messages().size(), 2);
+    }
+    ui.clear();
+    newEvent(4);
+    net->AddLog(QStringLiteral("traffic after"), LogLevels::All);
+    newEvent(5);
+    net->AddLog(QStringLiteral("traffic after that"), LogLevels::All);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("Information|Events are being logged again in ") + eventLog
+                                           + QStringLiteral("."),
+                                       QStringLiteral("Information|The communication log ") + commLog
+                                           + QStringLiteral(" is being written again.")}));
+    EXPECT_EQ(readFile(QStringLiteral("Log.txt")),
+              oldEvents + (EventDateText(t.addSecs(240)) + QStringLiteral("  Amp Id: 5  Mains Lost\r\n")
+                           + EventDateText(t.addSecs(300)) + QStringLiteral("  Amp Id: 5  Mains Lost\r\n"))
+                              .toLatin1());
+    const QByteArray traffic = readFile(QStringLiteral("CVXCommLog.txt"));
+    EXPECT_TRUE(traffic.startsWith(oldTraffic));
+    EXPECT_EQ(traffic.count("\r\n"), oldTraffic.count("\r\n") + 2);
 }
 
 // ---- the main tick -------------------------------------------------------------------
