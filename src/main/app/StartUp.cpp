@@ -7,6 +7,9 @@
 #include "frmIntro.h"
 #include "frmPassword.h"
 
+#include <ProgramFolder.h>
+#include <SafeFile.h>
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -35,6 +38,9 @@ bool &ended()
 
 void Run()
 {
+    // What a save cut short by a kill or a power cut left beside the program's
+    // files: the old files are whole, these copies are of no further use.
+    platform::removeInterruptedSaves(platform::programFolder(), ProgramFolderFiles());
     auto *splash = new frmIntro();
     splash->show();
 }
@@ -45,8 +51,10 @@ void AfterSplash()
     if (!store.isReadable()) {
         // An empty-looking store must not open the program without a login:
         // the accounts are there, they only cannot be read.
+        const QString why = store.unreadableReason();
         platform::Ui::msgBox(QStringLiteral("The user accounts file ") + store.fileName()
-                                 + QStringLiteral(" cannot be read.\r\nThe program ends."),
+                                 + QStringLiteral(" cannot be read") + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'))
+                                 + QStringLiteral(".\r\nThe program ends."),
                              platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("Error!"));
         EndProgram(1);
         return;
@@ -58,6 +66,12 @@ void AfterSplash()
     }
     auto *login = new frmPassword(store);
     login->show();
+}
+
+QStringList ProgramFolderFiles()
+{
+    return {QStringLiteral("settings.ini"), QStringLiteral("Users.pwd"), QStringLiteral("Scheduled.schd"),
+            QStringLiteral("layout.lyt"), QStringLiteral("Mail.txt"), QStringLiteral("test.ini")};
 }
 
 frmGroup *ShowMainWindow()

@@ -2,14 +2,20 @@
 // How the program's windows follow one another: the splash, then the login
 // when the user store holds accounts, else the main window at once; and how
 // the program ends.
+#include <QStringList>
+
 #include <functional>
 
 class frmGroup;
 
 namespace StartUp {
 
-// Shows the splash; the rest follows from its timer.
+// Shows the splash; the rest follows from its timer. Before it, removes what
+// interrupted saves left in the program folder.
 void Run();
+
+// The files the program saves in its folder under fixed names.
+QStringList ProgramFolderFiles();
 
 // The splash's hand-over: the login window when accounts exist, the main
 // window when there is none. A user store that exists but cannot be read
