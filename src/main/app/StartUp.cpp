@@ -11,6 +11,7 @@
 #include <SafeFile.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 
 namespace StartUp {
@@ -70,8 +71,19 @@ void AfterSplash()
 
 QStringList ProgramFolderFiles()
 {
-    return {QStringLiteral("settings.ini"), QStringLiteral("Users.pwd"), QStringLiteral("Scheduled.schd"),
-            QStringLiteral("layout.lyt"), QStringLiteral("Mail.txt"), QStringLiteral("test.ini")};
+    QStringList names{QStringLiteral("settings.ini"), QStringLiteral("Users.pwd"), QStringLiteral("Scheduled.schd"),
+                      QStringLiteral("layout.lyt"), QStringLiteral("Mail.txt"), QStringLiteral("test.ini")};
+    // The operator's systems and presets kept in the program folder, where the
+    // file dialogs open.
+    const QStringList saved = QDir(platform::programFolder())
+                                  .entryList({QStringLiteral("*.grp"), QStringLiteral("*.prs"), QStringLiteral("*.pow")},
+                                             QDir::Files);
+    for (const QString &name : saved) {
+        names << name;
+        if (name.endsWith(QStringLiteral(".grp"), Qt::CaseInsensitive))
+            names << name + QStringLiteral(".schd") << name + QStringLiteral(".lyt");
+    }
+    return names;
 }
 
 frmGroup *ShowMainWindow()

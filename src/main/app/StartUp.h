@@ -14,7 +14,8 @@ namespace StartUp {
 // interrupted saves left in the program folder.
 void Run();
 
-// The files the program saves in its folder under fixed names.
+// The files the program saves in its folder: those of fixed names, and the
+// systems and presets that lie there.
 QStringList ProgramFolderFiles();
 
 // The splash's hand-over: the login window when accounts exist, the main

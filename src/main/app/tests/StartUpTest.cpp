@@ -276,14 +276,15 @@ TEST_F(StartUpTest, WhatInterruptedSavesLeftIsRemovedAtTheNextStart)
 {
     for (const char *name : {"settings.ini.QpONKT", "Users.pwd.x9Y8z7", "Scheduled.schd.saving-Ab3dE9",
                              "layout.lyt.AAAAAA", "plant.grp.saving-frOVEs", "notes.txt.QpONKT", "settings.ini.old",
-                             "Log.txt"})
+                             "Log.txt", "big.grp", "big.grp.frOVEs", "big.grp.schd.Qx12ab", "gone.grp.frOVEs"})
         writeFile(QLatin1String(name), "left over");
     runSplash();
     ASSERT_NE(main(), nullptr);
     for (const char *gone : {"settings.ini.QpONKT", "Users.pwd.x9Y8z7", "Scheduled.schd.saving-Ab3dE9",
-                             "layout.lyt.AAAAAA", "plant.grp.saving-frOVEs"})
+                             "layout.lyt.AAAAAA", "plant.grp.saving-frOVEs", "big.grp.frOVEs", "big.grp.schd.Qx12ab"})
         EXPECT_FALSE(QFile::exists(path(QLatin1String(gone)))) << gone;
-    for (const char *kept : {"notes.txt.QpONKT", "settings.ini.old", "Log.txt"})
+    // "gone.grp.frOVEs" beside no system file of that name is no file of ours.
+    for (const char *kept : {"notes.txt.QpONKT", "settings.ini.old", "Log.txt", "big.grp", "gone.grp.frOVEs"})
         EXPECT_EQ(readFile(QLatin1String(kept)), "left over") << kept;
 }
 
