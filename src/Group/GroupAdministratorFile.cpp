@@ -48,8 +48,11 @@ bool GroupAdministrator::LoadGroup(const QString &strFileName)
     m_lastFileError.clear();
     QByteArray contents;
     const QString path = platform::ProfileIni(strFileName).resolvedPath();
-    if (strFileName.isEmpty() || !platform::readWholeFile(path, contents)) {
+    QString unread;
+    if (strFileName.isEmpty() || !platform::readWholeFile(path, contents, &unread)) {
         m_lastFileError = QStringLiteral("Could not read %1.").arg(strFileName);
+        if (!unread.isEmpty())
+            m_lastFileError += QLatin1Char(' ') + unread + QLatin1Char('.');
         return false;
     }
     groupfile::Plant plant;

@@ -1,6 +1,7 @@
 #include "EditionMarker.h"
 
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 
 #include <QFile>
 
@@ -29,7 +30,11 @@ CustomerVersion editionOf(const QByteArray &content)
 
 CustomerVersion read()
 {
-    QFile file(platform::programFilePath(QStringLiteral("oem")));
+    const QString path = platform::programFilePath(QStringLiteral("oem"));
+    // A fifo or device in its place would never end the read.
+    if (!platform::notRegularFileReason(path).isEmpty())
+        return CustomerVersion::Quorvel;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return CustomerVersion::Quorvel;
     const QByteArray head = file.read(kReadLimit);

@@ -318,8 +318,9 @@ bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, co
         return false;
     }
     QByteArray contents;
-    if (QFileInfo::exists(path) && !readWholeFile(path, contents)) {
-        m_error = QStringLiteral("Cannot read %1").arg(path);
+    QString unread;
+    if (QFileInfo::exists(path) && !readWholeFile(path, contents, &unread)) {
+        m_error = QStringLiteral("Cannot read %1: %2").arg(path, unread);
         return false;
     }
     const QByteArray updated = withValue(contents, section, key, value);

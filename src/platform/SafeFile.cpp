@@ -1,16 +1,173 @@
 #include "SafeFile.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
+
 std::function<void(const QString &)> &interruption()
 {
     static std::function<void(const QString &)> hook;
     return hook;
 }
+
+const QLatin1String kSavingMark(".saving-");
+
+QString systemReason(int error)
+{
+    return qt_error_string(error);
+}
+
+FileOutcome failed(FileFailure failure, const QString &reason)
+{
+    return {failure, reason};
+}
+
+FileOutcome systemFailure(int error)
+{
+    return failed(error == ENOENT ? FileFailure::Missing : FileFailure::SystemError, systemReason(error));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a fifo");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
+}
+
+QString notRegular(mode_t mode)
+{
+    return QStringLiteral("Not a regular file: it is %1").arg(kindOf(mode));
+}
+
+// Closes a descriptor whatever happens on the way out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    // Closes it now; the error of close() (a write the file system could not
+    // finish) or 0.
+    int close()
+    {
+        if (m_fd < 0)
+            return 0;
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc == 0 ? 0 : errno;
+    }
+    void adopt(int fd)
+    {
+        reset();
+        m_fd = fd;
+    }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+QString randomTag()
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i)
+        tag += QLatin1Char(chars[QRandomGenerator::global()->bounded(62)]);
+    return tag;
+}
+
+bool writeAll(int fd, const QByteArray &contents, int *error)
+{
+    const char *p = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        if (n == 0) {
+            *error = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The file a save replaces: the path itself, or the regular file a symbolic
+// link leads to (so that the link stays a link). Refuses anything that is no
+// regular file, before a temporary file is made.
+FileOutcome saveTarget(const QString &path, QString *target, mode_t *mode, bool *exists)
+{
+    *target = path;
+    *exists = false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return {}; // missing (or unreachable): the open of the temporary file says why
+    if (S_ISLNK(st.st_mode)) {
+        if (::stat(native.constData(), &st) != 0) {
+            if (errno == ENOENT)
+                return failed(FileFailure::NotRegularFile,
+                              QStringLiteral("It is a symbolic link that leads to no file"));
+            return systemFailure(errno);
+        }
+        if (!S_ISREG(st.st_mode))
+            return failed(FileFailure::NotRegularFile, notRegular(st.st_mode));
+        char resolved[PATH_MAX];
+        if (!::realpath(native.constData(), resolved))
+            return systemFailure(errno);
+        *target = QFile::decodeName(resolved);
+    } else if (!S_ISREG(st.st_mode)) {
+        return failed(FileFailure::NotRegularFile, notRegular(st.st_mode));
+    }
+    *exists = true;
+    *mode = st.st_mode & 07777;
+    return {};
+}
+
+// A folder's entry for a renamed file reaches the disk with the folder's own
+// sync; where a file system cannot sync folders this is only skipped.
+void syncFolder(const QString &folder)
+{
+    Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
 } // namespace
 
 void setSaveInterruptionForTests(std::function<void(const QString &path)> hook)
@@ -18,39 +175,167 @@ void setSaveInterruptionForTests(std::function<void(const QString &path)> hook)
     interruption() = std::move(hook);
 }
 
-bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error)
+QString temporarySaveName(const QString &fileName, const QString &tag)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(contents) != contents.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (interruption()) {
-        f.flush(); // the temporary file holds the new contents, as a crash would leave it
-        interruption()(path);
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return fileName + kSavingMark + tag;
 }
 
-bool readWholeFile(const QString &path, QByteArray &contents)
+// Written without any buffer of our own and checked at every step: a write,
+// the sync and the close each may be where a full disk shows, and a failure
+// anywhere removes the temporary file and leaves the old one as it was.
+FileOutcome saveFile(const QString &path, const QByteArray &contents)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
+        return failed(FileFailure::SystemError, QStringLiteral("No file name"));
+    QString target;
+    mode_t mode = 0666;
+    bool exists = false;
+    if (FileOutcome refused = saveTarget(path, &target, &mode, &exists); !refused)
+        return refused;
+
+    const QFileInfo info(target);
+    const QString folder = info.path();
+    QString temporary;
+    Descriptor fd;
+    for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+        temporary = QDir(folder).filePath(temporarySaveName(info.fileName(), randomTag()));
+        fd.adopt(::open(QFile::encodeName(temporary).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (fd.get() < 0 && errno != EEXIST)
+            return systemFailure(errno);
+    }
+    if (fd.get() < 0)
+        return systemFailure(EEXIST);
+    const QByteArray nativeTemporary = QFile::encodeName(temporary);
+    const auto abandon = [&](int error) {
+        fd.reset();
+        ::unlink(nativeTemporary.constData());
+        return failed(FileFailure::SystemError, systemReason(error));
+    };
+    // The replaced file's permissions stay (a file of the operator's that
+    // only the owner may read stays so).
+    if (exists)
+        ::fchmod(fd.get(), mode);
+    int error = 0;
+    if (!writeAll(fd.get(), contents, &error))
+        return abandon(error);
+    if (interruption())
+        interruption()(path);
+    if (::fsync(fd.get()) != 0)
+        return abandon(errno);
+    if (const int closeError = fd.close(); closeError != 0)
+        return abandon(closeError);
+    if (::rename(nativeTemporary.constData(), QFile::encodeName(target).constData()) != 0)
+        return abandon(errno);
+    syncFolder(folder);
+    return {};
+}
+
+bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error)
+{
+    const FileOutcome outcome = saveFile(path, contents);
+    if (!outcome && error)
+        *error = outcome.reason;
+    return bool(outcome);
+}
+
+QString notRegularFileReason(const QString &path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return S_ISREG(st.st_mode) ? QString() : notRegular(st.st_mode);
+}
+
+// The type is checked before the open and again on what was opened: a fifo
+// opened for reading would wait for a writer, a character device would give
+// bytes for ever. O_NONBLOCK keeps even a swapped-in fifo from blocking the
+// open.
+FileOutcome readFile(const QString &path, QByteArray &contents, qint64 maxSize)
+{
+    contents.clear();
+    if (path.isEmpty())
+        return failed(FileFailure::Missing, QStringLiteral("No file name"));
+    const QByteArray native = QFile::encodeName(path);
+    const auto tooLarge = [&] {
+        return failed(FileFailure::TooLarge,
+                      QStringLiteral("The file is larger than %1 bytes, far larger than any this program writes")
+                          .arg(maxSize));
+    };
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return systemFailure(errno);
+    if (!S_ISREG(st.st_mode))
+        return failed(FileFailure::NotRegularFile, notRegular(st.st_mode));
+    if (st.st_size > maxSize)
+        return tooLarge();
+    Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return systemFailure(errno);
+    if (::fstat(fd.get(), &st) != 0)
+        return systemFailure(errno);
+    if (!S_ISREG(st.st_mode))
+        return failed(FileFailure::NotRegularFile, notRegular(st.st_mode));
+    if (st.st_size > maxSize)
+        return tooLarge();
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(st.st_size) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemFailure(errno);
+        }
+        if (n == 0)
+            break;
+        // A file that grows while it is read is held to the same bound.
+        if (data.size() + n > maxSize)
+            return tooLarge();
+        data.append(buffer, n);
+    }
+    contents = std::move(data);
+    return {};
+}
+
+bool readWholeFile(const QString &path, QByteArray &contents, QString *error)
+{
+    const FileOutcome outcome = readFile(path, contents);
+    if (!outcome && error)
+        *error = outcome.reason;
+    return bool(outcome);
+}
+
+QStringList removeInterruptedSaves(const QString &folder, const QStringList &savedNames)
+{
+    static const QRegularExpression ours(QStringLiteral("^.+\\.saving-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression tag(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const auto earlierTemporary = [&](const QString &name) {
+        for (const QString &saved : savedNames) {
+            if (!saved.isEmpty() && name.size() == saved.size() + 7
+                && name.startsWith(saved, Qt::CaseInsensitive) && tag.match(name.mid(saved.size())).hasMatch())
+                return true;
+        }
         return false;
-    contents = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    };
+    QStringList removed;
+    if (folder.isEmpty())
+        return removed;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!ours.match(name).hasMatch() && !earlierTemporary(name))
+            continue;
+        const QByteArray native = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        // A link or anything else of that name is not one of ours.
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlink(native.constData()) == 0)
+            removed << name;
+    }
+    return removed;
 }
 
 } // namespace platform

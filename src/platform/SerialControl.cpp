@@ -2,6 +2,7 @@
 #include "AnsiText.h"
 #include "ProfileIni.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 
 #include <QFile>
 #include <QSerialPort>
@@ -13,11 +14,11 @@ namespace {
 // Key "COM<n>" of section [SERIAL DEVICES] of settings.ini; false when absent.
 bool settingsOverride(int portNumber, QString &path)
 {
-    QFile file(resolveCaseInsensitive(programFolder(), QStringLiteral("settings.ini")));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray contents;
+    if (!readWholeFile(resolveCaseInsensitive(programFolder(), QStringLiteral("settings.ini")), contents))
         return false;
     QByteArray value;
-    if (!ProfileIni::findValue(file.readAll(), "SERIAL DEVICES", "COM" + QByteArray::number(portNumber), &value))
+    if (!ProfileIni::findValue(contents, "SERIAL DEVICES", "COM" + QByteArray::number(portNumber), &value))
         return false;
     path = fromAnsi(value);
     return true;

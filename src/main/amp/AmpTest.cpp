@@ -316,7 +316,7 @@ QString REventText(const QString &record)
 
 // ---- reports ------------------------------------------------------------------
 
-QString BuildPlantReport(const QList<qint16> &ids, const QString &fileName)
+QString BuildPlantReport(const QList<qint16> &ids, const QString &fileName, QString *writeError)
 {
     QString text;
     ocxTeranox *c = ampwindows::host().control;
@@ -346,7 +346,7 @@ QString BuildPlantReport(const QList<qint16> &ids, const QString &fileName)
             text += QStringLiteral("State: Not Ready") + kCrLf;
     }
     if (!fileName.isEmpty())
-        platform::saveFileAtomically(fileName, platform::toAnsiReadable(text + kCrLf));
+        platform::saveFileAtomically(fileName, platform::toAnsiReadable(text + kCrLf), writeError);
     return text;
 }
 

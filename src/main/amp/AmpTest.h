@@ -80,8 +80,9 @@ QString REventText(const QString &record);
 
 // The plant report: plant data and one block per amplifier (elements 1.. of
 // ids). When fileName is not empty the text is also written there (CR LF line
-// ends, single-byte text); a failed write keeps the text as the result.
-QString BuildPlantReport(const QList<qint16> &ids, const QString &fileName);
+// ends, single-byte text); a failed write keeps the text as the result and
+// tells why in *writeError.
+QString BuildPlantReport(const QList<qint16> &ids, const QString &fileName, QString *writeError = nullptr);
 // The technical report of one amplifier; empty after an error.
 QString BuildAmplifierReport(qint16 id);
 

@@ -466,8 +466,8 @@ void SettingsFile::beginBatch()
     const QString path = platform::ProfileIni(fileName()).resolvedPath();
     if (path.isEmpty())
         m_batchError = QStringLiteral("No file name");
-    else if (QFileInfo::exists(path) && !platform::readWholeFile(path, m_batchContents))
-        m_batchError = QStringLiteral("Cannot read %1").arg(path);
+    else if (QString why; QFileInfo::exists(path) && !platform::readWholeFile(path, m_batchContents, &why))
+        m_batchError = QStringLiteral("Cannot read %1: %2").arg(path, why);
 }
 
 SettingsResult SettingsFile::commitBatch()

@@ -9,6 +9,9 @@
 #include "frmIntro.h"
 #include "frmPassword.h"
 
+#include <ProgramFolder.h>
+#include <SafeFile.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
@@ -70,6 +73,11 @@ bool Run()
 {
     if (!LockProgramFolder())
         return false;
+    // What a save cut short by a kill or a power cut left beside the program's
+    // files: the old files are whole, these copies are of no further use. Only
+    // the copy that holds the folder may clear them: another's save may be
+    // under way.
+    platform::removeInterruptedSaves(platform::programFolder(), ProgramFolderFiles());
     auto *splash = new frmIntro();
     splash->show();
     return true;
@@ -81,8 +89,10 @@ void AfterSplash()
     if (!store.isReadable()) {
         // An empty-looking store must not open the program without a login:
         // the accounts are there, they only cannot be read.
+        const QString why = store.unreadableReason();
         platform::Ui::msgBox(QStringLiteral("The user accounts file ") + store.fileName()
-                                 + QStringLiteral(" cannot be read.\r\nThe program ends."),
+                                 + QStringLiteral(" cannot be read") + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'))
+                                 + QStringLiteral(".\r\nThe program ends."),
                              platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("Error!"));
         EndProgram(1);
         return;
@@ -94,6 +104,23 @@ void AfterSplash()
     }
     auto *login = new frmPassword(store);
     login->show();
+}
+
+QStringList ProgramFolderFiles()
+{
+    QStringList names{QStringLiteral("settings.ini"), QStringLiteral("Users.pwd"), QStringLiteral("Scheduled.schd"),
+                      QStringLiteral("layout.lyt"), QStringLiteral("Mail.txt"), QStringLiteral("test.ini")};
+    // The operator's systems and presets kept in the program folder, where the
+    // file dialogs open.
+    const QStringList saved = QDir(platform::programFolder())
+                                  .entryList({QStringLiteral("*.grp"), QStringLiteral("*.prs"), QStringLiteral("*.pow")},
+                                             QDir::Files);
+    for (const QString &name : saved) {
+        names << name;
+        if (name.endsWith(QStringLiteral(".grp"), Qt::CaseInsensitive))
+            names << name + QStringLiteral(".schd") << name + QStringLiteral(".lyt");
+    }
+    return names;
 }
 
 frmGroup *ShowMainWindow()

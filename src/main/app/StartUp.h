@@ -2,17 +2,23 @@
 // How the program's windows follow one another: the splash, then the login
 // when the user store holds accounts, else the main window at once; and how
 // the program ends.
+#include <QStringList>
+
 #include <functional>
 
 class frmGroup;
 
 namespace StartUp {
 
-// Takes the program folder's lock, then shows the splash; the rest follows
-// from its timer. When another copy of the program runs on the same folder the
-// operator is told, nothing in the folder is touched, the program ends and
-// Run returns false.
+// Takes the program folder's lock, removes what interrupted saves left in the
+// folder, then shows the splash; the rest follows from its timer. When another
+// copy of the program runs on the same folder the operator is told, nothing in
+// the folder is touched, the program ends and Run returns false.
 bool Run();
+
+// The files the program saves in its folder: those of fixed names, and the
+// systems and presets that lie there.
+QStringList ProgramFolderFiles();
 
 // The splash's hand-over: the login window when accounts exist, the main
 // window when there is none. A user store that exists but cannot be read

@@ -175,13 +175,15 @@ public:
     {
         m_path = platform::ProfileIni(fileName).resolvedPath();
         m_exists = !m_path.isEmpty() && QFileInfo::exists(m_path);
-        m_readable = !m_path.isEmpty() && (!m_exists || platform::readWholeFile(m_path, m_bytes));
+        m_readable = !m_path.isEmpty() && (!m_exists || platform::readWholeFile(m_path, m_bytes, &m_unread));
         if (!m_readable)
             m_bytes.clear();
         m_asRead = m_bytes;
     }
 
     bool readable() const { return m_readable; }
+    // Why the file could not be read (empty when it could).
+    const QString &unread() const { return m_unread; }
     bool changed() const { return m_bytes != m_asRead; }
     const QString &path() const { return m_path; }
     const QByteArray &bytes() const { return m_bytes; }
@@ -299,6 +301,7 @@ private:
     QString m_path;
     bool m_exists = false;
     bool m_readable = false;
+    QString m_unread;
     QByteArray m_bytes;
     QByteArray m_asRead;
 };
@@ -337,7 +340,8 @@ UserStoreResult UserStore::save(Contents &contents) const
 {
     if (!contents.readable())
         return {UserStoreResult::Status::WriteFailed,
-                QStringLiteral("The user file %1 cannot be read, so it is not changed.").arg(contents.path())};
+                QStringLiteral("The user file %1 cannot be read (%2), so it is not changed.")
+                    .arg(contents.path(), contents.unread())};
     contents.tidy(m_iterations);
     if (!contents.changed())
         return {};
@@ -459,6 +463,11 @@ bool UserStore::UserExist(const QString &name, const QString &lastName) const
 bool UserStore::isReadable() const
 {
     return Contents(m_fileName, m_key).readable();
+}
+
+QString UserStore::unreadableReason() const
+{
+    return Contents(m_fileName, m_key).unread();
 }
 
 int UserStore::Login(const QList<UserAccount> &accounts, const QString &chosen, const QString &typed,

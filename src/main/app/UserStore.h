@@ -146,6 +146,8 @@ public:
     // False when the file exists but cannot be read; it then reads as empty,
     // and every change is refused so that nothing overwrites it.
     bool isReadable() const;
+    // Why the file cannot be read (empty when it can).
+    QString unreadableReason() const;
 
     // The login: the index of the first account whose display name equals the
     // chosen text (both trimmed, exact case), which is valid now and whose

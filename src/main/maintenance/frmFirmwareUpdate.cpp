@@ -11,6 +11,7 @@
 #include <LocaleNumber.h>
 #include <OpenWindows.h>
 #include <ProgramFolder.h>
+#include <SafeFile.h>
 #include <Ui.h>
 #include <Wait.h>
 
@@ -361,6 +362,12 @@ bool frmFirmwareUpdate::readImage(const QString &path, QByteArray &image)
                 MsgIcon::Exclamation);
         return false;
     };
+    // A fifo or device in the file's place would hold the open or the read.
+    if (const QString why = platform::notRegularFileReason(path); !why.isEmpty()) {
+        message(QStringLiteral("Unable to read the firmware file (%1). Please select a valid file").arg(why),
+                MsgIcon::Exclamation);
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly))
         return unreadable();
     const qint64 size = file.size();

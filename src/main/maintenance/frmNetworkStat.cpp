@@ -273,7 +273,8 @@ void frmNetworkStat::cmdSave_Click()
         return;
     QString error;
     if (!platform::saveFileAtomically(path, platform::toAnsiReadable(reportText(platform::currentDateTime())), &error))
-        Ui::msgBox(QStringLiteral("An error occurred while accessing the specified file.\r\nError: ") + error,
+        Ui::msgBox(QStringLiteral("An error occurred while accessing the specified file.\r\nError: Could not write %1: %2")
+                       .arg(path, error),
                    MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error!"));
 }
 

@@ -70,11 +70,24 @@ protected:
     }
 };
 
+// A report file that could not be written: the e-mail would go with an old
+// body or attachment, so the preparation stops and the operator hears why.
+struct ReportNotWritten : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 void writeReportFile(const QString &path, const QString &text)
 {
     QString error;
     if (!platform::saveFileAtomically(path, platform::toAnsiReadable(text), &error))
-        throw std::runtime_error(error.toStdString());
+        throw ReportNotWritten(QStringLiteral("Could not write %1: %2").arg(path, error).toStdString());
+}
+
+void reportFileError(const QString &why)
+{
+    platform::Ui::msgBox(QStringLiteral("An error occurred while accessing the specified file.\r\nError: ") + why,
+                         platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("Error!"));
 }
 
 } // namespace
@@ -172,9 +185,16 @@ void frmReport::cmdSaveAs_Click()
     if (target.isEmpty())
         return;
     QByteArray result;
-    if (platform::readWholeFile(platform::resolveCaseInsensitive(platform::programFolder(), QStringLiteral("test.ini")),
-                                result))
-        platform::saveFileAtomically(target, result);
+    const QString source = platform::resolveCaseInsensitive(platform::programFolder(), QStringLiteral("test.ini"));
+    const platform::FileOutcome read = platform::readFile(source, result);
+    // No test run yet: there is nothing to save, as before.
+    if (read.failure == platform::FileFailure::Missing)
+        return;
+    QString why;
+    if (!read)
+        reportFileError(QStringLiteral("Could not read %1: %2").arg(source, read.reason));
+    else if (!platform::saveFileAtomically(target, result, &why))
+        reportFileError(QStringLiteral("Could not write %1: %2").arg(target, why));
 }
 
 frmMessage *frmReport::composer() const
@@ -203,8 +223,11 @@ void frmReport::PrepareEMail()
         composer->show();
 
         const QList<qint16> ids = m_deviceIds;
-        composer->txtNoteText->setPlainText(
-            AmpTest::BuildPlantReport(ids, platform::programFilePath(QStringLiteral("Mail.txt"))));
+        QString bodyNotWritten;
+        const QString body = platform::programFilePath(QStringLiteral("Mail.txt"));
+        composer->txtNoteText->setPlainText(AmpTest::BuildPlantReport(ids, body, &bodyNotWritten));
+        if (!bodyNotWritten.isEmpty())
+            throw ReportNotWritten(QStringLiteral("Could not write %1: %2").arg(body, bodyNotWritten).toStdString());
         const QPointer<GroupAdministrator> group = ampwindows::host().group;
         composer->txtSubject->setText(QStringLiteral("Techical Report of plant: ")
                                       + (group ? group->GetPlantName() : QString()));
@@ -236,6 +259,8 @@ void frmReport::PrepareEMail()
             if (!self || !composer)
                 return;
         }
+    } catch (const ReportNotWritten &e) {
+        reportFileError(QString::fromStdString(e.what()));
     } catch (const std::exception &) {
         // What was written so far stays; the operator sees the composer as it is.
     }

@@ -216,26 +216,39 @@ struct Checker
 {
     const QByteArray &text;
     QString why;
+    qsizetype where = -1; // where the first failure stands: the open tag of its element
 
     QByteArray value(const char *tag) const { return GetPresetParameter(text, tag); }
-    bool fail(const QString &reason)
+    bool fail(const QString &reason, const char *tag = nullptr)
     {
-        if (why.isEmpty())
+        if (why.isEmpty()) {
             why = reason;
+            if (tag)
+                where = text.indexOf('<' + QByteArray(tag) + '>');
+        }
         return false;
+    }
+    // The element a list field belongs to: "Settings line 3" is in Settings.
+    static QByteArray tagOf(const char *what)
+    {
+        const QByteArray name(what);
+        const qsizetype blank = name.indexOf(' ');
+        return blank < 0 ? name : name.left(blank);
     }
     // One field of a list is a number in the range, or a flag.
     bool field(const char *what, const QByteArray &list, qint16 n, qint64 minimum, qint64 maximum)
     {
         if (!wholeNumber(GetDelimitedField(list, n, ";"), minimum, maximum))
             return fail(QStringLiteral("%1: value %2 is missing or not a whole number from %3 to %4")
-                            .arg(QLatin1String(what)).arg(n).arg(minimum).arg(maximum));
+                            .arg(QLatin1String(what)).arg(n).arg(minimum).arg(maximum),
+                        tagOf(what).constData());
         return true;
     }
     bool flagField(const char *what, const QByteArray &list, qint16 n)
     {
         if (!flag(GetDelimitedField(list, n, ";")))
-            return fail(QStringLiteral("%1: value %2 is missing or not a number").arg(QLatin1String(what)).arg(n));
+            return fail(QStringLiteral("%1: value %2 is missing or not a number").arg(QLatin1String(what)).arg(n),
+                        tagOf(what).constData());
         return true;
     }
     bool required(const char *tag, qint64 minimum, qint64 maximum)
@@ -244,7 +257,8 @@ struct Checker
         if (v.isEmpty())
             return fail(QStringLiteral("the element %1 is missing").arg(QLatin1String(tag)));
         if (!wholeNumber(v, minimum, maximum))
-            return fail(QStringLiteral("%1 is not a whole number from %2 to %3").arg(QLatin1String(tag)).arg(minimum).arg(maximum));
+            return fail(QStringLiteral("%1 is not a whole number from %2 to %3").arg(QLatin1String(tag)).arg(minimum).arg(maximum),
+                        tag);
         return true;
     }
     template <typename Parse>
@@ -259,7 +273,7 @@ struct Checker
         } catch (const std::exception &) {
             read = false;
         }
-        return read ? true : fail(QStringLiteral("the block %1 cannot be read").arg(QLatin1String(tag)));
+        return read ? true : fail(QStringLiteral("the block %1 cannot be read").arg(QLatin1String(tag)), tag);
     }
 };
 
@@ -267,13 +281,14 @@ struct Checker
 // "</Tag>" after it), elements joined by CR LF, one line end at most after
 // the last: a file cut short or with something appended is caught here even
 // where the elements the applier reads are all still there.
-bool wholeElements(const QByteArray &text, QString *why)
+bool wholeElements(const QByteArray &text, QString *why, qsizetype *where)
 {
     const qsizetype end = text.endsWith(kLineEnd) ? text.size() - kLineEnd.size() : text.size();
     qsizetype at = 0;
     while (at < end) {
         const qsizetype nameEnd = text.indexOf('>', at);
         const QByteArray tag = nameEnd < 0 ? QByteArray() : text.mid(at + 1, nameEnd - at - 1);
+        *where = at;
         if (text.at(at) != '<' || tag.isEmpty() || tag.size() > 40 || tag.contains('/') || tag.contains('<')) {
             *why = QStringLiteral("at byte %1 no element begins").arg(at);
             return false;
@@ -287,6 +302,7 @@ bool wholeElements(const QByteArray &text, QString *why)
         at = closeAt + close.size();
         if (at < end) {
             if (text.mid(at, kLineEnd.size()) != kLineEnd) {
+                *where = at;
                 *why = QStringLiteral("after the element %1 comes something else").arg(QString::fromLatin1(tag));
                 return false;
             }
@@ -298,23 +314,28 @@ bool wholeElements(const QByteArray &text, QString *why)
 
 } // namespace
 
-bool CheckPresetText(const QByteArray &text, QString *why)
+bool CheckPresetText(const QByteArray &text, QString *why, qsizetype *where)
 {
     Checker c{text, {}};
     const Tools tools;
     const auto done = [&](bool ok) {
         if (!ok && why)
             *why = c.why.isEmpty() ? QStringLiteral("it is no preset") : c.why;
+        if (!ok && where)
+            *where = std::max<qsizetype>(c.where, 0);
         return ok;
     };
     if (text.trimmed().isEmpty())
         return done(c.fail(QStringLiteral("it is empty")));
-    if (QString structure; !wholeElements(text, &structure))
+    QString structure;
+    if (qsizetype structureAt = 0; !wholeElements(text, &structure, &structureAt)) {
+        c.where = structureAt;
         return done(c.fail(structure));
+    }
     if (!c.required("Model", 0, 8) || !c.required("Channels", 0, 6))
         return done(false);
     if (!c.value("OriginalID").isEmpty() && !wholeNumber(c.value("OriginalID"), -32768, 32767))
-        return done(c.fail(QStringLiteral("OriginalID is not a whole number")));
+        return done(c.fail(QStringLiteral("OriginalID is not a whole number"), "OriginalID"));
 
     const QByteArray volumes = c.value("Volumes");
     const QByteArray mutes = c.value("Mute");
@@ -323,14 +344,14 @@ bool CheckPresetText(const QByteArray &text, QString *why)
             return done(false);
     }
     if (!flag(c.value("OnOff")))
-        return done(c.fail(QStringLiteral("OnOff is missing or not a number")));
+        return done(c.fail(QStringLiteral("OnOff is missing or not a number"), "OnOff"));
 
     const QList<QByteArray> lines = c.value("Settings").split('\n');
     QList<QByteArray> settings;
     for (const QByteArray &line : lines)
         settings.append(line.endsWith('\r') ? line.chopped(1) : line);
     if (settings.size() < 6)
-        return done(c.fail(QStringLiteral("Settings has fewer than six lines")));
+        return done(c.fail(QStringLiteral("Settings has fewer than six lines"), "Settings"));
     for (qint16 n = 1; n <= 2; ++n) {
         if (!c.flagField("Settings line 1", settings.at(0), n) || !c.flagField("Settings line 2", settings.at(1), n)
             || !c.field("Settings line 3", settings.at(2), n, -32768, 32767)
@@ -346,7 +367,7 @@ bool CheckPresetText(const QByteArray &text, QString *why)
                              "DampingSize2"}) {
         const QByteArray v = c.value(name);
         if (!v.isEmpty() && !decimal(v))
-            return done(c.fail(QStringLiteral("%1 is not a number").arg(QLatin1String(name))));
+            return done(c.fail(QStringLiteral("%1 is not a number").arg(QLatin1String(name)), name));
     }
 
     const bool dsp = !c.value("DspCommon").isEmpty();
@@ -379,7 +400,8 @@ bool CheckPresetText(const QByteArray &text, QString *why)
     if (!blocksRead)
         return done(false);
     if (!dsp && (!c.value("DspCh1").isEmpty() || !c.value("DspCh2").isEmpty()))
-        return done(c.fail(QStringLiteral("DSP channel blocks without the block DspCommon")));
+        return done(c.fail(QStringLiteral("DSP channel blocks without the block DspCommon"),
+                           c.value("DspCh1").isEmpty() ? "DspCh2" : "DspCh1"));
     return done(true);
 }
 
@@ -392,12 +414,54 @@ QString errorText(const std::exception &e)
 
 // ---- system file blocks -----------------------------------------------------------
 
+qsizetype LineAt(const QByteArray &text, qsizetype at)
+{
+    return QByteArrayView(text).first(std::clamp<qsizetype>(at, 0, text.size())).count('\n') + 1;
+}
+
 QByteArray SystemPresetBlock(qint16 id, const QByteArray &text)
 {
     return "<Preset" + number(id) + '>' + text + "</Preset" + number(id) + '>';
 }
 
-bool ReadSystemPresetBlocks(const QByteArray &contents, QMap<qint16, QByteArray> &blocks, QString *why)
+QByteArray WithCrLfLineEnds(const QByteArray &text)
+{
+    const qsizetype firstTagEnd = text.indexOf('>');
+    if (!text.startsWith('<') || firstTagEnd < 0 || text.mid(firstTagEnd + 1, 1) != "\n")
+        return text;
+    QByteArray out;
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at) == '<') {
+        const qsizetype nameEnd = text.indexOf('>', at);
+        const QByteArray tag = nameEnd < 0 ? QByteArray() : text.mid(at + 1, nameEnd - at - 1);
+        if (tag.isEmpty() || tag.contains('/') || tag.contains('<'))
+            break;
+        const QByteArray close = "</" + tag + '>';
+        const qsizetype closeAt = text.indexOf(close, nameEnd + 1);
+        if (closeAt < 0)
+            break;
+        QByteArray value = text.mid(nameEnd + 1, closeAt - nameEnd - 1);
+        // One LF each side of the value is the line end the text had there;
+        // the bytes in between are the value's own (a parameter block may
+        // hold any byte), but the lines of Settings end as they end around it.
+        if (value.size() < 2 || !value.startsWith('\n') || !value.endsWith('\n'))
+            break;
+        value = value.mid(1, value.size() - 2);
+        if (tag == "Settings")
+            value.replace("\n", kLineEnd);
+        out += '<' + tag + '>' + kLineEnd + value + kLineEnd + close;
+        at = closeAt + close.size();
+        if (text.mid(at, 1) != "\n")
+            break;
+        out += kLineEnd;
+        ++at;
+    }
+    // What does not follow the form stays as it is, for the checker to name.
+    return out + text.mid(at);
+}
+
+bool ReadSystemPresetBlocks(const QByteArray &contents, QMap<qint16, QByteArray> &blocks, QString *why,
+                            QMap<qint16, qsizetype> *offsets)
 {
     static const QByteArray open = "<Preset";
     const auto fail = [&](const QString &reason) {
@@ -406,6 +470,7 @@ bool ReadSystemPresetBlocks(const QByteArray &contents, QMap<qint16, QByteArray>
         return false;
     };
     QMap<qint16, QByteArray> found;
+    QMap<qint16, qsizetype> foundAt;
     qsizetype at = groupfile::iniPart(contents).size();
     for (;;) {
         while (at < contents.size() && QByteArrayView(" \t\r\n").contains(contents.at(at)))
@@ -413,22 +478,32 @@ bool ReadSystemPresetBlocks(const QByteArray &contents, QMap<qint16, QByteArray>
         if (at >= contents.size())
             break;
         if (!QByteArrayView(contents).sliced(at).startsWith(open))
-            return fail(QStringLiteral("after the preset blocks, at byte %1, the file holds something else").arg(at));
+            return fail(QStringLiteral("after the preset blocks, at byte %1, the file holds something else (line %2)")
+                            .arg(at)
+                            .arg(LineAt(contents, at)));
         const qsizetype idFrom = at + open.size();
         const qsizetype idEnd = contents.indexOf('>', idFrom);
         const std::optional<qint64> id =
             idEnd < 0 || idEnd - idFrom > 6 ? std::nullopt : wholeNumber(contents.mid(idFrom, idEnd - idFrom), -32768, 32767);
         if (!id || contents.mid(idFrom, idEnd - idFrom).trimmed() != contents.mid(idFrom, idEnd - idFrom))
-            return fail(QStringLiteral("a preset block at byte %1 has no readable amplifier id").arg(at));
+            return fail(QStringLiteral("a preset block at byte %1 has no readable amplifier id (line %2)")
+                            .arg(at)
+                            .arg(LineAt(contents, at)));
         const QByteArray close = "</Preset" + number(*id) + '>';
         const qsizetype closeAt = contents.indexOf(close, idEnd + 1);
         if (closeAt < 0)
-            return fail(QStringLiteral("the preset block of amplifier %1 has no end").arg(*id));
-        if (!found.contains(static_cast<qint16>(*id)))
-            found.insert(static_cast<qint16>(*id), contents.mid(idEnd + 1, closeAt - idEnd - 1));
+            return fail(QStringLiteral("the preset block of amplifier %1 has no end (line %2)")
+                            .arg(*id)
+                            .arg(LineAt(contents, at)));
+        if (!found.contains(static_cast<qint16>(*id))) {
+            found.insert(static_cast<qint16>(*id), WithCrLfLineEnds(contents.mid(idEnd + 1, closeAt - idEnd - 1)));
+            foundAt.insert(static_cast<qint16>(*id), idEnd + 1);
+        }
         at = closeAt + close.size();
     }
     blocks = found;
+    if (offsets)
+        *offsets = foundAt;
     return true;
 }
 

@@ -56,8 +56,9 @@ QByteArray formatDecimal(double value);
 // Whether every element the applier reads is present where it must be and
 // readable: model, channels, volumes, mutes, power, the settings lines, the
 // numbers of the optional elements and the parameter blocks (decoded into
-// scratch objects). False with the reason otherwise. An empty text is no preset.
-bool CheckPresetText(const QByteArray &text, QString *why);
+// scratch objects). False with the reason otherwise, and in *where the byte
+// of the text where the check stopped. An empty text is no preset.
+bool CheckPresetText(const QByteArray &text, QString *why, qsizetype *where = nullptr);
 
 // The description of an error caught around the preset procedures.
 QString errorText(const std::exception &e);
@@ -67,6 +68,20 @@ QByteArray SystemPresetBlock(qint16 id, const QByteArray &text);
 // The preset blocks after the sections of a system file's contents, by device
 // id (the first block of an id counts). False, with the reason, when that part
 // of the file is not a sequence of blocks; blanks and line ends may end it.
-bool ReadSystemPresetBlocks(const QByteArray &contents, QMap<qint16, QByteArray> &blocks, QString *why);
+// A block whose line ends a text editor made LF alone comes back with CR LF
+// (WithCrLfLineEnds). *offsets, when given, gets where each block's text
+// starts in contents.
+bool ReadSystemPresetBlocks(const QByteArray &contents, QMap<qint16, QByteArray> &blocks, QString *why,
+                            QMap<qint16, qsizetype> *offsets = nullptr);
+
+// A preset text whose elements are set apart by LF alone (a file a Linux text
+// editor or version control saved) with CR LF around and between them, as this
+// system writes them; a text that has CR LF already comes back unchanged. The
+// bytes of each value stay as they are, except the line ends between the lines
+// of Settings.
+QByteArray WithCrLfLineEnds(const QByteArray &text);
+
+// The line (from 1) that holds byte `at` of a text.
+qsizetype LineAt(const QByteArray &text, qsizetype at);
 
 } // namespace preset

@@ -580,8 +580,8 @@ bool frmGroup::LoadPreset(qint16 intIdDevice, QString &strPresetName, qint16 int
         // A file that is not a whole preset is refused before anything is sent.
         QByteArray text;
         QString why;
-        if (!platform::readWholeFile(platform::ProfileIni(path).resolvedPath(), text))
-            why = QStringLiteral("Could not read %1.").arg(path);
+        if (QString unread; !platform::readWholeFile(platform::ProfileIni(path).resolvedPath(), text, &unread))
+            why = QStringLiteral("Could not read %1: %2.").arg(path, unread);
         else if (!preset::CheckPresetText(text, &why))
             why = QStringLiteral("%1 is no preset that can be loaded: %2").arg(path, why);
         if (!why.isEmpty()) {

@@ -19,6 +19,7 @@
 #include <Ui.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cstdio>
@@ -164,6 +165,12 @@ void frmGroup::mnuGroupLoad_Click()
         return;
     }
     setWindowTitle(captionWithFile(name));
+    {
+        // Saves of this system cut short by a kill leave copies beside it.
+        const QFileInfo system(resolved(name));
+        platform::removeInterruptedSaves(system.path(), {system.fileName(), system.fileName() + QStringLiteral(".schd"),
+                                                        system.fileName() + QStringLiteral(".lyt")});
+    }
     CloseAllGroupForms();
     CloseAllAmpForms();
     ocxTeranox1->RemoveAllDevice();
@@ -305,8 +312,9 @@ bool frmGroup::CopyCompanionFiles(QString *why)
     return CarryCompanionFiles(why, [](const QString &from, const QString &to, QString *why) {
         if (QFile::exists(from)) {
             QByteArray contents;
-            if (!platform::readWholeFile(from, contents)) {
-                *why = QStringLiteral("Could not read %1.").arg(from);
+            QString unread;
+            if (!platform::readWholeFile(from, contents, &unread)) {
+                *why = QStringLiteral("Could not read %1: %2.").arg(from, unread);
                 return false;
             }
             QString failure;
@@ -334,16 +342,25 @@ void frmGroup::PointStoresAtSystemFile()
 bool frmGroup::ReadCheckedSystemPresets(const QString &fileName, QMap<qint16, QByteArray> &blocks, QString *why)
 {
     QByteArray contents;
-    if (!platform::readWholeFile(resolved(fileName), contents)) {
-        *why = QStringLiteral("Could not read %1.").arg(fileName);
+    QString unread;
+    if (!platform::readWholeFile(resolved(fileName), contents, &unread)) {
+        *why = QStringLiteral("Could not read %1: %2.").arg(fileName, unread);
         return false;
     }
-    if (!preset::ReadSystemPresetBlocks(contents, blocks, why))
+    QMap<qint16, qsizetype> offsets;
+    if (!preset::ReadSystemPresetBlocks(contents, blocks, why, &offsets))
         return false;
     for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
         QString reason;
-        if (!it.value().isEmpty() && !preset::CheckPresetText(it.value(), &reason)) {
-            *why = QStringLiteral("The preset of amplifier %1 cannot be used: %2").arg(it.key()).arg(reason);
+        qsizetype where = 0;
+        if (!it.value().isEmpty() && !preset::CheckPresetText(it.value(), &reason, &where)) {
+            // A block read with LF line ends has as many lines as with CR LF,
+            // so its line counts from where it stands in the file.
+            const qsizetype line = preset::LineAt(contents, offsets.value(it.key())) + preset::LineAt(it.value(), where) - 1;
+            *why = QStringLiteral("The preset of amplifier %1 cannot be used: %2 (line %3)")
+                       .arg(it.key())
+                       .arg(reason)
+                       .arg(line);
             return false;
         }
     }

@@ -106,8 +106,9 @@ void frmGroup::mnuLoadPresets_Click()
         return;
     }
     QByteArray contents;
-    if (!platform::readWholeFile(platform::ProfileIni(path).resolvedPath(), contents)) {
-        reportFileError(path, QStringLiteral("It cannot be read."));
+    QString unread;
+    if (!platform::readWholeFile(platform::ProfileIni(path).resolvedPath(), contents, &unread)) {
+        reportFileError(path, QStringLiteral("It cannot be read: %1.").arg(unread));
         return;
     }
     // Every line is read and checked before anything is sent: a damaged

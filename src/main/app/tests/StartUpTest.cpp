@@ -14,7 +14,10 @@
 #include <ProgramLock.h>
 #include <Timer.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -267,6 +270,56 @@ TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheProgramInsteadOfOpeningIt)
     EXPECT_EQ(ui.shown().at(0).title, QStringLiteral("Error!"));
     EXPECT_EQ(ui.shown().at(0).icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(ui.shown().at(0).prompt.contains(QStringLiteral("Users.pwd")));
+    EXPECT_EQ(ended, QList<int>{1});
+}
+
+// A start after a kill cut saves short: the copies they left beside the
+// program's files go before anything reads them; other files stay.
+TEST_F(StartUpTest, WhatInterruptedSavesLeftIsRemovedAtTheNextStart)
+{
+    for (const char *name : {"settings.ini.QpONKT", "Users.pwd.x9Y8z7", "Scheduled.schd.saving-Ab3dE9",
+                             "layout.lyt.AAAAAA", "plant.grp.saving-frOVEs", "notes.txt.QpONKT", "settings.ini.old",
+                             "Log.txt", "big.grp", "big.grp.frOVEs", "big.grp.schd.Qx12ab", "gone.grp.frOVEs"})
+        writeFile(QLatin1String(name), "left over");
+    runSplash();
+    ASSERT_NE(main(), nullptr);
+    for (const char *gone : {"settings.ini.QpONKT", "Users.pwd.x9Y8z7", "Scheduled.schd.saving-Ab3dE9",
+                             "layout.lyt.AAAAAA", "plant.grp.saving-frOVEs", "big.grp.frOVEs", "big.grp.schd.Qx12ab"})
+        EXPECT_FALSE(QFile::exists(path(QLatin1String(gone)))) << gone;
+    // "gone.grp.frOVEs" beside no system file of that name is no file of ours.
+    for (const char *kept : {"notes.txt.QpONKT", "settings.ini.old", "Log.txt", "big.grp", "gone.grp.frOVEs"})
+        EXPECT_EQ(readFile(QLatin1String(kept)), "left over") << kept;
+}
+
+// settings.ini or Users.pwd a fifo, or a link to one: the start neither hangs
+// nor replaces it. The settings fall back to their defaults and the operator
+// hears once that they cannot be saved; an unreadable user store ends the
+// program, naming the reason.
+TEST_F(StartUpTest, AFifoInPlaceOfAFileNeitherHangsTheStartNorIsReplaced)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0666), 0);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("pipe")), path(QStringLiteral("settings.ini"))));
+    runSplash();
+    ASSERT_NE(main(), nullptr);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.shown().at(0).prompt, QStringLiteral("The settings could not be saved in settings.ini.\r\nCannot read ")
+                                           + path(QStringLiteral("settings.ini"))
+                                           + QStringLiteral(": Not a regular file: it is a fifo"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("settings.ini"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("pipe"))).exists());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    restart();
+    ui.clear();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("Users.pwd"))).constData(), 0666), 0);
+    runSplash();
+    EXPECT_EQ(main(), nullptr);
+    ASSERT_FALSE(ui.shown().isEmpty());
+    EXPECT_EQ(ui.shown().constLast().prompt,
+              QStringLiteral("The user accounts file ") + path(QStringLiteral("Users.pwd"))
+                  + QStringLiteral(" cannot be read (Not a regular file: it is a fifo).\r\nThe program ends."));
     EXPECT_EQ(ended, QList<int>{1});
 }
 

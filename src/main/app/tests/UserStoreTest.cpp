@@ -5,11 +5,14 @@
 #include "AnsiText.h"
 #include "ProfileIni.h"
 #include "SafeFile.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -475,6 +478,35 @@ TEST_F(UserStoreTest, WritesThatCannotBeDoneAreReported)
     EXPECT_FALSE(store.isReadable());
     EXPECT_EQ(store.AddUser("Anna", "Rossi", "pw", true, QDate()).status, UserStoreResult::Status::WriteFailed);
     EXPECT_EQ(store.RemoveAllUsers().status, UserStoreResult::Status::WriteFailed);
+}
+
+// A full disk (a file-size limit): each change of the store is refused with
+// the system's reason and the file keeps every account byte for byte.
+TEST_F(UserStoreTest, AFullDiskKeepsEveryAccount)
+{
+    add("Anna", "Rossi", "pw", true);
+    add("Bruno", "Verdi", "pw2");
+    QByteArray old;
+    ASSERT_TRUE(platform::readWholeFile(path, old));
+    const std::function<UserStoreResult()> changes[] = {
+        [&] { return store.AddUser("Carla", "Neri", "pw3", false, QDate()); },
+        [&] { return store.RemoveUser("Bruno", "Verdi"); },
+        [&] { return store.RemoveAllUsers(); },
+    };
+    for (const auto &change : changes) {
+        UserStoreResult r;
+        {
+            testenv::FileSizeLimit full(16);
+            ASSERT_TRUE(full.active());
+            r = change();
+        }
+        EXPECT_EQ(r.status, UserStoreResult::Status::WriteFailed);
+        EXPECT_EQ(r.reason, QStringLiteral("The user file %1 cannot be written: File too large").arg(path));
+        QByteArray now;
+        ASSERT_TRUE(platform::readWholeFile(path, now));
+        EXPECT_EQ(now, old);
+    }
+    EXPECT_EQ(store.NumTotUsers(), 2);
 }
 
 TEST_F(UserStoreTest, TheStoreKeyIsASettingWithItsDefault)

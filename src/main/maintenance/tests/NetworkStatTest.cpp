@@ -1,6 +1,7 @@
 // The network statistics window over a network control whose protocol object
 // talks to emulated amplifiers on an in-memory line, on a fake clock.
 #include "ControlFixture.h"
+#include "FileSizeLimit.h"
 #include "Screenshot.h"
 #include "maintenance/frmNetworkStat.h"
 
@@ -199,6 +200,22 @@ TEST_F(NetworkStatTest, StopKeepsTheFiguresAndSaveWritesTheReport)
     ASSERT_EQ(ui.shown().size(), 3);
     EXPECT_EQ(ui.shown().at(1).title, "Error!");
     EXPECT_TRUE(ui.shown().at(1).prompt.startsWith("An error occurred while accessing the specified file."));
+
+    // On a full disk the saved report stays as it was and the operator hears why.
+    ui.clear();
+    ui.answerFileName(path);
+    {
+        testenv::FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        window->cmdSave->click();
+    }
+    ASSERT_EQ(ui.shown().size(), 2);
+    EXPECT_EQ(ui.shown().at(1).prompt,
+              QStringLiteral("An error occurred while accessing the specified file.\r\nError: Could not write %1: File too large")
+                  .arg(path));
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(again.readAll()).toStdString(), expected.toStdString());
 }
 
 // Under a locale of other digits the window shows its figures in them; the

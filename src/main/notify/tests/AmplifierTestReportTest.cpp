@@ -8,6 +8,7 @@
 #include "GroupItemView.h"
 #include "CodePageNames.h"
 #include "Screenshot.h"
+#include "FileSizeLimit.h"
 #include "notify/frmMessage.h"
 #include "notify/frmReport.h"
 
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -260,6 +263,45 @@ TEST_F(AmplifierTestReportTest, TheComposerRefusesWhatTheMailCannotCarry)
     mail->cmdSend->click();
     EXPECT_EQ(messages(), QStringList{testenv::codePageWarning("\"с\" (U+0441)")});
     EXPECT_EQ(window(QStringLiteral("frmGeneralText")), nullptr) << "no send began";
+}
+
+// On a full disk a report file is never half written: the old file stays,
+// the e-mail is not prepared with an old body, and the operator hears once
+// which file could not be written and why.
+TEST_F(AmplifierTestReportTest, AReportThatCannotBeWrittenKeepsTheOldFileAndSaysSo)
+{
+    writeFile(QStringLiteral("settings.ini"), kMailSettings);
+    main->RunSystemTest(false);
+    ASSERT_NE(report(), nullptr);
+    const QString fileError = QStringLiteral("Error!|An error occurred while accessing the specified file.\r\nError: ");
+    struct Row
+    {
+        const char *what;
+        QString file;
+        std::function<void()> act;
+    };
+    const Row rows[] = {
+        {"Save As of the test result", QStringLiteral("copy.txt"),
+         [&] {
+             ui.answerFileName(path(QStringLiteral("copy.txt")));
+             report()->cmdSaveAs->click();
+         }},
+        {"the e-mail's body", QStringLiteral("Mail.txt"), [&] { report()->PrepareEMail(); }},
+    };
+    for (const Row &r : rows) {
+        const QByteArray old = "an older " + r.file.toLatin1() + "\r\n";
+        writeFile(r.file, old);
+        ui.clear();
+        {
+            testenv::FileSizeLimit full(8);
+            ASSERT_TRUE(full.active());
+            r.act();
+        }
+        EXPECT_EQ(readFile(r.file), old) << r.what;
+        ASSERT_EQ(messages().size(), 1) << r.what << ": " << messages().join('\n').toStdString();
+        EXPECT_EQ(messages().at(0), fileError + QStringLiteral("Could not write %1: File too large").arg(path(r.file)))
+            << r.what;
+    }
 }
 
 TEST_F(AmplifierTestReportTest, TheEMailButtonFollowsTheSettingsAndAnEmptyTestDisablesBoth)
