@@ -47,8 +47,18 @@ void SerialLink::setControl(platform::SerialControl *com)
     if (m_com)
         m_com->disconnect(m_context);
     m_com = com;
-    if (m_com)
+    if (m_com) {
         QObject::connect(m_com, &platform::SerialControl::OnComm, m_context, [this] { receive(); });
+        // Queued: the port is closed from the handler, which must not happen
+        // inside the port's own error notice.
+        QObject::connect(
+            m_com, &platform::SerialControl::DeviceGone, m_context,
+            [this] {
+                if (m_onGone)
+                    m_onGone();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool SerialLink::isOpen() const

@@ -95,9 +95,12 @@ public:
     bool send(const OutgoingFrame &out, const QString &to) override;
     // Reads the bytes waiting on the line and hands them on.
     void receive();
+    // Called from the event loop when the device of the open port went away.
+    void setGoneHandler(std::function<void()> onGone) { m_onGone = std::move(onGone); }
 
 private:
     QObject *m_context;
+    std::function<void()> m_onGone;
     QPointer<platform::SerialControl> m_com;
 };
 

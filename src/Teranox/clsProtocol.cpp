@@ -73,6 +73,12 @@ clsProtocol::clsProtocol(QObject *parent)
     };
     m_serial->setReceiver(receive);
     m_udp->setReceiver(receive);
+    m_serial->setGoneHandler([this] {
+        m_life.guard([&](WaitScope &scope) {
+            if (m_serial->isOpen())
+                LoseCom(static_cast<int>(platform::SerialControl::Error::ReadFailed), scope);
+        });
+    });
     m_ownCom = std::make_unique<platform::SerialControl>();
     m_serial->setControl(m_ownCom.get());
     m_blnRaiseEvents = true;
@@ -141,8 +147,74 @@ bool clsProtocol::Inizializza_Com(qint16 NumComPort)
     // The line's channel is there before anything is sent: the first reply
     // on the line is matched against its request like every later one, and
     // the line can be held before it has spoken.
-    OpenChannel(kComId);
+    const std::shared_ptr<CommChannel> line = OpenChannel(kComId);
+    if (m_comLost) {
+        // Half a frame from before the loss would spoil the first reply.
+        m_comLost = false;
+        line->setBuffer(QByteArray());
+        m_log.write(LogLevels::Errors, [&] {
+            return QStringLiteral("COM") + QString::number(c->CommPort()) + QStringLiteral(" open again");
+        });
+        // From the event loop: this may run inside a send.
+        QMetaObject::invokeMethod(this, [this] { emit ComRestored(); }, Qt::QueuedConnection);
+    }
     return true;
+}
+
+bool clsProtocol::ReopenCom(bool now)
+{
+    if (m_serial->isOpen())
+        return true;
+    platform::SerialControl *c = m_serial->control();
+    if (!c)
+        return false;
+    const qint64 t = platform::monotonicMs();
+    if (!now && m_comLastTry >= 0 && t - m_comLastTry < ComRetryMs)
+        return false;
+    m_comLastTry = t;
+    return Inizializza_Com(c->CommPort());
+}
+
+bool clsProtocol::RetryLostCom()
+{
+    if (!m_comLost)
+        return m_serial->isOpen();
+    return ReopenCom(false);
+}
+
+void clsProtocol::setOnLine(bool v)
+{
+    const bool goingOnLine = v && !m_blnOnLine;
+    m_blnOnLine = v;
+    if (goingOnLine && m_serial->control() && !m_serial->isOpen())
+        ReopenCom(true);
+}
+
+void clsProtocol::LoseCom(int errorNumber, WaitScope &scope)
+{
+    platform::SerialControl *c = m_serial->control();
+    if (c && c->PortOpen())
+        c->setPortOpen(false);
+    m_log.write(LogLevels::Errors, [&] { return QStringLiteral("CommError: ") + QString::number(errorNumber); });
+    if (m_comLost)
+        return;
+    m_comLost = true;
+    // The device is gone this moment: the first try waits its turn.
+    m_comLastTry = platform::monotonicMs();
+    scope.runForeign([&] { emit ComError(); });
+}
+
+void clsProtocol::NoteUnsentRequest(qint16 intIdDevice, quint8 bytCMD, WaitScope &scope)
+{
+    if (intIdDevice < 0 || intIdDevice >= kTotalsRow)
+        return;
+    const qint64 t = platform::monotonicMs();
+    // The default time-out of a request on the line.
+    constexpr qint64 kNoticeMs = 600;
+    if (m_comLastUnsentNotice >= 0 && t - m_comLastUnsentNotice < kNoticeMs)
+        return;
+    m_comLastUnsentNotice = t;
+    scope.runForeign([&] { emit Timeout(intIdDevice, letter(bytCMD)); });
 }
 
 bool clsProtocol::Inizializza_Sock(qint32 portNumber, qint32 remotePortNumber)
@@ -421,10 +493,17 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         const bool serial = route.endpoint.isEmpty() || route.endpoint == kComId;
         ProtocolLink &link = serial ? static_cast<ProtocolLink &>(*m_serial) : *m_udp;
         if (!link.send(out, route.endpoint)) {
-            // The request stays in flight until an expiry check ends it.
             m_log.write(LogLevels::Errors, [&] {
                 return QStringLiteral("Errore in InviaStringaDiProtocollo: ") + link.lastError();
             });
+            if (serial) {
+                // Nothing went out, so no reply can come: the line is not
+                // held for one. A device gone under the port loses it.
+                route.channel->TxStatus()->setTrasmissionInProgress(false);
+                platform::SerialControl *c = m_serial->control();
+                if (c && (c->DeviceLost() || !c->PortOpen()))
+                    LoseCom(static_cast<int>(platform::SerialControl::Error::WriteFailed), scope);
+            }
             return -1;
         }
         CountRequest(intIdDevice);
@@ -502,9 +581,14 @@ std::optional<qint16> clsProtocol::HoldChannel(Route &route, quint8 bytCMD, qint
         return ProtocolConst::TRASMISSION_IN_PROGRESS;
     }
 
-    if (route.endpoint.isEmpty() && !m_serial->isOpen()) {
-        platform::SerialControl *c = m_serial->control();
-        Inizializza_Com(c ? c->CommPort() : 0);
+    // A closed port is tried again, also for a device bound to the line
+    // (whose host is "COM:"): after a lost device every amplifier on the line
+    // is bound to it, and without this the port would never open again.
+    const bool serial = route.endpoint.isEmpty() || route.endpoint == kComId;
+    if (serial && !m_serial->isOpen()) {
+        // A device known on the line cannot be reached while it stays closed.
+        if (!ReopenCom(false) && !route.endpoint.isEmpty())
+            NoteUnsentRequest(intIdDevice, bytCMD, scope);
         return ProtocolConst::COM_NOT_READY;
     }
 
@@ -611,10 +695,7 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, Wai
             if (!cancelled || !T->TrasmissionInProgress())
                 return;
         } else if (!ok) {
-            const int number = static_cast<int>(c->lastError());
-            c->setPortOpen(false);
-            m_log.write(LogLevels::Errors, [&] { return QStringLiteral("CommError: ") + QString::number(number); });
-            scope.runForeign([&] { emit ComError(); });
+            LoseCom(static_cast<int>(c->lastError()), scope);
         }
     }
 

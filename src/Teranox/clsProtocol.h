@@ -59,6 +59,17 @@ public:
     // port has its channel "COM:".
     bool Inizializza_Com(qint16 NumComPort);
 
+    // A serial port closed by a failure of its device (a USB adapter pulled
+    // out) is lost until it opens again: ComError is raised as it is lost,
+    // ComRestored as it comes back. While it is lost, sends on the line end at
+    // once with COM_NOT_READY and try to open the same port again, at most
+    // once every ComRetryMs; RetryLostCom tries the same without a send.
+    bool ComLost() const { return m_comLost; }
+    // Tries to open a lost port again, unless a try was made less than
+    // ComRetryMs ago; true when the port is open.
+    bool RetryLostCom();
+    static constexpr qint64 ComRetryMs = 3000;
+
     // Handles one received frame (as cut from its channel's buffer, still
     // escaped) on the channel it came from.
     void ComandoArrivato(const QByteArray &strBuffer, const std::shared_ptr<CommChannel> &objCommChannel);
@@ -108,7 +119,8 @@ public:
     void StopLastOperation();
 
     bool OnLine() const { return m_blnOnLine; }
-    void setOnLine(bool v) { m_blnOnLine = v; }
+    // Going on line also tries a closed serial port again, at once.
+    void setOnLine(bool v);
 
     bool UseSocket() const { return m_blnUseSocket; }
     // True also (re)opens the socket on the default local and remote ports.
@@ -254,8 +266,10 @@ signals:
     void ResetSetted(qint16 intIdDevice, const QByteArray &strReturn);
     void MuteSetted(qint16 intIdDevice, const QByteArray &strReturn);
     void VolumeSetted(qint16 intIdDevice, const QByteArray &strReturn);
-    // The serial port failed while a request was being ended (it is now closed).
+    // The serial port failed (it is now closed): raised once as it is lost.
     void ComError();
+    // A lost serial port is open again.
+    void ComRestored();
     void QueryRemoteDeviceTick(const QString &strRemoteDeviceId);
     // A request timed out or was cancelled; strCommand is its command letter.
     void Timeout(qint16 intIdDevice, const QString &strCommand);
@@ -311,6 +325,16 @@ private:
     void HandleTimeOut(const std::shared_ptr<CommChannel> &channel, WaitScope &scope, bool cancelled = false);
 
     void onSocketError(const QString &description);
+    // Closes the serial port whose device failed, logs the error number and,
+    // the first time, reports the port lost.
+    void LoseCom(int errorNumber, WaitScope &scope);
+    // Opens a closed serial port again unless a try is less than ComRetryMs
+    // old (any age when `now`); true when it is open.
+    bool ReopenCom(bool now);
+    // While the lost line keeps a device's requests from going out, its
+    // failures still reach the fault countdown, at the pace of time-outs on
+    // the line, as Timeout events (nothing is counted: nothing was sent).
+    void NoteUnsentRequest(qint16 intIdDevice, quint8 bytCMD, WaitScope &scope);
     void ProcessReceivedData(const QByteArray &text, const QString &identifier);
     // Judges one de-escaped frame; the description of an error in it, if any.
     std::optional<QString> HandleReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel,
@@ -350,6 +374,12 @@ private:
     std::vector<std::weak_ptr<CommChannel>> m_waiting;
     // Device and channel of every GetAmpSyncStatus running (they may nest).
     std::vector<std::pair<qint16, QString>> m_syncStatusWaits;
+    // The serial port's loss: lost since, the last try to open it again
+    // (monotonic ms, -1 for none) and the last unsent request reported.
+    bool m_comLost = false;
+    qint64 m_comLastTry = -1;
+    qint64 m_comLastUnsentNotice = -1;
+
     // Declared last: the first thing to go.
     Lifetime m_life;
 };

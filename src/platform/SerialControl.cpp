@@ -5,8 +5,14 @@
 #include "SafeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
 
 namespace platform {
 namespace {
@@ -287,7 +293,14 @@ bool SerialControl::setPortOpen(bool open)
     const QString path = DevicePath();
     if (path.isEmpty())
         return fail(Error::InvalidPortNumber, QStringLiteral("COM%1 has no device").arg(m_commPort));
-    m_port->setPortName(path);
+    // The port is locked under the device the path leads to, not under the
+    // name: two names of one adapter (its /dev/serial/by-id link and
+    // /dev/ttyUSB0) must not give two programs one line. A path that leads
+    // nowhere (an adapter not plugged in) fails here, at once.
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if (device.isEmpty())
+        return fail(Error::InvalidPortNumber, path + QStringLiteral(" (No such file or directory)"));
+    m_port->setPortName(device);
     m_port->setReadBufferSize(m_inBufferSize);
     m_deviceLost = false;
     if (!m_port->open(QIODevice::ReadWrite)) {
@@ -296,6 +309,14 @@ bool SerialControl::setPortOpen(bool open)
         m_port->clearError();
         if (err == QSerialPort::DeviceNotFoundError)
             return fail(Error::InvalidPortNumber, why);
+        return fail(Error::DeviceUnavailable, why);
+    }
+    // Exclusive use keeps other programs that take no lock (a terminal
+    // program) from opening the device while it is ours.
+    if (::ioctl(static_cast<int>(m_port->handle()), TIOCEXCL) != 0) {
+        const QString why = path + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
+        m_port->close();
+        m_port->clearError();
         return fail(Error::DeviceUnavailable, why);
     }
     if (!applySettings()) {
@@ -337,12 +358,32 @@ void SerialControl::deliverReceive()
         raiseReceive();
 }
 
+void SerialControl::raiseDeviceGone()
+{
+    if (m_deviceLost)
+        return;
+    m_deviceLost = true;
+    emit DeviceGone();
+}
+
 void SerialControl::onPortError(int error)
 {
     // The device went away (a USB adapter pulled out): reads and writes fail
-    // from now on, which the user of the port learns from InBufferCount/Output.
-    if (error == QSerialPort::ResourceError)
-        m_deviceLost = true;
+    // from now on, which the user of the port learns from InBufferCount/Output
+    // and, at once, from DeviceGone.
+    if (!m_port->isOpen())
+        return;
+    const bool ioFailed = error == QSerialPort::ReadError || error == QSerialPort::WriteError;
+    if (error == QSerialPort::ResourceError || (ioFailed && hungUp()))
+        raiseDeviceGone();
+}
+
+bool SerialControl::hungUp() const
+{
+    // A device that went away leaves its open line hung up: reads find the
+    // end of the input instead of an error.
+    pollfd p{static_cast<int>(m_port->handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 } // namespace platform

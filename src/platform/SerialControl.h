@@ -13,6 +13,12 @@
 // CORVANTA_TEST is set (the test suite), ports without an override map to no
 // device, so that no test ever touches a real line.
 //
+// The line is this program's alone while it is open: the port is locked under
+// the device its path leads to (a link such as /dev/serial/by-id/... counts as
+// the device behind it), and the device is opened for exclusive use, so that
+// neither another program nor a second port of this one reaches it through
+// any name.
+//
 // Failures are explicit: operations return false and leave an Error code and
 // its text (the codes are those of the original control).
 #include <QByteArray>
@@ -98,6 +104,10 @@ public:
     virtual bool PortOpen() const;
     virtual bool setPortOpen(bool open);
 
+    // True from the moment the device went away under the open port (a USB
+    // adapter pulled out) until the port is closed.
+    bool DeviceLost() const { return m_deviceLost; }
+
     qint16 CommEvent() const { return m_commEvent; }
 
     Error lastError() const { return m_error; }
@@ -108,17 +118,25 @@ public:
 signals:
     // Raised when at least RThreshold bytes wait; CommEvent() tells why.
     void OnComm();
+    // Raised once when the device goes away under the open port; the port
+    // stays open (and failing) until its user closes it.
+    void DeviceGone();
 
 protected:
     bool fail(Error e, const QString &detail = QString());
     void setError(Error e, const QString &text);
     // For subclasses that deliver bytes themselves (test doubles).
     void raiseReceive();
+    // For subclasses that play a device going away, and their port closed
+    // (test doubles).
+    void raiseDeviceGone();
+    void forgetDeviceLost() { m_deviceLost = false; }
 
 private:
     void onReadyRead();
     void deliverReceive();
     void onPortError(int error);
+    bool hungUp() const;
     bool applySettings();
 
     std::unique_ptr<QSerialPort> m_port;

@@ -77,7 +77,8 @@ SerialPortEntry SerialPortList::probePath(const QString &devicePath)
         return e;
     }
     QSerialPort port;
-    port.setPortName(devicePath);
+    // Under the device the path leads to, where the lock of its holder is.
+    port.setPortName(canonical(devicePath));
     if (port.open(QIODevice::ReadWrite)) {
         port.close();
         e.state = SerialPortEntry::State::Free;

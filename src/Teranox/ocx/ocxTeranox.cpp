@@ -82,6 +82,7 @@ void ocxTeranox::connectProtocolEvents()
         return;
     connect(m_clsamp.get(), &clsProtocol::Timeout, this, &ocxTeranox::clsamp_Timeout);
     connect(m_clsamp.get(), &clsProtocol::ComError, this, &ocxTeranox::clsamp_ComError);
+    connect(m_clsamp.get(), &clsProtocol::ComRestored, this, &ocxTeranox::clsamp_ComRestored);
     connectPollEvents();
     connectInfoEvents();
     connectDspEvents();

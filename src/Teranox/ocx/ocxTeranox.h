@@ -501,7 +501,9 @@ signals:
                                      double dblOverHeadCh2);
     void AmpNickNameArrival(qint16 intIdDevice, const QString &strAmpName, bool blnShow);
     void AmpLockLevelArrival(qint16 intIdDevice, qint16 intLevel);
+    // The serial port was lost (raised once per loss) / is open again.
     void ComError();
+    void ComRestored();
 
     // The container's notice that a property changed ("LogLevel", "OnLine", ...).
     void PropertyChanged(const QString &strPropertyName);
@@ -578,6 +580,7 @@ private:
     void FailedRequest(qint16 intIdDevice);
     void clsamp_Timeout(qint16 intIdDevice, const QString &strCommand);
     void clsamp_ComError();
+    void clsamp_ComRestored();
     // Called by the reply handlers with the device that answered; nothing to do.
     void DeviceAnswered(qint16) {}
 

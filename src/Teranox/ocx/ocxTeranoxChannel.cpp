@@ -122,6 +122,11 @@ void ocxTeranox::clsamp_ComError()
     emit ComError();
 }
 
+void ocxTeranox::clsamp_ComRestored()
+{
+    emit ComRestored();
+}
+
 void ocxTeranox::Connect(qint16 intIdDevice, bool blnValue)
 {
     trapped("Connect", [&] { device(intIdDevice).intConnected = blnValue ? m_intNumFaultConnected : qint16(0); });

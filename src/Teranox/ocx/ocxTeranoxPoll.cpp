@@ -62,6 +62,10 @@ void ocxTeranox::tmrVuMeter_Timer()
 {
     trapped("tmrVuMeter_Timer", [&] {
         if (m_blnOnLine && !m_blnScanning && !m_LoadingPreset) {
+            // A serial port lost with its device is tried again without a
+            // send to carry the try (the protocol object sets the pace).
+            if (proto().ComLost())
+                survive([&] { proto().RetryLostCom(); });
             if (m_intTimerTick % 100 == 0)
                 RediscoverDevices(m_intTimerTick);
             const auto channels = proto().GetAvailableCommChannels();

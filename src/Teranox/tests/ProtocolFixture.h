@@ -23,6 +23,7 @@ struct RaisedEvents
     QList<std::pair<qint16, QByteArray>> status, info, levmon;
     QList<std::tuple<qint16, qint16, QByteArray>> dsp;
     int comErrors = 0;
+    int comRestored = 0;
 
     void attach(clsProtocol &p)
     {
@@ -51,6 +52,7 @@ struct RaisedEvents
         QObject::connect(&p, &clsProtocol::DSPStatusArrival,
                          [this](qint16 id, qint16 ch, const QByteArray &s) { dsp.append({id, ch, s}); });
         QObject::connect(&p, &clsProtocol::ComError, [this] { ++comErrors; });
+        QObject::connect(&p, &clsProtocol::ComRestored, [this] { ++comRestored; });
     }
     int count(const QString &name, qint16 id = -1) const
     {

@@ -37,13 +37,37 @@ public:
         return *amps.back();
     }
 
+    // No device behind the port: opening fails (an adapter pulled out).
+    bool missing = false;
+    int opens = 0; // tries to open, failed ones included
+
     bool PortOpen() const override { return open; }
     bool setPortOpen(bool o) override
     {
         if (o == open)
             return fail(o ? Error::PortAlreadyOpen : Error::PortNotOpen);
+        if (o) {
+            ++opens;
+            if (missing)
+                return fail(Error::InvalidPortNumber);
+        } else {
+            forgetDeviceLost();
+        }
         open = o;
         return true;
+    }
+    // The device goes away under the open port.
+    void pullOut()
+    {
+        missing = true;
+        countFails = true;
+        raiseDeviceGone();
+    }
+    // And comes back behind the same name.
+    void plugIn()
+    {
+        missing = false;
+        countFails = false;
     }
     qint32 InBufferCount(bool *ok = nullptr) override
     {
@@ -70,6 +94,8 @@ public:
     {
         if (!open)
             return fail(Error::PortNotOpen);
+        if (DeviceLost())
+            return fail(Error::WriteFailed);
         written.append(bytes);
         for (const QByteArray &frame : m_cutter.feed(bytes)) {
             const ampsim::Request request = ampsim::wire::decode(frame);

@@ -237,6 +237,110 @@ TEST_F(ProtocolTest, BrokenPortFoundAtTimeOutIsClosedAndReported)
     EXPECT_TRUE(log.contains(QStringLiteral("CommError: 8020")));
 }
 
+TEST_F(ProtocolTest, ALostPortIsTriedAgainWithoutHoldingTheLine)
+{
+    serial->addAmplifier(5);
+    ASSERT_EQ(send('S', 5, "", 120), OK);
+    ASSERT_EQ(proto->GetChannelForDevice(5), COM) << "bound to the line, as every amplifier on it";
+
+    // The adapter is pulled out: the port is closed and reported lost at once.
+    serial->pullOut();
+    platform::processPendingEvents();
+    EXPECT_FALSE(serial->open);
+    EXPECT_TRUE(proto->ComLost());
+    EXPECT_EQ(events.comErrors, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("CommError: 8020")));
+    const qint64 lostAt = clock->monotonicMs();
+    const int opens = serial->opens;
+    const qsizetype written = serial->written.size();
+
+    // Sends fail at once and leave the line free: the poll and the look for
+    // lost amplifiers go on, and each failure reaches the fault countdown at
+    // the pace of the line's time-outs (nothing is counted: nothing went out).
+    EXPECT_EQ(send('S', 5, "", 120), COM_NOT_READY);
+    EXPECT_EQ(clock->monotonicMs(), lostAt) << "no wait";
+    EXPECT_FALSE(com()->TrasmissionInProgress());
+    EXPECT_TRUE(proto->ChannelStatusReady(COM));
+    EXPECT_TRUE(proto->EngageCom());
+    proto->FindCOMAmplifier(5);
+    proto->ReleaseCom();
+    EXPECT_EQ(send('L', 5, "", 0), COM_NOT_READY);
+    ASSERT_EQ(events.timeouts.size(), 1);
+    EXPECT_EQ(events.timeouts[0], (std::pair<qint16, QString>{5, QStringLiteral("S")}));
+    clock->advance(600);
+    EXPECT_EQ(send('L', 5, "", 0), COM_NOT_READY);
+    EXPECT_EQ(events.timeouts.size(), 2);
+    EXPECT_EQ(serial->written.size(), written);
+    EXPECT_EQ(proto->NumTimeOut(100), 0);
+    EXPECT_EQ(proto->NumComandi(100), 1);
+
+    // The same device is tried again every ComRetryMs, by a send or without one.
+    EXPECT_EQ(serial->opens, opens) << "not before its turn";
+    clock->advance(lostAt + clsProtocol::ComRetryMs - clock->monotonicMs());
+    EXPECT_EQ(send('S', 5, "", 120), COM_NOT_READY);
+    EXPECT_EQ(serial->opens, opens + 1);
+    EXPECT_FALSE(proto->RetryLostCom());
+    EXPECT_EQ(serial->opens, opens + 1);
+    clock->advance(clsProtocol::ComRetryMs);
+    EXPECT_FALSE(proto->RetryLostCom());
+    EXPECT_EQ(serial->opens, opens + 2);
+    EXPECT_EQ(events.comErrors, 1) << "a failed try reports nothing";
+
+    // Plugged back: the next try opens it, reported once, and the amplifier
+    // answers on its line again.
+    serial->plugIn();
+    clock->advance(clsProtocol::ComRetryMs);
+    EXPECT_TRUE(proto->RetryLostCom());
+    EXPECT_TRUE(serial->open);
+    EXPECT_FALSE(proto->ComLost());
+    platform::processPendingEvents();
+    EXPECT_EQ(events.comRestored, 1);
+    QByteArray ret;
+    EXPECT_EQ(send('S', 5, "", 120, &ret), OK);
+    EXPECT_EQ(ret, "R0STATUS");
+    EXPECT_TRUE(proto->RetryLostCom()) << "open: nothing to do";
+    EXPECT_EQ(serial->opens, opens + 3);
+
+    // A second loss is reported again.
+    serial->pullOut();
+    platform::processPendingEvents();
+    EXPECT_EQ(events.comErrors, 2);
+    serial->plugIn();
+    clock->advance(clsProtocol::ComRetryMs);
+    EXPECT_TRUE(proto->RetryLostCom());
+    platform::processPendingEvents();
+    EXPECT_EQ(events.comRestored, 2);
+}
+
+TEST_F(ProtocolTest, GoingOnLineTriesALostPortAtOnce)
+{
+    serial->pullOut();
+    platform::processPendingEvents();
+    ASSERT_TRUE(proto->ComLost());
+    serial->plugIn();
+    proto->setOnLine(false);
+    EXPECT_FALSE(serial->open) << "off line is no reason to open it";
+    proto->setOnLine(true);
+    EXPECT_TRUE(serial->open);
+    platform::processPendingEvents();
+    EXPECT_EQ(events.comRestored, 1);
+}
+
+TEST_F(ProtocolTest, AWriteToADeviceGoneLosesThePortAndFreesTheLine)
+{
+    serial->addAmplifier(5);
+    // Gone, and written to before the notice of it is handled.
+    serial->pullOut();
+    EXPECT_EQ(send('S', 5, "", 120), -1);
+    EXPECT_FALSE(com()->TrasmissionInProgress()) << "no reply can come for what did not go out";
+    EXPECT_TRUE(proto->ChannelStatusReady(COM));
+    EXPECT_FALSE(serial->open);
+    EXPECT_EQ(events.comErrors, 1);
+    platform::processPendingEvents();
+    EXPECT_EQ(events.comErrors, 1) << "the notice finds it lost already";
+    EXPECT_TRUE(events.timeouts.isEmpty());
+}
+
 TEST_F(ProtocolTest, FaultsOfTheReplyTable)
 {
     struct Case

@@ -130,6 +130,12 @@ std::optional<QString> EventLogLine(const typeEvent &event, qint16 intIdDevice, 
     }
 }
 
+QString SerialPortLogLine(const QDateTime &when, qint16 intPort, bool blnBack)
+{
+    return EventDateText(when) + QStringLiteral("  Serial port COM") + QString::number(intPort)
+           + (blnBack ? QStringLiteral("  Open again") : QStringLiteral("  Lost"));
+}
+
 QString EventLogPath()
 {
     return platform::resolveCaseInsensitive(platform::programFolder(), QStringLiteral("Log.txt"));

@@ -32,6 +32,9 @@ QList<EventRow> EventRows(const Amplifiers &udtAmp);
 // The log line of an event; nothing for events that are not logged.
 std::optional<QString> EventLogLine(const typeEvent &event, qint16 intIdDevice, qint16 intNChannel);
 
+// The log line of the amplifier link's serial port lost (or open again).
+QString SerialPortLogLine(const class QDateTime &when, qint16 intPort, bool blnBack);
+
 // The date-time text that starts each line and row (the user's regional format).
 QString EventDateText(const class QDateTime &when);
 

@@ -11,8 +11,10 @@
 #include "tavo/frmAmpTAVO.h"
 
 #include "dsp/LimiterWindows.h"
+#include "Clock.h"
 #include "OpenWindows.h"
 #include "Ui.h"
+#include "monitoring/EventLog.h"
 #include "dsp/frmDspEqualizerHost.h"
 
 #include <GroupAdministrator.h>
@@ -133,7 +135,18 @@ void frmGroup::connectNetworkEvents()
                     }
                 }
             }));
-    // TemperatureTreshold and ComError are answered by doing nothing. What
+    // The amplifier link's serial port lost and open again: one row each in
+    // the event log (the port is tried again by the control meanwhile).
+    const auto logPort = [this](bool back) {
+        qint16 port = 0;
+        bool open = false;
+        if (ocxTeranox1)
+            ocxTeranox1->ComStatus(port, open);
+        AppendLogLine(SerialPortLogLine(platform::currentDateTime(), port, back));
+    };
+    connect(c, &ocxTeranox::ComError, this, [logPort] { logPort(false); });
+    connect(c, &ocxTeranox::ComRestored, this, [logPort] { logPort(true); });
+    // TemperatureTreshold is answered by doing nothing. What
     // the amplifier window library serves by itself (manual status changes,
     // temperature histories, level meters, assistant samples, information
     // replies) is connected there, once.

@@ -4,7 +4,11 @@
 #include "TestEnv.h"
 #include "Wait.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using platform::SerialControl;
@@ -150,4 +154,133 @@ TEST(SerialControl, ThresholdZeroRaisesNothing)
     platform::waitUntil([&] { return com.InBufferCount() >= 3; }, 2000);
     EXPECT_EQ(com.InBufferCount(), 3);
     EXPECT_EQ(notices, 0);
+}
+
+namespace {
+
+// The same port opened by a second program: this test binary run again,
+// with only the helper below, on the device named by CORVANTA_COM1.
+constexpr const char *kSecondProgram = "CORVANTA_SECOND_PROGRAM";
+
+struct SecondProgramResult
+{
+    bool opened = false;
+    QString error;
+};
+
+SecondProgramResult openFromSecondProgram(const QString &devicePath)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kSecondProgram), QStringLiteral("1"));
+    env.insert(QStringLiteral("CORVANTA_COM1"), devicePath);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=SerialControlSecondProgram.DISABLED_OpensComOne")});
+    if (!p.waitForFinished(30000))
+        return {false, QStringLiteral("second program did not end")};
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("RESULT:"));
+    if (at < 0)
+        return {false, QStringLiteral("no result: ") + out};
+    const QString line = out.mid(at + 7).section(QLatin1Char('\n'), 0, 0);
+    return {line.startsWith(QLatin1String("open")), line};
+}
+
+} // namespace
+
+// Not a test of its own: the second program of TheLineIsOursAloneThroughAnyName.
+TEST(SerialControlSecondProgram, DISABLED_OpensComOne)
+{
+    if (!qEnvironmentVariableIsSet(kSecondProgram))
+        GTEST_SKIP() << "run by another test as a second program";
+    SerialControl com;
+    const bool opened = com.setPortOpen(true);
+    std::printf("RESULT:%s\n", opened ? "open" : qPrintable(com.lastErrorString()));
+    std::fflush(stdout);
+}
+
+TEST(SerialControl, TheLineIsOursAloneThroughAnyName)
+{
+    testenv::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The adapter under two more names, as /dev/serial/by-id/ gives it.
+    const QString byId = dir.filePath(QStringLiteral("usb-Adapter-if00-port0"));
+    const QString linkToLink = dir.filePath(QStringLiteral("ttyAmps"));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), byId));
+    ASSERT_TRUE(QFile::link(byId, linkToLink));
+
+    ScopedEnv ours("CORVANTA_COM1", byId.toLocal8Bit());
+    SerialControl com;
+    ASSERT_TRUE(openAsLink(com, 1)) << com.lastErrorString().toStdString();
+
+    for (const QString &name : {pty.slavePath(), byId, linkToLink}) {
+        SCOPED_TRACE(name.toStdString());
+        // Another port of this program...
+        ScopedEnv other("CORVANTA_COM2", name.toLocal8Bit());
+        SerialControl second;
+        EXPECT_FALSE(openAsLink(second, 2));
+        EXPECT_FALSE(second.PortOpen());
+        EXPECT_EQ(second.lastError(), SerialControl::Error::DeviceUnavailable);
+        EXPECT_TRUE(second.lastErrorString().contains(name)) << second.lastErrorString().toStdString();
+        // ...and another program.
+        const SecondProgramResult r = openFromSecondProgram(name);
+        EXPECT_FALSE(r.opened) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(name)) << r.error.toStdString();
+    }
+    // The line still works for its owner.
+    ASSERT_TRUE(com.Output("abc"));
+    ASSERT_TRUE(pty.waitForBytes(3));
+
+    // Once it is given up, the others may have it, by any name.
+    ASSERT_TRUE(com.setPortOpen(false));
+    EXPECT_TRUE(openFromSecondProgram(linkToLink).opened);
+    ScopedEnv other("CORVANTA_COM2", pty.slavePath().toLocal8Bit());
+    SerialControl second;
+    EXPECT_TRUE(openAsLink(second, 2)) << second.lastErrorString().toStdString();
+}
+
+TEST(SerialControl, AMissingDeviceFailsAtOnceAndALostOneIsReported)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyUSB-link"));
+    ScopedEnv env("CORVANTA_COM1", link.toLocal8Bit());
+    SerialControl com;
+    int gone = 0;
+    QObject::connect(&com, &SerialControl::DeviceGone, [&] { ++gone; });
+
+    // No node behind the name, or a link to a node that went away.
+    EXPECT_FALSE(openAsLink(com, 1));
+    EXPECT_EQ(com.lastError(), SerialControl::Error::InvalidPortNumber);
+    {
+        testenv::PseudoTerminal pty;
+        ASSERT_TRUE(QFile::link(pty.slavePath(), link));
+    }
+    EXPECT_FALSE(openAsLink(com, 1));
+    EXPECT_EQ(com.lastError(), SerialControl::Error::InvalidPortNumber);
+    EXPECT_TRUE(com.lastErrorString().contains(link));
+    EXPECT_EQ(gone, 0);
+
+    // The device behind the name goes while the port is open.
+    ASSERT_TRUE(QFile::remove(link));
+    auto pty = std::make_unique<testenv::PseudoTerminal>();
+    ASSERT_TRUE(QFile::link(pty->slavePath(), link));
+    ASSERT_TRUE(openAsLink(com, 1)) << com.lastErrorString().toStdString();
+    pty.reset();
+    ASSERT_TRUE(platform::waitUntil([&] { return gone > 0; }, 10000));
+    EXPECT_TRUE(com.DeviceLost());
+    EXPECT_FALSE(com.Output("x"));
+    EXPECT_EQ(gone, 1) << "reported once";
+    // Closed, and opened again on the device now behind the same name.
+    EXPECT_TRUE(com.setPortOpen(false));
+    EXPECT_FALSE(com.DeviceLost());
+    ASSERT_TRUE(QFile::remove(link));
+    testenv::PseudoTerminal again;
+    ASSERT_TRUE(QFile::link(again.slavePath(), link));
+    EXPECT_TRUE(com.setPortOpen(true)) << com.lastErrorString().toStdString();
+    ASSERT_TRUE(com.Output("ok"));
+    EXPECT_TRUE(again.waitForBytes(2));
 }

@@ -1,4 +1,5 @@
 #include "PseudoTerminal.h"
+#include "SerialControl.h"
 #include "SerialPortList.h"
 
 #include <QFile>
@@ -110,4 +111,22 @@ TEST(SerialPortListTest, ADeviceTheUserMayNotOpenIsToldApart)
     const SerialPortEntry e = SerialPortList::probe(7);
     EXPECT_EQ(e.state, State::NoAccess);
     EXPECT_FALSE(e.detail.isEmpty());
+}
+
+TEST(SerialPortListTest, APortHeldUnderAnotherNameIsInUse)
+{
+    testenv::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    QTemporaryDir dir;
+    const QString byId = dir.filePath(QStringLiteral("usb-Adapter-if00-port0"));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), byId));
+    Overrides o;
+    o.set(7, byId);
+    platform::SerialControl holder;
+    ASSERT_TRUE(holder.setCommPort(7) && holder.setPortOpen(true)) << holder.lastErrorString().toStdString();
+
+    EXPECT_EQ(SerialPortList::probePath(pty.slavePath()).state, State::InUse);
+    EXPECT_EQ(SerialPortList::probe(7).state, State::InUse);
+    holder.setPortOpen(false);
+    EXPECT_EQ(SerialPortList::probePath(pty.slavePath()).state, State::Free);
 }

@@ -5,14 +5,19 @@
 #include "amp/AmpInterf.h"
 #include "amp/AmpWindows.h"
 
+#include "Clock.h"
 #include "SerialBus.h"
 #include "TestEnv.h"
+#include "Wait.h"
+#include "monitoring/EventLog.h"
 #include "UdpBus.h"
 #include "plant/frmDialogPCMaster.h"
 #include "plant/frmMismatchAdvanced.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -155,4 +160,127 @@ TEST_F(OnLineLinkTest, AnAmplifierOfAnotherModelThanSpecifiedIsAddedBesideIt)
     EXPECT_EQ(ampwindows::ampInterf(opened.first())->AmpInterf_IdDevice(), 2);
     EXPECT_EQ(opened.first()->objectName(), QStringLiteral("frmAmp_R"));
     opened.first()->close();
+}
+
+namespace {
+
+// The system's clock, moved on by the test: a minute passes in an instant
+// while the line and the event loop go on in real time.
+class LeapingClock final : public platform::Clock
+{
+public:
+    LeapingClock() : m_system(platform::clock()) { platform::setClock(this); }
+    ~LeapingClock() override { platform::setClock(nullptr); }
+    LeapingClock(const LeapingClock &) = delete;
+    LeapingClock &operator=(const LeapingClock &) = delete;
+
+    qint64 monotonicMs() const override { return m_system.monotonicMs() + m_leapt; }
+    quint32 tickCount() const override { return static_cast<quint32>(m_system.tickCount() + m_leapt); }
+    QDateTime now() const override { return m_system.now().addMSecs(m_leapt); }
+    void leap(qint64 ms) { m_leapt += ms; }
+
+private:
+    platform::Clock &m_system;
+    qint64 m_leapt = 0;
+};
+
+// The rows of the event log that hold the text.
+int eventLogRows(const QString &text)
+{
+    QFile file(EventLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<int>(QString::fromLatin1(file.readAll()).count(text));
+}
+
+class AdapterReplugTest : public OnLineLinkTest
+{
+protected:
+    // An amplifier of each series on a line whose adapter the program
+    // reaches through a link, as /dev/serial/by-id/ gives it.
+    std::unique_ptr<ampsim::SerialBus> plug()
+    {
+        auto bus = std::make_unique<ampsim::SerialBus>();
+        EXPECT_TRUE(bus->isOpen());
+        live(bus->addAmplifier(2, ampsim::Family::RSeries));
+        live(bus->addAmplifier(4, ampsim::Family::VW));
+        QFile::remove(link);
+        EXPECT_TRUE(QFile::link(bus->devicePath(), link));
+        return bus;
+    }
+
+    bool portOpen()
+    {
+        qint16 port = 0;
+        bool open = false;
+        net()->ComStatus(port, open);
+        return open && port == 1;
+    }
+
+    // The adapter pulled out, away for `awayMs` of the program's time, and
+    // plugged back behind the same link.
+    void replugAfter(qint64 awayMs)
+    {
+        ASSERT_TRUE(dir.isValid());
+        auto bus = plug();
+        setEnv("CORVANTA_COM1", link.toLocal8Bit());
+        writeFile(QStringLiteral("settings.ini"), "[SERIAL PORT]\r\nPORT NUMBER=1\r\n");
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(portOpen());
+        net()->ProtocollClass()->setNetworkAliveQuery(&alive);
+        ui.answer(MsgResult::Yes); // go on line
+        w->menuItem(QStringLiteral("mnuSearch"))->trigger();
+        ASSERT_TRUE(net()->OnLine());
+        for (qint16 id : {2, 4})
+            ASSERT_TRUE(net()->IsConnected(id)) << id;
+        ui.clear();
+
+        QFile::remove(link);
+        bus.reset();
+        ASSERT_TRUE(platform::waitUntil([&] { return !portOpen(); }, 10000)) << "closed as the device went";
+        EXPECT_EQ(eventLogRows(QStringLiteral("Serial port COM1  Lost")), 1);
+
+        for (qint64 away = 0; away < awayMs; away += 1000) {
+            clock.leap(1000);
+            platform::waitUntil([] { return false; }, 30);
+        }
+        if (awayMs >= 60000) {
+            // A minute without the line: its amplifiers are shown lost.
+            EXPECT_TRUE(platform::waitUntil([&] { return !net()->IsConnected(2) && !net()->IsConnected(4); }, 20000));
+        }
+        EXPECT_FALSE(portOpen());
+
+        bus = plug();
+        const auto answered = [&](qint16 id) { return bus->amplifier(id)->receivedTotal(); };
+        EXPECT_TRUE(platform::waitUntil(
+            [&] {
+                return portOpen() && answered(2) >= 3 && answered(4) >= 3 && net()->IsConnected(2)
+                       && net()->IsConnected(4);
+            },
+            20000))
+            << "open " << portOpen() << ", answers " << answered(2) << " and " << answered(4);
+        // Polled on as before.
+        const int before = answered(2) + answered(4);
+        EXPECT_TRUE(platform::waitUntil([&] { return answered(2) + answered(4) >= before + 6; }, 10000));
+        EXPECT_TRUE(platform::waitUntil(
+            [&] { return eventLogRows(QStringLiteral("Serial port COM1  Open again")) == 1; }, 5000));
+        EXPECT_EQ(eventLogRows(QStringLiteral("Serial port COM1  Lost")), 1) << "once for the whole absence";
+        EXPECT_TRUE(messages().isEmpty()) << "no message per try";
+    }
+
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("usb-Adapter-if00-port0"));
+    LeapingClock clock;
+};
+
+} // namespace
+
+TEST_F(AdapterReplugTest, AnAdapterPluggedBackAtOnceIsUsedAgain)
+{
+    replugAfter(0);
+}
+
+TEST_F(AdapterReplugTest, AnAdapterPluggedBackAfterAMinuteIsUsedAgain)
+{
+    replugAfter(60000);
 }

@@ -14,6 +14,7 @@
 #include "ocxTeranox.h"
 #include "app/tests/TeranoxProbe.h"
 #include "ProgramLocale.h"
+#include "SerialControl.h"
 
 #include <ProfileIni.h>
 
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
 
@@ -184,6 +186,34 @@ TEST_F(MainWindowTest, TheSerialPortOfTheSettingsIsOpenedOrReported)
         QFile::remove(path(QStringLiteral("SETTINGS.INI")));
     }
     qunsetenv("CORVANTA_COM3");
+}
+
+TEST_F(MainWindowTest, APortHeldThroughAnotherNameIsReportedByItsNumber)
+{
+    // The adapter is held through its by-id link; the settings name it by
+    // its node.
+    testenv::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    QTemporaryDir dir;
+    const QString byId = dir.filePath(QStringLiteral("usb-Adapter-if00-port0"));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), byId));
+    qputenv("CORVANTA_COM5", byId.toLocal8Bit());
+    qputenv("CORVANTA_COM3", pty.slavePath().toLocal8Bit());
+    platform::SerialControl holder;
+    ASSERT_TRUE(holder.setCommPort(5) && holder.setPortOpen(true)) << holder.lastErrorString().toStdString();
+
+    writeFile(QStringLiteral("settings.ini"), "[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
+    frmGroup *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(messages(), QStringList{"Error!|Can not open Serial port 3"});
+    qint16 port = 0;
+    bool isOpen = true;
+    w->ocxTeranox1->ComStatus(port, isOpen);
+    EXPECT_FALSE(isOpen);
+    EXPECT_TRUE(holder.Output("ours"));
+    EXPECT_TRUE(pty.waitForBytes(4)) << "the line stays with its holder";
+    qunsetenv("CORVANTA_COM3");
+    qunsetenv("CORVANTA_COM5");
 }
 
 TEST_F(MainWindowTest, StoredSettingsAreAppliedAndWrittenBack)
