@@ -109,8 +109,8 @@ public:
     void setLogLevel(qint16 v);
     // Requests sent to / time-outs counted for an id (100: all ids; 0 for an
     // id the counters do not keep).
-    qint32 PacketSent(qint16 intIdDevice) const;
-    qint32 TimeoutReceived(qint16 intIdDevice) const;
+    qint64 PacketSent(qint16 intIdDevice) const;
+    qint64 TimeoutReceived(qint16 intIdDevice) const;
     bool EnableAutoSearch() const { return m_blnAutoSearch; }
     void setEnableAutoSearch(bool v);
     bool OnLine() const { return m_blnOnLine; }
