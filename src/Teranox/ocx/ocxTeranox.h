@@ -164,8 +164,12 @@ public:
     // What the groups hold on the amplifier now (mute of every channel,
     // standby); the host tells it whenever that changes without a group
     // command: a system loaded, an amplifier registered or moved. A release
-    // the amplifier has not taken yet keeps its setting held.
-    void SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby);
+    // the amplifier has not taken yet keeps its setting held. A hold only of
+    // groups whose release is going out (blnMuteReleasing,
+    // blnStandbyReleasing) keeps such a release to be given: it is the
+    // release's own, not a group holding the setting again.
+    void SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby, bool blnMuteReleasing = false,
+                      bool blnStandbyReleasing = false);
     // Group settings the amplifier is to be given as it answers, as if it
     // had missed them (an amplifier that joins groups).
     void SetGroupSettingsMissed(qint16 intIdDevice, const GroupSettingsMissed &udtMissed);
