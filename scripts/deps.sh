@@ -7,7 +7,7 @@ packages=(
   libzip-dev libasound2-dev linux-libc-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-sil-padauk
   poppler-utils
   locales
 )

@@ -867,13 +867,13 @@ void checkRow(qint16 row, int totals)
 }
 } // namespace
 
-qint32 clsProtocol::NumComandi(qint16 intIdDevice) const
+qint64 clsProtocol::NumComandi(qint16 intIdDevice) const
 {
     checkRow(intIdDevice, kTotalsRow);
     return m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumComandi;
 }
 
-qint32 clsProtocol::NumTimeOut(qint16 intIdDevice) const
+qint64 clsProtocol::NumTimeOut(qint16 intIdDevice) const
 {
     checkRow(intIdDevice, kTotalsRow);
     return m_arrCounters[static_cast<size_t>(intIdDevice)].lngNumTimeOut;

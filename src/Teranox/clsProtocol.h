@@ -108,8 +108,10 @@ public:
 
     // Counters of a device id 0 to 99, or of all devices (100). Throw CommonError
     // (SubscriptOutOfRange) for another row.
-    qint32 NumComandi(qint16 intIdDevice) const;
-    qint32 NumTimeOut(qint16 intIdDevice) const;
+    // The request and time-out counts run for as long as the program does
+    // (2,600 polls a second pass 2^31 in under ten days): 64-bit.
+    qint64 NumComandi(qint16 intIdDevice) const;
+    qint64 NumTimeOut(qint16 intIdDevice) const;
     qint32 TickUltimoComando(qint16 intIdDevice) const;
 
     void StopTrasmissionInProgress();
@@ -283,8 +285,8 @@ private:
 
     struct udtDeviceCounter
     {
-        qint32 lngNumComandi = 0;
-        qint32 lngNumTimeOut = 0;
+        qint64 lngNumComandi = 0;
+        qint64 lngNumTimeOut = 0;
         qint32 lngTickUltimoComando = 0;
     };
     static constexpr int kTotalsRow = 100;

@@ -2,8 +2,9 @@
 # into the build tree: the tests point the C library at them through LOCPATH,
 # so they need no root and leave the machine's own locales alone. Turkish and
 # Croatian for their day names, each of which holds another day's; Greek for
-# day names outside the files' code page.
-set(CORVANTA_TEST_LOCALES en_US de_DE it_IT sv_SE fi_FI he_IL ar_EG fa_IR mr_IN tr_TR hr_HR el_GR)
+# day names outside the files' code page; Burmese for digits that another
+# font than the page's draws.
+set(CORVANTA_TEST_LOCALES en_US de_DE it_IT sv_SE fi_FI he_IL ar_EG fa_IR mr_IN tr_TR hr_HR el_GR my_MM)
 set(CORVANTA_LOCALE_DIR ${CMAKE_BINARY_DIR}/locale)
 find_program(LOCALEDEF localedef REQUIRED)
 set(_locale_outputs)

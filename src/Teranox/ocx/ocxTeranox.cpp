@@ -193,12 +193,12 @@ void ocxTeranox::setLogLevel(qint16 v)
 
 // The counters exist for ids 0 to 99 and for all of them together (100);
 // any other id has sent nothing.
-qint32 ocxTeranox::PacketSent(qint16 intIdDevice) const
+qint64 ocxTeranox::PacketSent(qint16 intIdDevice) const
 {
     return m_clsamp && intIdDevice >= 0 && intIdDevice <= 100 ? m_clsamp->NumComandi(intIdDevice) : 0;
 }
 
-qint32 ocxTeranox::TimeoutReceived(qint16 intIdDevice) const
+qint64 ocxTeranox::TimeoutReceived(qint16 intIdDevice) const
 {
     return m_clsamp && intIdDevice >= 0 && intIdDevice <= 100 ? m_clsamp->NumTimeOut(intIdDevice) : 0;
 }

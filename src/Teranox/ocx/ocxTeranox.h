@@ -111,8 +111,8 @@ public:
     void setLogLevel(qint16 v);
     // Requests sent to / time-outs counted for an id (100: all ids; 0 for an
     // id the counters do not keep).
-    qint32 PacketSent(qint16 intIdDevice) const;
-    qint32 TimeoutReceived(qint16 intIdDevice) const;
+    qint64 PacketSent(qint16 intIdDevice) const;
+    qint64 TimeoutReceived(qint16 intIdDevice) const;
     bool EnableAutoSearch() const { return m_blnAutoSearch; }
     void setEnableAutoSearch(bool v);
     bool OnLine() const { return m_blnOnLine; }
@@ -166,8 +166,12 @@ public:
     // What the groups hold on the amplifier now (mute of every channel,
     // standby); the host tells it whenever that changes without a group
     // command: a system loaded, an amplifier registered or moved. A release
-    // the amplifier has not taken yet keeps its setting held.
-    void SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby);
+    // the amplifier has not taken yet keeps its setting held. A hold only of
+    // groups whose release is going out (blnMuteReleasing,
+    // blnStandbyReleasing) keeps such a release to be given: it is the
+    // release's own, not a group holding the setting again.
+    void SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby, bool blnMuteReleasing = false,
+                      bool blnStandbyReleasing = false);
     // Group settings the amplifier is to be given as it answers, as if it
     // had missed them (an amplifier that joins groups).
     void SetGroupSettingsMissed(qint16 intIdDevice, const GroupSettingsMissed &udtMissed);

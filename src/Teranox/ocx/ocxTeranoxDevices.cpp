@@ -291,7 +291,8 @@ void ocxTeranox::SetCurrentGroup(qint16 intIdDevice, const QString &strGroupName
     });
 }
 
-void ocxTeranox::SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby)
+void ocxTeranox::SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby, bool blnMuteReleasing,
+                              bool blnStandbyReleasing)
 {
     trapped("SetGroupHold", [&] {
         Amplifiers *rec = findDevice(intIdDevice);
@@ -299,15 +300,18 @@ void ocxTeranox::SetGroupHold(qint16 intIdDevice, bool blnMute, bool blnStandby)
             return;
         // What it missed goes with the holds: a mute no group holds any more
         // is not given, nor a release of what a group holds again. A release
-        // still to reach it keeps the setting held.
+        // still to reach it keeps the setting held, also while its group's
+        // release goes on to the other amplifiers (told as it goes after
+        // each give): however often its frames are lost, it is given again
+        // until one reaches it.
         GroupSettingsMissed &missed = rec->udtGroupMissed;
         for (int c = 1; c <= 6; ++c) {
             std::optional<bool> &mute = missed.mute[static_cast<std::size_t>(c)];
-            if (mute && *mute != blnMute)
+            if (mute && (*mute ? !blnMute : blnMute && !blnMuteReleasing))
                 mute.reset();
             rec->blnMuteHeldByGroup[c] = blnMute || mute.has_value();
         }
-        if (missed.on && *missed.on == blnStandby)
+        if (missed.on && (*missed.on ? blnStandby && !blnStandbyReleasing : !blnStandby))
             missed.on.reset();
         rec->blnSByHeldByGroup = blnStandby || missed.on.has_value();
     });

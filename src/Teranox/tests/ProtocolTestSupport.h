@@ -172,6 +172,12 @@ public:
     }
     void receive(const QByteArray &data, const QString &identifier = QString()) { m_p.ProcessReceivedData(data, identifier); }
     void setRaiseEvents(bool v) { m_p.m_blnRaiseEvents = v; }
+    // Counts as a long run leaves them (row 100: the totals).
+    void setCounts(qint16 row, qint64 requests, qint64 timeOuts)
+    {
+        m_p.m_arrCounters.at(static_cast<std::size_t>(row)).lngNumComandi = requests;
+        m_p.m_arrCounters.at(static_cast<std::size_t>(row)).lngNumTimeOut = timeOuts;
+    }
 
 private:
     clsProtocol &m_p;

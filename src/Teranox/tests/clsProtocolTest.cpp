@@ -102,6 +102,28 @@ TEST_F(ProtocolTest, CountersResetOnFirstRequestAndRefuseOtherRows)
     EXPECT_EQ(proto->NumComandi(0), 0);
 }
 
+// Weeks of polling: the counts run on past 2^31, and the time-outs counted
+// so far stay (a count read as 1 or less would clear them at every request).
+TEST_F(ProtocolTest, CountersRunPastTwoToTheThirtyOne)
+{
+    constexpr qint64 kNearWrap = (qint64(1) << 31) - 2;
+    clsProtocolProbe probe(*proto);
+    probe.setCounts(5, kNearWrap, 19);
+    probe.setCounts(100, kNearWrap, 40);
+    serial->addAmplifier(5).dropNext(1);
+    for (int i = 0; i < 4; ++i)
+        send('S', 5, "", 120);
+    EXPECT_EQ(proto->NumComandi(5), kNearWrap + 4);
+    EXPECT_EQ(proto->NumComandi(100), kNearWrap + 4);
+    EXPECT_EQ(proto->NumTimeOut(5), 20);
+    EXPECT_EQ(proto->NumTimeOut(100), 41);
+    // And past 2^32, where a 32-bit count would read as small again.
+    probe.setCounts(100, (qint64(1) << 32) - 1, 41);
+    send('S', 5, "", 120);
+    EXPECT_EQ(proto->NumComandi(100), qint64(1) << 32);
+    EXPECT_EQ(proto->NumTimeOut(100), 41);
+}
+
 TEST_F(ProtocolTest, TimeOutZeroKeepsTheChannelBusyUntilItExpires)
 {
     struct Case { char cmd; int expiresAfter; };

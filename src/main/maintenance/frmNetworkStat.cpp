@@ -217,8 +217,8 @@ void frmNetworkStat::tmrRefresh_Timer()
 {
     if (!m_control)
         return;
-    const qint32 sent = m_control->PacketSent(m_intIdToMonitor) - m_lngPacketStart;
-    const qint32 timeouts = m_control->TimeoutReceived(m_intIdToMonitor) - m_lngTimeoutStart;
+    const qint64 sent = m_control->PacketSent(m_intIdToMonitor) - m_lngPacketStart;
+    const qint64 timeouts = m_control->TimeoutReceived(m_intIdToMonitor) - m_lngTimeoutStart;
     lblPacketSent->setText(platform::localeWhole(sent));
     lblTimeout->setText(platform::localeWhole(timeouts));
     if (sent < 1) {

@@ -63,7 +63,7 @@ private:
 
     QPointer<ocxTeranox> m_control;
     qint16 m_intIdToMonitor = AllDevices;
-    qint32 m_lngPacketStart = 0;
-    qint32 m_lngTimeoutStart = 0;
+    qint64 m_lngPacketStart = 0;
+    qint64 m_lngTimeoutStart = 0;
     QDateTime m_dtStart;
 };

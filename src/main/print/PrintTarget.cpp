@@ -15,7 +15,7 @@ double PrintTarget::textWidth(const QString &text) const
     return pagefont::textWidth(currentFont(), text);
 }
 
-double PrintTarget::textHeight(const QString &) const
+double PrintTarget::lineHeight() const
 {
     return pagefont::textHeight(currentFont());
 }

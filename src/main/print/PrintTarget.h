@@ -36,9 +36,10 @@ public:
 
     // The current font, sized in page units.
     QFont currentFont() const;
-    // Measures in page units, in the current font.
+    // Measures in page units, in the current font. A line's height is the
+    // same whatever its text: enough for the locale's digits beside Latin.
     double textWidth(const QString &text) const;
-    double textHeight(const QString &text) const;
+    double lineHeight() const;
 
     // Text whose top left corner is at (x, y).
     virtual void printText(double x, double y, const QString &text) = 0;

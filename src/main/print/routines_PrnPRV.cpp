@@ -7,6 +7,7 @@
 #include "PrintWindows.h"
 
 #include "LocaleNumber.h"
+#include "PageFont.h"
 #include "Twips.h"
 #include "Ui.h"
 #include "Wait.h"
@@ -378,7 +379,7 @@ public:
         const QFont font = currentFont();
         m_painter.setFont(font);
         m_painter.setPen(QPen(Qt::black, 0));
-        m_painter.drawText(QPointF(x, y + QFontMetricsF(font).ascent()), text);
+        m_painter.drawText(QPointF(x, y + pagefont::ascent(font)), text);
     }
     void drawLine(const QLineF &line) override
     {
@@ -663,7 +664,7 @@ float GetPageWidth()
 
 float GetLineHeight()
 {
-    return roundToTenth(surface()->textHeight(QStringLiteral("A")) / UnitsPerCm);
+    return roundToTenth(surface()->lineHeight() / UnitsPerCm);
 }
 
 // ---- Emitters ----

@@ -335,6 +335,11 @@ public:
         // releases nothing, so it does not end them either.
         bool MuteHeld = false;
         bool StandbyHeld = false;
+        // Releases of the mute or standby going out now (a release waits
+        // for each amplifier in turn): the holds stand until it has gone
+        // out, but are no new hold over a release an amplifier missed.
+        int MuteReleases = 0;
+        int StandbyReleases = 0;
     };
     // Opens the panel of the group, or shows the one that is open.
     void ShowGroupDetails(const QString &strGroupName);
@@ -364,6 +369,9 @@ public:
     {
         QSet<qint16> muted;
         QSet<qint16> standby;
+        // Of those, the ones held only by groups whose release is going out.
+        QSet<qint16> mutedReleasing;
+        QSet<qint16> standbyReleasing;
     };
     // intExceptIndex: leaving out the record of that index (a group whose
     // release is under way).

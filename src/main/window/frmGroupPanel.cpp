@@ -185,14 +185,23 @@ void frmGroup::ApplyGroupMute(qint16 intIndex, bool blnMute, bool blnAlign)
     // sends it again.
     const QSet<qint16> others = HeldByGroups(intIndex).muted;
     const QPointer<frmGroup> self(this);
+    // While the release goes out, the amplifiers released first answer and
+    // are given what they missed: the hold still standing must not cancel a
+    // release one of them missed again.
+    if (!blnMute)
+        ++m_groupSettings[intIndex].MuteReleases;
     forEachGroupAmplifier(intIndex, [this, blnMute, blnAlign, &others](qint16 id) {
         if (others.contains(id))
             return;
         for (qint16 channel = 1; channel <= kChannelsOfGroupMute && ocxTeranox1; ++channel)
             ocxTeranox1->SetMute(id, channel, blnMute, true, false, blnAlign);
     });
+    if (!self || intIndex >= m_groupSettings.size())
+        return;
+    if (!blnMute && m_groupSettings.at(intIndex).MuteReleases > 0)
+        --m_groupSettings[intIndex].MuteReleases;
     // Not when the panel muted the group again meanwhile.
-    if (self && !blnMute && !m_groupSettings.at(intIndex).Mute) {
+    if (!blnMute && !m_groupSettings.at(intIndex).Mute) {
         m_groupSettings[intIndex].MuteHeld = false;
         TellGroupHolds();
     }
@@ -211,11 +220,17 @@ void frmGroup::ApplyGroupPower(qint16 intIndex, bool blnSBy, bool blnAlign)
     }
     const QSet<qint16> others = HeldByGroups(intIndex).standby;
     const QPointer<frmGroup> self(this);
+    if (blnSBy)
+        ++m_groupSettings[intIndex].StandbyReleases;
     forEachGroupAmplifier(intIndex, [this, blnSBy, blnAlign, &others](qint16 id) {
         if (!others.contains(id))
             ocxTeranox1->SetOnOff(id, blnSBy, true, false, blnAlign);
     });
-    if (self && blnSBy && m_groupSettings.at(intIndex).SwitchedOn) {
+    if (!self || intIndex >= m_groupSettings.size())
+        return;
+    if (blnSBy && m_groupSettings.at(intIndex).StandbyReleases > 0)
+        --m_groupSettings[intIndex].StandbyReleases;
+    if (blnSBy && m_groupSettings.at(intIndex).SwitchedOn) {
         m_groupSettings[intIndex].StandbyHeld = false;
         TellGroupHolds();
     }
@@ -312,6 +327,8 @@ void frmGroup::DropGroupSettings(const QStringList &names)
 frmGroup::GroupHolds frmGroup::HeldByGroups(qint16 intExceptIndex) const
 {
     GroupHolds held;
+    QSet<qint16> steadyMuted;
+    QSet<qint16> steadyStandby;
     const QVector<Albero> items = GroupAdministrator1->SystemStructure();
     // Only the groups the plant has: the table keeps the records of groups
     // deleted or renamed, and the ids of a name no group bears are no one's.
@@ -327,13 +344,19 @@ frmGroup::GroupHolds frmGroup::HeldByGroups(qint16 intExceptIndex) const
         IdArray ids;
         qint16 last = 0;
         GroupAdministrator1->GetGroupElementByName(record.GroupName, ids, last);
+        const bool muteReleasing = record.MuteReleases > 0 && !record.Mute;
+        const bool standbyReleasing = record.StandbyReleases > 0 && record.SwitchedOn;
         for (qsizetype n = 1; n < ids.size(); ++n) {
             if (record.MuteHeld)
-                held.muted.insert(ids.at(n));
+                (muteReleasing ? held.mutedReleasing : steadyMuted).insert(ids.at(n));
             if (record.StandbyHeld)
-                held.standby.insert(ids.at(n));
+                (standbyReleasing ? held.standbyReleasing : steadyStandby).insert(ids.at(n));
         }
     }
+    held.muted = held.mutedReleasing + steadyMuted;
+    held.standby = held.standbyReleasing + steadyStandby;
+    held.mutedReleasing -= steadyMuted;
+    held.standbyReleasing -= steadyStandby;
     return held;
 }
 
@@ -346,7 +369,8 @@ void frmGroup::TellGroupHolds()
         if (a.blnIsGroup || !group::isAmpKey(a.strReference))
             continue;
         const qint16 id = PlantStructure::keyId(a.strReference);
-        ocxTeranox1->SetGroupHold(id, held.muted.contains(id), held.standby.contains(id));
+        ocxTeranox1->SetGroupHold(id, held.muted.contains(id), held.standby.contains(id),
+                                  held.mutedReleasing.contains(id), held.standbyReleasing.contains(id));
     }
 }
 

@@ -114,6 +114,28 @@ TEST_F(NetworkStatTest, FortyPacketsWithOneTimeOutShowTwoAndAHalfPercent)
     }
 }
 
+// After days of polling the counters stand near 2^31: a measurement across
+// that point shows what was sent and timed out since Start, never a negative
+// figure, and the time-outs counted before it are kept.
+TEST_F(NetworkStatTest, FiguresStayRightAcrossTwoToTheThirtyOne)
+{
+    constexpr qint64 kNearWrap = (qint64(1) << 31) - 3;
+    clsProtocolProbe probe(proto());
+    probe.setCounts(7, kNearWrap, 1000);
+    probe.setCounts(100, kNearWrap, 2000);
+    for (const char *id : {"7", "All"}) {
+        SCOPED_TRACE(id);
+        start(QLatin1String(id));
+        ask(7, 8, 2);
+        tick();
+        EXPECT_TRUE(figures().startsWith("8|2|25.00%|")) << figures().toStdString();
+        window->cmdStop->click();
+    }
+    EXPECT_EQ(control->PacketSent(100), kNearWrap + 16);
+    EXPECT_EQ(control->TimeoutReceived(100), 2004);
+    EXPECT_EQ(control->TimeoutReceived(7), 1004);
+}
+
 TEST_F(NetworkStatTest, TheIdBoxChoosesOneAmplifierOrAll)
 {
     struct Row { const char *text; qint16 id; const char *sent; };

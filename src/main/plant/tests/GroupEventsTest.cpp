@@ -156,7 +156,7 @@ TEST_F(GroupEventsTest, NewItemsAreRegisteredAndPanelEventsHandedOn)
     EXPECT_EQ(a.strGroupName, QString());
 
     // The group attenuation is not sent.
-    const int before = net()->PacketSent(100);
+    const qint64 before = net()->PacketSent(100);
     emit g()->VolumeChange(ids({12}), 10);
     EXPECT_EQ(net()->PacketSent(100), before);
 }

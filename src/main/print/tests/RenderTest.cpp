@@ -5,7 +5,10 @@
 #include "print/PrnPrv.h"
 #include "ProgramLocale.h"
 
+#include <LocaleNumber.h>
+
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QImage>
 #include <QScrollBar>
 
@@ -230,4 +233,82 @@ TEST_F(Render, AReportLandsWhereItsEmittersPutItInEveryLocale)
         EXPECT_EQ(boxes[0].brush.color(), QColor(0xE0, 0xE0, 0xE0));
         EXPECT_EQ(boxes[1].rect, QRectF(QPointF(1134, 4536), QPointF(5670, 5103)));
     }
+}
+
+namespace {
+
+// The rows of ink in the image between two columns: the first and the last
+// (-1, -1 when there is none).
+std::pair<int, int> inkRows(const QImage &image, int fromX, int toX)
+{
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = std::max(0, fromX); x < std::min(image.width(), toX); ++x) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+} // namespace
+
+// Lines of a sheet one line height apart stay clear of each other whatever
+// digits the locale writes: Myanmar digits come from another font than the
+// page's, one that draws them taller and deeper than its Latin. Each line
+// stands in its own columns, so that the ink of each is told apart on the
+// preview as it is drawn.
+TEST_F(Render, LinesOfDigitsInEveryDigitSystemStayClearOfEachOther)
+{
+    QStringList missing;
+    for (const char *lang : {"C", "ar_EG.UTF-8", "mr_IN.UTF-8", "my_MM.UTF-8"}) {
+        const QByteArray label = testenv::localeLabel(lang);
+        SCOPED_TRACE(label.constData());
+        if (label == "my_MM" && QFontDatabase::families(QFontDatabase::Myanmar).isEmpty()) {
+            missing.append(QString::fromLatin1(label));
+            continue;
+        }
+        testenv::ProgramLocale locale(lang);
+        ResetPrintList();
+        BeginPrinting();
+        PrintFontName = ReportFontName;
+        PrintFontSize = ReportFontSize;
+        const auto n = [](qint64 v) { return platform::localeWhole(v); };
+        if (label != "C") {
+            ASSERT_NE(n(2), QStringLiteral("2")) << "the locale's own digits";
+        }
+        const QStringList lines{"ID: " + n(2) + "  Channels: " + n(2), QStringLiteral("Ch1: OFF"),
+                                "Q: " + platform::localeNumber(1.4), "Gain: " + n(-8) + " dB"};
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            PrintTextLeft(lines.at(i), 1.0f + 5.0f * static_cast<float>(i), PrintCurrentY);
+            AdvanceLines(1, 0);
+        }
+        EndPrinting();
+        PrnPrv *w = PrnPrv::instance();
+        w->zVal()->setCurrentIndex(7);  // 200 %: a pixel is a fine measure
+        show(1);
+        const auto texts = drawn(PrintSurface::Item::Text);
+        ASSERT_EQ(texts.size(), lines.size());
+        const QImage page = surface()->grab().toImage();
+        const double scale = surface()->width() / surface()->scaleWidth();
+        std::pair<int, int> above{-1, -1};
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QRectF r = texts.at(i).rect;
+            const auto ink = inkRows(page, int(std::floor(r.left() * scale)), int(std::ceil(r.right() * scale)) + 1);
+            ASSERT_GE(ink.first, 0) << lines.at(i).toStdString() << " is drawn";
+            if (i > 0) {
+                EXPECT_LT(above.second, ink.first)
+                    << lines.at(i - 1).toStdString() << " reaches into " << lines.at(i).toStdString();
+            }
+            above = ink;
+        }
+    }
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "no font here draws the digits of " << missing.join(' ').toStdString()
+                     << " (fonts-sil-padauk carries one)";
 }

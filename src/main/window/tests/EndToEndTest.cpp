@@ -1658,6 +1658,94 @@ TEST_P(GroupHoldsEndToEnd, Row)
 INSTANTIATE_TEST_SUITE_P(Holds, GroupHoldsEndToEnd, ::testing::ValuesIn(kHoldRows),
                          [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
 
+// ---- releases lost again and again --------------------------------------------
+// The TAVO first in Wedges: a release goes to it before Delay's, and Delay's
+// takes its time (its first frames lost, as a long plant keeps a release
+// busy), so the amplifiers released first answer their polls, and are given
+// what they missed, while their group's release is still going out.
+
+namespace {
+
+class ReleaseUnderWayEndToEnd : public GroupHoldsEndToEnd
+{
+public:
+    const char *plantText() const override { return kTavoFirstPlant; }
+    QStringList plantItems() const override
+    {
+        return {"G2<R:Stage", "A1<G2:FOH Left", "A2<G2:FOH Right", "G3<G2:Wedges",
+                "A4<G3:Sub",  "A3<G3:Delay",    "A7<R:Monitor"};
+    }
+    static constexpr const char *kTavoFirstPlant =
+        "[PLANT INFORMATIONS]\r\nPlantName=Hold test\r\nEnableAutoSearch=0\r\n"
+        "[ITEMS NUMBER]\r\nItemsNumber=8\r\n"
+        "[ITEM1]\r\nName=Hold test\r\nReference=R\r\nParent=\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM2]\r\nName=Stage\r\nReference=G2\r\nParent=R\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM3]\r\nName=FOH Left\r\nReference=A1\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM4]\r\nName=FOH Right\r\nReference=A2\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM5]\r\nName=Wedges\r\nReference=G3\r\nParent=G2\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM6]\r\nName=Sub\r\nReference=A4\r\nParent=G3\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM7]\r\nName=Delay\r\nReference=A3\r\nParent=G3\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n"
+        "[ITEM8]\r\nName=Monitor\r\nReference=A7\r\nParent=R\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
+
+    // Releases Stage's mute with `lost` mute frames of each of `ids` lost in
+    // a row, Delay's first three among them; the amplifiers keep answering
+    // their polls. Each ends released, having been sent every lost frame
+    // and one more, and neither held nor missing anything; the mute the
+    // group left on it meanwhile did not become its own.
+    void releaseLosing(const QList<qint16> &ids, int lost)
+    {
+        run({{"S+M", "onM onM onM onM"}});
+        std::map<qint16, int> before;
+        for (qint16 id : group)
+            before[id] = amp(id).received('m');
+        for (qint16 id : ids)
+            amp(id).dropNext(lost, 'm');
+        if (!ids.contains(kRDsp))
+            amp(kRDsp).dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
+        ASSERT_NO_FATAL_FAILURE(step(QStringLiteral("S-M")));
+        EXPECT_TRUE(eventually([&] { return holds() == QLatin1String("on- on- on- on-"); }, 60000))
+            << holds().toStdString();
+        ASSERT_TRUE(statusPollsRun());
+        EXPECT_EQ(holds(), QStringLiteral("on- on- on- on-")) << "after polls";
+        for (qint16 id : ids) {
+            SCOPED_TRACE(id);
+            EXPECT_GT(amp(id).received('m') - before[id], lost) << "every lost frame was sent, and one more";
+            Amplifiers rec;
+            net()->ReadStatus(id, rec);
+            EXPECT_FALSE(rec.udtGroupMissed.any());
+            EXPECT_FALSE(rec.blnMuteHeldByGroup[1]) << "nothing held any more";
+            EXPECT_FALSE(rec.blnMuteStatusBeforeGroupOperation[1]) << "the group's mute is not its own";
+        }
+        // Muted and released again, each ends unmuted: its own mute is off.
+        run({{"S+M", "onM onM onM onM"}, {"S-M", "on- on- on- on-"}});
+    }
+};
+
+ReleaseUnderWayEndToEnd &releasing(GroupPanelEndToEnd &t)
+{
+    return static_cast<ReleaseUnderWayEndToEnd &>(t);
+}
+
+const PanelRow kReleaseRows[] = {
+    // The release out twice (panel and a give while it is under way), and
+    // still two frames to lose.
+    {"TheTavoLosingItsNextEightMuteFrames",
+     [](GroupPanelEndToEnd &t) { releasing(t).releaseLosing({kTavo}, 8); }},
+    // Two channels each for the others: a release and a give are four sends.
+    {"EveryFamilyLosingItsNextFourteenMuteFrames",
+     [](GroupPanelEndToEnd &t) { releasing(t).releaseLosing({kVw, kR, kRDsp, kTavo}, 14); }},
+};
+
+} // namespace
+
+TEST_P(ReleaseUnderWayEndToEnd, Row)
+{
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReleaseUnderWay, ReleaseUnderWayEndToEnd, ::testing::ValuesIn(kReleaseRows),
+                         [](const ::testing::TestParamInfo<PanelRow> &info) { return std::string(info.param.name); });
+
 // ---- the technical assistant retargeted, a mismatch resolved by Add ----------
 
 namespace {
