@@ -68,8 +68,10 @@ constexpr qint16 kVw = 1;
 constexpr qint16 kR = 2;
 constexpr qint16 kRDsp = 3;
 constexpr qint16 kTavo = 4;
-// A few poll rounds over loopback; the conditions usually hold within 300 ms.
-constexpr qint64 kDeadlineMs = 5000;
+// A few poll rounds over loopback; the conditions usually hold within 300 ms,
+// on a busy machine (other builds, the sanitizers) within many times that. A
+// wait ends as soon as its condition holds: the bound only says when to give up.
+constexpr qint64 kDeadlineMs = 30000;
 
 // Status list columns.
 constexpr int kOnLineCell = 3;
@@ -1577,7 +1579,10 @@ const PanelRow kHoldRows[] = {
                  platform::waitUntil([] { return false; }, 8000);
              else
                  ASSERT_TRUE(h.statusPollsRun(6));
-             EXPECT_GE(h.amp(kVw).received('S') - polls, 6) << "polled all the while";
+             // A busy machine polls less often in those seconds: six polls
+             // however long they take.
+             EXPECT_TRUE(h.eventually([&] { return h.amp(kVw).received('S') - polls >= 6; }))
+                 << "polled all the while: " << h.amp(kVw).received('S') - polls;
              for (qint16 id : h.group)
                  EXPECT_EQ(h.settingFrames(id) - before[id], 0) << id;
              EXPECT_EQ(h.held(kVw), step);
@@ -2008,14 +2013,16 @@ const HookRow kHookRows[] = {
          tavoeditors::modalRunner() = [](QDialog *) {};
          UserIsAdministrator = false;
          ASSERT_TRUE(d && d->objectName() == QLatin1String("frmLoudspeaker"));
-         // The TAVO parameters the amplifier was sent since it last forgot.
-         ampsim::Amplifier &amp = t.amp(kTavo);
-         const auto parametersSet = [&amp] {
-             int n = 0;
-             for (const ampsim::Request &r : amp.requests())
-                 n += r.command == 'x' && r.params.startsWith("04H");
-             return n;
-         };
+         // The TAVO parameter frames the amplifier was sent since it last
+         // forgot, every one of them: the amplifier's own history keeps only
+         // the latest requests, and polls and broadcasts fill it.
+         QList<QByteArray> frames;
+         const QObject counting;
+         QObject::connect(&t.bus, &ampsim::UdpBus::requestSeen, &counting, [&frames](const ampsim::Request &r) {
+             if (r.id == kTavo && r.command == 'x' && r.params.startsWith("04H"))
+                 frames.append(r.params);
+         });
+         const auto parametersSet = [&frames] { return static_cast<int>(QSet<QByteArray>(frames.begin(), frames.end()).size()); };
          const auto enter = [&d](const char *box, const QString &text) {
              auto *e = d->findChild<QLineEdit *>(QLatin1String(box));
              ASSERT_NE(e, nullptr) << box;
@@ -2029,16 +2036,26 @@ const HookRow kHookRows[] = {
          auto *error = d->findChild<QLabel *>(QStringLiteral("lblError"));
          ASSERT_TRUE(ok && error);
          enter("txtTSVAS", QStringLiteral("0"));
-         amp.clearReceived();
+         frames.clear();
          QTest::mouseClick(ok, Qt::LeftButton);
-         EXPECT_EQ(parametersSet(), 0) << "nothing goes, not even the safe-mode request";
+         EXPECT_EQ(frames.size(), 0) << "nothing goes, not even the safe-mode request";
          EXPECT_TRUE(d && d->isVisible());
          EXPECT_FALSE(error->isHidden());
          EXPECT_TRUE(error->text().contains(QStringLiteral("Vas is 0"))) << error->text().toStdString();
 
          enter("txtTSVAS", QStringLiteral("0.31"));
+         // Each send waits for its reply within the program's own time-out
+         // and goes again once when none came in time. On a busy machine the
+         // program may not get to the emulator's reply before that time is
+         // up: a frame sent again is one of those, and each counts as a time-out.
+         clsProtocol *line = t.net()->ProtocollClass();
+         const qint32 timeOutsBefore = line->NumTimeOut(kTavo);
          QTest::mouseClick(ok, Qt::LeftButton);
-         EXPECT_EQ(parametersSet(), 14) << "the safe-mode request and the thirteen values";
+         const qint32 timeOuts = line->NumTimeOut(kTavo) - timeOutsBefore;
+         EXPECT_EQ(parametersSet(), 14) << "the safe-mode request and the thirteen values; "
+                                        << (d ? error->text().toStdString() : std::string()) << " "
+                                        << t.messages().join('\n').toStdString();
+         EXPECT_LE(frames.size() - parametersSet(), timeOuts) << "a frame sent again without a time-out";
          EXPECT_TRUE(!d || !d->isVisible());
      }},
 };
