@@ -392,8 +392,10 @@ public:
     // Runs act and tells what followed: dialogs and windows by name (a
     // window that came and went included), messages as "title|prompt", file
     // dialogs as "open|title" or "save|title", documents handed to the
-    // desktop as "document|file".
-    QStringList evidenceOf(const std::function<void()> &act)
+    // desktop as "document|file". What may come after act returns is looked
+    // for a moment; with wanted given, until it shows (a busy machine may
+    // take longer than that moment).
+    QStringList evidenceOf(const std::function<void()> &act, const QString &wanted = QString())
     {
         QSet<QWidget *> before;
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -433,29 +435,39 @@ public:
                     modal->close();
             }
         });
+        const auto records = [&] {
+            for (const platform::UiRecord &r : ui.shown()) {
+                switch (r.kind) {
+                case platform::UiRecord::Message:
+                    note(r.title + QLatin1Char('|') + r.prompt);
+                    break;
+                case platform::UiRecord::OpenFile:
+                    note(QStringLiteral("open|") + r.prompt);
+                    break;
+                case platform::UiRecord::SaveFile:
+                    note(QStringLiteral("save|") + r.prompt);
+                    break;
+                case platform::UiRecord::Input:
+                    note(QStringLiteral("input|") + r.prompt);
+                    break;
+                }
+            }
+        };
         closer.start();
         act();
         platform::waitUntil([] { return false; }, 200);
         look();
+        if (!wanted.isEmpty()) {
+            eventually([&] {
+                look();
+                records();
+                return shows(seen, wanted);
+            });
+        }
         closer.stop();
         frmGroup::modalRunner() = runner;
         frmGroup::documentOpener() = opener;
-        for (const platform::UiRecord &r : ui.shown()) {
-            switch (r.kind) {
-            case platform::UiRecord::Message:
-                note(r.title + QLatin1Char('|') + r.prompt);
-                break;
-            case platform::UiRecord::OpenFile:
-                note(QStringLiteral("open|") + r.prompt);
-                break;
-            case platform::UiRecord::SaveFile:
-                note(QStringLiteral("save|") + r.prompt);
-                break;
-            case platform::UiRecord::Input:
-                note(QStringLiteral("input|") + r.prompt);
-                break;
-            }
-        }
+        records();
         return seen;
     }
     // The network control's log.
@@ -1749,9 +1761,9 @@ public:
     }
 
     using EndToEndTest::evidenceOf;
-    QStringList evidenceOf(QAction *action)
+    QStringList evidenceOf(QAction *action, const QString &wanted)
     {
-        return evidenceOf(std::function<void()>([action] { action->trigger(); }));
+        return evidenceOf(std::function<void()>([action] { action->trigger(); }), wanted);
     }
 };
 
@@ -1858,8 +1870,9 @@ TEST_P(MenuEndToEnd, Row)
             EXPECT_TRUE(menu->menuAction()->isEnabled()) << r.item << ": its menu is disabled";
         }
     }
-    const QStringList seen = evidenceOf(action);
     const QString wanted = QLatin1String(r.evidence);
+    // A log level is no window to wait for.
+    const QStringList seen = evidenceOf(action, wanted.startsWith(QLatin1String("log level ")) ? QString() : wanted);
     bool found = shows(seen, wanted);
     if (wanted.startsWith(QLatin1String("log level "))) {
         found = action->isChecked() && net()->LogLevel() == wanted.mid(10).toInt();
@@ -1933,13 +1946,13 @@ public:
     {
         return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
     }
-    QStringList clicked(QAbstractButton *button)
+    QStringList clicked(QAbstractButton *button, const QString &wanted = QString())
     {
         EXPECT_NE(button, nullptr);
         if (!button)
             return {};
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-        return evidenceOf(std::function<void()>([button] { button->click(); }));
+        return evidenceOf(std::function<void()>([button] { button->click(); }), wanted);
     }
 };
 
@@ -1960,10 +1973,10 @@ const HookRow kHookRows[] = {
          const QPointer<QWidget> r = t.openByDoubleClick(kR);
          ASSERT_TRUE(r);
          t.tabs(r)->setCurrentIndex(Amp_R::TabSettings);
-         QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdSave"));
+         QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdSave"), QStringLiteral("save|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("save|"))) << seen.join(" / ").toStdString();
          t.ui.clear();
-         seen = t.clicked(HookEndToEnd::control(r, "cmdLoadPreset"));
+         seen = t.clicked(HookEndToEnd::control(r, "cmdLoadPreset"), QStringLiteral("open|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("open|"))) << seen.join(" / ").toStdString();
          t.ui.clear();
          seen = t.clicked(HookEndToEnd::control(r, "cmdPrintSettings"));
@@ -1976,7 +1989,7 @@ const HookRow kHookRows[] = {
          t.tabs(r)->setCurrentIndex(Amp_R::TabDspCh1);
          t.ui.answer(platform::MsgResult::Yes); // "Overwrite?"
          const int before = t.amp(kRDsp).received('x');
-         const QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdDspCopyFrom2"));
+         const QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdDspCopyFrom2"), QStringLiteral("Overwrite?|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("Overwrite?|"))) << seen.join(" / ").toStdString();
          // The copied channel's settings were written to the amplifier.
          EXPECT_GT(t.amp(kRDsp).received('x'), before);
@@ -1988,10 +2001,10 @@ const HookRow kHookRows[] = {
      [](HookEndToEnd &t) {
          const QPointer<QWidget> tavo = t.openByDoubleClick(kTavo);
          ASSERT_TRUE(tavo);
-         QStringList seen = t.clicked(HookEndToEnd::control(tavo, "cmdLoadPreset"));
+         QStringList seen = t.clicked(HookEndToEnd::control(tavo, "cmdLoadPreset"), QStringLiteral("open|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("open|"))) << seen.join(" / ").toStdString();
          t.ui.clear();
-         seen = t.clicked(HookEndToEnd::control(tavo, "cmdSave"));
+         seen = t.clicked(HookEndToEnd::control(tavo, "cmdSave"), QStringLiteral("save|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("save|"))) << seen.join(" / ").toStdString();
      }},
     {"TheLoudspeakerDialogRefusesAModelItCannotSendAndSendsOneItCan",
