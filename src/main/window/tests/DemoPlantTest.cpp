@@ -44,7 +44,8 @@
 
 namespace {
 
-constexpr qint64 kDeadlineMs = 5000;
+// Generous for a busy machine: a wait ends as soon as its condition holds.
+constexpr qint64 kDeadlineMs = 30000;
 
 QString sourceFile(const char *relative)
 {
@@ -108,6 +109,26 @@ protected:
         env.push_back(std::make_unique<testenv::ScopedEnv>(name, value));
     }
 
+    // Lets every amplifier answer n more status polls: the n-th request
+    // goes out once the reply to the one before it has been taken. On a busy
+    // machine a round takes longer than on an idle one, so the rounds are
+    // counted, not timed.
+    bool statusRounds(int n = 2)
+    {
+        std::map<qint16, int> before;
+        for (qint16 id : demo.ids)
+            before[id] = bus.amplifier(id)->received('S');
+        return platform::waitUntil(
+            [&] {
+                for (qint16 id : demo.ids) {
+                    if (bus.amplifier(id)->received('S') < before[id] + n)
+                        return false;
+                }
+                return true;
+            },
+            kDeadlineMs);
+    }
+
     void load(const QByteArray &contents)
     {
         writeFile(QStringLiteral("Demo.grp"), contents);
@@ -139,7 +160,7 @@ protected:
             },
             kDeadlineMs));
         // One more status round, so that the rows show what it brought.
-        platform::waitMs(600);
+        ASSERT_TRUE(statusRounds());
     }
 
     const Albero *item(qint16 id) const
@@ -269,7 +290,7 @@ TEST_F(DemoPlantTest, WriteTheDemoSystemFromTheAmplifiersFound)
             return true;
         },
         kDeadlineMs));
-    platform::waitMs(600);
+    ASSERT_TRUE(statusRounds());
     ui.answerFileName(target);
     w->mnuGroupSaveAs_Click();
     EXPECT_EQ(messages(), QStringList());
@@ -330,7 +351,7 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
     ASSERT_NE(delay, nullptr);
     const QString delayGroup = delay->strParent;
     ASSERT_NO_FATAL_FAILURE(clickTreeNode(delayGroup));
-    platform::waitMs(1200);
+    ASSERT_TRUE(statusRounds(3));
     expectLocaleDigits(w, QStringLiteral("main window"));
 
     // Every amplifier's window: V/W, R with and without a processor, TAVO.
@@ -341,13 +362,13 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
         ASSERT_NO_FATAL_FAILURE(clickTreeNode(a->strParent));
         const QPointer<QWidget> opened = openByDoubleClick(id);
         ASSERT_TRUE(opened);
-        platform::waitMs(600);
+        ASSERT_TRUE(statusRounds());
         expectLocaleDigits(opened, opened->objectName() + QStringLiteral(" of amplifier ") + QString::number(id));
         // The limiter window of a channel with a processor, opened from the
         // processing block of the amplifier's window.
         if (auto *limiter = opened->findChild<QLabel *>(QStringLiteral("lblLimiterCh1"))) {
             QTest::mouseClick(limiter, Qt::LeftButton);
-            platform::waitMs(600);
+            ASSERT_TRUE(statusRounds());
             expectLocaleDigits(window(QStringLiteral("frmLimiter")),
                                QStringLiteral("limiter window of amplifier ") + QString::number(id));
             ++limiters;
@@ -404,7 +425,7 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
             continue;
         QPointer<QWidget> assistant = ampwindows::OpenAssistant(id);
         ASSERT_TRUE(assistant);
-        platform::waitMs(800);
+        ASSERT_TRUE(statusRounds());
         ASSERT_TRUE(assistant);
         expectLocaleDigits(assistant, assistant->objectName() + QStringLiteral(" of amplifier ") + QString::number(id));
     }
@@ -420,7 +441,7 @@ TEST_P(DemoDigitsTest, EveryWindowShowsItsNumbersInTheLocalesDigits)
         auto *start = stat->findChild<QPushButton *>(QStringLiteral("cmdStart"));
         ASSERT_NE(start, nullptr);
         start->click();
-        platform::waitMs(1500);
+        ASSERT_TRUE(statusRounds(4));
     }
     expectLocaleDigits(window(QStringLiteral("frmNetworkStat")), QStringLiteral("network statistics"));
 

@@ -68,8 +68,10 @@ constexpr qint16 kVw = 1;
 constexpr qint16 kR = 2;
 constexpr qint16 kRDsp = 3;
 constexpr qint16 kTavo = 4;
-// A few poll rounds over loopback; the conditions usually hold within 300 ms.
-constexpr qint64 kDeadlineMs = 5000;
+// A few poll rounds over loopback; the conditions usually hold within 300 ms,
+// on a busy machine (other builds, the sanitizers) within many times that. A
+// wait ends as soon as its condition holds: the bound only says when to give up.
+constexpr qint64 kDeadlineMs = 30000;
 
 // Status list columns.
 constexpr int kOnLineCell = 3;
@@ -390,8 +392,10 @@ public:
     // Runs act and tells what followed: dialogs and windows by name (a
     // window that came and went included), messages as "title|prompt", file
     // dialogs as "open|title" or "save|title", documents handed to the
-    // desktop as "document|file".
-    QStringList evidenceOf(const std::function<void()> &act)
+    // desktop as "document|file". What may come after act returns is looked
+    // for a moment; with wanted given, until it shows (a busy machine may
+    // take longer than that moment).
+    QStringList evidenceOf(const std::function<void()> &act, const QString &wanted = QString())
     {
         QSet<QWidget *> before;
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -431,29 +435,39 @@ public:
                     modal->close();
             }
         });
+        const auto records = [&] {
+            for (const platform::UiRecord &r : ui.shown()) {
+                switch (r.kind) {
+                case platform::UiRecord::Message:
+                    note(r.title + QLatin1Char('|') + r.prompt);
+                    break;
+                case platform::UiRecord::OpenFile:
+                    note(QStringLiteral("open|") + r.prompt);
+                    break;
+                case platform::UiRecord::SaveFile:
+                    note(QStringLiteral("save|") + r.prompt);
+                    break;
+                case platform::UiRecord::Input:
+                    note(QStringLiteral("input|") + r.prompt);
+                    break;
+                }
+            }
+        };
         closer.start();
         act();
         platform::waitUntil([] { return false; }, 200);
         look();
+        if (!wanted.isEmpty()) {
+            eventually([&] {
+                look();
+                records();
+                return shows(seen, wanted);
+            });
+        }
         closer.stop();
         frmGroup::modalRunner() = runner;
         frmGroup::documentOpener() = opener;
-        for (const platform::UiRecord &r : ui.shown()) {
-            switch (r.kind) {
-            case platform::UiRecord::Message:
-                note(r.title + QLatin1Char('|') + r.prompt);
-                break;
-            case platform::UiRecord::OpenFile:
-                note(QStringLiteral("open|") + r.prompt);
-                break;
-            case platform::UiRecord::SaveFile:
-                note(QStringLiteral("save|") + r.prompt);
-                break;
-            case platform::UiRecord::Input:
-                note(QStringLiteral("input|") + r.prompt);
-                break;
-            }
-        }
+        records();
         return seen;
     }
     // The network control's log.
@@ -1577,7 +1591,10 @@ const PanelRow kHoldRows[] = {
                  platform::waitUntil([] { return false; }, 8000);
              else
                  ASSERT_TRUE(h.statusPollsRun(6));
-             EXPECT_GE(h.amp(kVw).received('S') - polls, 6) << "polled all the while";
+             // A busy machine polls less often in those seconds: six polls
+             // however long they take.
+             EXPECT_TRUE(h.eventually([&] { return h.amp(kVw).received('S') - polls >= 6; }))
+                 << "polled all the while: " << h.amp(kVw).received('S') - polls;
              for (qint16 id : h.group)
                  EXPECT_EQ(h.settingFrames(id) - before[id], 0) << id;
              EXPECT_EQ(h.held(kVw), step);
@@ -1832,9 +1849,9 @@ public:
     }
 
     using EndToEndTest::evidenceOf;
-    QStringList evidenceOf(QAction *action)
+    QStringList evidenceOf(QAction *action, const QString &wanted)
     {
-        return evidenceOf(std::function<void()>([action] { action->trigger(); }));
+        return evidenceOf(std::function<void()>([action] { action->trigger(); }), wanted);
     }
 };
 
@@ -1941,8 +1958,9 @@ TEST_P(MenuEndToEnd, Row)
             EXPECT_TRUE(menu->menuAction()->isEnabled()) << r.item << ": its menu is disabled";
         }
     }
-    const QStringList seen = evidenceOf(action);
     const QString wanted = QLatin1String(r.evidence);
+    // A log level is no window to wait for.
+    const QStringList seen = evidenceOf(action, wanted.startsWith(QLatin1String("log level ")) ? QString() : wanted);
     bool found = shows(seen, wanted);
     if (wanted.startsWith(QLatin1String("log level "))) {
         found = action->isChecked() && net()->LogLevel() == wanted.mid(10).toInt();
@@ -2016,13 +2034,13 @@ public:
     {
         return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
     }
-    QStringList clicked(QAbstractButton *button)
+    QStringList clicked(QAbstractButton *button, const QString &wanted = QString())
     {
         EXPECT_NE(button, nullptr);
         if (!button)
             return {};
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-        return evidenceOf(std::function<void()>([button] { button->click(); }));
+        return evidenceOf(std::function<void()>([button] { button->click(); }), wanted);
     }
 };
 
@@ -2043,10 +2061,10 @@ const HookRow kHookRows[] = {
          const QPointer<QWidget> r = t.openByDoubleClick(kR);
          ASSERT_TRUE(r);
          t.tabs(r)->setCurrentIndex(Amp_R::TabSettings);
-         QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdSave"));
+         QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdSave"), QStringLiteral("save|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("save|"))) << seen.join(" / ").toStdString();
          t.ui.clear();
-         seen = t.clicked(HookEndToEnd::control(r, "cmdLoadPreset"));
+         seen = t.clicked(HookEndToEnd::control(r, "cmdLoadPreset"), QStringLiteral("open|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("open|"))) << seen.join(" / ").toStdString();
          t.ui.clear();
          seen = t.clicked(HookEndToEnd::control(r, "cmdPrintSettings"));
@@ -2059,7 +2077,7 @@ const HookRow kHookRows[] = {
          t.tabs(r)->setCurrentIndex(Amp_R::TabDspCh1);
          t.ui.answer(platform::MsgResult::Yes); // "Overwrite?"
          const int before = t.amp(kRDsp).received('x');
-         const QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdDspCopyFrom2"));
+         const QStringList seen = t.clicked(HookEndToEnd::control(r, "cmdDspCopyFrom2"), QStringLiteral("Overwrite?|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("Overwrite?|"))) << seen.join(" / ").toStdString();
          // The copied channel's settings were written to the amplifier.
          EXPECT_GT(t.amp(kRDsp).received('x'), before);
@@ -2071,10 +2089,10 @@ const HookRow kHookRows[] = {
      [](HookEndToEnd &t) {
          const QPointer<QWidget> tavo = t.openByDoubleClick(kTavo);
          ASSERT_TRUE(tavo);
-         QStringList seen = t.clicked(HookEndToEnd::control(tavo, "cmdLoadPreset"));
+         QStringList seen = t.clicked(HookEndToEnd::control(tavo, "cmdLoadPreset"), QStringLiteral("open|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("open|"))) << seen.join(" / ").toStdString();
          t.ui.clear();
-         seen = t.clicked(HookEndToEnd::control(tavo, "cmdSave"));
+         seen = t.clicked(HookEndToEnd::control(tavo, "cmdSave"), QStringLiteral("save|"));
          EXPECT_TRUE(t.shows(seen, QStringLiteral("save|"))) << seen.join(" / ").toStdString();
      }},
     {"TheLoudspeakerDialogRefusesAModelItCannotSendAndSendsOneItCan",
@@ -2096,14 +2114,16 @@ const HookRow kHookRows[] = {
          tavoeditors::modalRunner() = [](QDialog *) {};
          UserIsAdministrator = false;
          ASSERT_TRUE(d && d->objectName() == QLatin1String("frmLoudspeaker"));
-         // The TAVO parameters the amplifier was sent since it last forgot.
-         ampsim::Amplifier &amp = t.amp(kTavo);
-         const auto parametersSet = [&amp] {
-             int n = 0;
-             for (const ampsim::Request &r : amp.requests())
-                 n += r.command == 'x' && r.params.startsWith("04H");
-             return n;
-         };
+         // The TAVO parameter frames the amplifier was sent since it last
+         // forgot, every one of them: the amplifier's own history keeps only
+         // the latest requests, and polls and broadcasts fill it.
+         QList<QByteArray> frames;
+         const QObject counting;
+         QObject::connect(&t.bus, &ampsim::UdpBus::requestSeen, &counting, [&frames](const ampsim::Request &r) {
+             if (r.id == kTavo && r.command == 'x' && r.params.startsWith("04H"))
+                 frames.append(r.params);
+         });
+         const auto parametersSet = [&frames] { return static_cast<int>(QSet<QByteArray>(frames.begin(), frames.end()).size()); };
          const auto enter = [&d](const char *box, const QString &text) {
              auto *e = d->findChild<QLineEdit *>(QLatin1String(box));
              ASSERT_NE(e, nullptr) << box;
@@ -2117,16 +2137,26 @@ const HookRow kHookRows[] = {
          auto *error = d->findChild<QLabel *>(QStringLiteral("lblError"));
          ASSERT_TRUE(ok && error);
          enter("txtTSVAS", QStringLiteral("0"));
-         amp.clearReceived();
+         frames.clear();
          QTest::mouseClick(ok, Qt::LeftButton);
-         EXPECT_EQ(parametersSet(), 0) << "nothing goes, not even the safe-mode request";
+         EXPECT_EQ(frames.size(), 0) << "nothing goes, not even the safe-mode request";
          EXPECT_TRUE(d && d->isVisible());
          EXPECT_FALSE(error->isHidden());
          EXPECT_TRUE(error->text().contains(QStringLiteral("Vas is 0"))) << error->text().toStdString();
 
          enter("txtTSVAS", QStringLiteral("0.31"));
+         // Each send waits for its reply within the program's own time-out
+         // and goes again once when none came in time. On a busy machine the
+         // program may not get to the emulator's reply before that time is
+         // up: a frame sent again is one of those, and each counts as a time-out.
+         clsProtocol *line = t.net()->ProtocollClass();
+         const qint32 timeOutsBefore = line->NumTimeOut(kTavo);
          QTest::mouseClick(ok, Qt::LeftButton);
-         EXPECT_EQ(parametersSet(), 14) << "the safe-mode request and the thirteen values";
+         const qint32 timeOuts = line->NumTimeOut(kTavo) - timeOutsBefore;
+         EXPECT_EQ(parametersSet(), 14) << "the safe-mode request and the thirteen values; "
+                                        << (d ? error->text().toStdString() : std::string()) << " "
+                                        << t.messages().join('\n').toStdString();
+         EXPECT_LE(frames.size() - parametersSet(), timeOuts) << "a frame sent again without a time-out";
          EXPECT_TRUE(!d || !d->isVisible());
      }},
 };
