@@ -354,6 +354,8 @@ bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, co
 {
     m_error.clear();
     if (Batch *batch = openBatch()) {
+        if (!batch->m_readError.isEmpty())
+            batch->spoil(batch->m_readError);
         batch->m_wrote = true;
         if (batch->spoiled()) {
             m_error = batch->m_error;
@@ -406,8 +408,8 @@ ProfileIni::Batch::Batch(ProfileIni &ini)
         m_outer = outer;
         return;
     }
-    // A batch left open on an older name of the ini ends here: the ini has
-    // room for one.
+    // A batch left open on an older name of the ini no longer gets its
+    // calls (its commit still saves what it holds): the ini has room for one.
     if (ini.m_batch)
         ini.m_batch->detach();
     ini.m_batch = this;
@@ -433,7 +435,7 @@ void ProfileIni::Batch::detach()
 {
     // What the batch holds is still saved by its commit; only the ini's
     // calls no longer come here.
-    if (m_ini && m_ini->m_batch == this)
+    if (m_ini && !m_outer && m_ini->m_batch == this)
         m_ini->m_batch = nullptr;
     m_ini = nullptr;
 }
@@ -450,7 +452,8 @@ bool ProfileIni::Batch::commit()
     if (m_outer) {
         m_open = false;
         m_error = m_outer->spoiled() ? m_outer->m_error : (m_outer->m_wrote ? m_outer->m_readError : QString());
-        if (m_ini && !m_error.isEmpty())
+        // The ini is known alive while the batch this one is part of holds it.
+        if (m_ini && m_outer->m_ini == m_ini && !m_error.isEmpty())
             m_ini->m_error = m_error;
         return m_error.isEmpty();
     }

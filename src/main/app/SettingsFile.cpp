@@ -460,6 +460,10 @@ SettingsResult SettingsFile::writeEmpty(Setting setting, int deviceId)
 
 void SettingsFile::beginBatch()
 {
+    if (m_batching) {
+        ++m_innerBatches;
+        return;
+    }
     m_batching = true;
     m_batchContents.clear();
     m_batchError.clear();
@@ -473,6 +477,12 @@ void SettingsFile::beginBatch()
 SettingsResult SettingsFile::commitBatch()
 {
     Q_ASSERT(m_batching);
+    if (m_innerBatches > 0) {
+        --m_innerBatches;
+        if (!m_batchError.isEmpty())
+            return SettingsResult::failed(m_batchError);
+        return {};
+    }
     m_batching = false;
     const QByteArray contents = std::exchange(m_batchContents, QByteArray());
     if (!m_batchError.isEmpty())
@@ -490,6 +500,7 @@ SettingsResult SettingsFile::commitBatch()
 void SettingsFile::discardBatch()
 {
     m_batching = false;
+    m_innerBatches = 0;
     m_batchContents.clear();
     m_batchError.clear();
 }

@@ -173,9 +173,13 @@ public:
     SettingsResult writeEmpty(Setting setting, int deviceId = 0);
 
     // Collects the writes that follow and saves them in one go. Reads still see
-    // the file as it is on disk until commitBatch().
+    // the file as it is on disk until commitBatch(). A batch begun inside
+    // another is part of it: its commit saves nothing and tells whether the
+    // outer one can still be saved, so that what one operator action writes
+    // (a page of settings inside the whole dialog's OK) is one save.
     void beginBatch();
     SettingsResult commitBatch();
+    // Drops every write since the outermost beginBatch().
     void discardBatch();
 
     // The encodings as texts.
@@ -196,6 +200,7 @@ private:
 
     clsIni m_ini;
     bool m_batching = false;
+    int m_innerBatches = 0;
     QByteArray m_batchContents;
     QString m_batchError;
 };

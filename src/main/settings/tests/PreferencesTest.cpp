@@ -14,6 +14,7 @@
 #include "LocaleNumber.h"
 #include "ProgramLocale.h"
 #include "app/SettingsFile.h"
+#include "SafeFile.h"
 
 #include <Timer.h>
 
@@ -625,6 +626,39 @@ TEST_F(PreferencesTest, RestartingTheLearningActsAtOnce)
         EXPECT_EQ(Monitoring.Ch1Average[id], -1.0f) << id;
         EXPECT_EQ(Monitoring.Ch2Average[id], -1.0f) << id;
     }
+}
+
+// OK is one action: the pages are saved together in one write of
+// settings.ini, or, when a field is refused, not at all.
+TEST_F(PreferencesTest, OkSavesEveryPageInOneGoOrNone)
+{
+    writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
+    frmPreferences *p = open();
+    ASSERT_NE(p, nullptr);
+    const QByteArray before = settingsText();
+    int saves = 0;
+    platform::setSaveInterruptionForTests(
+        [&saves](const QString &saved) { saves += saved.endsWith(QLatin1String("settings.ini")) ? 1 : 0; });
+    p->txtSMTPserver->setText(QStringLiteral("mail.example.org"));
+    p->txtSMSPin->setText(QStringLiteral("4321"));
+    p->txtLoadLearningTime->setText(QStringLiteral("0"));
+    ui.clear();
+    p->cmdOk_Click();
+    EXPECT_EQ(messages(), QStringList{"Warning!|The minimum learning time is one minute!"});
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(settingsText(), before) << "nothing of the pages before it";
+
+    p->txtLoadLearningTime->setText(QStringLiteral("3"));
+    ui.clear();
+    p->cmdOk_Click();
+    platform::setSaveInterruptionForTests(nullptr);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(saves, 1);
+    const SettingsFile file;
+    EXPECT_EQ(file.readText(Setting::EMailSmtp), "mail.example.org");
+    EXPECT_EQ(file.readText(Setting::GsmPin), "4321");
+    EXPECT_EQ(file.readWholeNumber(Setting::LearningTime), 3);
+    EXPECT_EQ(file.readWholeNumber(Setting::PortNumber), 3);
 }
 
 TEST_F(PreferencesTest, EveryFailedWriteIsReported)
