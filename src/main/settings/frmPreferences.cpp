@@ -1109,22 +1109,19 @@ bool frmPreferences::SaveAlertSettings(SettingsFile &file)
 void frmPreferences::cmdOk_Click()
 {
     const QPointer<frmPreferences> self(this);
-    // The pages are one action: checked first, then saved in one go, so that
-    // settings.ini holds all of them or, after a refusal or a failed save,
-    // none. A failed save is reported once and the window stays open, so
-    // that OK can be tried again.
+    // Each page is checked in turn and kept once it passes; a refused page
+    // stops the rest. What was kept is one write of settings.ini, so a kill
+    // or a full disk leaves every key of the click or none, and a failed
+    // save is reported once. The window then stays open, for another try.
     SettingsFile file;
     file.beginBatch();
-    if (!SaveEMailSettings(file) || !self)
-        return;
-    if (!SaveSMSSettings(file) || !self)
-        return;
-    if (!SaveAlertSettings(file) || !self || !m_owner)
-        return;
-    if (const SettingsResult result = file.commitBatch(); !result) {
+    const bool checked = SaveEMailSettings(file) && self && SaveSMSSettings(file) && self
+                         && SaveAlertSettings(file) && self && m_owner;
+    const SettingsResult result = file.commitBatch();
+    if (!result)
         reportWriteFailure(result);
+    if (!checked || !result || !self || !m_owner)
         return;
-    }
     NextPeriodicEMailTime = m_owner->GetNextPeriodicEMail();
     m_owner->GetFaultEMailSettings();
     m_owner->GetFaultSMSSettings();

@@ -628,37 +628,43 @@ TEST_F(PreferencesTest, RestartingTheLearningActsAtOnce)
     }
 }
 
-// OK is one action: the pages are saved together in one write of
-// settings.ini, or, when a field is refused, not at all.
-TEST_F(PreferencesTest, OkSavesEveryPageInOneGoOrNone)
+// OK writes settings.ini once: the pages checked before a refused one in one
+// save (the refused page and those after it not), and every page in one
+// save when all pass.
+TEST_F(PreferencesTest, OkSavesItsPagesInOneWrite)
 {
     writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
     frmPreferences *p = open();
     ASSERT_NE(p, nullptr);
-    const QByteArray before = settingsText();
     int saves = 0;
     platform::setSaveInterruptionForTests(
         [&saves](const QString &saved) { saves += saved.endsWith(QLatin1String("settings.ini")) ? 1 : 0; });
     p->txtSMTPserver->setText(QStringLiteral("mail.example.org"));
     p->txtSMSPin->setText(QStringLiteral("4321"));
+    ASSERT_EQ(ini("Fault", "UseAlert"), "0");
+    p->chkEnableAlert->setChecked(true);
     p->txtLoadLearningTime->setText(QStringLiteral("0"));
     ui.clear();
     p->cmdOk_Click();
     EXPECT_EQ(messages(), QStringList{"Warning!|The minimum learning time is one minute!"});
-    EXPECT_EQ(saves, 0);
-    EXPECT_EQ(settingsText(), before) << "nothing of the pages before it";
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(ini("E-MAIL", "SMTP"), "mail.example.org");
+    EXPECT_EQ(ini("General", "PIN"), "4321");
+    EXPECT_EQ(ini("Fault", "UseAlert"), "0") << "the refused page is not saved";
 
+    p->txtSMTPserver->setText(QStringLiteral("other.example.org"));
     p->txtLoadLearningTime->setText(QStringLiteral("3"));
     ui.clear();
+    saves = 0;
     p->cmdOk_Click();
     platform::setSaveInterruptionForTests(nullptr);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     EXPECT_EQ(saves, 1);
-    const SettingsFile file;
-    EXPECT_EQ(file.readText(Setting::EMailSmtp), "mail.example.org");
-    EXPECT_EQ(file.readText(Setting::GsmPin), "4321");
-    EXPECT_EQ(file.readWholeNumber(Setting::LearningTime), 3);
-    EXPECT_EQ(file.readWholeNumber(Setting::PortNumber), 3);
+    EXPECT_EQ(ini("E-MAIL", "SMTP"), "other.example.org");
+    EXPECT_EQ(ini("Load", "LearningTime"), "3");
+    EXPECT_EQ(ini("Fault", "UseAlert"), "1");
+    EXPECT_EQ(ini("ParallelPort", "Amp99"), "1");
+    EXPECT_EQ(ini("SERIAL PORT", "PORT NUMBER"), "3");
 }
 
 TEST_F(PreferencesTest, EveryFailedWriteIsReported)
