@@ -1,5 +1,6 @@
 // The ini layer: a written value reads back, writing it again changes
-// nothing, and a key of another name keeps its value.
+// nothing, a key of another name keeps its value, and the document cut by
+// section writes what a write to the whole text writes.
 #include "FuzzSupport.h"
 #include "ProfileIni.h"
 
@@ -46,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::check(ProfileIni::findValue(once, section, key, &read), "a written key is found", once);
     fuzz::check(read == value, "a written value reads back", once);
     fuzz::check(ProfileIni::withValue(once, section, key, value) == once, "writing the same value changes nothing", once);
+
+    // The document cut by section writes the very same bytes, the raw names
+    // and value (line breaks and all) included.
+    platform::ProfileIniDocument document(contents);
+    document.setValue(section, key, value);
+    fuzz::check(document.contents() == once, "the document writes as the whole text does", contents);
+    document.setValue(other, key, value);
+    fuzz::check(document.contents() == ProfileIni::withValue(once, other, key, value),
+                "a second write too", contents);
 
     // Another key (by its whole name, case aside) keeps what it had.
     const bool sameName = foldedAscii(other) == foldedAscii(key) || other.isEmpty();

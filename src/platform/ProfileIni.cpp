@@ -216,6 +216,34 @@ ProfileIni::ProfileIni(const QString &fileName)
 {
 }
 
+ProfileIni::ProfileIni(const ProfileIni &other)
+    : m_fileName(other.m_fileName)
+    , m_error(other.m_error)
+    , m_readsUtf8Text(other.m_readsUtf8Text)
+{
+}
+
+ProfileIni &ProfileIni::operator=(const ProfileIni &other)
+{
+    // The batch open on this object stays with it; it applies only while the
+    // name is the one it began with.
+    m_fileName = other.m_fileName;
+    m_error = other.m_error;
+    m_readsUtf8Text = other.m_readsUtf8Text;
+    return *this;
+}
+
+ProfileIni::~ProfileIni()
+{
+    if (m_batch)
+        m_batch->detach();
+}
+
+ProfileIni::Batch *ProfileIni::openBatch() const
+{
+    return m_batch && m_batch->m_fileName == m_fileName ? m_batch : nullptr;
+}
+
 QString ProfileIni::resolvedPath() const
 {
     if (m_fileName.isEmpty())
@@ -276,9 +304,15 @@ QByteArray ProfileIni::readBytes(const QByteArray &section, const QByteArray &ke
     if (bufferSize < 1)
         return QByteArray();
     QByteArray value;
-    QByteArray contents;
-    const QString path = resolvedPath();
-    if (path.isEmpty() || !readWholeFile(path, contents) || !findValue(contents, section, key, &value)) {
+    bool found = false;
+    if (const Batch *batch = openBatch()) {
+        found = batch->m_document.findValue(section, key, &value);
+    } else {
+        QByteArray contents;
+        const QString path = resolvedPath();
+        found = !path.isEmpty() && readWholeFile(path, contents) && findValue(contents, section, key, &value);
+    }
+    if (!found) {
         value = defaultValue;
         while (!value.isEmpty() && value.back() == ' ')
             value.chop(1);
@@ -292,6 +326,13 @@ QString ProfileIni::readString(const QString &section, const QString &key,
                                const QString &defaultValue, int bufferSize) const
 {
     if (m_readsUtf8Text && bufferSize >= 1) {
+        if (const Batch *batch = openBatch()) {
+            QByteArray value;
+            if (batch->m_document.isUtf8Text()
+                && batch->m_document.findValue(section.toUtf8(), key.toUtf8(), &value))
+                return QString::fromUtf8(value).left(bufferSize - 1);
+            return fromAnsi(readBytes(toAnsi(section), toAnsi(key), toAnsi(defaultValue), bufferSize));
+        }
         const QString path = resolvedPath();
         QByteArray contents;
         QByteArray value;
@@ -312,6 +353,18 @@ bool ProfileIni::isUtf8Text(const QByteArray &contents)
 bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     m_error.clear();
+    if (Batch *batch = openBatch()) {
+        if (!batch->m_readError.isEmpty())
+            batch->spoil(batch->m_readError);
+        batch->m_wrote = true;
+        if (batch->spoiled()) {
+            m_error = batch->m_error;
+            return false;
+        }
+        if (batch->m_document.setValue(section, key, value))
+            batch->m_changed = true;
+        return true;
+    }
     const QString path = resolvedPath();
     if (path.isEmpty()) {
         m_error = QStringLiteral("No file name");
@@ -337,10 +390,89 @@ bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, co
 bool ProfileIni::writeString(const QString &section, const QString &key, const QString &value)
 {
     if (QString why = unwritableEntry(section, key, value); !why.isEmpty()) {
+        // Saving the rest of a batch would leave the action half done.
+        if (Batch *batch = openBatch())
+            batch->spoil(why);
         m_error = std::move(why);
         return false;
     }
     return writeBytes(toAnsi(section), toAnsi(key), toAnsi(value));
+}
+
+// ---- batches ------------------------------------------------------------------
+
+ProfileIni::Batch::Batch(ProfileIni &ini)
+    : m_ini(&ini)
+    , m_fileName(ini.m_fileName)
+{
+    if (Batch *outer = ini.openBatch()) {
+        m_outer = outer;
+        return;
+    }
+    // A batch left open on an older name of the ini no longer gets its
+    // calls (its commit still saves what it holds): the ini has room for one.
+    if (ini.m_batch)
+        ini.m_batch->detach();
+    ini.m_batch = this;
+    m_path = ini.resolvedPath();
+    if (m_path.isEmpty()) {
+        m_readError = QStringLiteral("No file name");
+        return;
+    }
+    QByteArray contents;
+    if (QFileInfo::exists(m_path) && !readWholeFile(m_path, contents)) {
+        m_readError = QStringLiteral("Cannot read %1").arg(m_path);
+        return;
+    }
+    m_document = ProfileIniDocument(contents);
+}
+
+ProfileIni::Batch::~Batch()
+{
+    detach();
+}
+
+void ProfileIni::Batch::detach()
+{
+    // What the batch holds is still saved by its commit; only the ini's
+    // calls no longer come here.
+    if (m_ini && !m_outer && m_ini->m_batch == this)
+        m_ini->m_batch = nullptr;
+    m_ini = nullptr;
+}
+
+void ProfileIni::Batch::spoil(const QString &why)
+{
+    m_wrote = true;
+    if (m_error.isEmpty())
+        m_error = why;
+}
+
+bool ProfileIni::Batch::commit()
+{
+    if (m_outer) {
+        m_open = false;
+        m_error = m_outer->spoiled() ? m_outer->m_error : (m_outer->m_wrote ? m_outer->m_readError : QString());
+        // The ini is known alive while the batch this one is part of holds it.
+        if (m_ini && m_outer->m_ini == m_ini && !m_error.isEmpty())
+            m_ini->m_error = m_error;
+        return m_error.isEmpty();
+    }
+    if (!m_open)
+        return m_error.isEmpty();
+    m_open = false;
+    ProfileIni *ini = m_ini;
+    detach();
+    if (m_error.isEmpty() && m_wrote)
+        m_error = m_readError;
+    if (m_error.isEmpty() && m_changed) {
+        QString why;
+        if (!saveFileAtomically(m_path, m_document.contents(), &why))
+            m_error = QStringLiteral("Cannot write %1: %2").arg(m_path, why);
+    }
+    if (ini)
+        ini->m_error = m_error;
+    return m_error.isEmpty();
 }
 
 QString ProfileIni::unwritableEntry(const QString &section, const QString &key, const QString &value)
@@ -350,6 +482,122 @@ QString ProfileIni::unwritableEntry(const QString &section, const QString &key, 
             return QStringLiteral("Nothing was written to [%1] %2. %3").arg(section, key, why);
     }
     return QString();
+}
+
+// ---- the document -------------------------------------------------------------
+
+ProfileIniDocument::ProfileIniDocument(const QByteArray &contents)
+{
+    split(contents);
+}
+
+void ProfileIniDocument::split(const QByteArray &contents)
+{
+    m_pieces.clear();
+    m_first.clear();
+    m_notUtf8 = 0;
+    qsizetype start = 0;
+    qsizetype pos = 0;
+    m_pieces.append(Piece());
+    while (pos < contents.size()) {
+        const Line line = readLine(contents, pos);
+        if (line.kind == Line::Section) {
+            m_pieces.last().bytes = contents.mid(start, pos - start);
+            start = pos;
+            m_pieces.append(Piece());
+            const QString name = foldedName(contents.constData() + line.nameStart, line.nameEnd - line.nameStart);
+            if (!m_first.contains(name))
+                m_first.insert(name, m_pieces.size() - 1);
+        }
+        pos = line.next;
+    }
+    m_pieces.last().bytes = contents.mid(start);
+    for (Piece &piece : m_pieces) {
+        piece.utf8 = ProfileIni::isUtf8Text(piece.bytes);
+        if (!piece.utf8)
+            ++m_notUtf8;
+    }
+}
+
+bool ProfileIniDocument::wellFormed(qsizetype index) const
+{
+    const QByteArray &bytes = m_pieces.at(index).bytes;
+    qsizetype pos = 0;
+    bool first = true;
+    while (pos < bytes.size()) {
+        const Line line = readLine(bytes, pos);
+        if ((line.kind == Line::Section) != (first && index > 0))
+            return false;
+        first = false;
+        pos = line.next;
+    }
+    return !first || index == 0;
+}
+
+void ProfileIniDocument::setPiece(qsizetype index, QByteArray bytes)
+{
+    Piece &piece = m_pieces[index];
+    piece.bytes = std::move(bytes);
+    const bool utf8 = ProfileIni::isUtf8Text(piece.bytes);
+    if (utf8 != piece.utf8)
+        m_notUtf8 += utf8 ? -1 : 1;
+    piece.utf8 = utf8;
+}
+
+bool ProfileIniDocument::findValue(const QByteArray &section, const QByteArray &key, QByteArray *value) const
+{
+    const auto first = m_first.constFind(foldedName(section));
+    if (first == m_first.constEnd())
+        return false;
+    return ProfileIni::findValue(m_pieces.at(*first).bytes, section, key, value);
+}
+
+bool ProfileIniDocument::setValue(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+{
+    const auto first = m_first.constFind(foldedName(section));
+    if (first != m_first.constEnd()) {
+        const qsizetype index = *first;
+        const QByteArray &before = m_pieces.at(index).bytes;
+        QByteArray after = ProfileIni::withValue(before, section, key, value);
+        if (after == before)
+            return false;
+        setPiece(index, std::move(after));
+        // A name or value that makes a line of its own (a line break, a key
+        // that reads as a section line) moves the cuts: cut again.
+        if (!wellFormed(index))
+            split(contents());
+        return true;
+    }
+    // A new section goes at the end of the text, after a line break.
+    qsizetype last = m_pieces.size() - 1;
+    while (last > 0 && m_pieces.at(last).bytes.isEmpty())
+        --last;
+    if (!m_pieces.at(last).bytes.isEmpty() && !m_pieces.at(last).bytes.endsWith('\n'))
+        setPiece(last, m_pieces.at(last).bytes + "\r\n");
+    m_pieces.append(Piece());
+    setPiece(m_pieces.size() - 1, ProfileIni::withValue(QByteArray(), section, key, value));
+    if (wellFormed(m_pieces.size() - 1)) {
+        const QByteArray &bytes = m_pieces.last().bytes;
+        const Line line = readLine(bytes, 0);
+        const QString name = foldedName(bytes.constData() + line.nameStart, line.nameEnd - line.nameStart);
+        if (!m_first.contains(name))
+            m_first.insert(name, m_pieces.size() - 1);
+    } else {
+        split(contents());
+    }
+    return true;
+}
+
+QByteArray ProfileIniDocument::contents() const
+{
+    qsizetype size = 0;
+    for (const Piece &piece : m_pieces)
+        size += piece.bytes.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const Piece &piece : m_pieces)
+        out.append(piece.bytes);
+    return out;
 }
 
 ProfileIniContents::ProfileIniContents(const QByteArray &contents)

@@ -28,16 +28,67 @@
 // over it) and a failed write is reported. The file name may use '\' as the
 // folder separator, and its last part is matched without regard to case against
 // the files that exist ("Settings.ini" finds "settings.ini").
+//
+// Each write saves the whole file. What one operator action writes (a
+// programme for every listed amplifier, a page of settings) goes through a
+// ProfileIni::Batch instead: one save, so that a kill or a full disk leaves
+// the old file or the new one, never a mix, and one failure to report.
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 namespace platform {
 
+// A file's contents held in memory for many writes: each write gives the same
+// bytes as ProfileIni::withValue on the whole text would, but works on its own
+// section only, so that writing every key of a large file costs about one
+// pass over it rather than one per key.
+class ProfileIniDocument
+{
+public:
+    explicit ProfileIniDocument(const QByteArray &contents = QByteArray());
+
+    // As ProfileIni::findValue on contents().
+    bool findValue(const QByteArray &section, const QByteArray &key, QByteArray *value) const;
+    // contents() := ProfileIni::withValue(contents(), ...); true when that
+    // changed anything.
+    bool setValue(const QByteArray &section, const QByteArray &key, const QByteArray &value);
+    QByteArray contents() const;
+    // As ProfileIni::isUtf8Text on contents().
+    bool isUtf8Text() const { return m_notUtf8 == 0; }
+
+private:
+    // The text cut before every section line: the first piece holds what comes
+    // before the first section, each other one a section line and the lines up
+    // to the next. Every piece but the last ends in a line break, so a piece
+    // reads alone as it reads in the whole text.
+    struct Piece
+    {
+        QByteArray bytes;
+        bool utf8 = true;
+    };
+    void split(const QByteArray &contents);
+    // Whether a piece still holds exactly one section line, at its start (none
+    // in the first piece).
+    bool wellFormed(qsizetype index) const;
+    void setPiece(qsizetype index, QByteArray bytes);
+    // The first piece of each section name, folded as names compare.
+    QList<Piece> m_pieces;
+    QHash<QString, qsizetype> m_first;
+    qsizetype m_notUtf8 = 0;
+};
+
 class ProfileIni
 {
 public:
+    class Batch;
+
     explicit ProfileIni(const QString &fileName = QString());
+    // A copy takes the file name and settings, never an open batch.
+    ProfileIni(const ProfileIni &other);
+    ProfileIni &operator=(const ProfileIni &other);
+    ~ProfileIni();
 
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &fileName) { m_fileName = fileName; }
@@ -85,9 +136,64 @@ public:
                                 const QByteArray &key, const QByteArray &value);
 
 private:
+    friend class Batch;
+    // The open batch, when it is on the file this ini names now.
+    Batch *openBatch() const;
+
     QString m_fileName;
     QString m_error;
     bool m_readsUtf8Text = false;
+    Batch *m_batch = nullptr;
+};
+
+// Many writes of one ini, one save. While a batch lives, the ini's writes go
+// into the file's contents in memory and its reads see them; commit() saves
+// them in one replacement of the file. A batch that is not committed saves
+// nothing: an action cut short (an exception, a refused value) leaves the old
+// file as it was.
+//
+// The batch reads the file once, when it begins, so reads inside it cost no
+// file access (a read-only batch is a snapshot for many reads). A change made
+// meanwhile other than through this ini is not seen, and the commit replaces
+// it: nothing that waits (and so lets other code write the file) belongs
+// inside a batch. Scoped like a guard: begun and committed in one function.
+class ProfileIni::Batch
+{
+public:
+    explicit Batch(ProfileIni &ini);
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+    // Saves the batch's writes in one go and ends the batch (later writes go
+    // to the file one by one again). True when they are on the disk, or when
+    // there was nothing to save. False when the file could not be read when
+    // the batch began, a write in it was refused or the save failed:
+    // errorString() (and the ini's) names the file and the reason once, and
+    // the old file stays byte for byte.
+    //
+    // A batch begun while another of the same ini is open is part of that
+    // one: its commit saves nothing and tells whether the outer batch can
+    // still be saved.
+    bool commit();
+    QString errorString() const { return m_error; }
+
+private:
+    friend class ProfileIni;
+    bool spoiled() const { return !m_error.isEmpty(); }
+    void spoil(const QString &why);
+    void detach();
+
+    ProfileIni *m_ini;
+    Batch *m_outer = nullptr;  // the batch this one is part of
+    bool m_open = true;
+    QString m_fileName;        // the ini's name when the batch began
+    QString m_path;            // the file it saves
+    ProfileIniDocument m_document;
+    bool m_wrote = false;      // a write was asked for
+    bool m_changed = false;    // ... and changed the contents
+    QString m_readError;       // the file could not be read when the batch began
+    QString m_error;
 };
 
 // A file's contents parsed once, answering lookups by the same rules as

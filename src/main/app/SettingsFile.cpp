@@ -386,8 +386,7 @@ SettingsResult SettingsFile::write(Setting setting, int deviceId, SettingEncodin
         return refuse(why);
     if (m_batching) {
         if (m_batchError.isEmpty())
-            m_batchContents = platform::ProfileIni::withValue(m_batchContents, platform::toAnsi(section),
-                                                              platform::toAnsi(key), platform::toAnsi(text));
+            m_batchWrites.append({platform::toAnsi(section), platform::toAnsi(key), platform::toAnsi(text)});
         return {};
     }
     if (!m_ini.SetKey(section, key, text))
@@ -460,26 +459,42 @@ SettingsResult SettingsFile::writeEmpty(Setting setting, int deviceId)
 
 void SettingsFile::beginBatch()
 {
+    if (m_batching) {
+        ++m_innerBatches;
+        return;
+    }
     m_batching = true;
-    m_batchContents.clear();
+    m_batchWrites.clear();
     m_batchError.clear();
-    const QString path = platform::ProfileIni(fileName()).resolvedPath();
-    if (path.isEmpty())
-        m_batchError = QStringLiteral("No file name");
-    else if (QString why; QFileInfo::exists(path) && !platform::readWholeFile(path, m_batchContents, &why))
-        m_batchError = QStringLiteral("Cannot read %1: %2").arg(path, why);
 }
 
 SettingsResult SettingsFile::commitBatch()
 {
     Q_ASSERT(m_batching);
+    if (m_innerBatches > 0) {
+        --m_innerBatches;
+        if (!m_batchError.isEmpty())
+            return SettingsResult::failed(m_batchError);
+        return {};
+    }
     m_batching = false;
-    const QByteArray contents = std::exchange(m_batchContents, QByteArray());
+    const QList<PendingWrite> writes = std::exchange(m_batchWrites, {});
     if (!m_batchError.isEmpty())
         return SettingsResult::failed(std::exchange(m_batchError, QString()));
+    if (writes.isEmpty())
+        return {};
     const QString path = platform::ProfileIni(fileName()).resolvedPath();
+    if (path.isEmpty())
+        return SettingsResult::failed(QStringLiteral("No file name"));
     QByteArray before;
-    if (QFileInfo::exists(path) && platform::readWholeFile(path, before) && before == contents)
+    const bool existed = QFileInfo::exists(path);
+    if (QString why; existed && !platform::readWholeFile(path, before, &why))
+        return SettingsResult::failed(QStringLiteral("Cannot read %1: %2").arg(path, why));
+    platform::ProfileIniDocument document(before);
+    for (const PendingWrite &w : writes)
+        document.setValue(w.section, w.key, w.value);
+    const QByteArray contents = document.contents();
+    if (existed && contents == before)
         return {};
     QString why;
     if (!platform::saveFileAtomically(path, contents, &why))
@@ -490,7 +505,8 @@ SettingsResult SettingsFile::commitBatch()
 void SettingsFile::discardBatch()
 {
     m_batching = false;
-    m_batchContents.clear();
+    m_innerBatches = 0;
+    m_batchWrites.clear();
     m_batchError.clear();
 }
 

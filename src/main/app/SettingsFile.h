@@ -30,6 +30,7 @@
 #include "public/clsIni.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTime>
 
@@ -173,9 +174,15 @@ public:
     SettingsResult writeEmpty(Setting setting, int deviceId = 0);
 
     // Collects the writes that follow and saves them in one go. Reads still see
-    // the file as it is on disk until commitBatch().
+    // the file as it is on disk until commitBatch(), which reads it then and
+    // puts the writes into it: what others wrote meanwhile (while a message
+    // waited for the operator) stays. A batch begun inside another is part of
+    // it: its commit saves nothing and tells whether the outer one can still
+    // be saved, so that what one operator action writes (a page of settings
+    // inside the whole dialog's OK) is one save.
     void beginBatch();
     SettingsResult commitBatch();
+    // Drops every write since the outermost beginBatch().
     void discardBatch();
 
     // The encodings as texts.
@@ -196,7 +203,12 @@ private:
 
     clsIni m_ini;
     bool m_batching = false;
-    QByteArray m_batchContents;
+    int m_innerBatches = 0;
+    struct PendingWrite
+    {
+        QByteArray section, key, value;
+    };
+    QList<PendingWrite> m_batchWrites;
     QString m_batchError;
 };
 

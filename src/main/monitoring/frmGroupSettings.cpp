@@ -41,14 +41,21 @@ void frmGroup::ReadSettings()
 
 bool frmGroup::WriteSettings()
 {
-    Monitoring.UseSocket = ocxTeranox1->UseSocket();
     SettingsFile file;
-    const SettingsResult result = WriteMonitoringSettings(file, Monitoring);
-    ocxTeranox1->setZ_AVERAGE_TIME(LearningTimeSeconds(Monitoring.LearningTime));
-    applyAlarmSwitches();
+    file.beginBatch();
+    WriteSettings(file);
+    const SettingsResult result = file.commitBatch();
     if (!result)
         reportWriteFailure(result);
     return result.ok;
+}
+
+void frmGroup::WriteSettings(SettingsFile &file)
+{
+    Monitoring.UseSocket = ocxTeranox1->UseSocket();
+    WriteMonitoringSettings(file, Monitoring);
+    ocxTeranox1->setZ_AVERAGE_TIME(LearningTimeSeconds(Monitoring.LearningTime));
+    applyAlarmSwitches();
 }
 
 void frmGroup::SetLogLevel(qint16 level)

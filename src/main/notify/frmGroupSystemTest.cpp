@@ -62,11 +62,13 @@ void frmGroup::RunSystemTest(bool group)
             platform::resolveCaseInsensitive(platform::programFolder(), QStringLiteral("test.ini"));
         QFile::remove(resultFile);
         clsIni result(platform::programFilePath(QStringLiteral("test.ini")));
+        const QString date = EventDateText(platform::currentDateTime());
+        // The outcomes are written together once every amplifier is looked
+        // at: one save.
+        QList<std::pair<QString, QString>> outcomes;
         bool written = true;
         {
             platform::BusyCursor busy;
-            written &= result.SetKey(QStringLiteral("Test"), QStringLiteral("Date"),
-                                     EventDateText(platform::currentDateTime()));
 
             frmReport *report = nullptr;
             for (QWidget *w : platform::OpenWindows::list())
@@ -80,9 +82,14 @@ void frmGroup::RunSystemTest(bool group)
                 const QString section = QStringLiteral("Id: ") + QString::number(id);
                 const Outcome &outcome =
                     !ocxTeranox1->IsConnected(id) ? kDisconnected : ocxTeranox1->IsReady(id) ? kOk : kNotReady;
-                written &= result.SetKey(section, QStringLiteral("Amplifier "), QLatin1String(outcome.text));
+                outcomes.append({section, QLatin1String(outcome.text)});
                 addRow(report->ListView1, id, outcome);
             }
+            clsIni::Batch batch(result);
+            result.SetKey(QStringLiteral("Test"), QStringLiteral("Date"), date);
+            for (const auto &[section, text] : outcomes)
+                result.SetKey(section, QStringLiteral("Amplifier "), text);
+            written = batch.commit();
             report->setDeviceId(QList<qint16>(ids.cbegin(), ids.cend()));
             CloseModalForm();
             // A window still open from an earlier test shows no new show event;

@@ -110,8 +110,11 @@ void WaitMilliseconds(qint16 milliseconds)
 void SaveFormPosition(const QString &formName, qint16 first, qint16 second, qint32 left, qint32 top)
 {
     const QString section = layoutSection(formName, first, second);
+    // Both edges in one save: never a left edge without its top.
+    clsIni::Batch batch(LayoutIni);
     LayoutIni.SetKey(section, QStringLiteral("Left"), QString::number(left));
     LayoutIni.SetKey(section, QStringLiteral("Top"), QString::number(top));
+    batch.commit();
 }
 
 void SaveFormPosition(const QWidget *form, qint16 first, qint16 second)

@@ -9,6 +9,14 @@
 class clsIni
 {
 public:
+    // The writes made while it lives are saved in one go by commit(); see
+    // platform::ProfileIni::Batch.
+    class Batch : public platform::ProfileIni::Batch
+    {
+    public:
+        explicit Batch(clsIni &ini) : platform::ProfileIni::Batch(ini.m_ini) {}
+    };
+
     // Values are read into a buffer of this many characters, so at most one less
     // comes back.
     static constexpr int ValueBufferSize = 100;

@@ -87,6 +87,9 @@ void frmGroup::GetScheduleMonths(qint16 intIdDevice, QString &strValue, bool &bl
 
 void frmGroup::GetSchedule()
 {
+    // Every tick reads a few keys of each of the hundred sections: one read
+    // of the store serves them all.
+    clsIni::Batch snapshot(m_objIni);
     for (qint16 id = 0; id <= kLastScheduleId; ++id) {
         if (scheduleKey(id, QStringLiteral("On")).isEmpty()) {
             m_scheduleSkipped[id].clear();

@@ -352,6 +352,10 @@ void frmScheduler::tv1_NodeClick(QTreeWidgetItem *clicked)
 {
     if (!clicked)
         return;
+    // One read of the store for the whole list.
+    std::optional<clsIni::Batch> snapshot;
+    if (m_owner)
+        snapshot.emplace(m_owner->m_objIni);
     const int index = m_structure.FindIndex(clicked->data(0, KeyRole).toString());
     IdArray ids;
     int last = 0;
@@ -465,16 +469,14 @@ QString frmScheduler::ShowSchedule(qint16 id)
     return summary;
 }
 
-void frmScheduler::WriteSchedule(qint16 id, QStringList &failed)
+void frmScheduler::WriteSchedule(qint16 id)
 {
     if (!m_owner)
         return;
     clsIni &store = m_owner->m_objIni;
     const QString section = QString::number(id);
-    const auto write = [&](const QString &name, const QString &value) {
-        if (!store.SetKey(section, name, value) && !failed.contains(name))
-            failed.append(name);
-    };
+    // A write that fails spoils the batch, which reports it once at its commit.
+    const auto write = [&](const QString &name, const QString &value) { store.SetKey(section, name, value); };
     for (const QString &name : schedule::keyNames())
         write(name, QString());
     if (optDay->isChecked()) {
@@ -497,9 +499,6 @@ void frmScheduler::WriteSchedule(qint16 id, QStringList &failed)
         if (DTPEndDate->isEnabled())
             write(QStringLiteral("End"), Tools().GetANSIShortFormat(DTPEndDate->date().startOfDay()));
     }
-    ScheduleTable[id].NextOn.clear();
-    ScheduleTable[id].NextOff.clear();
-    m_owner->GetSchedule();
 }
 
 void frmScheduler::apply(const QList<QTreeWidgetItem *> &rows)
@@ -540,21 +539,37 @@ void frmScheduler::apply(const QList<QTreeWidgetItem *> &rows)
     QList<qint16> ids;
     for (QTreeWidgetItem *row : rows)
         ids.append(rowId(row));
-    QStringList notWritten;
-    for (qint16 id : ids) {
-        QStringList failed;
-        WriteSchedule(id, failed);
-        if (!failed.isEmpty())
-            notWritten.append(QString::number(id));
-    }
-    if (!notWritten.isEmpty() && m_owner) {
-        const QString reason = m_owner->m_objIni.errorString();
-        Ui::msgBox(QStringLiteral("The programme of amplifier(s) %1 could not be written to %2: %3")
-                       .arg(notWritten.join(QStringLiteral(", ")), m_owner->m_objIni.FileName(), reason),
-                   MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Scheduler"));
-    }
-    if (!self)
+    if (!m_owner)
         return;
+    // One click, one save: a kill or a full disk leaves the store as it was
+    // or with every programme of the click, never some of each.
+    QString failure;
+    {
+        clsIni::Batch batch(m_owner->m_objIni);
+        for (qint16 id : ids)
+            WriteSchedule(id);
+        if (!batch.commit())
+            failure = batch.errorString();
+    }
+    if (!failure.isEmpty()) {
+        // Nothing was stored: the next times stay those of the programmes the
+        // store still holds, and so does the list. The fields keep what the
+        // operator set, for another try.
+        QStringList names;
+        for (qint16 id : ids)
+            names.append(QString::number(id));
+        Ui::msgBox(QStringLiteral("The programme of amplifier(s) %1 could not be stored; the schedule stays as it "
+                                  "was.\r\n%2")
+                       .arg(names.join(QStringLiteral(", ")), failure),
+                   MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Scheduler"));
+        return;
+    }
+    // The run works with the new programmes at once.
+    for (qint16 id : ids) {
+        ScheduleTable[id].NextOn.clear();
+        ScheduleTable[id].NextOff.clear();
+    }
+    m_owner->GetSchedule();
     tv1_NodeClick(tv1->currentItem());
 }
 

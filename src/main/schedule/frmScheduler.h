@@ -119,11 +119,12 @@ private:
     void AddScheduleRow(qint16 id, const QString &summary);
     void EnableScheduleFields(bool enabled);
     QString ShowSchedule(qint16 id);
-    // Rewrites the amplifier's section from the fields; the keys it could not
-    // write go into failed.
-    void WriteSchedule(qint16 id, QStringList &failed);
-    // Writes the rows' programmes; nothing when a period is no whole number
-    // of at least 1. Every write that failed is reported.
+    // Rewrites the amplifier's section from the fields, into the store's open
+    // batch.
+    void WriteSchedule(qint16 id);
+    // Writes the rows' programmes in one save of the store; nothing when a
+    // period is no whole number of at least 1. A save that failed is reported
+    // once and leaves the store and the next times as they were.
     void apply(const QList<QTreeWidgetItem *> &rows);
     void showFrames(bool daily);
     void setColumnWidths();

@@ -941,7 +941,7 @@ bool frmPreferences::IsPositiveMinutes(const QString &text)
     return platform::numericToInt32(text, &value) && value > 0 && value <= std::numeric_limits<qint16>::max();
 }
 
-bool frmPreferences::SaveEMailSettings()
+bool frmPreferences::SaveEMailSettings(SettingsFile &file)
 {
     const bool notify = chkEmailPeriodically->isChecked() || emailFaults.onFault->isChecked();
     const bool anyReceiver = !txtEMailReceiver[1]->text().isEmpty() || !txtEMailReceiver[2]->text().isEmpty()
@@ -955,8 +955,6 @@ bool frmPreferences::SaveEMailSettings()
     if (!platform::AnsiGuard::accepts({txtEMailSender, txtSMTPserver, txtEMailReceiver[1], txtEMailReceiver[2],
                                        txtEMailReceiver[3]}))
         return false;
-    SettingsFile file;
-    file.beginBatch();
     file.writeText(Setting::EMailSenderAddress, txtEMailSender->text());
     file.writeText(Setting::EMailSmtp, txtSMTPserver->text());
     file.writeText(Setting::EMailReceiverAddress1, txtEMailReceiver[1]->text());
@@ -974,13 +972,22 @@ bool frmPreferences::SaveEMailSettings()
         platform::numericToInt32(emailFaults.minutes[kind]->text(), &minutes);
         file.writeMinutes(faultTimeSetting(NoticeChannel::EMail, faultKind(kind)), minutes);
     }
+    return true;
+}
+
+bool frmPreferences::SaveSMSSettings()
+{
+    SettingsFile file;
+    file.beginBatch();
+    if (!SaveSMSSettings(file))
+        return false;
     const SettingsResult result = file.commitBatch();
     if (!result)
         reportWriteFailure(result);
     return result.ok;
 }
 
-bool frmPreferences::SaveSMSSettings()
+bool frmPreferences::SaveSMSSettings(SettingsFile &file)
 {
     if (smsFaults.onFault->isChecked()) {
         QString problem;
@@ -996,8 +1003,6 @@ bool frmPreferences::SaveSMSSettings()
     if (!platform::AnsiGuard::accepts({txtSMSPin, txtSMSServiceCenter, txtSMSReceiverNumber[1],
                                        txtSMSReceiverNumber[2]}))
         return false;
-    SettingsFile file;
-    file.beginBatch();
     // "COM7" stores 7; no port stores an empty value.
     const QString port = cmbSMSSerial->currentText().mid(3);
     bool numeric = false;
@@ -1024,10 +1029,7 @@ bool frmPreferences::SaveSMSSettings()
         platform::numericToInt32(smsFaults.minutes[kind]->text(), &minutes);
         file.writeMinutes(faultTimeSetting(NoticeChannel::Sms, faultKind(kind)), minutes);
     }
-    const SettingsResult result = file.commitBatch();
-    if (!result)
-        reportWriteFailure(result);
-    return result.ok;
+    return true;
 }
 
 bool frmPreferences::refuseField(QLineEdit *field, const QString &message)
@@ -1047,7 +1049,7 @@ bool frmPreferences::refuseField(QLineEdit *field, const QString &message)
     return false;
 }
 
-bool frmPreferences::SaveAlertSettings()
+bool frmPreferences::SaveAlertSettings(SettingsFile &file)
 {
     const QString activation = QStringLiteral("Please, specify the activation minute correctly.");
     const QString percentage = QStringLiteral("Please, specify the load percentage correctly.");
@@ -1094,14 +1096,12 @@ bool frmPreferences::SaveAlertSettings()
         m.ParallelPortAmp[id] = m_parallelPortSelection[id];
     if (!m_owner)
         return false;
-    // A failed write is reported by the main window; the window stays open so
-    // that OK can be tried again.
     const QPointer<frmPreferences> self(this);
-    const bool written = m_owner->WriteSettings();
+    m_owner->WriteSettings(file);
     if (!self || !m_owner)
         return false;
     m_owner->UpdateParallelSettings();
-    return written;
+    return true;
 }
 
 // ---- closing ------------------------------------------------------------------
@@ -1109,11 +1109,18 @@ bool frmPreferences::SaveAlertSettings()
 void frmPreferences::cmdOk_Click()
 {
     const QPointer<frmPreferences> self(this);
-    if (!SaveEMailSettings() || !self)
-        return;
-    if (!SaveSMSSettings() || !self)
-        return;
-    if (!SaveAlertSettings() || !self || !m_owner)
+    // Each page is checked in turn and kept once it passes; a refused page
+    // stops the rest. What was kept is one write of settings.ini, so a kill
+    // or a full disk leaves every key of the click or none, and a failed
+    // save is reported once. The window then stays open, for another try.
+    SettingsFile file;
+    file.beginBatch();
+    const bool checked = SaveEMailSettings(file) && self && SaveSMSSettings(file) && self
+                         && SaveAlertSettings(file) && self && m_owner;
+    const SettingsResult result = file.commitBatch();
+    if (!result)
+        reportWriteFailure(result);
+    if (!checked || !result || !self || !m_owner)
         return;
     NextPeriodicEMailTime = m_owner->GetNextPeriodicEMail();
     m_owner->GetFaultEMailSettings();

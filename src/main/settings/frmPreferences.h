@@ -35,6 +35,7 @@ class QTabWidget;
 class QTimeEdit;
 class ctlGSM;
 class frmGroup;
+class SettingsFile;
 class ocxTeranox;
 
 namespace platform {
@@ -166,9 +167,13 @@ private:
     void FillParallelPortList();
     void RestartGSMModem();
     void testSms();
-    bool SaveEMailSettings();
+    // Each page checks its fields (a refused one is shown, and false) and
+    // writes them into the caller's batch of settings.ini.
+    bool SaveEMailSettings(SettingsFile &file);
+    bool SaveSMSSettings(SettingsFile &file);
+    bool SaveAlertSettings(SettingsFile &file);
+    // The SMS page alone, saved at once; a failed save is reported.
     bool SaveSMSSettings();
-    bool SaveAlertSettings();
 
     void loadEMailSettings();
     void loadSmsSettings();

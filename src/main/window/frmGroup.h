@@ -57,6 +57,7 @@
 class LogNotice;
 class GroupAdministrator;
 class ModelType;
+class SettingsFile;
 class QAction;
 class QDialog;
 class QProgressBar;
@@ -192,6 +193,9 @@ public:
     void ReadSettings();
     // Writes the monitoring settings; a failed write is reported. True when written.
     bool WriteSettings();
+    // The same into a batch of settings.ini that the caller saves (and
+    // reports) with the rest of its action.
+    void WriteSettings(SettingsFile &file);
     // Ticks the log item of the level, hands the level to the network control
     // and writes the settings.
     void SetLogLevel(qint16 level);

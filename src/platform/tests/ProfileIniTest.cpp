@@ -4,8 +4,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <utility>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -289,4 +301,375 @@ TEST(ProfileIni, AFileInUtf8ReadsAsUtf8WhereTheReaderTakesIt)
     ProfileIni takesUtf8(path);
     takesUtf8.setReadsUtf8Text(true);
     EXPECT_EQ(takesUtf8.readString("1", "Name", "", 4), greekMonday.left(3));
+}
+
+// ---- many writes, one save ------------------------------------------------------
+
+namespace {
+
+// Texts a store may start as: the sample, a mark before the first section,
+// LF-only ends, no final line break, a value ending in CR on the last line,
+// a repeated section, nothing at all.
+const QByteArray kStarts[] = {
+    kSample,
+    "\xEF\xBB\xBF[1]\r\nOn=08:00\r\n[2]\r\nOn=09:00",
+    "; head\n[1]\nOn=08:00\n\n[3]\nOff=1\n",
+    "[S]\r\nk=v\r",
+    "[1]\r\na=1\r\n[2]\r\nb=2\r\n[1]\r\na=later\r\n",
+    "",
+};
+
+// One schedule store section as the editor writes it: every key emptied,
+// then the programme.
+struct Programme
+{
+    QByteArray days, on, off, start;
+};
+
+void writeProgramme(ProfileIni &ini, int id, const Programme &p)
+{
+    const QByteArray section = QByteArray::number(id);
+    for (const char *key : {"Days", "Weeks", "WeekDays", "Months", "SerialDay", "SerialDayName", "On", "Off", "Start",
+                            "End", "LastOn"})
+        ASSERT_TRUE(ini.writeBytes(section, key, ""));
+    ASSERT_TRUE(ini.writeBytes(section, "Days", p.days));
+    ASSERT_TRUE(ini.writeBytes(section, "On", p.on));
+    ASSERT_TRUE(ini.writeBytes(section, "Off", p.off));
+    ASSERT_TRUE(ini.writeBytes(section, "Start", p.start));
+}
+
+Programme programmeOf(int version)
+{
+    return {QByteArray::number(version), "0" + QByteArray::number(version % 10) + ":00",
+            QByteArray::number(10 + version % 10) + ":30", "2024-03-" + QByteArray::number(10 + version % 10)};
+}
+
+// What the editor's writes give, key after key on the whole text.
+QByteArray storeAfter(QByteArray contents, int version, int sections)
+{
+    const Programme p = programmeOf(version);
+    for (int id = 1; id <= sections; ++id) {
+        const QByteArray section = QByteArray::number(id);
+        for (const char *key : {"Days", "Weeks", "WeekDays", "Months", "SerialDay", "SerialDayName", "On", "Off",
+                                "Start", "End", "LastOn"})
+            contents = ProfileIni::withValue(contents, section, key, "");
+        contents = ProfileIni::withValue(contents, section, "Days", p.days);
+        contents = ProfileIni::withValue(contents, section, "On", p.on);
+        contents = ProfileIni::withValue(contents, section, "Off", p.off);
+        contents = ProfileIni::withValue(contents, section, "Start", p.start);
+    }
+    return contents;
+}
+
+} // namespace
+
+// The document cut into sections gives, write after write, the very bytes the
+// scan of the whole text gives, names and values that make lines of their own
+// included.
+TEST(ProfileIniDocument, EveryWriteGivesTheBytesOfAWriteToTheWholeText)
+{
+    const QByteArray sections[] = {"1", "2", " 1 ", "serial port", "SERIAL PORT", "e-mail", "new", "NEW",
+                                   "gr\xDCN", "a]b", "", "x\r\n[1]"};
+    const QByteArray keys[] = {"On", "ON", "Off", "k", "PORT NUMBER", "k\xC9y", "[2]", " Lone ", "n\nm"};
+    const QByteArray values[] = {"", "1", "08:00", "  lead", "\xE8\xFF", "\xC3\xA9", "two\r\n[S]\r\nk=x", "end\r"};
+    std::mt19937 random(71);
+    const auto pick = [&random](const auto &list) {
+        return list[std::uniform_int_distribution<size_t>(0, std::size(list) - 1)(random)];
+    };
+    for (const QByteArray &start : kStarts) {
+        for (int run = 0; run < 20; ++run) {
+            QByteArray whole = start;
+            ProfileIniDocument document(start);
+            for (int i = 0; i < 30; ++i) {
+                const QByteArray section = pick(sections), key = pick(keys), value = pick(values);
+                const QByteArray next = ProfileIni::withValue(whole, section, key, value);
+                EXPECT_EQ(document.setValue(section, key, value), next != whole);
+                whole = next;
+                ASSERT_EQ(document.contents(), whole) << "start " << start.left(20).toStdString() << ", write " << i;
+                ASSERT_EQ(document.isUtf8Text(), ProfileIni::isUtf8Text(whole));
+                for (const QByteArray &s : sections) {
+                    QByteArray fromDocument = "-", fromWhole = "-";
+                    ASSERT_EQ(document.findValue(s, key, &fromDocument),
+                              ProfileIni::findValue(whole, s, key, &fromWhole));
+                    ASSERT_EQ(fromDocument, fromWhole);
+                }
+            }
+        }
+    }
+}
+
+// Inside a batch the ini reads its own writes while the file stays as it
+// was; one commit saves them all, as the writes one by one would have.
+TEST(ProfileIniBatch, ReadsSeeTheWritesAndOneCommitSavesThemAll)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Scheduled.schd");
+    const QByteArray before = "\xEF\xBB\xBF; kept\r\n[3]\r\nOn=07:00\r\nLastOn=2024-03-01 07:00:00\r\n";
+    ASSERT_TRUE(saveFileAtomically(path, before));
+    int saves = 0;
+    setSaveInterruptionForTests([&saves](const QString &) { ++saves; });
+
+    ProfileIni ini(path);
+    ProfileIni other(path);
+    {
+        ProfileIni::Batch batch(ini);
+        writeProgramme(ini, 3, programmeOf(2));
+        writeProgramme(ini, 5, programmeOf(2));
+        EXPECT_EQ(ini.readString("3", "On", "-", 100), "02:00");
+        EXPECT_EQ(ini.readString("3", "LastOn", "-", 100), "");
+        EXPECT_EQ(ini.readString("5", "Start", "-", 100), "2024-03-12");
+        EXPECT_EQ(other.readString("3", "On", "-", 100), "07:00") << "another reader sees the file";
+        EXPECT_EQ(fileBytes(path), before);
+        {
+            // A batch inside joins the open one.
+            ProfileIni::Batch inner(ini);
+            ASSERT_TRUE(ini.writeString("5", "End", "2024-04-01"));
+            EXPECT_TRUE(inner.commit());
+            EXPECT_EQ(fileBytes(path), before);
+        }
+        EXPECT_EQ(saves, 0);
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(saves, 1);
+    QByteArray expected = before;
+    for (int id : {3, 5}) {
+        const Programme p = programmeOf(2);
+        const QByteArray section = QByteArray::number(id);
+        for (const char *key : {"Days", "Weeks", "WeekDays", "Months", "SerialDay", "SerialDayName", "On", "Off",
+                                "Start", "End", "LastOn"})
+            expected = ProfileIni::withValue(expected, section, key, "");
+        for (const auto &[key, value] : {std::pair{"Days", p.days}, std::pair{"On", p.on}, std::pair{"Off", p.off},
+                                         std::pair{"Start", p.start}})
+            expected = ProfileIni::withValue(expected, section, key, value);
+    }
+    expected = ProfileIni::withValue(expected, "5", "End", "2024-04-01");
+    EXPECT_EQ(fileBytes(path), expected);
+
+    // After the commit, writes save one by one again.
+    ASSERT_TRUE(ini.writeString("3", "LastOn", "2024-03-12 02:00:00"));
+    EXPECT_EQ(saves, 2);
+
+    // A batch that is not committed, or only reads, saves nothing; nor does
+    // one that wrote what the file holds already.
+    const QByteArray now = fileBytes(path);
+    {
+        ProfileIni::Batch dropped(ini);
+        ASSERT_TRUE(ini.writeString("3", "On", "23:00"));
+    }
+    {
+        ProfileIni::Batch same(ini);
+        ASSERT_TRUE(ini.writeString("3", "On", "02:00"));
+        EXPECT_EQ(ini.readString("3", "On", "", 100), "02:00");
+        EXPECT_TRUE(same.commit());
+    }
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(fileBytes(path), now);
+
+    // A value the code page cannot hold spoils the whole batch: nothing of it
+    // is saved, and the commit says why.
+    {
+        ProfileIni::Batch batch(ini);
+        ASSERT_TRUE(ini.writeString("3", "On", "21:00"));
+        EXPECT_FALSE(ini.writeString("3", "Name", QStringLiteral("Сцена")));
+        EXPECT_FALSE(ini.writeString("3", "Off", "22:00")) << "nothing more goes into a spoiled batch";
+        EXPECT_FALSE(batch.commit());
+        EXPECT_TRUE(batch.errorString().contains(QStringLiteral("U+0421"))) << batch.errorString().toStdString();
+        EXPECT_EQ(ini.errorString(), batch.errorString());
+    }
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(fileBytes(path), now);
+
+    // A batch on a missing file creates it with its first commit; a batch
+    // that only reads a missing file leaves it missing.
+    ProfileIni fresh(dir.filePath("layout.lyt"));
+    {
+        ProfileIni::Batch batch(fresh);
+        EXPECT_EQ(fresh.readString("frmGroup-0-0", "Left", "none", 100), "none");
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("layout.lyt")));
+    {
+        ProfileIni::Batch batch(fresh);
+        ASSERT_TRUE(fresh.writeString("frmGroup-0-0", "Left", "-300"));
+        ASSERT_TRUE(fresh.writeString("frmGroup-0-0", "Top", "1500"));
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(fileBytes(dir.filePath("layout.lyt")), "[frmGroup-0-0]\r\nLeft=-300\r\nTop=1500\r\n");
+    setSaveInterruptionForTests(nullptr);
+}
+
+// A store another tool wrote in UTF-8 reads as UTF-8 inside a batch as it
+// does outside, until a write of the program's own makes it Windows-1252.
+TEST(ProfileIniBatch, ReadsUtf8InsideABatchAsOutside)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Scheduled.schd");
+    const QString monday = QString::fromUtf8("\xCE\x94\xCE\xB5\xCF\x85\xCF\x84\xCE\xAD\xCF\x81\xCE\xB1");
+    ASSERT_TRUE(saveFileAtomically(path, "[1]\r\nSerialDayName=" + monday.toUtf8() + "\r\n"));
+    ProfileIni ini(path);
+    ini.setReadsUtf8Text(true);
+    ProfileIni::Batch batch(ini);
+    EXPECT_EQ(ini.readString("1", "SerialDayName", "", 100), monday);
+    ASSERT_TRUE(ini.writeString("2", "On", "08:00"));
+    EXPECT_EQ(ini.readString("1", "SerialDayName", "", 100), monday) << "an ASCII write keeps it UTF-8";
+    ASSERT_TRUE(ini.writeString("2", "Name", fromAnsi("B\xFChne")));
+    EXPECT_EQ(ini.readString("1", "SerialDayName", "", 100), fromAnsi(monday.toUtf8()));
+    EXPECT_EQ(ini.readString("2", "Name", "", 100), fromAnsi("B\xFChne"));
+}
+
+namespace {
+
+// Runs body in a child process and gives back what it wrote to its pipe.
+// The child ends with _exit, so nothing of the test's own state is torn down
+// twice.
+QByteArray inChild(const std::function<void(int out)> &body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray got;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got;
+}
+
+void send(int out, const QByteArray &text)
+{
+    [[maybe_unused]] const ssize_t n = write(out, text.constData(), text.size());
+}
+
+} // namespace
+
+// A save that fails (a full disk, as a file-size limit gives it; a target
+// that became a folder) is reported once, by the commit, with the file and
+// the system's reason, and leaves the old file byte for byte.
+TEST(ProfileIniBatch, AFailedSaveKeepsTheOldFileAndIsReportedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Scheduled.schd");
+    const QByteArray before = storeAfter(QByteArray(), 1, 99);
+    ASSERT_TRUE(saveFileAtomically(path, before));
+
+    const QByteArray outcome = inChild([&](int out) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ProfileIni ini(path);
+        ProfileIni::Batch batch(ini);
+        // Well beyond the limit, and beyond what a buffered write keeps in memory.
+        const QByteArray start = "2024-03-11 " + QByteArray(300, 'x');
+        for (int id = 1; id <= 99; ++id)
+            writeProgramme(ini, id, {"1", "08:00", "20:00", start});
+        send(out, batch.commit() ? "saved" : ("failed|" + batch.errorString() + "|" + ini.errorString()).toUtf8());
+    });
+    const QList<QByteArray> parts = outcome.split('|');
+    ASSERT_EQ(parts.size(), 3) << outcome.toStdString();
+    EXPECT_EQ(parts[0], "failed");
+    EXPECT_TRUE(parts[1].contains(path.toUtf8())) << parts[1].toStdString();
+    EXPECT_TRUE(parts[1].startsWith("Cannot write " + path.toUtf8() + ": ") && !parts[1].endsWith(": "))
+        << "the file and the reason: " << parts[1].toStdString();
+    EXPECT_EQ(parts[2], parts[1]) << "the ini tells the same";
+    EXPECT_EQ(fileBytes(path), before);
+
+    // A target that is a folder now.
+    const QString folder = dir.filePath("layout.lyt");
+    ProfileIni ini(folder);
+    ASSERT_TRUE(ini.writeString("frmGroup-0-0", "Left", "1"));
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("layout.lyt"));
+    ProfileIni::Batch batch(ini);
+    EXPECT_TRUE(ini.writeString("frmGroup-0-0", "Left", "2") || !ini.errorString().isEmpty());
+    EXPECT_FALSE(batch.commit());
+    EXPECT_TRUE(batch.errorString().contains(folder)) << batch.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// A kill at any moment of an Apply All over 99 amplifiers (while the keys
+// are written, while the file is saved, or just before the new file takes
+// the old one's place) leaves the old store or the new one, every section
+// whole: never some amplifiers on the old programme and some on the new.
+TEST(ProfileIniBatch, AKillAtAnyMomentLeavesTheOldStoreOrTheNew)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Scheduled.schd");
+    constexpr int Sections = 99;
+    constexpr int Versions = 3;
+    const QByteArray base = "; programmes\r\n";
+    QList<QByteArray> stores{storeAfter(base, 1, Sections)};
+    for (int v = 2; v <= Versions + 1; ++v)
+        stores.append(storeAfter(stores.last(), v, Sections));
+    constexpr int StepsPerVersion = Sections * 15 + 1;
+
+    std::mt19937 random(7101);
+    for (int round = 0; round < 24; ++round) {
+        ASSERT_TRUE(saveFileAtomically(path, stores.first()));
+        // The last rounds end the child inside the save, with the new contents
+        // written and the old file not yet replaced.
+        const bool inSave = round >= 20;
+        const int killAfter =
+            std::uniform_int_distribution<int>(1, StepsPerVersion * Versions)(random);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            if (inSave)
+                setSaveInterruptionForTests([](const QString &) { _exit(3); });
+            ProfileIni ini(path);
+            for (int v = 2; v <= Versions + 1; ++v) {
+                ProfileIni::Batch batch(ini);
+                const Programme p = programmeOf(v);
+                for (int id = 1; id <= Sections; ++id) {
+                    const QByteArray section = QByteArray::number(id);
+                    for (const char *key : {"Days", "Weeks", "WeekDays", "Months", "SerialDay", "SerialDayName",
+                                            "On", "Off", "Start", "End", "LastOn"}) {
+                        ini.writeBytes(section, key, "");
+                        send(fds[1], ".");
+                    }
+                    for (const auto &[key, value] : {std::pair{"Days", p.days}, std::pair{"On", p.on},
+                                                     std::pair{"Off", p.off}, std::pair{"Start", p.start}}) {
+                        ini.writeBytes(section, key, value);
+                        send(fds[1], ".");
+                    }
+                }
+                send(fds[1], ".");
+                if (!batch.commit())
+                    _exit(2);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        int seen = 0;
+        char buffer[64];
+        while (seen < killAfter) {
+            const ssize_t n = read(fds[0], buffer, std::min<ssize_t>(sizeof buffer, killAfter - seen));
+            if (n <= 0)
+                break;
+            seen += static_cast<int>(n);
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+
+        const QByteArray after = fileBytes(path);
+        const auto which = std::find(stores.cbegin(), stores.cend(), after);
+        ASSERT_NE(which, stores.cend()) << "round " << round << ", killed after " << killAfter
+                                        << " steps: a store that is neither the old nor a new one";
+        if (inSave) {
+            EXPECT_EQ(which, stores.cbegin()) << "ended before the new file took the old one's place";
+        }
+    }
 }

@@ -340,6 +340,38 @@ TEST_F(SettingsFileTest, AFailedWriteIsReportedAndTheOldFileStays)
     EXPECT_EQ(fileBytes(path), "[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
 }
 
+// What one operator action writes is one save, also when a writer of its
+// own batch (the monitoring settings) runs inside it: the inner commit saves
+// nothing, and a refusal anywhere leaves the file as it was.
+TEST_F(SettingsFileTest, ABatchInsideABatchIsPartOfItAndSavedWithIt)
+{
+    store("[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
+    int saves = 0;
+    platform::setSaveInterruptionForTests([&saves](const QString &) { ++saves; });
+    MonitoringSettings s = ReadMonitoringSettings(file);
+    file.beginBatch();
+    ASSERT_TRUE(file.writeText(Setting::EMailSmtp, "mail.example"));
+    ASSERT_TRUE(WriteMonitoringSettings(file, s));
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(fileBytes(path), "[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
+    ASSERT_TRUE(file.writeFlag(Setting::SmsSendOnFault, true));
+    ASSERT_TRUE(file.commitBatch());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(file.readText(Setting::EMailSmtp), "mail.example");
+    EXPECT_EQ(file.readRaw(Setting::ParallelPortAmp, 99), "1");
+    EXPECT_TRUE(file.readFlag(Setting::SmsSendOnFault));
+
+    const QByteArray before = fileBytes(path);
+    file.beginBatch();
+    ASSERT_TRUE(file.writeText(Setting::EMailSmtp, "other.example"));
+    s.LimitPercentage = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(WriteMonitoringSettings(file, s));
+    EXPECT_FALSE(file.commitBatch());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(fileBytes(path), before);
+    platform::setSaveInterruptionForTests(nullptr);
+}
+
 TEST_F(SettingsFileTest, TheStartUpTestFindsTheFileWhateverTheCaseOfItsName)
 {
     EXPECT_FALSE(file.exists());

@@ -88,8 +88,13 @@ TEST(clsIni, SetKeyReportsWhetherTheValueWasWritten)
 
 TEST_F(LayoutStore, SavesAndLoadsWindowPositionsInTwips)
 {
+    // One save per window: never a left edge stored without its top.
+    int saves = 0;
+    platform::setSaveInterruptionForTests([&saves](const QString &) { ++saves; });
     SaveFormPosition("frmDspEqualizer", 12, 1, 1500, -300);
     SaveFormPosition("frmAmpTAVO", -5, 0, 0, 7200);
+    platform::setSaveInterruptionForTests(nullptr);
+    EXPECT_EQ(saves, 2);
     EXPECT_EQ(fileBytes(dir.filePath("layout.lyt")),
               "[frmDspEqualizer-12-1]\r\nLeft=1500\r\nTop=-300\r\n"
               "[frmAmpTAVO--5-0]\r\nLeft=0\r\nTop=7200\r\n");

@@ -14,6 +14,7 @@
 #include "LocaleNumber.h"
 #include "ProfileIni.h"
 #include "ProgramLocale.h"
+#include "SafeFile.h"
 
 #include "GroupAdministrator.h"
 #include "schedule/Schedule.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -34,9 +36,12 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -1060,4 +1065,87 @@ TEST_F(SchedulerTest, ShowingAProgrammeLoadsItsFieldsAndAnAmplifierWithoutOneOnl
     EXPECT_EQ(editor->DTPEndDate->date(), QDate(2024, 3, 11));
     EXPECT_EQ(editor->txtOn->text(), "06:45") << "the other fields keep what was shown";
     EXPECT_TRUE(editor->chkSun->isChecked());
+}
+
+// Apply All is one save of the store: up to the moment the new file takes
+// the old one's place, the store on the disk is the old one whole, so a kill
+// or a power cut at any moment leaves the old programmes or the new ones.
+// A save that fails (a full disk) says so once, with the file and the reason,
+// and nothing claims the new programmes were stored: the store, the next
+// switch times and the list stay as they were.
+TEST_F(SchedulerTest, ApplyAllSavesTheStoreOnceAndAFailedSaveChangesNothing)
+{
+    // A store larger than the file-size limit below, whatever the logs hold:
+    // a comment of another tool at its head.
+    QByteArray head;
+    for (int i = 0; i < 8000; ++i)
+        head += "; a note kept by another tool about this store, line " + QByteArray::number(i) + "\r\n";
+    writeFile(QStringLiteral("Scheduled.schd"), head);
+    QPointer<frmScheduler> editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->txtDays->setText(QStringLiteral("1"));
+    editor->txtOn->setText(QStringLiteral("08:00"));
+    editor->txtOff->setText(QStringLiteral("20:00"));
+    editor->Timer1_Timer();
+    editor->cmdApplyAll->click();
+    ASSERT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    const QString storePath = path(QStringLiteral("Scheduled.schd"));
+
+    // One save per click, and while it is under way the old store is whole.
+    QByteArray old = readFile(QStringLiteral("Scheduled.schd"));
+    ASSERT_TRUE(old.startsWith(head));
+    int saves = 0;
+    QList<QByteArray> onDiskDuringSave;
+    platform::setSaveInterruptionForTests([&](const QString &saved) {
+        ++saves;
+        if (QFileInfo(saved).fileName() == QLatin1String("Scheduled.schd"))
+            onDiskDuringSave.append(readFile(QStringLiteral("Scheduled.schd")));
+    });
+    editor->txtOn->setText(QStringLiteral("09:00"));
+    editor->cmdApplyAll->click();
+    platform::setSaveInterruptionForTests(nullptr);
+    EXPECT_EQ(saves, 1);
+    ASSERT_EQ(onDiskDuringSave.size(), 1);
+    EXPECT_TRUE(onDiskDuringSave.first() == old) << "the old store stays whole until it is replaced";
+    for (qint16 id : {3, 5}) {
+        EXPECT_EQ(stored(id, "On"), "09:00");
+        EXPECT_EQ(ScheduleTable[id].NextOn, schedule::tableText(at("2024-03-11 09:00:00")));
+    }
+
+    // A full disk: the new store cannot be written whole.
+    old = readFile(QStringLiteral("Scheduled.schd"));
+    const QStringList tasksBefore = tasks(editor);
+    const ScheduleEntry entry3 = ScheduleTable[3];
+    ASSERT_EQ(tasksBefore.value(0), "Turn on at 09:00 and turn off at 20:00, every 1 day, from 2024-03-11");
+    editor->txtOn->setText(QStringLiteral("10:00"));
+    ui.clear();
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit before = limit;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(old.size() / 2);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    editor->cmdApplyAll->click();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    const QString stays = QStringLiteral(" could not be stored; the schedule stays as it was.\r\nCannot write ");
+    EXPECT_TRUE(shown.first() == QLatin1String("Scheduler|The programme of amplifier(s) 5, 3") + stays + storePath
+                                     + QLatin1String(": ") + shown.first().section(QLatin1String(": "), -1)
+                && !shown.first().endsWith(QLatin1String(": ")))
+        << "the amplifiers, the file and the reason, once: " << shown.first().toStdString();
+    EXPECT_TRUE(readFile(QStringLiteral("Scheduled.schd")) == old) << "the old store byte for byte";
+    EXPECT_EQ(stored(3, "On"), "09:00");
+    EXPECT_EQ(ScheduleTable[3].NextOn, entry3.NextOn) << "the next times are those of the stored programme";
+    EXPECT_EQ(ScheduleTable[3].NextOff, entry3.NextOff);
+    EXPECT_EQ(tasks(editor), tasksBefore) << "the list shows what the store holds";
+
+    // With room again, the same click stores it.
+    ui.clear();
+    editor->cmdApplyAll->click();
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(stored(5, "On"), "10:00");
+    EXPECT_EQ(ScheduleTable[5].NextOn, schedule::tableText(at("2024-03-11 10:00:00")));
 }

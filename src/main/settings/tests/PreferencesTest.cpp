@@ -14,6 +14,7 @@
 #include "LocaleNumber.h"
 #include "ProgramLocale.h"
 #include "app/SettingsFile.h"
+#include "SafeFile.h"
 
 #include <Timer.h>
 
@@ -625,6 +626,45 @@ TEST_F(PreferencesTest, RestartingTheLearningActsAtOnce)
         EXPECT_EQ(Monitoring.Ch1Average[id], -1.0f) << id;
         EXPECT_EQ(Monitoring.Ch2Average[id], -1.0f) << id;
     }
+}
+
+// OK writes settings.ini once: the pages checked before a refused one in one
+// save (the refused page and those after it not), and every page in one
+// save when all pass.
+TEST_F(PreferencesTest, OkSavesItsPagesInOneWrite)
+{
+    writeSettings("[SERIAL PORT]\r\nPORT NUMBER=3\r\n");
+    frmPreferences *p = open();
+    ASSERT_NE(p, nullptr);
+    int saves = 0;
+    platform::setSaveInterruptionForTests(
+        [&saves](const QString &saved) { saves += saved.endsWith(QLatin1String("settings.ini")) ? 1 : 0; });
+    p->txtSMTPserver->setText(QStringLiteral("mail.example.org"));
+    p->txtSMSPin->setText(QStringLiteral("4321"));
+    ASSERT_EQ(ini("Fault", "UseAlert"), "0");
+    p->chkEnableAlert->setChecked(true);
+    p->txtLoadLearningTime->setText(QStringLiteral("0"));
+    ui.clear();
+    p->cmdOk_Click();
+    EXPECT_EQ(messages(), QStringList{"Warning!|The minimum learning time is one minute!"});
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(ini("E-MAIL", "SMTP"), "mail.example.org");
+    EXPECT_EQ(ini("General", "PIN"), "4321");
+    EXPECT_EQ(ini("Fault", "UseAlert"), "0") << "the refused page is not saved";
+
+    p->txtSMTPserver->setText(QStringLiteral("other.example.org"));
+    p->txtLoadLearningTime->setText(QStringLiteral("3"));
+    ui.clear();
+    saves = 0;
+    p->cmdOk_Click();
+    platform::setSaveInterruptionForTests(nullptr);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(ini("E-MAIL", "SMTP"), "other.example.org");
+    EXPECT_EQ(ini("Load", "LearningTime"), "3");
+    EXPECT_EQ(ini("Fault", "UseAlert"), "1");
+    EXPECT_EQ(ini("ParallelPort", "Amp99"), "1");
+    EXPECT_EQ(ini("SERIAL PORT", "PORT NUMBER"), "3");
 }
 
 TEST_F(PreferencesTest, EveryFailedWriteIsReported)
