@@ -235,8 +235,8 @@ ProfileIni &ProfileIni::operator=(const ProfileIni &other)
 
 ProfileIni::~ProfileIni()
 {
-    if (m_batch)
-        m_batch->detach();
+    for (Batch *batch = m_batch; batch; batch = batch->m_previous)
+        batch->m_ini = nullptr;
 }
 
 ProfileIni::Batch *ProfileIni::openBatch() const
@@ -353,7 +353,8 @@ bool ProfileIni::isUtf8Text(const QByteArray &contents)
 bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     m_error.clear();
-    if (Batch *batch = openBatch()) {
+    Batch *batch = openBatch();
+    if (batch && !batch->m_snapshot) {
         if (!batch->m_readError.isEmpty())
             batch->spoil(batch->m_readError);
         batch->m_wrote = true;
@@ -384,6 +385,9 @@ bool ProfileIni::writeBytes(const QByteArray &section, const QByteArray &key, co
         m_error = QStringLiteral("Cannot write %1: %2").arg(path, why);
         return false;
     }
+    // A snapshot open on the file reads what is on the disk now.
+    if (batch)
+        batch->m_document = ProfileIniDocument(updated);
     return true;
 }
 
@@ -391,7 +395,7 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
 {
     if (QString why = unwritableEntry(section, key, value); !why.isEmpty()) {
         // Saving the rest of a batch would leave the action half done.
-        if (Batch *batch = openBatch())
+        if (Batch *batch = openBatch(); batch && !batch->m_snapshot)
             batch->spoil(why);
         m_error = std::move(why);
         return false;
@@ -401,18 +405,20 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
 
 // ---- batches ------------------------------------------------------------------
 
-ProfileIni::Batch::Batch(ProfileIni &ini)
+ProfileIni::Batch::Batch(ProfileIni &ini, bool snapshot)
     : m_ini(&ini)
+    , m_snapshot(snapshot)
     , m_fileName(ini.m_fileName)
 {
-    if (Batch *outer = ini.openBatch()) {
-        m_outer = outer;
+    // A snapshot inside anything, and a batch inside a batch, are part of
+    // what is open. A batch inside a snapshot is a batch of its own: its
+    // writes are saved by its commit, not held by the reader around it.
+    Batch *open = ini.openBatch();
+    if (open && (snapshot || !open->m_snapshot)) {
+        m_outer = open;
         return;
     }
-    // A batch left open on an older name of the ini no longer gets its
-    // calls (its commit still saves what it holds): the ini has room for one.
-    if (ini.m_batch)
-        ini.m_batch->detach();
+    m_previous = ini.m_batch;
     ini.m_batch = this;
     m_path = ini.resolvedPath();
     if (m_path.isEmpty()) {
@@ -434,10 +440,10 @@ ProfileIni::Batch::~Batch()
 
 void ProfileIni::Batch::detach()
 {
-    // What the batch holds is still saved by its commit; only the ini's
-    // calls no longer come here.
+    // What a batch holds is still saved by its commit; only the ini's calls
+    // no longer come here.
     if (m_ini && !m_outer && m_ini->m_batch == this)
-        m_ini->m_batch = nullptr;
+        m_ini->m_batch = m_previous;
     m_ini = nullptr;
 }
 
@@ -466,9 +472,13 @@ bool ProfileIni::Batch::commit()
     if (m_error.isEmpty() && m_wrote)
         m_error = m_readError;
     if (m_error.isEmpty() && m_changed) {
+        const QByteArray contents = m_document.contents();
         QString why;
-        if (!saveFileAtomically(m_path, m_document.contents(), &why))
+        if (!saveFileAtomically(m_path, contents, &why))
             m_error = QStringLiteral("Cannot write %1: %2").arg(m_path, why);
+        // A reader open around the batch reads what is on the disk now.
+        else if (m_previous && m_previous->m_snapshot && m_previous->m_fileName == m_fileName)
+            m_previous->m_document = m_document;
     }
     if (ini)
         ini->m_error = m_error;

@@ -83,6 +83,7 @@ class ProfileIni
 {
 public:
     class Batch;
+    class Snapshot;
 
     explicit ProfileIni(const QString &fileName = QString());
     // A copy takes the file name and settings, never an open batch.
@@ -152,15 +153,14 @@ private:
 // nothing: an action cut short (an exception, a refused value) leaves the old
 // file as it was.
 //
-// The batch reads the file once, when it begins, so reads inside it cost no
-// file access (a read-only batch is a snapshot for many reads). A change made
-// meanwhile other than through this ini is not seen, and the commit replaces
-// it: nothing that waits (and so lets other code write the file) belongs
-// inside a batch. Scoped like a guard: begun and committed in one function.
+// The batch reads the file once, when it begins. A change made meanwhile
+// other than through this ini is not seen, and the commit replaces it:
+// nothing that waits (and so lets other code write the file) belongs inside
+// a batch. Scoped like a guard: begun and committed in one function.
 class ProfileIni::Batch
 {
 public:
-    explicit Batch(ProfileIni &ini);
+    explicit Batch(ProfileIni &ini) : Batch(ini, false) {}
     ~Batch();
     Batch(const Batch &) = delete;
     Batch &operator=(const Batch &) = delete;
@@ -178,6 +178,9 @@ public:
     bool commit();
     QString errorString() const { return m_error; }
 
+protected:
+    Batch(ProfileIni &ini, bool snapshot);
+
 private:
     friend class ProfileIni;
     bool spoiled() const { return !m_error.isEmpty(); }
@@ -185,15 +188,29 @@ private:
     void detach();
 
     ProfileIni *m_ini;
-    Batch *m_outer = nullptr;  // the batch this one is part of
+    const bool m_snapshot;
+    Batch *m_outer = nullptr;    // the batch this one is part of
+    Batch *m_previous = nullptr; // the ini's batch before this one, back when this one ends
     bool m_open = true;
-    QString m_fileName;        // the ini's name when the batch began
-    QString m_path;            // the file it saves
+    QString m_fileName;          // the ini's name when the batch began
+    QString m_path;              // the file it saves
     ProfileIniDocument m_document;
-    bool m_wrote = false;      // a write was asked for
-    bool m_changed = false;    // ... and changed the contents
-    QString m_readError;       // the file could not be read when the batch began
+    bool m_wrote = false;        // a write was asked for
+    bool m_changed = false;      // ... and changed the contents
+    QString m_readError;         // the file could not be read when the batch began
     QString m_error;
+};
+
+// Many reads of one ini, one read of the file: while it lives the ini's reads
+// come from the contents read when it began. Its writes still go to the file
+// at once, each saved as outside (so a write made by whatever runs while the
+// reader waits is never held back), and the snapshot sees them; so does it a
+// batch begun inside it, once that is committed. Begun inside a batch, it is
+// part of the batch and sees its writes.
+class ProfileIni::Snapshot : private ProfileIni::Batch
+{
+public:
+    explicit Snapshot(ProfileIni &ini) : Batch(ini, true) {}
 };
 
 // A file's contents parsed once, answering lookups by the same rules as

@@ -16,6 +16,12 @@ public:
     public:
         explicit Batch(clsIni &ini) : platform::ProfileIni::Batch(ini.m_ini) {}
     };
+    // Many reads, one read of the file; see platform::ProfileIni::Snapshot.
+    class Snapshot : public platform::ProfileIni::Snapshot
+    {
+    public:
+        explicit Snapshot(clsIni &ini) : platform::ProfileIni::Snapshot(ini.m_ini) {}
+    };
 
     // Values are read into a buffer of this many characters, so at most one less
     // comes back.

@@ -89,7 +89,7 @@ void frmGroup::GetSchedule()
 {
     // Every tick reads a few keys of each of the hundred sections: one read
     // of the store serves them all.
-    clsIni::Batch snapshot(m_objIni);
+    const clsIni::Snapshot snapshot(m_objIni);
     for (qint16 id = 0; id <= kLastScheduleId; ++id) {
         if (scheduleKey(id, QStringLiteral("On")).isEmpty()) {
             m_scheduleSkipped[id].clear();

@@ -353,7 +353,7 @@ void frmScheduler::tv1_NodeClick(QTreeWidgetItem *clicked)
     if (!clicked)
         return;
     // One read of the store for the whole list.
-    std::optional<clsIni::Batch> snapshot;
+    std::optional<clsIni::Snapshot> snapshot;
     if (m_owner)
         snapshot.emplace(m_owner->m_objIni);
     const int index = m_structure.FindIndex(clicked->data(0, KeyRole).toString());

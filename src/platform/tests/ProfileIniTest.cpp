@@ -498,6 +498,62 @@ TEST(ProfileIniBatch, ReadsSeeTheWritesAndOneCommitSavesThemAll)
     setSaveInterruptionForTests(nullptr);
 }
 
+// A snapshot serves many reads from one read of the file, but holds back no
+// write: a write made while it is open (by whatever runs while its reader
+// waits) is saved at once, and a batch begun inside it is a batch of its
+// own, saved by its commit. Inside a batch, a snapshot sees the batch.
+TEST(ProfileIniBatch, ASnapshotReadsOnceAndHoldsBackNoWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Scheduled.schd");
+    ASSERT_TRUE(saveFileAtomically(path, "[3]\r\nOn=07:00\r\n"));
+    int saves = 0;
+    setSaveInterruptionForTests([&saves](const QString &) { ++saves; });
+    ProfileIni ini(path);
+    {
+        const ProfileIni::Snapshot snapshot(ini);
+        ASSERT_TRUE(saveFileAtomically(path, "[3]\r\nOn=07:30\r\n"));
+        EXPECT_EQ(ini.readString("3", "On", "", 100), "07:00") << "read when the snapshot began";
+        saves = 0;
+
+        ASSERT_TRUE(ini.writeString("3", "LastOn", "2024-03-11 07:00:00"));
+        EXPECT_EQ(saves, 1) << "saved at once";
+        EXPECT_EQ(fileBytes(path), "[3]\r\nOn=07:30\r\nLastOn=2024-03-11 07:00:00\r\n");
+        EXPECT_EQ(ini.readString("3", "On", "", 100), "07:30") << "the snapshot reads what is on the disk now";
+
+        {
+            ProfileIni::Batch batch(ini);
+            ASSERT_TRUE(ini.writeString("5", "On", "08:00"));
+            ASSERT_TRUE(ini.writeString("5", "Off", "20:00"));
+            EXPECT_EQ(saves, 1);
+            EXPECT_TRUE(batch.commit());
+        }
+        EXPECT_EQ(saves, 2);
+        EXPECT_EQ(ini.readString("5", "Off", "", 100), "20:00");
+        {
+            ProfileIni::Batch dropped(ini);
+            ASSERT_TRUE(ini.writeString("5", "Off", "21:00"));
+        }
+        EXPECT_EQ(ini.readString("5", "Off", "", 100), "20:00") << "a batch not committed left nothing";
+        EXPECT_EQ(saves, 2);
+    }
+    {
+        ProfileIni::Batch batch(ini);
+        ASSERT_TRUE(ini.writeString("5", "Off", "22:00"));
+        {
+            const ProfileIni::Snapshot snapshot(ini);
+            EXPECT_EQ(ini.readString("5", "Off", "", 100), "22:00");
+        }
+        ASSERT_TRUE(ini.writeString("5", "On", "09:00"));
+        EXPECT_EQ(saves, 2) << "the snapshot did not end the batch";
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(fileBytes(path),
+              "[3]\r\nOn=07:30\r\nLastOn=2024-03-11 07:00:00\r\n[5]\r\nOn=09:00\r\nOff=22:00\r\n");
+    setSaveInterruptionForTests(nullptr);
+}
+
 // A store another tool wrote in UTF-8 reads as UTF-8 inside a batch as it
 // does outside, until a write of the program's own makes it Windows-1252.
 TEST(ProfileIniBatch, ReadsUtf8InsideABatchAsOutside)
