@@ -1,5 +1,7 @@
 #include "OpenWindows.h"
 
+#include <QCoreApplication>
+#include <QPixmapCache>
 #include <QPointer>
 #include <algorithm>
 #include <vector>
@@ -13,10 +15,40 @@ std::vector<QPointer<QWidget>> &windows()
     return list;
 }
 
+// The style keeps the pixmaps it drew (button faces, frames, combo boxes) in
+// the application's pixmap cache, keyed by the palette they were drawn with.
+// Our windows give their controls palettes of their own, so each new window
+// draws under new keys and a closed window's pixmaps are never asked for
+// again: left alone, every open and close added to the cache until its limit
+// (10 MB). Once a window has left, the cache is emptied (once, after the
+// events under way): the windows still open draw theirs again on their next
+// paint.
+void forgetStylePixmaps()
+{
+    // The application the emptying is queued on; a call queued on one that
+    // has gone since never runs.
+    static QPointer<QCoreApplication> queuedOn;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || queuedOn == app)
+        return;
+    queuedOn = app;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            queuedOn = nullptr;
+            QPixmapCache::clear();
+        },
+        Qt::QueuedConnection);
+}
+
 void prune()
 {
     auto &l = windows();
-    l.erase(std::remove_if(l.begin(), l.end(), [](const QPointer<QWidget> &p) { return p.isNull(); }), l.end());
+    const auto gone = std::remove_if(l.begin(), l.end(), [](const QPointer<QWidget> &p) { return p.isNull(); });
+    if (gone == l.end())
+        return;
+    l.erase(gone, l.end());
+    forgetStylePixmaps();
 }
 
 } // namespace
@@ -31,9 +63,12 @@ void OpenWindows::add(QWidget *window)
 void OpenWindows::remove(QWidget *window)
 {
     auto &l = windows();
-    l.erase(std::remove_if(l.begin(), l.end(),
-                           [window](const QPointer<QWidget> &p) { return p.isNull() || p.data() == window; }),
-            l.end());
+    const auto gone = std::remove_if(l.begin(), l.end(),
+                                     [window](const QPointer<QWidget> &p) { return p.isNull() || p.data() == window; });
+    if (gone == l.end())
+        return;
+    l.erase(gone, l.end());
+    forgetStylePixmaps();
 }
 
 bool OpenWindows::contains(const QWidget *window)
