@@ -663,6 +663,11 @@ qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint
             scope.runForeign([&] {
                 while (waiting())
                     platform::waitUntil([&] { return !waiting(); }, std::max<qint64>(left(), 1));
+                // One last look before the time-out: on a busy machine the
+                // program may be paused past its time with the reply already
+                // unread in the socket, and that reply is no time-out.
+                if (!scope.gone() && T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT)
+                    platform::processPendingEvents();
             });
         }
         if (T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT) {

@@ -64,8 +64,13 @@ bool waitUntil(const std::function<bool()> &done, qint64 timeoutMs)
         if (done())
             return true;
         const qint64 now = clock().monotonicMs();
-        if (limited && now >= deadline)
+        if (limited && now >= deadline) {
+            // One last look at what is already waiting: on a busy machine the
+            // process may be paused past the deadline with the answer unread
+            // in its socket, and that answer is no time-out.
+            processPendingEvents();
             return done();
+        }
         if (!QCoreApplication::instance()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
