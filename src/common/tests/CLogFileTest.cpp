@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "CLogFile.h"
 #include "Clock.h"
 #include "ProgramLocale.h"
@@ -10,38 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
-
-// A full disk without root: files of this process may not grow past the
-// limit while it lives, and a write past it fails with EFBIG (the signal that
-// would end the process is ignored meanwhile).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = m_old;
-        r.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &r) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 
 QByteArray bytesOf(const QString &path)
 {
@@ -272,8 +244,8 @@ TEST_F(LogFixture, AFullDiskFailsTheLineSaysSoOnceAndWritingResumesWhenThereIsRo
     const qint64 size = QFileInfo(path()).size();
     {
         // Room for "fits\r\n" and no more.
-        FileSizeLimit full(size + 6);
-        ASSERT_TRUE(full.set());
+        testenv::FileSizeLimit full(size + 6);
+        ASSERT_TRUE(full.active());
         EXPECT_TRUE(log.writeLog("fits"));
         EXPECT_FALSE(log.writeLog("half of this would fit"));
         EXPECT_TRUE(log.failing());
@@ -298,8 +270,8 @@ TEST_F(LogFixture, AFullDiskFailsTheLineSaysSoOnceAndWritingResumesWhenThereIsRo
     QObject::connect(&small, &CLogFile::writeFailed, [&](const QString &) { heard << "failed"; });
     small.initLog("CVXCommLog.txt", dir.path(), 4);
     {
-        FileSizeLimit full(QFileInfo(path()).size());
-        ASSERT_TRUE(full.set());
+        testenv::FileSizeLimit full(QFileInfo(path()).size());
+        ASSERT_TRUE(full.active());
         EXPECT_FALSE(small.writeLog("over the limit"));
         EXPECT_FALSE(small.writeLog("again"));
     }

@@ -3,6 +3,7 @@
 // activation time (across midnight and the 32-bit tick wrap), the alarm
 // windows, the parallel alarm line on a fake port, the event list and log,
 // and the main tick with its fault durations.
+#include "FileSizeLimit.h"
 #include "app/tests/FaceFixture.h"
 
 #include "CLogFile.h"
@@ -23,41 +24,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <csignal>
 #include <cstring>
 #include <stdexcept>
-#include <sys/resource.h>
 
 namespace {
 
 using Kind = MonitoringSettings::AlarmKind;
 
-// A full disk without root: files of this process may not grow past the
-// limit while it lives, and a write past it fails with EFBIG (the signal that
-// would end the process is ignored meanwhile).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = m_old;
-        r.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &r) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 constexpr float kNoValue = 655.35f;
 
 // An output damping window as the monitoring sees it: found by name, asked
@@ -649,8 +622,8 @@ TEST_F(MonitoringTest, LogsThatCannotBeWrittenSaySoOnceAndAgainOnceWhenTheyCan)
     const QString commLog = QDir::toNativeSeparators(path(QStringLiteral("CVXCommLog.txt")));
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     {
-        FileSizeLimit full(16);
-        ASSERT_TRUE(full.set());
+        testenv::FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
         for (int i = 0; i < 3; ++i) {
             newEvent(i);
             net->AddLog(QStringLiteral("traffic %1").arg(i), LogLevels::All);

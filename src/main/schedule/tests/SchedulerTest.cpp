@@ -6,6 +6,7 @@
 // switch each time once at most. Programmes follow their calendar over
 // nights, weeks and months, a late tick leaves what the programme means
 // now, and a store another tool wrote in UTF-8 names its week days.
+#include "FileSizeLimit.h"
 #include "app/tests/FaceFixture.h"
 
 #include "AnsiText.h"
@@ -36,12 +37,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -1119,15 +1118,11 @@ TEST_F(SchedulerTest, ApplyAllSavesTheStoreOnceAndAFailedSaveChangesNothing)
     ASSERT_EQ(tasksBefore.value(0), "Turn on at 09:00 and turn off at 20:00, every 1 day, from 2024-03-11");
     editor->txtOn->setText(QStringLiteral("10:00"));
     ui.clear();
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit before = limit;
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    limit.rlim_cur = static_cast<rlim_t>(old.size() / 2);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    editor->cmdApplyAll->click();
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        testenv::FileSizeLimit full(static_cast<rlim_t>(old.size() / 2));
+        ASSERT_TRUE(full.active());
+        editor->cmdApplyAll->click();
+    }
 
     const QStringList shown = messages();
     ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
