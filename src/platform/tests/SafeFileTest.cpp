@@ -5,6 +5,7 @@
 #include "ProfileIni.h"
 #include "SafeFile.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -88,7 +89,7 @@ TEST(SafeFileTest, AFullDiskKeepsTheOldFileAndSaysWhy)
             saved = saveFileAtomically(path, sized(r.newSize, 'n'), &why);
         }
         EXPECT_FALSE(saved) << r.what;
-        EXPECT_EQ(why, QStringLiteral("File too large")) << r.what;
+        EXPECT_EQ(why, qt_error_string(EFBIG)) << r.what; // the system's own words, in the operator's language
         EXPECT_EQ(bytesOf(path), old) << r.what;
         EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("Users.pwd")}), QStringList()) << r.what;
     }
@@ -116,7 +117,7 @@ TEST(SafeFileTest, AnIniWriteOnAFullDiskTellsWhyAndKeepsTheFile)
         written = ini.writeBytes("Amp1", "Start", "08:00");
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(ini.errorString(), QStringLiteral("Cannot write %1: File too large").arg(path));
+    EXPECT_EQ(ini.errorString(), QStringLiteral("Cannot write %1: %2").arg(path, qt_error_string(EFBIG)));
     EXPECT_EQ(bytesOf(path), old);
 }
 

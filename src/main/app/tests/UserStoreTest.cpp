@@ -7,6 +7,7 @@
 #include "SafeFile.h"
 #include "FileSizeLimit.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -501,7 +502,7 @@ TEST_F(UserStoreTest, AFullDiskKeepsEveryAccount)
             r = change();
         }
         EXPECT_EQ(r.status, UserStoreResult::Status::WriteFailed);
-        EXPECT_EQ(r.reason, QStringLiteral("The user file %1 cannot be written: File too large").arg(path));
+        EXPECT_EQ(r.reason, QStringLiteral("The user file %1 cannot be written: %2").arg(path, qt_error_string(EFBIG)));
         QByteArray now;
         ASSERT_TRUE(platform::readWholeFile(path, now));
         EXPECT_EQ(now, old);

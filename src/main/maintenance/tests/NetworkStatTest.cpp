@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 #include "maintenance/frmNetworkStat.h"
 
+#include <cerrno>
 #include <LocaleNumber.h>
 #include <Timer.h>
 #include <UiScript.h>
@@ -233,8 +234,8 @@ TEST_F(NetworkStatTest, StopKeepsTheFiguresAndSaveWritesTheReport)
     }
     ASSERT_EQ(ui.shown().size(), 2);
     EXPECT_EQ(ui.shown().at(1).prompt,
-              QStringLiteral("An error occurred while accessing the specified file.\r\nError: Could not write %1: File too large")
-                  .arg(path));
+              QStringLiteral("An error occurred while accessing the specified file.\r\nError: Could not write %1: %2")
+                  .arg(path, qt_error_string(EFBIG)));
     QFile again(path);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(again.readAll()).toStdString(), expected.toStdString());

@@ -12,6 +12,7 @@
 #include "notify/frmMessage.h"
 #include "notify/frmReport.h"
 
+#include <cerrno>
 #include <AnsiText.h>
 #include <ProfileIni.h>
 #include <Timer.h>
@@ -299,7 +300,7 @@ TEST_F(AmplifierTestReportTest, AReportThatCannotBeWrittenKeepsTheOldFileAndSays
         }
         EXPECT_EQ(readFile(r.file), old) << r.what;
         ASSERT_EQ(messages().size(), 1) << r.what << ": " << messages().join('\n').toStdString();
-        EXPECT_EQ(messages().at(0), fileError + QStringLiteral("Could not write %1: File too large").arg(path(r.file)))
+        EXPECT_EQ(messages().at(0), fileError + QStringLiteral("Could not write %1: %2").arg(path(r.file), qt_error_string(EFBIG)))
             << r.what;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "FileSizeLimit.h"
 
+#include <cerrno>
 #include <SafeFile.h>
 
 #include <QAction>
@@ -129,7 +130,7 @@ TEST_F(FileSafetyTest, AFullDiskKeepsEveryOldFileAndTellsTheOperatorOnce)
         const QStringList shown = messages();
         ASSERT_EQ(shown.size(), 1) << r.what << ": " << shown.join('\n').toStdString();
         EXPECT_TRUE(shown.at(0).startsWith(r.message)) << r.what << ": " << shown.at(0).toStdString();
-        EXPECT_TRUE(shown.at(0).contains(QStringLiteral("File too large"))) << r.what << ": " << shown.at(0).toStdString();
+        EXPECT_TRUE(shown.at(0).contains(qt_error_string(EFBIG))) << r.what << ": " << shown.at(0).toStdString();
         EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.saving-*")}, QDir::Files).isEmpty()) << r.what;
     }
     // A system not written stays marked as changed.
