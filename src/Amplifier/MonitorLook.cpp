@@ -183,8 +183,15 @@ void applyPanelLook(QWidget *control)
 void settleFonts(QWidget *control)
 {
     const QFont font = control->font();
-    for (QWidget *w : control->findChildren<QWidget *>())
-        w->setFont(font);
+    for (QWidget *w : control->findChildren<QWidget *>()) {
+        // Only where it differs: a font change makes a combo box build its
+        // list popup at once, and a popup built under a style sheet leaves
+        // about 720 bytes in Qt that its deletion does not give back, at
+        // every open of a window. Untouched, the popup is built only when
+        // the operator opens it.
+        if (w->font() != font)
+            w->setFont(font);
+    }
 }
 
 void setIndex(QObject *o, int index)

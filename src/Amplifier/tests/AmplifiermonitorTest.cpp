@@ -3,6 +3,7 @@
 #include <Amplifiermonitor.h>
 #include <HistoryPage.h>
 #include <LocaleNumber.h>
+#include <MonitorLook.h>
 #include <ProgramLocale.h>
 #include <Screenshot.h>
 #include <UiScript.h>
@@ -10,6 +11,8 @@
 #include <vexalevmon.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QTabBar>
@@ -579,6 +582,27 @@ TEST_F(AmplifiermonitorTest, Screenshots)
     tabs->setCurrentIndex(1);
     control->RefreshTemperature(); // the curves follow the narrower axis at the next redraw
     EXPECT_FALSE(testenv::saveScreenshot(control, QStringLiteral("amplifiermonitor_two_channels_history")).isEmpty());
+}
+
+// The window's font reaches every element that shows another one, and a combo
+// box that already shows it is left alone: touched, it builds its list popup
+// under the style sheet at once, and what such a popup leaves behind piled up
+// at every open of a window.
+TEST(MonitorLookTest, SettleFontsGivesTheFontWhereItDiffersAndLeavesComboPopupsUnbuilt)
+{
+    QWidget window;
+    monitor::applyPanelLook(&window); // the look's font, which the combo box takes from the window
+    auto *same = new QComboBox(&window);
+    same->addItems({QStringLiteral("12 dB/oct"), QStringLiteral("24 dB/oct")});
+    auto *other = new QLabel(QStringLiteral("Gain"), &window);
+    other->setFont(QFont(QStringLiteral("DejaVu Serif"), 14));
+    ASSERT_EQ(same->findChildren<QFrame *>().size(), 0) << "the popup was built before the fonts were settled";
+
+    monitor::settleFonts(&window);
+
+    EXPECT_EQ(other->font(), window.font());
+    EXPECT_EQ(same->font(), window.font());
+    EXPECT_EQ(same->findChildren<QFrame *>().size(), 0) << "settling the fonts built the combo box's popup";
 }
 
 } // namespace
