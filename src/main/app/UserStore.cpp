@@ -175,24 +175,26 @@ public:
     {
         m_path = platform::ProfileIni(fileName).resolvedPath();
         m_exists = !m_path.isEmpty() && QFileInfo::exists(m_path);
-        m_readable = !m_path.isEmpty() && (!m_exists || platform::readWholeFile(m_path, m_bytes, &m_unread));
+        QByteArray bytes;
+        m_readable = !m_path.isEmpty() && (!m_exists || platform::readWholeFile(m_path, bytes, &m_unread));
         if (!m_readable)
-            m_bytes.clear();
-        m_asRead = m_bytes;
+            bytes.clear();
+        m_document = platform::ProfileIniDocument(bytes);
+        m_asRead = bytes;
     }
 
     bool readable() const { return m_readable; }
     // Why the file could not be read (empty when it could).
     const QString &unread() const { return m_unread; }
-    bool changed() const { return m_bytes != m_asRead; }
+    bool changed() const { return m_document.contents() != m_asRead; }
     const QString &path() const { return m_path; }
-    const QByteArray &bytes() const { return m_bytes; }
+    QByteArray bytes() const { return m_document.contents(); }
 
     // The stored bytes, still scrambled; empty when missing.
     QByteArray raw(int slot, const char *key) const
     {
         QByteArray value;
-        platform::ProfileIni::findValue(m_bytes, section(slot), scramble(key, m_key), &value);
+        m_document.findValue(section(slot), scramble(key, m_key), &value);
         return value.left(ValueCut);
     }
 
@@ -261,13 +263,13 @@ public:
             && (isBlank(value.front()) || isBlank(value.back())
                 || (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())))
             value = '"' + value + '"';
-        m_bytes = platform::ProfileIni::withValue(m_bytes, section(slot), scramble(key, m_key), value);
+        m_document.setValue(section(slot), scramble(key, m_key), value);
     }
 
     void clear(int slot, const char *key)
     {
         if (!raw(slot, key).isEmpty())
-            m_bytes = platform::ProfileIni::withValue(m_bytes, section(slot), scramble(key, m_key), QByteArray());
+            m_document.setValue(section(slot), scramble(key, m_key), QByteArray());
     }
 
     void free(int slot)
@@ -302,7 +304,9 @@ private:
     bool m_exists = false;
     bool m_readable = false;
     QString m_unread;
-    QByteArray m_bytes;
+    // Held by section, so that a save, which looks at every slot, costs about
+    // one pass over the file rather than one per key.
+    platform::ProfileIniDocument m_document;
     QByteArray m_asRead;
 };
 
