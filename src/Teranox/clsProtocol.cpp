@@ -209,11 +209,13 @@ void clsProtocol::NoteUnsentRequest(qint16 intIdDevice, quint8 bytCMD, WaitScope
     if (intIdDevice < 0 || intIdDevice >= kTotalsRow)
         return;
     const qint64 t = platform::monotonicMs();
-    // The default time-out of a request on the line.
+    // The default time-out of a request on the line, for each amplifier: its
+    // fault countdown goes on as if its requests had been sent and lost.
     constexpr qint64 kNoticeMs = 600;
-    if (m_comLastUnsentNotice >= 0 && t - m_comLastUnsentNotice < kNoticeMs)
+    qint64 &last = m_comLastUnsentNotice[static_cast<size_t>(intIdDevice)];
+    if (last >= 0 && t - last < kNoticeMs)
         return;
-    m_comLastUnsentNotice = t;
+    last = t;
     scope.runForeign([&] { emit Timeout(intIdDevice, letter(bytCMD)); });
 }
 

@@ -377,10 +377,15 @@ private:
     // Device and channel of every GetAmpSyncStatus running (they may nest).
     std::vector<std::pair<qint16, QString>> m_syncStatusWaits;
     // The serial port's loss: lost since, the last try to open it again
-    // (monotonic ms, -1 for none) and the last unsent request reported.
+    // (monotonic ms, -1 for none) and, for each amplifier, the last unsent
+    // request reported.
     bool m_comLost = false;
     qint64 m_comLastTry = -1;
-    qint64 m_comLastUnsentNotice = -1;
+    std::array<qint64, kTotalsRow> m_comLastUnsentNotice = [] {
+        std::array<qint64, kTotalsRow> never{};
+        never.fill(-1);
+        return never;
+    }();
 
     // Declared last: the first thing to go.
     Lifetime m_life;

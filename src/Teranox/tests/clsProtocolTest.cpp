@@ -262,7 +262,9 @@ TEST_F(ProtocolTest, BrokenPortFoundAtTimeOutIsClosedAndReported)
 TEST_F(ProtocolTest, ALostPortIsTriedAgainWithoutHoldingTheLine)
 {
     serial->addAmplifier(5);
+    serial->addAmplifier(6);
     ASSERT_EQ(send('S', 5, "", 120), OK);
+    ASSERT_EQ(send('S', 6, "", 120), OK);
     ASSERT_EQ(proto->GetChannelForDevice(5), COM) << "bound to the line, as every amplifier on it";
 
     // The adapter is pulled out: the port is closed and reported lost at once.
@@ -289,12 +291,16 @@ TEST_F(ProtocolTest, ALostPortIsTriedAgainWithoutHoldingTheLine)
     EXPECT_EQ(send('L', 5, "", 0), COM_NOT_READY);
     ASSERT_EQ(events.timeouts.size(), 1);
     EXPECT_EQ(events.timeouts[0], (std::pair<qint16, QString>{5, QStringLiteral("S")}));
+    // Each amplifier on the line counts down on its own.
+    EXPECT_EQ(send('S', 6, "", 120), COM_NOT_READY);
+    ASSERT_EQ(events.timeouts.size(), 2);
+    EXPECT_EQ(events.timeouts[1], (std::pair<qint16, QString>{6, QStringLiteral("S")}));
     clock->advance(600);
     EXPECT_EQ(send('L', 5, "", 0), COM_NOT_READY);
-    EXPECT_EQ(events.timeouts.size(), 2);
+    EXPECT_EQ(events.timeouts.size(), 3);
     EXPECT_EQ(serial->written.size(), written);
     EXPECT_EQ(proto->NumTimeOut(100), 0);
-    EXPECT_EQ(proto->NumComandi(100), 1);
+    EXPECT_EQ(proto->NumComandi(100), 2);
 
     // The same device is tried again every ComRetryMs, by a send or without one.
     EXPECT_EQ(serial->opens, opens) << "not before its turn";
