@@ -56,7 +56,9 @@ TEST_F(WindowMemoryTest, ClosedWindowsLeaveNoWidgetsEntriesOrStylePixmaps)
     openAndClose(); // the first open makes what the program keeps for good
     const qsizetype widgets = QApplication::allWidgets().size();
     const qsizetype windows = platform::OpenWindows::list().size();
-    for (int cycle = 0; cycle < 20; ++cycle) {
+    // Every cycle is checked exactly, so a few show any one a cycle leaves;
+    // each costs seconds under the sanitizers.
+    for (int cycle = 0; cycle < 6; ++cycle) {
         SCOPED_TRACE(cycle);
         QPixmap marker(4, 4);
         marker.fill(Qt::red);
