@@ -15,7 +15,7 @@
 // the platform's first-use allocations), then measures the heap in use (after
 // malloc_trim, so freed pages are not counted) and the live widgets, runs the
 // cycles (BENCH_WINDOW_CYCLES, 300 by default), lets the poll run a second and
-// measures again. Printed: both figures, the growth per cycle, and the run's
+// measures again (BENCH_WINDOW_EXIT set: and leaves at once, see below). Printed: both figures, the growth per cycle, and the run's
 // wall time per cycle.
 #include "BenchSupport.h"
 #include "GroupAdministrator.h"
@@ -31,6 +31,7 @@
 #include "window/frmGroup.h"
 #include "Amp_R.h"
 #include "ocxTeranox.h"
+#include "ProgramLook.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -119,6 +121,7 @@ public:
                                        QStringLiteral("127.0.3.1"), QStringLiteral("127.0.3.250"), ampPort,
                                        dspModels()))
             return QStringLiteral("the emulator did not start");
+        widgets::applyProgramLook(); // as the program starts
         main = StartUp::ShowMainWindow();
         if (!main)
             return QStringLiteral("the main window did not open");
@@ -320,6 +323,13 @@ void runCycles(benchmark::State &state, const char *kind, const Cycle &cycle)
     state.counters["growth_B/cycle"] = static_cast<double>(after - before) / n;
     state.counters["widgets_left"] = static_cast<double>(widgetsAfter - widgetsBefore);
     state.counters["ms/cycle"] = wall * 1000.0 / n;
+    // For a heap profiler: leave at once, so that everything still held after
+    // the cycles is reported as never freed; two runs of different lengths
+    // then show which allocations grow with the cycles.
+    if (qEnvironmentVariableIsSet("BENCH_WINDOW_EXIT")) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
 }
 
 } // namespace

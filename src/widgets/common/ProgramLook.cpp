@@ -1,5 +1,6 @@
 #include "ProgramLook.h"
 
+#include "SharedPaletteStyle.h"
 #include "SystemScheme.h"
 
 #include <QApplication>
@@ -201,7 +202,7 @@ void applyProgramLook()
 {
     // Fusion draws every control from the palette, the same on every desktop.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new SharedPaletteStyle(fusion));
     QApplication::setPalette(programPalette());
     // Controls whose colours are the system's own take the same look.
     useSystemScheme(programPalette());

@@ -3,12 +3,16 @@
 #include <ProgramLook.h>
 #include <SystemScheme.h>
 #include <PropertyBag.h>
+#include <SharedPaletteStyle.h>
 #include <Twips.h>
 #include <UiFonts.h>
 
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <cstdlib>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -199,4 +203,54 @@ TEST(ProgramLook, EveryTextOfTheLookReadsOnItsBackground)
         EXPECT_GE(contrastRatio(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base)),
                   DisabledContrast);
     }
+}
+
+// The style keeps what it drew under the palette's cache key: every palette
+// of the same colours reaches it as one, so the next window finds what the
+// last one drew, and a palette of other colours stays apart.
+TEST(SharedPaletteStyle, EqualColoursAreDrawnUnderOneKeyOthersUnderTheirOwn)
+{
+    // Notes the palette key of every drawing that reaches the base style.
+    class Recorder : public QProxyStyle
+    {
+    public:
+        using QProxyStyle::QProxyStyle;
+        void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const override
+        {
+            keys.append(option->palette.cacheKey());
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+        mutable QList<qint64> keys;
+    };
+    auto *recorder = new Recorder(QStyleFactory::create(QStringLiteral("Fusion")));
+    widgets::SharedPaletteStyle style(recorder);
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const auto draw = [&](const QPalette &palette) {
+        QStyleOption option;
+        option.rect = QRect(0, 0, 16, 16);
+        option.palette = palette;
+        style.drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter);
+        EXPECT_EQ(option.palette.cacheKey(), palette.cacheKey()) << "the caller's option is given back as it was";
+    };
+    const QPalette first(QColor(40, 44, 52));
+    const QPalette second(QColor(40, 44, 52));
+    const QPalette other(QColor(200, 44, 52));
+    ASSERT_NE(first.cacheKey(), second.cacheKey());
+    draw(first);
+    draw(second);
+    draw(other);
+    ASSERT_EQ(recorder->keys.size(), 3);
+    EXPECT_EQ(recorder->keys[1], recorder->keys[0]);
+    EXPECT_NE(recorder->keys[2], recorder->keys[0]);
+
+    // A bounded number is held: past it a palette is drawn as it comes.
+    for (int n = style.heldPalettes(); n < widgets::SharedPaletteStyle::MaxPalettes; ++n)
+        style.shared(QPalette(QColor(n % 256, n / 256, 7)));
+    EXPECT_EQ(style.heldPalettes(), widgets::SharedPaletteStyle::MaxPalettes);
+    const QPalette late(QColor(1, 2, 3));
+    EXPECT_EQ(style.shared(late).cacheKey(), late.cacheKey());
+    EXPECT_EQ(style.shared(QPalette(QColor(40, 44, 52))).cacheKey(), first.cacheKey()) << "the ones held still are";
+    EXPECT_EQ(style.heldPalettes(), widgets::SharedPaletteStyle::MaxPalettes);
 }
