@@ -5,6 +5,9 @@
 
 #include "Amp_R.h"
 #include "OpenWindows.h"
+#include "ProgramLook.h"
+#include "SharedPaletteStyle.h"
+#include "SystemScheme.h"
 #include "amp/AmpWindows.h"
 #include "amp/frmAmp_R.h"
 
@@ -18,6 +21,22 @@ namespace {
 class WindowMemoryTest : public PlantTest
 {
 protected:
+    // Under the program's look, as it starts.
+    void SetUp() override
+    {
+        m_style = QApplication::style()->name();
+        m_palette = QApplication::palette();
+        widgets::applyProgramLook();
+        PlantTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PlantTest::TearDown();
+        widgets::useClassicSystemScheme();
+        QApplication::setStyle(m_style);
+        QApplication::setPalette(m_palette);
+    }
+
     // The R window of amplifier 1 with the DSP windows of both channels, as
     // a double click on the plant and the window's "all DSP windows" open
     // them, shown and painted; then closed as the operator closes it.
@@ -49,6 +68,10 @@ protected:
     }
 
     qsizetype windowsBefore = 1;
+
+private:
+    QString m_style;
+    QPalette m_palette;
 };
 
 TEST_F(WindowMemoryTest, ClosedWindowsLeaveNoWidgetsEntriesOrStylePixmaps)
@@ -56,6 +79,12 @@ TEST_F(WindowMemoryTest, ClosedWindowsLeaveNoWidgetsEntriesOrStylePixmaps)
     openAndClose(); // the first open makes what the program keeps for good
     const qsizetype widgets = QApplication::allWidgets().size();
     const qsizetype windows = platform::OpenWindows::list().size();
+    // The style names what it keeps after the palette it drew with: each
+    // window drawing with the palettes the first one did leaves no new names.
+    const auto *style = dynamic_cast<const widgets::SharedPaletteStyle *>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    const int palettes = style->heldPalettes();
+    ASSERT_GT(palettes, 0);
     // Every cycle is checked exactly, so a few show any one a cycle leaves;
     // each costs seconds under the sanitizers.
     for (int cycle = 0; cycle < 6; ++cycle) {
@@ -71,6 +100,7 @@ TEST_F(WindowMemoryTest, ClosedWindowsLeaveNoWidgetsEntriesOrStylePixmaps)
             << "the pixmaps drawn before the window closed are still cached";
         EXPECT_EQ(QApplication::allWidgets().size(), widgets);
         EXPECT_EQ(platform::OpenWindows::list().size(), windows);
+        EXPECT_EQ(style->heldPalettes(), palettes);
     }
 }
 
