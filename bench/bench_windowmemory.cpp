@@ -297,6 +297,7 @@ void runCycles(benchmark::State &state, const char *kind, const Cycle &cycle)
     settle(1000);
     const qint64 before = heapInUse();
     const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    const qsizetype windowsBefore = QGuiApplication::allWindows().size();
     const int n = cycles();
     double wall = 0;
     for (auto _ : state) {
@@ -314,14 +315,18 @@ void runCycles(benchmark::State &state, const char *kind, const Cycle &cycle)
     settle(1000);
     const qint64 after = heapInUse();
     const qsizetype widgetsAfter = QApplication::allWidgets().size();
-    std::fprintf(stderr, "%s: %d cycles, heap in use %.1f kB before, %.1f kB after, %+.0f B a cycle; widgets %lld, %lld\n",
+    const qsizetype windowsAfter = QGuiApplication::allWindows().size();
+    std::fprintf(stderr, "%s: %d cycles, heap in use %.1f kB before, %.1f kB after, %+.0f B a cycle; widgets %lld, %lld; "
+                 "windows %lld, %lld\n",
                  kind, n, before / 1024.0, after / 1024.0, static_cast<double>(after - before) / n,
-                 static_cast<long long>(widgetsBefore), static_cast<long long>(widgetsAfter));
+                 static_cast<long long>(widgetsBefore), static_cast<long long>(widgetsAfter),
+                 static_cast<long long>(windowsBefore), static_cast<long long>(windowsAfter));
     state.counters["cycles"] = n;
     state.counters["heap_before_kB"] = static_cast<double>(before) / 1024.0;
     state.counters["heap_after_kB"] = static_cast<double>(after) / 1024.0;
     state.counters["growth_B/cycle"] = static_cast<double>(after - before) / n;
     state.counters["widgets_left"] = static_cast<double>(widgetsAfter - widgetsBefore);
+    state.counters["windows_left"] = static_cast<double>(windowsAfter - windowsBefore);
     state.counters["ms/cycle"] = wall * 1000.0 / n;
     // For a heap profiler: leave at once, so that everything still held after
     // the cycles is reported as never freed; two runs of different lengths
