@@ -143,9 +143,11 @@ QString realignLine(const char *operation, qint16 intIdDevice, const QString &pa
 }
 
 // The channel's own values, as a channel block carries them. What the block
-// does not carry (the preset tag and version, the external gain, the
-// loudspeakers' Thiele-Small values, the tenth spare) is left as stored, and
-// the equalizer and limiters are replies of their own.
+// does not carry (the preset tag and version, the external gain, the tenth
+// spare) is left as stored, and the equalizer and limiters are replies of
+// their own. The loudspeakers are taken whole: the virtual one's Thiele-Small
+// set was derived from the block's values as it was read, and one kept from
+// before would describe a loudspeaker the amplifier no longer holds.
 void takeChannelBlock(TAVOChannelSetting &stored, const TAVOChannelSetting &received)
 {
     for (qint16 i = 0; i + 1 < TAVOChannelSetting::SpareParamCount; ++i)
@@ -164,14 +166,8 @@ void takeChannelBlock(TAVOChannelSetting &stored, const TAVOChannelSetting &rece
     stored.setGateThreshold(received.GateThreshold());
     stored.setGateHoldTime(received.GateHoldTime());
     stored.setPressureMode(need(received.PressureMode()).Clone());
-    const auto takeSpeaker = [](const std::shared_ptr<SpeakerModel> &from, const std::shared_ptr<SpeakerModel> &keep) {
-        auto speaker = need(from).Clone();
-        if (keep && keep->ThieleSmall())
-            speaker->setThieleSmall(keep->ThieleSmall()->Clone());
-        return speaker;
-    };
-    stored.setSpeakerMode(takeSpeaker(received.SpeakerMode(), stored.SpeakerMode()));
-    stored.setPhysicalSpeakerMode(takeSpeaker(received.PhysicalSpeakerMode(), stored.PhysicalSpeakerMode()));
+    stored.setSpeakerMode(need(received.SpeakerMode()).Clone());
+    stored.setPhysicalSpeakerMode(need(received.PhysicalSpeakerMode()).Clone());
     // The amplifier's values are the stored ones now.
     stored.setChangedFromLocale(false);
 }

@@ -6,8 +6,11 @@
 // information text until the text has arrived.
 #include "DspFixture.h"
 #include "DspTestSupport.h"
+#include "TavoBlocks.h"
 #include "TavoFixture.h"
 #include "Tools.h"
+
+#include <array>
 
 namespace {
 
@@ -154,6 +157,67 @@ TEST_F(TavoReadBackTest, ALimiterBlockChangedAtTheAmplifierIsTaken)
     EXPECT_EQ(stored().TAVOLimiter()->ClipLimiter()->Threshold(), 90.0f);
     EXPECT_TRUE(tavoSets().isEmpty()) << "taken, not answered";
     EXPECT_EQ(stored().CalculateLimitersCrc(), Tools().CalculateCrc16(amp->dsp().block("limiters")));
+}
+
+// A loudspeaker model as the amplifier's parameters list it: sound speed,
+// medium density, reference SPL, Re, Sd, reference efficiency; Cms, Mms,
+// Rms, Bl; Cmes, Lces, Res.
+using LoudspeakerValues = std::array<float, 13>;
+
+LoudspeakerValues valuesOf(const SpeakerModel &m)
+{
+    const auto &em = *m.ElettroMechanical();
+    const auto &el = *m.Elettrical();
+    return {m.SoundSpeed(), m.RoMediumDensity(), m.RefSpl(), m.Re(), m.Sd(), m.RefEffNo(), em.Cms(),
+            em.Mms(),       em.Rms(),            em.Bl(),    el.Cmes(), el.Lces(), el.Res()};
+}
+
+TEST_F(TavoReadBackTest, TheFirstChannelBlockBringsTheLoudspeakersTheAmplifierHolds)
+{
+    // Neither model is the program's starting one, and they differ from
+    // each other: a block not read, or read into the wrong model, shows.
+    const LoudspeakerValues woofer = {343, 1.204f, 97, 5.3f, 0.0881f, 1.6f, 0.00018f, 0.105f, 2.4f, 19.8f,
+                                      0.000267830f, 0.0705672f, 163.35f};
+    const LoudspeakerValues driver = {341, 1.19f, 95, 5.6f, 0.0855f, 1.4f, 0.00017f, 0.11f, 2.9f, 20.5f,
+                                      0.000261749f, 0.0714425f, 144.914f};
+    const auto set = [this](int firstId, const LoudspeakerValues &model) {
+        for (int i = 0; i < static_cast<int>(model.size()); ++i) {
+            const QByteArray address = QByteArray::number(firstId + i, 16).toUpper() + "00";
+            amp->dsp().set("04", address, *ampsim::tavoValueText(firstId + i, model[i]));
+        }
+    };
+    set(149, woofer);
+    set(162, driver);
+
+    pollLine(*control, *clock, 40);
+    settle();
+    pollLine(*control, *clock, 40);
+    ASSERT_TRUE(blockReads().isEmpty()) << "after the first read-backs the blocks agree";
+    EXPECT_TRUE(tavoSets().isEmpty()) << "taken, not answered";
+
+    EXPECT_EQ(valuesOf(*stored().SpeakerMode()), woofer);
+    EXPECT_EQ(valuesOf(*stored().PhysicalSpeakerMode()), driver);
+    EXPECT_EQ(stored().CalculateCrc(), Tools().CalculateCrc16(amp->dsp().block("channel")));
+    // What the TAVO window shows of the virtual loudspeaker is derived from
+    // the model read, not left from the program's starting one.
+    TAVOChannelSetting derived;
+    derived.SpeakerMode()->setSd(woofer[4]);
+    derived.SpeakerMode()->setRe(woofer[3]);
+    derived.SpeakerMode()->setSoundSpeed(woofer[0]);
+    derived.SpeakerMode()->setRoMediumDensity(woofer[1]);
+    derived.SpeakerMode()->ElettroMechanical()->setCms(woofer[6]);
+    derived.SpeakerMode()->ElettroMechanical()->setMms(woofer[7]);
+    derived.SpeakerMode()->ElettroMechanical()->setRms(woofer[8]);
+    derived.SpeakerMode()->ElettroMechanical()->setBl(woofer[9]);
+    Tools().CalculateThieleSmall(derived);
+    const ThieleSmallLSParams &want = *derived.SpeakerMode()->ThieleSmall();
+    const ThieleSmallLSParams &got = *stored().SpeakerMode()->ThieleSmall();
+    EXPECT_NEAR(got.Fs(), 36.6, 0.1);
+    EXPECT_EQ(got.Fs(), want.Fs());
+    EXPECT_EQ(got.Qes(), want.Qes());
+    EXPECT_EQ(got.Qms(), want.Qms());
+    EXPECT_EQ(got.Qts(), want.Qts());
+    EXPECT_EQ(got.Vas(), want.Vas());
 }
 
 TEST_F(TavoReadBackTest, ASettersStampHoldsTheComparisonOffForItsGrace)

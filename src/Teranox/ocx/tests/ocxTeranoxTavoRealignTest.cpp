@@ -272,6 +272,10 @@ TEST_F(TavoRealignTest, ATakenChannelReplyTakesOnlyTheChannelsOwnValues)
     EXPECT_EQ(s.Rp(), 1800.0f);
     EXPECT_EQ(s.SpeakerMode()->Sd(), 0.3f);
     EXPECT_EQ(s.PressureMode()->PressureCtrl()->FeedBackGainLin(), 0.5f);
+    // The Thiele-Small set comes with the loudspeaker it was derived from,
+    // not the one stored before.
+    EXPECT_EQ(s.SpeakerMode()->ThieleSmall()->Fs(), received->SpeakerMode()->ThieleSmall()->Fs());
+    EXPECT_NE(s.SpeakerMode()->ThieleSmall()->Fs(), 55.0f);
     EXPECT_TRUE(s.Initialized());
     EXPECT_FALSE(s.ChangedFromLocale());
     EXPECT_EQ(s.SettingsCRC(), 0x1234);
@@ -279,7 +283,6 @@ TEST_F(TavoRealignTest, ATakenChannelReplyTakesOnlyTheChannelsOwnValues)
     EXPECT_EQ(s.PresetTag(), 42);
     EXPECT_EQ(s.PresetVersion(), 3);
     EXPECT_EQ(s.ExtGain(), 4.5);
-    EXPECT_EQ(s.SpeakerMode()->ThieleSmall()->Fs(), 55.0f);
     EXPECT_EQ(s.TAVOLimiter()->ClipLimiter()->Threshold(), 77.0f);
     EXPECT_TRUE(s.TAVOLimiter()->Initialized());
     EXPECT_EQ(s.Equalizer()->Count(), 18);

@@ -153,6 +153,10 @@ public:
             const QHostAddress address(QStringLiteral("127.0.0.%1").arg(60 + p.id));
             ampsim::Amplifier *a = bus.addAmplifier(p.id, address, port, p.family);
             ASSERT_NE(a, nullptr) << address.toString().toStdString();
+            // An amplifier leaves the factory with its processor set up: a
+            // blank one would hold a loudspeaker model of zeros, which no
+            // dialog can work from.
+            a->loadFactorySettings();
             a->live().enabled = true;
             a->state().hasDsp = p.dsp;
             a->state().power = true;
@@ -2100,6 +2104,17 @@ const HookRow kHookRows[] = {
          UserIsAdministrator = true;
          const QPointer<QWidget> tavo = t.openByDoubleClick(kTavo);
          ASSERT_TRUE(tavo);
+         // The dialog shows the model the amplifier holds, from its channel
+         // block as read. The read queues behind the polls and comes in late
+         // on a busy machine; opened before it, the dialog would show the
+         // program's starting model instead, and the case would depend on
+         // the two being alike.
+         ASSERT_TRUE(HookEndToEnd::eventually([&t] {
+             Amplifiers record;
+             t.net()->ReadStatus(kTavo, record);
+             return record.objTAVOConfig && record.objTAVOConfig->Count() >= 1 && record.objTAVOConfig->Item(1)
+                    && record.objTAVOConfig->Item(1)->Initialized();
+         })) << "the TAVO's channel block never came in";
          auto *picture = tavo->findChild<QWidget *>(QStringLiteral("imgLoudSpeaker"));
          ASSERT_NE(picture, nullptr);
          QPointer<QDialog> d;
