@@ -1,6 +1,7 @@
 #include "ProgramLook.h"
 
 #include "SharedPaletteStyle.h"
+#include "WindowLeftovers.h"
 #include "SystemScheme.h"
 
 #include <QApplication>
@@ -206,6 +207,7 @@ void applyProgramLook()
     QApplication::setPalette(programPalette());
     // Controls whose colours are the system's own take the same look.
     useSystemScheme(programPalette());
+    watchWindowLeftovers();
 }
 
 } // namespace widgets

@@ -11,6 +11,7 @@
 #include "amp/AmpWindows.h"
 #include "amp/frmAmp_R.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -57,6 +58,13 @@ protected:
             if (window != main)
                 window->grab(); // paints it, as the screen would
         }
+        // The lists' viewports, drawn under the panels' style sheets.
+        for (QWidget *window : platform::OpenWindows::list()) {
+            if (window == main)
+                continue;
+            for (QAbstractScrollArea *area : window->findChildren<QAbstractScrollArea *>())
+                area->viewport()->installEventFilter(&viewportsGoing);
+        }
         ASSERT_TRUE(w);
         w->close();
         // The equalizers close after their last send, half a second later.
@@ -68,6 +76,25 @@ protected:
     }
 
     qsizetype windowsBefore = 1;
+
+    // Whether each viewport, as it is deleted, is one the style sheet styles
+    // itself: the style sheet forgets only those with them, and would keep the
+    // others' entries for as long as the program runs.
+    class ViewportsGoing : public QObject
+    {
+    public:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Destroy && watched->isWidgetType()) {
+                ++gone;
+                if (!static_cast<QWidget *>(watched)->testAttribute(Qt::WA_StyleSheet))
+                    ++kept;
+            }
+            return false;
+        }
+        int gone = 0;
+        int kept = 0;
+    } viewportsGoing;
 
 private:
     QString m_style;
@@ -102,6 +129,8 @@ TEST_F(WindowMemoryTest, ClosedWindowsLeaveNoWidgetsEntriesOrStylePixmaps)
         EXPECT_EQ(platform::OpenWindows::list().size(), windows);
         EXPECT_EQ(style->heldPalettes(), palettes);
     }
+    EXPECT_GT(viewportsGoing.gone, 0) << "the DSP windows' lists went with them";
+    EXPECT_EQ(viewportsGoing.kept, 0) << "viewports the style sheet keeps for good";
 }
 
 TEST_F(WindowMemoryTest, WindowsStillOpenAreDrawnAgainAfterTheCacheIsEmptied)
