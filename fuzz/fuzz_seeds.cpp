@@ -96,6 +96,9 @@ int main(int argc, char **argv)
     } catch (const CommonError &) {
         // no TAVO block to seed the replies with
     }
+    // The channel block a TAVO reads back (the status target's kind 7).
+    if (!tavoBlock.isEmpty())
+        seed("fuzz_status", QByteArray(1, '\7') + tavoBlock);
 
     const QByteArray ini = "; settings\r\n[SERIAL PORT]\r\nPORT NUMBER = 3 \r\nQuoted=\"  spaced  \"\r\n"
                            "Empty=\r\n\r\n  [ e-mail ]\r\nServer=mail\r\n[GR\xDCN]\r\nK\xC9Y=\xE8\xFF\r\nk=v\r";

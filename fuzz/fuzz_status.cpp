@@ -2,9 +2,13 @@
 // meters, temperatures, samples, voltages and currents, information and
 // technical information — come from the network: whatever their bytes, the
 // network control takes them without harm, for a device of any family or for
-// an id it does not hold.
+// an id it does not hold. So does a TAVO's channel block read back: once
+// parsed, the control takes it into the stored configuration whole, and the
+// stored block then writes as the one received.
 #include "Clock.h"
 #include "FuzzSupport.h"
+#include "TAVOChannelSetting.h"
+#include "Tools.h"
 #include "ocxTeranox.h"
 
 #include <array>
@@ -27,10 +31,23 @@ public:
         }
     }
     std::size_t tableSize() const { return m_c.m_arrDevices.size(); }
+    // The channel block as read back, taken while the stored one has not been
+    // initialised (otherwise the stored one would be sent back, command by
+    // command, to an amplifier that is not there).
+    const TAVOChannelSetting &takeTavoChannelBlock(qint16 id, const std::shared_ptr<TAVOChannelSetting> &received)
+    {
+        TAVOChannelSetting &stored = *m_c.device(id).objTAVOConfig.edit().Item(1);
+        stored.setInitialized(false);
+        stored.setChangedFromLocale(false);
+        m_c.clsDsp_TAVODspChannelSettingsArrival(id, 1, received);
+        return *m_c.device(id).objTAVOConfig->Item(1);
+    }
 
 private:
     ocxTeranox &m_c;
 };
+
+constexpr qint16 kTavo = 5;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -41,11 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ocxTeranoxProbe p(control);
         for (qint16 id = 1; id <= 4; ++id)
             p.add(id); // the family comes with the first status of each
+        control.AddDevice(kTavo, Real_Device_Model::REAL_MODEL_TAVO);
         return p;
     }();
 
     fuzz::Input in(data, size);
     const quint8 kind = in.byte();
+    if (kind % 8 == 7) {
+        const QByteArray block = in.rest();
+        const Tools tools;
+        auto received = std::make_shared<TAVOChannelSetting>();
+        if (!tools.ParseTAVOChannelParameters(block, *received))
+            return 0;
+        const QByteArray sent = tools.GetTAVOChannelProtocolString(*received);
+        const TAVOChannelSetting &stored = probe.takeTavoChannelBlock(kTavo, received);
+        fuzz::check(tools.GetTAVOChannelProtocolString(stored) == sent, "a channel block taken writes as received",
+                    block);
+        return 0;
+    }
     // Mostly the devices held; now and then an id outside the table or the plant.
     static constexpr std::array<qint16, 8> ids{1, 2, 3, 4, 0, 99, 255, -1};
     const qint16 id = ids[in.byte() % ids.size()];
