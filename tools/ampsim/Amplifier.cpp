@@ -1,4 +1,5 @@
 #include "Amplifier.h"
+#include "Clock.h"
 #include "CommandRegistry.h"
 #include "FactorySettings.h"
 #include "StatusReplies.h"
@@ -84,6 +85,16 @@ Fault Amplifier::drawLinkFault()
     return f;
 }
 
+void Amplifier::setJoinAfter(qint64 ms)
+{
+    m_joinAtMs = platform::monotonicMs() + ms;
+}
+
+bool Amplifier::joined() const
+{
+    return m_joinAtMs <= 0 || platform::monotonicMs() >= m_joinAtMs;
+}
+
 void Amplifier::dropNext(int n, char command)
 {
     Fault f;
@@ -130,6 +141,10 @@ QList<Outgoing> Amplifier::handle(const Request &request)
 {
     if (!request.checksumOk || (request.id != m_id && request.id != 255))
         return {};
+    if (!joined()) {
+        ++m_unheard;
+        return {};
+    }
     m_requests.push_back(request);
     if (static_cast<qsizetype>(m_requests.size()) > RequestHistory)
         m_requests.pop_front();

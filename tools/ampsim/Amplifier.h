@@ -120,6 +120,16 @@ public:
     LiveStatus &live() { return m_live; }
     const LiveStatus &live() const { return m_live; }
 
+    // An amplifier that joins late (switched on later, its cable plugged in
+    // later, out of reach until then): until it joins it hears nothing and
+    // answers nothing. setJoinAfter counts from now on the platform clock, the
+    // clock its reply delays run on; join() joins at once.
+    void setJoinAfter(qint64 ms);
+    void join() { m_joinAtMs = 0; }
+    bool joined() const;
+    // Requests for it (or for everyone) that went by while it was away.
+    int unheard() const { return m_unheard; }
+
     // Faults of the link at a set rate, and how many it has suffered so far.
     void setLinkFaults(const LinkFaults &faults);
     LinkFaultCounts linkFaultCounts() const { return m_linkCounts; }
@@ -152,6 +162,8 @@ private:
     LinkFaults m_linkFaults;
     LinkFaultCounts m_linkCounts;
     std::mt19937 m_random;
+    qint64 m_joinAtMs = 0;
+    int m_unheard = 0;
 };
 
 } // namespace ampsim

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace ampsim {
 namespace {
@@ -54,6 +55,68 @@ bool parseModels(const QString &text, QMap<qint16, PlantModel> &models)
     return true;
 }
 
+// "2=1500,5=30000"; false on a pair it cannot read.
+bool parseJoinLate(const QString &text, QMap<qint16, int> &joins)
+{
+    for (const QString &pair : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = pair.split(QLatin1Char('='));
+        bool idOk = false, msOk = false;
+        const int id = parts.value(0).trimmed().toInt(&idOk);
+        const int ms = parts.value(1).trimmed().toInt(&msOk);
+        if (parts.size() != 2 || !idOk || !msOk || id < 1 || id > 99 || ms < 0)
+            return false;
+        joins[static_cast<qint16>(id)] = ms;
+    }
+    return true;
+}
+
+// "700" or "600-2000"; false when it cannot be read or runs backwards.
+bool parseRange(const QString &text, int &from, int &to)
+{
+    const QStringList parts = text.split(QLatin1Char('-'));
+    bool fromOk = false, toOk = false;
+    from = parts.value(0).trimmed().toInt(&fromOk);
+    to = parts.size() == 2 ? parts.value(1).trimmed().toInt(&toOk) : from;
+    if (parts.size() == 1)
+        toOk = fromOk;
+    return parts.size() <= 2 && fromOk && toOk && from >= 1 && to >= from;
+}
+
+bool parseTowards(const QString &text, Towards &towards)
+{
+    const QString t = text.toLower();
+    if (t == QLatin1String("pc"))
+        towards = Towards::Pc;
+    else if (t == QLatin1String("amps"))
+        towards = Towards::Amplifiers;
+    else if (t == QLatin1String("both"))
+        towards = Towards::Both;
+    else
+        return false;
+    return true;
+}
+
+// The rates of the noise options, read into their fields.
+bool readNoiseRates(const QCommandLineParser &parser, PlantOptions &plant, QString *why)
+{
+    const std::pair<const char *, double *> rates[] = {
+        {"line-flips", &plant.lineNoise.flips},       {"line-drops", &plant.lineNoise.drops},
+        {"line-garbage", &plant.lineNoise.garbage},   {"udp-late", &plant.datagramNoise.late},
+        {"udp-double", &plant.datagramNoise.doubled}, {"udp-reorder", &plant.datagramNoise.reordered},
+        {"udp-stray", &plant.datagramNoise.stray},    {"udp-cross", &plant.datagramNoise.crossed},
+    };
+    for (const auto &[name, field] : rates) {
+        bool ok = false;
+        const double rate = parser.value(QLatin1String(name)).toDouble(&ok);
+        if (!ok || rate < 0.0 || rate > 1.0) {
+            *why = QStringLiteral("--%1 wants a share from 0 to 1").arg(QLatin1String(name));
+            return false;
+        }
+        *field = rate;
+    }
+    return true;
+}
+
 } // namespace
 
 void PlantOptions::setUp(Amplifier &amp) const
@@ -63,6 +126,8 @@ void PlantOptions::setUp(Amplifier &amp) const
     amp.live().enabled = live;
     amp.state().power = on;
     amp.setLinkFaults(faults);
+    if (joinLateMs.contains(amp.id()))
+        amp.setJoinAfter(joinLateMs.value(amp.id()));
     if (factory)
         amp.loadFactorySettings();
 }
@@ -79,6 +144,26 @@ void addPlantOptions(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("factory"), QStringLiteral("Processor settings start with factory values instead of zeros.")});
     parser.addOption({QStringLiteral("fault-rate"), QStringLiteral("Share of replies with a link fault (0-1)."), QStringLiteral("rate"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the link faults."), QStringLiteral("n"), QStringLiteral("1")});
+    const auto rate = [&parser](const char *name, const char *what) {
+        parser.addOption({QLatin1String(name), QLatin1String(what), QStringLiteral("rate"), QStringLiteral("0")});
+    };
+    rate("line-flips", "Serial line noise: share of bytes with one bit flipped (0-1).");
+    rate("line-drops", "Serial line noise: share of bytes lost (0-1).");
+    rate("line-garbage", "Serial line noise: share of frames with 1-8 random bytes, framing bytes among them, ahead of them (0-1).");
+    rate("udp-late", "UDP noise: share of datagrams held back by --udp-late-ms (0-1).");
+    parser.addOption({QStringLiteral("udp-late-ms"), QStringLiteral("How long a late datagram is held back: ms, or a range min-max drawn from evenly."),
+                      QStringLiteral("ms[-ms]"), QStringLiteral("700")});
+    rate("udp-double", "UDP noise: share of datagrams sent twice (0-1).");
+    rate("udp-reorder", "UDP noise: share of datagrams held back until the next one of that amplifier has gone (0-1).");
+    rate("udp-stray", "UDP noise: share of datagrams misrouted by port: a reply sent from another port of the amplifier's "
+                      "address, a request answered to the next port of its sender (0-1).");
+    rate("udp-cross", "UDP noise: share of datagrams through the next amplifier: a reply sent from its address and port, "
+                      "a request heard by it instead (0-1).");
+    parser.addOption({QStringLiteral("noise-towards"), QStringLiteral("Way of the line and UDP noise: pc (the replies), amps (the requests) or both."),
+                      QStringLiteral("way"), QStringLiteral("pc")});
+    parser.addOption({QStringLiteral("noise-seed"), QStringLiteral("Seed of the line and UDP noise."), QStringLiteral("n"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("join-late"), QStringLiteral("Amplifiers that hear and answer nothing until this long after the start: id=ms,..."),
+                      QStringLiteral("list")});
 }
 
 bool readPlantOptions(const QCommandLineParser &parser, PlantOptions &plant, QString *why)
@@ -101,6 +186,31 @@ bool readPlantOptions(const QCommandLineParser &parser, PlantOptions &plant, QSt
     plant.delayMs = parser.value(QStringLiteral("delay")).toInt();
     plant.faults.rate = parser.value(QStringLiteral("fault-rate")).toDouble();
     plant.faults.seed = parser.value(QStringLiteral("seed")).toUInt();
+    if (!readNoiseRates(parser, plant, why))
+        return false;
+    if (!parseRange(parser.value(QStringLiteral("udp-late-ms")), plant.datagramNoise.lateMinMs,
+                    plant.datagramNoise.lateMaxMs)) {
+        *why = QStringLiteral("--udp-late-ms wants ms or min-max");
+        return false;
+    }
+    Towards towards = Towards::Pc;
+    if (!parseTowards(parser.value(QStringLiteral("noise-towards")), towards)) {
+        *why = QStringLiteral("--noise-towards wants pc, amps or both");
+        return false;
+    }
+    bool seedOk = false;
+    const quint32 seed = parser.value(QStringLiteral("noise-seed")).toUInt(&seedOk);
+    if (!seedOk) {
+        *why = QStringLiteral("--noise-seed wants a number");
+        return false;
+    }
+    plant.lineNoise.towards = plant.datagramNoise.towards = towards;
+    plant.lineNoise.seed = plant.datagramNoise.seed = seed;
+    plant.joinLateMs.clear();
+    if (!parseJoinLate(parser.value(QStringLiteral("join-late")), plant.joinLateMs)) {
+        *why = QStringLiteral("--join-late wants id=ms pairs");
+        return false;
+    }
     plant.live = parser.isSet(QStringLiteral("live"));
     plant.on = parser.isSet(QStringLiteral("on"));
     plant.moving = parser.isSet(QStringLiteral("moving"));

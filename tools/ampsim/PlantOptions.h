@@ -4,6 +4,7 @@
 // tests that must see the same plant as a hand run (the demo) read the same
 // options through here.
 #include "Amplifier.h"
+#include "LineNoise.h"
 #include "LinkFaults.h"
 
 #include <QList>
@@ -33,6 +34,12 @@ struct PlantOptions
     bool moving = false;
     int delayMs = 0;
     LinkFaults faults;
+    // Noise on the link, for the bus the plant is on (SerialBus::setNoise,
+    // UdpBus::setNoise); the same direction and seed for both.
+    LineNoise lineNoise;
+    DatagramNoise datagramNoise;
+    // Amplifiers that join late: id to milliseconds after they are set up.
+    QMap<qint16, int> joinLateMs;
 
     PlantModel modelOf(qint16 id) const { return models.value(id); }
     // Gives a freshly added amplifier its model and starting state.

@@ -1,7 +1,6 @@
 #include "SerialBus.h"
 #include "Timer.h"
 
-
 namespace ampsim {
 
 SerialBus::SerialBus(QObject *parent)
@@ -35,12 +34,30 @@ void SerialBus::clearReceived()
 
 void SerialBus::inject(const QByteArray &bytes)
 {
-    writeNow(bytes);
+    m_pty.write(bytes);
+}
+
+void SerialBus::setNoise(const LineNoise &noise)
+{
+    m_toPc = LineNoiseFilter(noiseGoes(noise.towards, Towards::Pc) ? noise : LineNoise{}, 0);
+    m_toAmplifiers = LineNoiseFilter(noiseGoes(noise.towards, Towards::Amplifiers) ? noise : LineNoise{}, 1);
+}
+
+LineNoiseCounts SerialBus::noiseCounts(Towards way) const
+{
+    LineNoiseCounts c;
+    if (noiseGoes(way, Towards::Pc))
+        c += m_toPc.counts();
+    if (noiseGoes(way, Towards::Amplifiers))
+        c += m_toAmplifiers.counts();
+    return c;
 }
 
 void SerialBus::writeNow(const QByteArray &bytes)
 {
-    m_pty.write(bytes);
+    const QByteArray onLine = m_toPc.apply(bytes);
+    if (!onLine.isEmpty())
+        m_pty.write(onLine);
 }
 
 void SerialBus::deliver(const QList<Outgoing> &out)
@@ -63,7 +80,7 @@ void SerialBus::deliver(const QList<Outgoing> &out)
 void SerialBus::onChunk(const QByteArray &chunk)
 {
     m_raw.append(chunk);
-    for (const QByteArray &frame : m_cutter.feed(chunk)) {
+    for (const QByteArray &frame : m_cutter.feed(m_toAmplifiers.apply(chunk))) {
         const Request request = wire::decode(frame);
         ++m_frames;
         if (!request.checksumOk)

@@ -4,6 +4,7 @@
 // serial port. Every request on the line reaches every amplifier; each one
 // answers what is addressed to it (or to everyone) on the same line.
 #include "Amplifier.h"
+#include "LineNoise.h"
 #include "RawPty.h"
 
 #include <QObject>
@@ -26,7 +27,8 @@ public:
     Amplifier &addAmplifier(qint16 id, Family family = Family::RSeries);
     Amplifier *amplifier(qint16 id);
 
-    // Frames seen on the line (good and bad checksum), and the raw bytes.
+    // Frames the amplifiers heard on the line (good and bad checksum, after
+    // any noise towards them), and the raw bytes as the program wrote them.
     int framesReceived() const { return m_frames; }
     int badFrames() const { return m_badFrames; }
     QByteArray rawReceived() const { return m_raw; }
@@ -34,6 +36,12 @@ public:
 
     // Puts bytes on the line as they are (noise, a reply nobody asked for).
     void inject(const QByteArray &bytes);
+
+    // Noise on the line from now on (LineNoise.h); LineNoise{} is a clean line.
+    // The counts start again.
+    void setNoise(const LineNoise &noise);
+    // What the noise did: towards the PC, towards the amplifiers, or both summed.
+    LineNoiseCounts noiseCounts(Towards way) const;
 
 signals:
     void requestSeen(const ampsim::Request &request);
@@ -45,6 +53,8 @@ private:
 
     platform::RawPty m_pty{19200};
     wire::FrameCutter m_cutter;
+    LineNoiseFilter m_toPc;
+    LineNoiseFilter m_toAmplifiers;
     std::vector<std::unique_ptr<Amplifier>> m_amps;
     int m_frames = 0;
     int m_badFrames = 0;

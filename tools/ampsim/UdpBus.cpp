@@ -2,6 +2,8 @@
 #include "Timer.h"
 #include "UdpSocketControl.h"
 
+#include <utility>
+
 namespace ampsim {
 
 UdpBus::UdpBus(QObject *parent)
@@ -35,6 +37,7 @@ Amplifier *UdpBus::addAmplifier(qint16 id, const QHostAddress &address, quint16 
     node->amp = std::make_unique<Amplifier>(id, family);
     node->address = address;
     node->port = port;
+    setNoise(*node);
     Node *raw = node.get();
     connect(raw->socket, &platform::UdpSocketControl::DataArrival, this,
             [this, raw](const QByteArray &d, const QString &from, quint16 fromPort) { onDatagram(raw, d, from, fromPort); });
@@ -75,49 +78,190 @@ void UdpBus::inject(qint16 fromId, const QByteArray &bytes, const QHostAddress &
     }
 }
 
+void UdpBus::setNoise(const DatagramNoise &noise)
+{
+    m_noise = noise;
+    m_toPcCounts = {};
+    m_toAmplifierCounts = {};
+    for (auto &n : m_nodes)
+        setNoise(*n);
+}
+
+void UdpBus::setNoise(Node &node)
+{
+    const auto stream = static_cast<quint32>(node.amp->id()) * 2;
+    node.toPc.noise = DatagramNoiseFilter(noiseGoes(m_noise.towards, Towards::Pc) ? m_noise : DatagramNoise{}, stream);
+    node.toAmplifier.noise =
+        DatagramNoiseFilter(noiseGoes(m_noise.towards, Towards::Amplifiers) ? m_noise : DatagramNoise{}, stream + 1);
+}
+
+DatagramNoiseCounts UdpBus::noiseCounts(Towards way) const
+{
+    DatagramNoiseCounts c;
+    if (noiseGoes(way, Towards::Pc))
+        c += m_toPcCounts;
+    if (noiseGoes(way, Towards::Amplifiers))
+        c += m_toAmplifierCounts;
+    return c;
+}
+
+UdpBus::Node *UdpBus::nextAfter(const Node *node) const
+{
+    if (m_nodes.size() < 2)
+        return nullptr;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        if (m_nodes[i].get() == node)
+            return m_nodes[(i + 1) % m_nodes.size()].get();
+    }
+    return nullptr;
+}
+
+void UdpBus::after(int ms, std::function<void()> then)
+{
+    if (ms <= 0) {
+        then();
+        return;
+    }
+    auto *timer = new platform::Timer(this);
+    timer->setSingleShot(true);
+    connect(timer, &platform::Timer::timeout, this, [timer, then = std::move(then)] {
+        then();
+        timer->deleteLater();
+    });
+    timer->start(ms);
+}
+
 void UdpBus::deliver(Node *node, const QList<Outgoing> &out, const QString &to, quint16 port)
 {
-    for (const Outgoing &o : out) {
-        const auto send = [node, to, port, bytes = o.bytes] {
-            node->socket->setRemoteHost(to);
-            node->socket->setRemotePort(port);
-            node->socket->SendData(bytes);
-        };
-        if (o.atMs <= 0) {
-            send();
-            continue;
+    for (const Outgoing &o : out)
+        after(o.atMs, [this, node, d = Datagram{o.bytes, to, port, false, {}}] { leave(node, d); });
+}
+
+void UdpBus::leave(Node *node, Datagram d)
+{
+    if (node->toPc.noise.active())
+        d.fate = node->toPc.noise.draw();
+    if (d.fate.lateMs > 0) {
+        ++m_toPcCounts.late;
+        after(d.fate.lateMs, [this, node, d] { reachPc(node, d); });
+        return;
+    }
+    reachPc(node, d);
+}
+
+void UdpBus::reachPc(Node *node, Datagram d)
+{
+    if (d.fate.reordered && !node->toPc.held) {
+        ++m_toPcCounts.reordered;
+        node->toPc.held = std::move(d);
+        return;
+    }
+    send(node, d);
+    if (node->toPc.held) {
+        const Datagram held = *std::exchange(node->toPc.held, std::nullopt);
+        send(node, held);
+    }
+}
+
+void UdpBus::send(Node *node, const Datagram &d)
+{
+    platform::UdpSocketControl *socket = node->socket;
+    Node *other = d.fate.crossed ? nextAfter(node) : nullptr;
+    if (other) {
+        socket = other->socket;
+        ++m_toPcCounts.crossed;
+    } else if (d.fate.stray) {
+        if (!node->straySocket) {
+            node->straySocket = new platform::UdpSocketControl(this);
+            if (!node->straySocket->bind(0, node->address)) {
+                delete node->straySocket;
+                node->straySocket = nullptr;
+            }
         }
-        auto *timer = new platform::Timer(this);
-        timer->setSingleShot(true);
-        connect(timer, &platform::Timer::timeout, this, [timer, send] {
-            send();
-            timer->deleteLater();
-        });
-        timer->start(o.atMs);
+        if (node->straySocket) {
+            socket = node->straySocket;
+            ++m_toPcCounts.strays;
+        }
+    }
+    socket->setRemoteHost(d.peer);
+    socket->setRemotePort(d.peerPort);
+    socket->SendData(d.bytes);
+    if (d.fate.doubled) {
+        socket->SendData(d.bytes);
+        ++m_toPcCounts.doubled;
     }
 }
 
 void UdpBus::onDatagram(Node *node, const QByteArray &data, const QString &from, quint16 fromPort)
 {
-    wire::FrameCutter cutter;
-    for (const QByteArray &frame : cutter.feed(data)) {
-        const Request request = wire::decode(frame);
-        ++m_frames;
-        emit requestSeen(request);
-        deliver(node, node->amp->handle(request), from, fromPort);
-    }
+    arrive(node, Datagram{data, from, fromPort, false, {}});
 }
 
 void UdpBus::onBroadcast(const QByteArray &data, const QString &from, quint16 fromPort)
 {
+    // Counted once, as the listener took it in; each amplifier then hears it
+    // through its own path.
     wire::FrameCutter cutter;
     for (const QByteArray &frame : cutter.feed(data)) {
-        const Request request = wire::decode(frame);
         ++m_frames;
         ++m_broadcasts;
-        emit requestSeen(request);
-        for (auto &n : m_nodes)
-            deliver(n.get(), n->amp->handle(request), from, fromPort);
+        emit requestSeen(wire::decode(frame));
+    }
+    for (auto &n : m_nodes)
+        arrive(n.get(), Datagram{data, from, fromPort, true, {}});
+}
+
+void UdpBus::arrive(Node *node, Datagram d)
+{
+    if (node->toAmplifier.noise.active())
+        d.fate = node->toAmplifier.noise.draw();
+    if (d.fate.lateMs > 0) {
+        ++m_toAmplifierCounts.late;
+        after(d.fate.lateMs, [this, node, d] { reachAmplifier(node, d); });
+        return;
+    }
+    reachAmplifier(node, d);
+}
+
+void UdpBus::reachAmplifier(Node *node, Datagram d)
+{
+    if (d.fate.reordered && !node->toAmplifier.held) {
+        ++m_toAmplifierCounts.reordered;
+        node->toAmplifier.held = std::move(d);
+        return;
+    }
+    hear(node, d);
+    if (node->toAmplifier.held) {
+        const Datagram held = *std::exchange(node->toAmplifier.held, std::nullopt);
+        hear(node, held);
+    }
+}
+
+void UdpBus::hear(Node *node, const Datagram &d)
+{
+    Node *target = node;
+    if (Node *other = d.fate.crossed ? nextAfter(node) : nullptr) {
+        target = other;
+        ++m_toAmplifierCounts.crossed;
+    }
+    quint16 replyPort = d.peerPort;
+    if (d.fate.stray) {
+        replyPort = d.peerPort == 65535 ? quint16(1024) : quint16(d.peerPort + 1);
+        ++m_toAmplifierCounts.strays;
+    }
+    const int times = d.fate.doubled ? 2 : 1;
+    if (d.fate.doubled)
+        ++m_toAmplifierCounts.doubled;
+    for (int i = 0; i < times; ++i) {
+        wire::FrameCutter cutter;
+        for (const QByteArray &frame : cutter.feed(d.bytes)) {
+            const Request request = wire::decode(frame);
+            if (!d.broadcast) {
+                ++m_frames;
+                emit requestSeen(request);
+            }
+            deliver(target, target->amp->handle(request), d.peer, replyPort);
+        }
     }
 }
 

@@ -5,11 +5,14 @@
 // all amplifiers, as a broadcast on a real network would; tests point the
 // program's broadcast address at it instead of 255.255.255.255.
 #include "Amplifier.h"
+#include "LineNoise.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -41,25 +44,65 @@ public:
     // Sends bytes from the amplifier's socket to an address (an unasked reply).
     void inject(qint16 fromId, const QByteArray &bytes, const QHostAddress &to, quint16 port);
 
+    // Noise on the network from now on (LineNoise.h), drawn for each
+    // amplifier's path on its own; DatagramNoise{} is a clean network. The
+    // counts start again. A datagram still held back stays so.
+    void setNoise(const DatagramNoise &noise);
+    // What the noise did: towards the PC, towards the amplifiers, or both summed.
+    DatagramNoiseCounts noiseCounts(Towards way) const;
+
 signals:
     void requestSeen(const ampsim::Request &request);
 
 private:
+    // A datagram on its way: its bytes, the far end (the PC), and its fate.
+    struct Datagram
+    {
+        QByteArray bytes;
+        QString peer;
+        quint16 peerPort = 0;
+        bool broadcast = false; // towards the amplifiers: came in as a broadcast
+        DatagramFate fate;
+    };
+    // One way of one amplifier's path through the network.
+    struct Path
+    {
+        DatagramNoiseFilter noise;
+        std::optional<Datagram> held; // reordered: waits for the next one
+    };
     struct Node
     {
         std::unique_ptr<Amplifier> amp;
         platform::UdpSocketControl *socket = nullptr;
+        platform::UdpSocketControl *straySocket = nullptr; // another port of its address, opened at the first stray
         QHostAddress address;
         quint16 port = 0;
+        Path toPc;
+        Path toAmplifier;
     };
     void onDatagram(Node *node, const QByteArray &data, const QString &from, quint16 fromPort);
     void onBroadcast(const QByteArray &data, const QString &from, quint16 fromPort);
     void deliver(Node *node, const QList<Outgoing> &out, const QString &to, quint16 port);
+    void setNoise(Node &node);
+    Node *nextAfter(const Node *node) const;
+    void after(int ms, std::function<void()> then);
+
+    // Towards the PC: a reply leaving the amplifier, reaching the network, sent.
+    void leave(Node *node, Datagram d);
+    void reachPc(Node *node, Datagram d);
+    void send(Node *node, const Datagram &d);
+    // Towards the amplifier: a datagram for it, reaching it, heard.
+    void arrive(Node *node, Datagram d);
+    void reachAmplifier(Node *node, Datagram d);
+    void hear(Node *node, const Datagram &d);
 
     std::vector<std::unique_ptr<Node>> m_nodes;
     platform::UdpSocketControl *m_broadcast = nullptr;
     int m_frames = 0;
     int m_broadcasts = 0;
+    DatagramNoise m_noise;
+    DatagramNoiseCounts m_toPcCounts;
+    DatagramNoiseCounts m_toAmplifierCounts;
 };
 
 } // namespace ampsim

@@ -11,6 +11,15 @@
 //       --moving (with --live: temperatures, meters and loads move),
 //       --fault-rate 0.1 [--seed n] (link faults on that share of replies),
 //       --factory (processor settings blocks hold factory values, not zeros)
+//       noise on the link, each kind at its own rate (0-1), seeded by
+//       --noise-seed n and going --noise-towards pc|amps|both (default pc):
+//         serial: --line-flips (bytes with a bit flipped), --line-drops (bytes
+//         lost), --line-garbage (frames with random bytes ahead of them);
+//         udp: --udp-late with --udp-late-ms 700 or 600-2000, --udp-double,
+//         --udp-reorder, --udp-stray (from another port of its address),
+//         --udp-cross (from the next amplifier's address)
+//       --join-late 2=5000,3=60000 (those amplifiers hear and answer nothing
+//       until that many ms after the start)
 //       --state-file <path> (what each amplifier holds, written five times a
 //       second, one line per amplifier: "id=2 power=1 mute=1,0 volume=12,0",
 //       the mutes and volumes of its channels in order; for scripts that
@@ -97,6 +106,7 @@ int main(int argc, char **argv)
             plant.setUp(amp);
             amps.append(&amp);
         }
+        bus->setNoise(plant.lineNoise);
         out << "serial line: " << bus->devicePath() << Qt::endl;
         out << "start the program with CORVANTA_COM1=" << bus->devicePath() << Qt::endl;
     } else if (mode == QLatin1String("udp")) {
@@ -118,6 +128,7 @@ int main(int argc, char **argv)
             amps.append(amp);
             out << "amplifier " << id << ": " << bus->endpointOf(id) << Qt::endl;
         }
+        bus->setNoise(plant.datagramNoise);
         if (parser.isSet(QStringLiteral("broadcast"))) {
             const quint16 bport = static_cast<quint16>(parser.value(QStringLiteral("broadcast-port")).toUInt());
             if (!bus->listenForBroadcasts(QHostAddress(parser.value(QStringLiteral("broadcast"))), bport)) {
