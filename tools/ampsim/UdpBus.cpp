@@ -137,30 +137,33 @@ void UdpBus::deliver(Node *node, const QList<Outgoing> &out, const QString &to, 
         after(o.atMs, [this, node, d = Datagram{o.bytes, to, port, false, {}}] { leave(node, d); });
 }
 
-void UdpBus::leave(Node *node, Datagram d)
+void UdpBus::travel(Path &path, DatagramNoiseCounts &counts, Datagram d, const Onward &onward)
 {
-    if (node->toPc.noise.active())
-        d.fate = node->toPc.noise.draw();
+    if (path.noise.active())
+        d.fate = path.noise.draw();
     if (d.fate.lateMs > 0) {
-        ++m_toPcCounts.late;
-        after(d.fate.lateMs, [this, node, d] { reachPc(node, d); });
+        ++counts.late;
+        after(d.fate.lateMs, [this, &path, &counts, d, onward] { pass(path, counts, d, onward); });
         return;
     }
-    reachPc(node, d);
+    pass(path, counts, d, onward);
 }
 
-void UdpBus::reachPc(Node *node, Datagram d)
+void UdpBus::pass(Path &path, DatagramNoiseCounts &counts, Datagram d, const Onward &onward)
 {
-    if (d.fate.reordered && !node->toPc.held) {
-        ++m_toPcCounts.reordered;
-        node->toPc.held = std::move(d);
+    if (d.fate.reordered && !path.held) {
+        ++counts.reordered;
+        path.held = std::move(d);
         return;
     }
-    send(node, d);
-    if (node->toPc.held) {
-        const Datagram held = *std::exchange(node->toPc.held, std::nullopt);
-        send(node, held);
-    }
+    onward(d);
+    if (path.held)
+        onward(*std::exchange(path.held, std::nullopt));
+}
+
+void UdpBus::leave(Node *node, const Datagram &d)
+{
+    travel(node->toPc, m_toPcCounts, d, [this, node](const Datagram &out) { send(node, out); });
 }
 
 void UdpBus::send(Node *node, const Datagram &d)
@@ -211,30 +214,9 @@ void UdpBus::onBroadcast(const QByteArray &data, const QString &from, quint16 fr
         arrive(n.get(), Datagram{data, from, fromPort, true, {}});
 }
 
-void UdpBus::arrive(Node *node, Datagram d)
+void UdpBus::arrive(Node *node, const Datagram &d)
 {
-    if (node->toAmplifier.noise.active())
-        d.fate = node->toAmplifier.noise.draw();
-    if (d.fate.lateMs > 0) {
-        ++m_toAmplifierCounts.late;
-        after(d.fate.lateMs, [this, node, d] { reachAmplifier(node, d); });
-        return;
-    }
-    reachAmplifier(node, d);
-}
-
-void UdpBus::reachAmplifier(Node *node, Datagram d)
-{
-    if (d.fate.reordered && !node->toAmplifier.held) {
-        ++m_toAmplifierCounts.reordered;
-        node->toAmplifier.held = std::move(d);
-        return;
-    }
-    hear(node, d);
-    if (node->toAmplifier.held) {
-        const Datagram held = *std::exchange(node->toAmplifier.held, std::nullopt);
-        hear(node, held);
-    }
+    travel(node->toAmplifier, m_toAmplifierCounts, d, [this, node](const Datagram &in) { hear(node, in); });
 }
 
 void UdpBus::hear(Node *node, const Datagram &d)

@@ -87,13 +87,16 @@ private:
     Node *nextAfter(const Node *node) const;
     void after(int ms, std::function<void()> then);
 
-    // Towards the PC: a reply leaving the amplifier, reaching the network, sent.
-    void leave(Node *node, Datagram d);
-    void reachPc(Node *node, Datagram d);
+    // One way through the network: late, held back behind the next one,
+    // then handed onward (with the one held back, if any, after it).
+    using Onward = std::function<void(const Datagram &)>;
+    void travel(Path &path, DatagramNoiseCounts &counts, Datagram d, const Onward &onward);
+    void pass(Path &path, DatagramNoiseCounts &counts, Datagram d, const Onward &onward);
+    // Towards the PC: a reply leaving its amplifier, then sent.
+    void leave(Node *node, const Datagram &d);
     void send(Node *node, const Datagram &d);
-    // Towards the amplifier: a datagram for it, reaching it, heard.
-    void arrive(Node *node, Datagram d);
-    void reachAmplifier(Node *node, Datagram d);
+    // Towards the amplifier: a datagram for it, then heard.
+    void arrive(Node *node, const Datagram &d);
     void hear(Node *node, const Datagram &d);
 
     std::vector<std::unique_ptr<Node>> m_nodes;

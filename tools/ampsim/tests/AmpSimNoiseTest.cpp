@@ -298,6 +298,18 @@ public:
         }
         return out;
     }
+    // What came back at once to a status request to amplifier `id`, once it took it in.
+    QList<Got> exchange(qint16 id)
+    {
+        Amplifier *amp = id == 4 ? a4 : a5;
+        const int before = amp->receivedTotal();
+        ask(id, id, 'S');
+        if (!pumpUntil([&] { return amp->receivedTotal() > before; })) {
+            ADD_FAILURE() << "amplifier " << id << " never took the request";
+            return {};
+        }
+        return take();
+    }
     static QByteArray replyOf(qint16 id, char command)
     {
         return wire::encode(id, command, command == 'S' ? QByteArray("R0STATUS") : QByteArray(1, '\x06'));
@@ -325,17 +337,13 @@ TEST(UdpBus, NoiseSeenByAPlainSocket)
     };
     const Case cases[] = {
         {"clean", {}, [&](NoisyUdp &u) {
-             u.ask(4, 4, 'S');
-             ASSERT_TRUE(u.pumpUntil(answered(u.a4, 1)));
-             const auto got = u.take();
+             const auto got = u.exchange(4);
              ASSERT_EQ(got.size(), 1);
              EXPECT_EQ(got[0].from, u.bus.endpointOf(4));
              EXPECT_EQ(got[0].bytes, u.replyOf(4, 'S'));
          }},
         {"every reply 700 ms late", {.late = 1.0}, [&](NoisyUdp &u) {
-             u.ask(4, 4, 'S');
-             ASSERT_TRUE(u.pumpUntil(answered(u.a4, 1)));
-             EXPECT_TRUE(u.take().isEmpty());
+             EXPECT_TRUE(u.exchange(4).isEmpty());
              u.clock.advance(699);
              EXPECT_TRUE(u.take().isEmpty());
              u.clock.advance(1);
@@ -373,24 +381,19 @@ TEST(UdpBus, NoiseSeenByAPlainSocket)
              EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).doubled, 2);
          }},
         {"reordered", {.reordered = 1.0}, [&](NoisyUdp &u) {
-             u.ask(4, 4, 'S');
-             ASSERT_TRUE(u.pumpUntil(answered(u.a4, 1)));
-             EXPECT_TRUE(u.take().isEmpty()) << "held back";
+             EXPECT_TRUE(u.exchange(4).isEmpty()) << "held back";
              u.ask(4, 4, 'v', "10A");
              ASSERT_TRUE(u.pumpUntil(answered(u.a4, 2)));
              const auto got = u.take();
              ASSERT_EQ(got.size(), 2);
              EXPECT_EQ(got[0].bytes, u.replyOf(4, 'v'));
              EXPECT_EQ(got[1].bytes, u.replyOf(4, 'S'));
-             u.ask(5, 5, 'S');
-             ASSERT_TRUE(u.pumpUntil(answered(u.a5, 1)));
-             EXPECT_TRUE(u.take().isEmpty()) << "each amplifier's path on its own";
+             EXPECT_TRUE(u.exchange(5).isEmpty()) << "each amplifier's path on its own";
+             EXPECT_EQ(u.a5->receivedTotal(), 1);
              EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).reordered, 2);
          }},
         {"a stray", {.stray = 1.0}, [&](NoisyUdp &u) {
-             u.ask(4, 4, 'S');
-             ASSERT_TRUE(u.pumpUntil(answered(u.a4, 1)));
-             const auto got = u.take();
+             const auto got = u.exchange(4);
              ASSERT_EQ(got.size(), 1);
              EXPECT_TRUE(got[0].from.startsWith(QStringLiteral("127.0.0.14:")));
              EXPECT_NE(got[0].from, u.bus.endpointOf(4));
@@ -398,9 +401,7 @@ TEST(UdpBus, NoiseSeenByAPlainSocket)
              EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).strays, 1);
          }},
         {"a crossed sender", {.crossed = 1.0}, [&](NoisyUdp &u) {
-             u.ask(4, 4, 'S');
-             ASSERT_TRUE(u.pumpUntil(answered(u.a4, 1)));
-             const auto got = u.take();
+             const auto got = u.exchange(4);
              ASSERT_EQ(got.size(), 1);
              EXPECT_EQ(got[0].from, u.bus.endpointOf(5));
              EXPECT_EQ(got[0].bytes, u.replyOf(4, 'S')) << "amplifier 4's reply";
@@ -459,9 +460,7 @@ TEST(UdpBus, NoiseSeenByAPlainSocket)
              EXPECT_TRUE(u.take().isEmpty());
              EXPECT_EQ(u.a4->receivedTotal(), 0) << "not on the network: heard nothing";
              u.clock.advance(1);
-             u.ask(4, 4, 'S');
-             ASSERT_TRUE(u.pumpUntil(answered(u.a4, 1)));
-             EXPECT_EQ(u.take().size(), 1);
+             EXPECT_EQ(u.exchange(4).size(), 1);
          }},
     };
     for (const Case &c : cases) {
