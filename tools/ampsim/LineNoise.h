@@ -101,6 +101,7 @@ struct DatagramFate
     bool reordered = false;
     bool stray = false;
     bool crossed = false;
+    qint16 via = -1; // crossed: through this amplifier (-1: the next one along)
 };
 
 // What the noise did so far in one direction. A kind that could not be

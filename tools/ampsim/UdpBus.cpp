@@ -47,20 +47,14 @@ Amplifier *UdpBus::addAmplifier(qint16 id, const QHostAddress &address, quint16 
 
 Amplifier *UdpBus::amplifier(qint16 id)
 {
-    for (auto &n : m_nodes) {
-        if (n->amp->id() == id)
-            return n->amp.get();
-    }
-    return nullptr;
+    Node *n = nodeOf(id);
+    return n ? n->amp.get() : nullptr;
 }
 
 QString UdpBus::endpointOf(qint16 id) const
 {
-    for (const auto &n : m_nodes) {
-        if (n->amp->id() == id)
-            return platform::UdpSocketControl::endpointId(n->address, n->port);
-    }
-    return {};
+    const Node *n = nodeOf(id);
+    return n ? platform::UdpSocketControl::endpointId(n->address, n->port) : QString();
 }
 
 void UdpBus::clearReceived()
@@ -72,10 +66,14 @@ void UdpBus::clearReceived()
 
 void UdpBus::inject(qint16 fromId, const QByteArray &bytes, const QHostAddress &to, quint16 port)
 {
-    for (auto &n : m_nodes) {
-        if (n->amp->id() == fromId)
-            deliver(n.get(), {Outgoing{0, bytes}}, to.toString(), port);
-    }
+    if (Node *n = nodeOf(fromId))
+        send(n, Datagram{bytes, to.toString(), port, false, {}});
+}
+
+void UdpBus::queueReplyFate(qint16 id, const DatagramFate &fate)
+{
+    if (Node *n = nodeOf(id))
+        n->toPc.queued.push_back(fate);
 }
 
 void UdpBus::setNoise(const DatagramNoise &noise)
@@ -103,6 +101,15 @@ DatagramNoiseCounts UdpBus::noiseCounts(Towards way) const
     if (noiseGoes(way, Towards::Amplifiers))
         c += m_toAmplifierCounts;
     return c;
+}
+
+UdpBus::Node *UdpBus::nodeOf(qint16 id) const
+{
+    for (const auto &n : m_nodes) {
+        if (n->amp->id() == id)
+            return n.get();
+    }
+    return nullptr;
 }
 
 UdpBus::Node *UdpBus::nextAfter(const Node *node) const
@@ -139,8 +146,12 @@ void UdpBus::deliver(Node *node, const QList<Outgoing> &out, const QString &to, 
 
 void UdpBus::travel(Path &path, DatagramNoiseCounts &counts, Datagram d, const Onward &onward)
 {
-    if (path.noise.active())
+    if (!path.queued.empty()) {
+        d.fate = path.queued.front();
+        path.queued.pop_front();
+    } else if (path.noise.active()) {
         d.fate = path.noise.draw();
+    }
     if (d.fate.lateMs > 0) {
         ++counts.late;
         after(d.fate.lateMs, [this, &path, &counts, d, onward] { pass(path, counts, d, onward); });
@@ -169,7 +180,9 @@ void UdpBus::leave(Node *node, const Datagram &d)
 void UdpBus::send(Node *node, const Datagram &d)
 {
     platform::UdpSocketControl *socket = node->socket;
-    Node *other = d.fate.crossed ? nextAfter(node) : nullptr;
+    Node *other = !d.fate.crossed ? nullptr : d.fate.via >= 0 ? nodeOf(d.fate.via) : nextAfter(node);
+    if (other == node)
+        other = nullptr;
     if (other) {
         socket = other->socket;
         ++m_toPcCounts.crossed;
@@ -222,7 +235,8 @@ void UdpBus::arrive(Node *node, const Datagram &d)
 void UdpBus::hear(Node *node, const Datagram &d)
 {
     Node *target = node;
-    if (Node *other = d.fate.crossed ? nextAfter(node) : nullptr) {
+    Node *other = !d.fate.crossed ? nullptr : d.fate.via >= 0 ? nodeOf(d.fate.via) : nextAfter(node);
+    if (other && other != node) {
         target = other;
         ++m_toAmplifierCounts.crossed;
     }

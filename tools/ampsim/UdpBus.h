@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ public:
     void setNoise(const DatagramNoise &noise);
     // What the noise did: towards the PC, towards the amplifiers, or both summed.
     DatagramNoiseCounts noiseCounts(Towards way) const;
+    // The fate of the next reply datagram of amplifier `id`, instead of one
+    // drawn (one stray, one crossed sender through a given amplifier, ...);
+    // counted as the drawn ones are.
+    void queueReplyFate(qint16 id, const DatagramFate &fate);
 
 signals:
     void requestSeen(const ampsim::Request &request);
@@ -69,6 +74,7 @@ private:
     {
         DatagramNoiseFilter noise;
         std::optional<Datagram> held; // reordered: waits for the next one
+        std::deque<DatagramFate> queued;
     };
     struct Node
     {
@@ -84,6 +90,7 @@ private:
     void onBroadcast(const QByteArray &data, const QString &from, quint16 fromPort);
     void deliver(Node *node, const QList<Outgoing> &out, const QString &to, quint16 port);
     void setNoise(Node &node);
+    Node *nodeOf(qint16 id) const;
     Node *nextAfter(const Node *node) const;
     void after(int ms, std::function<void()> then);
 

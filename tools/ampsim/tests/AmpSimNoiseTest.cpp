@@ -247,7 +247,7 @@ TEST(SerialBus, NoiseGoesTheWaySet)
 
 namespace {
 
-// Two emulated amplifiers on UDP and the PC as a plain socket on loopback,
+// Three emulated amplifiers on UDP and the PC as a plain socket on loopback,
 // on a clock that moves only when told to: a late datagram is not there
 // until its time, and there at once when it comes.
 class NoisyUdp
@@ -259,10 +259,11 @@ public:
         port = testenv::freeUdpPort();
         a4 = bus.addAmplifier(4, QHostAddress(QStringLiteral("127.0.0.14")), port);
         a5 = bus.addAmplifier(5, QHostAddress(QStringLiteral("127.0.0.15")), port);
+        a6 = bus.addAmplifier(6, QHostAddress(QStringLiteral("127.0.0.16")), port);
         pc.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
     }
 
-    bool ready() const { return a4 && a5 && pc.state() == QAbstractSocket::BoundState; }
+    bool ready() const { return a4 && a5 && a6 && pc.state() == QAbstractSocket::BoundState; }
 
     void ask(qint16 to, qint16 id, char command, const QByteArray &params = {})
     {
@@ -320,6 +321,7 @@ public:
     quint16 port = 0;
     Amplifier *a4 = nullptr;
     Amplifier *a5 = nullptr;
+    Amplifier *a6 = nullptr;
     QUdpSocket pc;
 };
 
@@ -406,6 +408,22 @@ TEST(UdpBus, NoiseSeenByAPlainSocket)
              EXPECT_EQ(got[0].from, u.bus.endpointOf(5));
              EXPECT_EQ(got[0].bytes, u.replyOf(4, 'S')) << "amplifier 4's reply";
              EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).crossed, 1);
+         }},
+        {"one stray, then one crossed through a chosen amplifier", {}, [&](NoisyUdp &u) {
+             u.bus.queueReplyFate(4, DatagramFate{.stray = true});
+             u.bus.queueReplyFate(4, DatagramFate{.crossed = true, .via = 6});
+             auto got = u.exchange(4);
+             ASSERT_EQ(got.size(), 1);
+             EXPECT_TRUE(got[0].from.startsWith(QStringLiteral("127.0.0.14:")));
+             EXPECT_NE(got[0].from, u.bus.endpointOf(4));
+             got = u.exchange(4);
+             ASSERT_EQ(got.size(), 1);
+             EXPECT_EQ(got[0].from, u.bus.endpointOf(6));
+             EXPECT_EQ(got[0].bytes, u.replyOf(4, 'S'));
+             got = u.exchange(4);
+             ASSERT_EQ(got.size(), 1);
+             EXPECT_EQ(got[0].from, u.bus.endpointOf(4)) << "then clean again";
+             EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).total(), 2);
          }},
         {"requests 700 ms late", {.late = 1.0, .towards = Towards::Amplifiers}, [&](NoisyUdp &u) {
              u.ask(4, 4, 'S');
