@@ -123,6 +123,14 @@ UdpBus::Node *UdpBus::nextAfter(const Node *node) const
     return nullptr;
 }
 
+UdpBus::Node *UdpBus::crossingWith(const Node *node, const DatagramFate &fate) const
+{
+    if (!fate.crossed)
+        return nullptr;
+    Node *other = fate.via >= 0 ? nodeOf(fate.via) : nextAfter(node);
+    return other == node ? nullptr : other;
+}
+
 void UdpBus::after(int ms, std::function<void()> then)
 {
     if (ms <= 0) {
@@ -180,10 +188,8 @@ void UdpBus::leave(Node *node, const Datagram &d)
 void UdpBus::send(Node *node, const Datagram &d)
 {
     platform::UdpSocketControl *socket = node->socket;
-    Node *other = !d.fate.crossed ? nullptr : d.fate.via >= 0 ? nodeOf(d.fate.via) : nextAfter(node);
-    if (other == node)
-        other = nullptr;
-    if (other) {
+    // A reply crossed is not also a stray: it leaves by the other amplifier's own socket.
+    if (Node *other = crossingWith(node, d.fate)) {
         socket = other->socket;
         ++m_toPcCounts.crossed;
     } else if (d.fate.stray) {
@@ -235,8 +241,7 @@ void UdpBus::arrive(Node *node, const Datagram &d)
 void UdpBus::hear(Node *node, const Datagram &d)
 {
     Node *target = node;
-    Node *other = !d.fate.crossed ? nullptr : d.fate.via >= 0 ? nodeOf(d.fate.via) : nextAfter(node);
-    if (other && other != node) {
+    if (Node *other = crossingWith(node, d.fate)) {
         target = other;
         ++m_toAmplifierCounts.crossed;
     }

@@ -92,6 +92,8 @@ private:
     void setNoise(Node &node);
     Node *nodeOf(qint16 id) const;
     Node *nextAfter(const Node *node) const;
+    // The amplifier a crossed datagram goes through instead, or nullptr.
+    Node *crossingWith(const Node *node, const DatagramFate &fate) const;
     void after(int ms, std::function<void()> then);
 
     // One way through the network: late, held back behind the next one,
