@@ -54,6 +54,7 @@ std::optional<QList<int>> addressFields(const QByteArray &address)
 void DspParameters::set(const QByteArray &target, const QByteArray &address, const QByteArray &value)
 {
     m_values[target][address] = value;
+    ++m_writes;
     if (target == "03")
         applyToRSeriesBlocks(*this, address, value);
     else if (target == "04")

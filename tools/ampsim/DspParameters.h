@@ -37,12 +37,19 @@ public:
     // "channel", "limiters", "equalizer" of the TAVO processor.
     static qsizetype blockSize(const QByteArray &name);
     QByteArray block(const QByteArray &name) const;
-    void setBlock(const QByteArray &name, const QByteArray &bytes) { m_blocks[name] = bytes; }
+    void setBlock(const QByteArray &name, const QByteArray &bytes)
+    {
+        m_blocks[name] = bytes;
+        ++m_writes;
+    }
     bool blockWritten(const QByteArray &name) const { return m_blocks.contains(name); }
 
     static constexpr int MemoryCells = 1024;
     quint16 cell(int address) const { return m_cells.at(static_cast<size_t>(address)); }
     void setCell(int address, quint16 value) { m_cells.at(static_cast<size_t>(address)) = value; }
+
+    // Parameters and blocks written so far, however they came.
+    int writes() const { return m_writes; }
 
     quint16 localEditingFlags() const { return m_localEditing; }
     void setLocalEditingFlags(quint16 flags) { m_localEditing = flags; }
@@ -52,6 +59,7 @@ private:
     QMap<QByteArray, QByteArray> m_blocks;
     std::array<quint16, MemoryCells> m_cells{};
     quint16 m_localEditing = 0;
+    int m_writes = 0;
 };
 
 } // namespace ampsim

@@ -30,6 +30,8 @@ public:
     std::vector<std::unique_ptr<ampsim::Amplifier>> amps;
     // Answers go into `pending` without a receive notice (a lost notice).
     bool silentDelivery = false;
+    // What the amplifiers' answers become on their way back (a noisy line).
+    std::function<QByteArray(const QByteArray &)> towardsPc;
 
     ampsim::Amplifier &addAmplifier(qint16 id, ampsim::Family f = ampsim::Family::RSeries)
     {
@@ -127,15 +129,16 @@ private:
     void schedule(const QList<ampsim::Outgoing> &out)
     {
         for (const ampsim::Outgoing &o : out) {
+            const QByteArray bytes = towardsPc ? towardsPc(o.bytes) : o.bytes;
             if (o.atMs <= 0) {
                 // Like a real line: what comes back arrives as a later event,
                 // never inside the write.
-                QMetaObject::invokeMethod(this, [this, bytes = o.bytes] { inject(bytes); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this, bytes] { inject(bytes); }, Qt::QueuedConnection);
                 continue;
             }
             auto *timer = new platform::Timer(this);
             timer->setSingleShot(true);
-            QObject::connect(timer, &platform::Timer::timeout, this, [this, timer, bytes = o.bytes] {
+            QObject::connect(timer, &platform::Timer::timeout, this, [this, timer, bytes] {
                 inject(bytes);
                 timer->deleteLater();
             });
