@@ -30,12 +30,8 @@ protected:
         settle();
         return amp;
     }
-    // A status reply of the amplifier arriving on the line, unasked.
-    void arrive(qint16 id, const QByteArray &text)
-    {
-        serial->inject(ampsim::wire::encode(id, 'S', text));
-        platform::processPendingEvents();
-    }
+    // A status reply of the amplifier arriving on the line as asked, confirmed.
+    void arrive(qint16 id, const QByteArray &text) { deliverStatus(id, text); }
     void arrive(const ampsim::Amplifier &amp) { arrive(amp.id(), amp.statusText()); }
     // A group's mute of channel 1 and standby, and their release.
     void groupSet(qint16 id)
