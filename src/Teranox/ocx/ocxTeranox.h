@@ -706,7 +706,7 @@ private:
     void installReplyChecks();
     // Whether a reply's text is whole for its letter: the exact length of its
     // family, hexadecimal where hexadecimal is due.
-    bool ReplyIsWhole(quint8 letter, const QByteArray &params);
+    bool ReplyIsWhole(qint16 intIdDevice, quint8 letter, const QByteArray &params);
     // Whether a device bound to another channel may be bound where a reply in
     // its name came from: only one unknown or lost.
     bool MayRebind(qint16 intIdDevice);

@@ -101,15 +101,19 @@ void ocxTeranox::installReplyChecks()
     if (!m_clsamp)
         return;
     const QPointer<ocxTeranox> self(this);
-    m_clsamp->setReplyCheck([self](qint16, quint8 letter, const QByteArray &params) {
-        return !self || self->ReplyIsWhole(letter, params);
+    m_clsamp->setReplyCheck([self](qint16 id, quint8 letter, const QByteArray &params) {
+        return !self || self->ReplyIsWhole(id, letter, params);
     });
     m_clsamp->setRebindCheck([self](qint16 id) { return !self || self->MayRebind(id); });
     connect(m_clsamp.get(), &clsProtocol::BadReply, this, &ocxTeranox::clsamp_BadReply);
 }
 
-bool ocxTeranox::ReplyIsWhole(quint8 letter, const QByteArray &params)
+bool ocxTeranox::ReplyIsWhole(qint16 intIdDevice, quint8 letter, const QByteArray &params)
 {
+    // Nothing of a device the table lacks is taken outside a scan: its reply
+    // serves discovery (which channel answers for the id) and no more.
+    if (!m_blnScanning && !findDevice(intIdDevice))
+        return true;
     if (letter == 'S')
         return statusIsWhole(familyOf(tools(), params), params);
     if (letter == 'L')

@@ -602,7 +602,9 @@ TEST_F(ProtocolTest, AReplyRefusedByTheCheckEndsItsRequestAsABadOne)
         EXPECT_FALSE(com()->TrasmissionInProgress());
         EXPECT_EQ(com()->UltimoEsito(), s.result);
         EXPECT_EQ(events.status.size(), s.result == OK ? 1 : 0) << "nothing of a bad reply is raised";
-        EXPECT_EQ(bad, s.inARow ? QList<std::pair<qint16, int>>{{21, s.inARow}} : QList<std::pair<qint16, int>>{});
+        const QList<std::pair<qint16, int>> expected =
+            s.inARow ? QList<std::pair<qint16, int>>{{21, s.inARow}} : QList<std::pair<qint16, int>>();
+        EXPECT_EQ(bad, expected);
         EXPECT_TRUE(events.timeouts.isEmpty());
         com()->setUltimoEsito(UNKNOW_RESULT);
     }

@@ -42,6 +42,8 @@ public:
     }
     void setPollCounter(qint16 v, const QString &channel = QStringLiteral("COM:")) { m_c.m_pollCounters.insert(channel, v); }
     void rediscover(qint16 tick) { m_c.RediscoverDevices(tick); }
+    // Forgets what the control learnt of the device's statuses (none decoded yet).
+    void forgetStatuses(qint16 id) { m_c.m_statusMemory.remove(id); }
     // Whether a status of the device is held until the next one confirms it.
     bool statusHeld(qint16 id) const
     {

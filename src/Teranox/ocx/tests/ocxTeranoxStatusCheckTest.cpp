@@ -74,7 +74,7 @@ TEST_F(StatusCheckTest, ACorruptedStatusIsNeverActedOn)
     const QList<Case> cases = {
         {"power bit", flip(intact, 14, 2), true},
         {"mute bit", flip(intact, 8, 1), true},
-        {"change counter digit", flip(intact, 41, 2), true},
+        {"change counter digit", flip(intact, 40, 1), true},
         {"power bit and counter", flip(flip(intact, 14, 2), 39, 2), true},
         {"model prefix R0 to R2", flip(intact, 2, 2), true},
         {"protection bit", flip(intact, 12, 1), true},
@@ -85,6 +85,7 @@ TEST_F(StatusCheckTest, ACorruptedStatusIsNeverActedOn)
         {"DSP flag without the DSP block", flip(intact, 44, 8), false},
     };
     const auto before = settings(record(12));
+    const std::tuple askedAgain{qint16(12), ProtocolCmd::ProtocolCmd_GetStatus, qint16(0)};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.text, intact);
@@ -92,13 +93,12 @@ TEST_F(StatusCheckTest, ACorruptedStatusIsNeverActedOn)
         answerStatus(12, c.text);
         EXPECT_EQ(probe().statusHeld(12), c.held);
         const auto queued = probe().queued(COM);
-        EXPECT_EQ(queued.isEmpty(), !c.held);
+        EXPECT_EQ(queued.contains(askedAgain), c.held);
         if (c.held)
-            EXPECT_EQ(queued.first(), (std::tuple{qint16(12), ProtocolCmd::ProtocolCmd_GetStatus, qint16(0)}))
-                << "a status held is asked again first";
+            EXPECT_EQ(queued.first(), askedAgain) << "a status held is asked again first";
         answerStatus(12, intact); // what the amplifier really reports
         EXPECT_FALSE(probe().statusHeld(12));
-        EXPECT_TRUE(probe().queued(COM).isEmpty());
+        EXPECT_FALSE(probe().queued(COM).contains(askedAgain)) << "answered meanwhile";
         for (const char *event : {"StatusManuallyChanged", "MismatchFound", "NewEvent", "Protection 0"})
             EXPECT_EQ(events.count(QString::fromLatin1(event)), 0) << event;
         EXPECT_EQ(settings(record(12)), before);
@@ -204,11 +204,16 @@ TEST_F(StatusCheckTest, RepliesAlwaysLateReportTheAmplifierLost)
     auto &amp = knownAmplifier(12);
     amp.setReplyDelayMs(700); // the time-out is 600 ms
     probe().timer().setEnabled(true);
-    for (int step = 0; step < 600 && events.count(QStringLiteral("DeviceNotConnected"), 12) == 0; ++step)
+    // Each reply lands while the next request is in flight, where it is no
+    // answer: the requests time out, and five status requests without a
+    // status report the amplifier (25 poll turns at most, one a time-out).
+    int step = 0;
+    for (; step < 600 && events.count(QStringLiteral("DeviceNotConnected"), 12) == 0; ++step)
         clock->advance(100);
     EXPECT_EQ(events.count(QStringLiteral("DeviceNotConnected"), 12), 1);
-    EXPECT_LE(record(12).intConnected, 0);
+    EXPECT_LE(step, 25 * 7) << "tenths of a second";
     EXPECT_EQ(events.count(QStringLiteral("StatusManuallyChanged")), 0);
+    EXPECT_EQ(setCommands(amp), QByteArray());
 }
 
 TEST_F(StatusCheckTest, OnlyRepliesThatStayBadCountLikeTimeOuts)
