@@ -50,11 +50,12 @@ protected:
                           r.blnMute1,       r.lngChangeCounter, r.blnProtection0, r.blnMains,
                           r.deviceModel->ID(), r.intInputGain[0], r.lngIdleTime,   r.arrEvents.size()};
     }
-    // Nothing of the amplifier's settings went out.
+    // The amplifier's settings that went out (the poll's own reads are 'x'
+    // requests too, so the processor's are left out).
     static QByteArray setCommands(const ampsim::Amplifier &amp)
     {
         QByteArray out;
-        for (const char c : {'p', 'm', 'v', 'w', 'R', 'c', 'e', 'x'})
+        for (const char c : {'p', 'm', 'v', 'w', 'R', 'c', 'e'})
             out += QByteArray(amp.received(c), c);
         return out;
     }
