@@ -15,6 +15,12 @@
 //   own ratio, which the machine's load drifting between rounds moves less,
 //   and the part of the CPU per poll spent in each one's own code (user
 //   time): the rest is the system's, which the number of calls moves.
+// - BM_StatusConfirmationsOnACleanLink: 99 amplifiers of the emulator (in
+//   this process) on a clean link, polled for BENCH_PLANT_SECONDS (default
+//   20) once every status has been taken: the status requests per status
+//   poll, which stays 1.000 when a steady plant costs no confirmation (a
+//   status asked again at once, the same amplifier's status request
+//   following its status request).
 // - BM_RediscoveryOverSerial: 99 configured amplifiers of which none answers
 //   on the serial line; one pass of the tick's look for them probes each with
 //   a 100 ms wait. Reported: how long the pass takes, and the longest time the
@@ -24,6 +30,7 @@
 #include "NetworkAlive.h"
 #include "ProtocolFrame.h"
 #include "SerialBus.h"
+#include "UdpBus.h"
 #include "Wait.h"
 #include "clsProtocol.h"
 #include "ocxTeranox.h"
@@ -37,6 +44,7 @@
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -423,6 +431,78 @@ BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 10, 10)->Iterations(1)->UseManualTi
 BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 25, 25)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 50, 50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_PlantAgainstBarePoller, 99, kAmplifiers)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+static void BM_StatusConfirmationsOnACleanLink(benchmark::State &state)
+{
+    const int seconds = qEnvironmentVariableIsSet("BENCH_PLANT_SECONDS")
+                            ? qEnvironmentVariableIntValue("BENCH_PLANT_SECONDS")
+                            : 20;
+    const quint16 ampPort = freePort();
+    ampsim::UdpBus bus;
+    for (qint16 id = 1; id <= kAmplifiers; ++id) {
+        const ampsim::Family family = modelOf(id) == Real_Device_Model::REAL_MODEL_TAVO ? ampsim::Family::TAVO
+                                      : modelOf(id) == Real_Device_Model::REAL_MODEL_V_Amplifier
+                                          ? ampsim::Family::VW
+                                          : ampsim::Family::RSeries;
+        ampsim::Amplifier *amp = bus.addAmplifier(id, QHostAddress(QStringLiteral("127.0.2.%1").arg(id)), ampPort, family);
+        if (!amp) {
+            state.SkipWithError("an amplifier's address cannot be bound");
+            return;
+        }
+        amp->live().enabled = true;
+        amp->state().power = true;
+    }
+    if (!bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.2.250")), ampPort)) {
+        state.SkipWithError("the broadcast address cannot be bound");
+        return;
+    }
+    AlwaysAlive alive;
+    auto control = std::make_unique<ocxTeranox>();
+    const auto closeQuickly = qScopeGuard([&] { destroyQuickly(control); });
+    clsProtocol &proto = connectPlant(*control, alive, QStringLiteral("127.0.2.250"), ampPort, kAmplifiers);
+
+    // A status request of an amplifier right after its own status request is
+    // a status asked again to confirm one (the poll puts other requests
+    // between two of its status polls).
+    bool counting = false;
+    qint64 statusRequests = 0;
+    qint64 confirmations = 0;
+    std::array<char, 256> lastLetter{};
+    QObject::connect(&bus, &ampsim::UdpBus::requestSeen, [&](const ampsim::Request &r) {
+        if (r.id < 0 || r.id > 255)
+            return;
+        char &last = lastLetter[static_cast<std::size_t>(r.id)];
+        if (counting && r.command == 'S') {
+            ++statusRequests;
+            confirmations += last == 'S' ? 1 : 0;
+        }
+        last = r.command;
+    });
+
+    control->SetOnLine(true, true);
+    if (!bench::waitForPlant(proto, *control, kAmplifiers)) {
+        state.SkipWithError("not every amplifier was found");
+        return;
+    }
+    platform::waitMs(5000); // every amplifier's first status confirmed and taken
+    for (auto _ : state) {
+        counting = true;
+        QElapsedTimer clock;
+        clock.start();
+        platform::waitMs(seconds * 1000);
+        counting = false;
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+    const qint64 polls = statusRequests - confirmations;
+    state.counters["status_requests"] = static_cast<double>(statusRequests);
+    state.counters["confirmations"] = static_cast<double>(confirmations);
+    state.counters["status_requests/status_poll"] =
+        polls > 0 ? static_cast<double>(statusRequests) / static_cast<double>(polls) : 0;
+    std::printf("clean link, %d amplifiers: %lld status requests, %lld to confirm a status: %.3f per status poll\n",
+                kAmplifiers, static_cast<long long>(statusRequests), static_cast<long long>(confirmations),
+                polls > 0 ? static_cast<double>(statusRequests) / static_cast<double>(polls) : 0.0);
+}
+BENCHMARK(BM_StatusConfirmationsOnACleanLink)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 static void BM_RediscoveryOverSerial(benchmark::State &state)
 {

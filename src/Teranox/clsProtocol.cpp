@@ -11,6 +11,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -322,8 +323,7 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         return describe(CommonError::Kind::ObjectNotSet);
     const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
     if (!ProtocolFrame::VerifyChecksum(frame)) {
-        T->setUltimoEsito(ProtocolConst::CHECKSUM_ERROR);
-        T->setTrasmissionInProgress(false);
+        EndWithBadReply(T, scope);
         return std::nullopt;
     }
     m_log.write(LogLevels::All, [&] { return QStringLiteral("Command  Arrival: ") + text(frame); });
@@ -338,14 +338,35 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
     const bool inFlight = T->TrasmissionInProgress();
     const bool matchesRequest = inFlight && T->Command() == replyLetter
                                 && (T->IDDevice() == replyId || T->IDDevice() == ProtocolConst::C_BROADCAST_ID);
-    const bool unsolicited = (replyLetter == 'I' || replyLetter == 'S') && (!inFlight || T->Command() == 0);
-    if (!matchesRequest && !unsolicited) {
-        T->setUltimoEsito(ProtocolConst::UNKNOW_CODE);
-        T->setTrasmissionInProgress(false);
+    const bool unsolicited =
+        !matchesRequest && (replyLetter == 'I' || replyLetter == 'S') && (!inFlight || T->Command() == 0);
+    const auto drop = [&](const char *why) {
+        m_log.write(LogLevels::Debugging, [&] {
+            return QStringLiteral("Reply dropped (") + QLatin1String(why) + QStringLiteral("): ") + text(frame)
+                   + QStringLiteral(" ON ") + channel->Identifier();
+        });
+        return std::nullopt;
+    };
+    // A late reply, or one of another amplifier, is no answer of the request
+    // in flight: taken, it would end that request and its own time-out would
+    // never count, so a channel would run one request behind without a word.
+    if (!matchesRequest && !unsolicited)
+        return drop("not the request in flight");
+    if (!MayTakeFrom(channel, replyId))
+        return drop("the device answers on another channel");
+    const QByteArray params = ProtocolFrame::GetReplyParameters(frame);
+    if (m_replyCheck && !m_replyCheck(replyId, replyLetter, params)) {
+        m_log.write(LogLevels::Debugging, [&] { return QStringLiteral("Reply refused: ") + text(frame); });
+        if (matchesRequest)
+            EndWithBadReply(T, scope);
         return std::nullopt;
     }
+    if (matchesRequest) {
+        const qint16 answered = T->IDDevice() == ProtocolConst::C_BROADCAST_ID ? replyId : T->IDDevice();
+        if (answered >= 0 && answered < kTotalsRow)
+            m_badReplies[static_cast<size_t>(answered)] = 0;
+    }
     T->setTrasmissionInProgress(false);
-    const QByteArray params = ProtocolFrame::GetReplyParameters(frame);
     T->setParametriRitorno(params);
     // Only the request in flight is judged by its acknowledgement flags: an
     // unsolicited status or information is data, never an acknowledgement.
@@ -359,8 +380,43 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         }
         return std::nullopt;
     }
+    const bool outer = m_replySolicited;
+    m_replySolicited = matchesRequest;
+    const auto restore = qScopeGuard([&] {
+        if (!scope.gone())
+            m_replySolicited = outer;
+    });
     DispatchReply(frame, params, replyId, channel, scope);
     return std::nullopt;
+}
+
+void clsProtocol::EndWithBadReply(const std::shared_ptr<TrasmissionStatus> &T, WaitScope &scope)
+{
+    const bool inFlight = T->TrasmissionInProgress();
+    T->setUltimoEsito(ProtocolConst::CHECKSUM_ERROR);
+    T->setTrasmissionInProgress(false);
+    const qint16 dev = T->IDDevice();
+    if (!inFlight || dev < 0 || dev >= kTotalsRow)
+        return;
+    // A noisy line spoils many replies of amplifiers that work: a bad reply is
+    // no failure of its own, only a long run of them is.
+    int &run = m_badReplies[static_cast<size_t>(dev)];
+    run = std::min(run + 1, std::numeric_limits<int>::max() - 1);
+    const int inARow = run;
+    const QString command = letter(static_cast<quint8>(T->Command()));
+    scope.runForeign([&] { emit BadReply(dev, command, inARow); });
+}
+
+bool clsProtocol::MayTakeFrom(const std::shared_ptr<CommChannel> &channel, qint16 intIdDevice) const
+{
+    if (!m_objCommChannels)
+        return true;
+    const std::shared_ptr<CommChannel> bound = m_objCommChannels->FindCommChannelByConnectedDevice(intIdDevice);
+    // An amplifier answering where it is bound is never moved by a datagram
+    // from elsewhere (a stray, a crossed sender): only an unbound or lost one.
+    if (!bound || bound->Identifier() == channel->Identifier())
+        return true;
+    return !m_rebindCheck || m_rebindCheck(intIdDevice);
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -245,6 +246,25 @@ public:
     // Largest number of bytes a channel keeps while waiting for the end of a frame.
     static constexpr qsizetype MaxChannelBuffer = 65536;
 
+    // ---- what is taken from the line ----
+    // A reply is taken only as the answer of the request in flight on its
+    // channel (its letter and id); any other is dropped and the request waits
+    // on to its time-out. A status or information reply with nothing in
+    // flight is still handed on (discovery binds by it), marked unsolicited.
+
+    // Judges the parameters of a reply before anything of it is used; a reply
+    // refused ends its request as a bad checksum would (CHECKSUM_ERROR,
+    // nothing raised). No check: every reply is whole.
+    using ReplyCheck = std::function<bool(qint16 intIdDevice, quint8 letter, const QByteArray &params)>;
+    void setReplyCheck(ReplyCheck check) { m_replyCheck = std::move(check); }
+    // Whether a device bound to another channel may be bound anew to the one a
+    // reply in its name came on; refused, the reply is dropped whole. No
+    // check: always.
+    using RebindCheck = std::function<bool(qint16 intIdDevice)>;
+    void setRebindCheck(RebindCheck check) { m_rebindCheck = std::move(check); }
+    // While a reply's event runs: whether it answers the request in flight.
+    bool ReplySolicited() const { return m_replySolicited; }
+
 signals:
     void LevmonArrival(qint16 intIdDevice, const QByteArray &strReturn);
     void StatusArrival(qint16 intIdDevice, const QByteArray &strReturn);
@@ -275,6 +295,10 @@ signals:
     void QueryRemoteDeviceTick(const QString &strRemoteDeviceId);
     // A request timed out or was cancelled; strCommand is its command letter.
     void Timeout(qint16 intIdDevice, const QString &strCommand);
+    // A request ended by a bad reply (a wrong checksum, or refused by the
+    // reply check); intInARow counts the device's requests in a row ended so,
+    // this one included (a good reply starts it again).
+    void BadReply(qint16 intIdDevice, const QString &strCommand, int intInARow);
 
 protected:
     // While False, replies are handled but raise no event.
@@ -341,6 +365,11 @@ private:
     // Judges one de-escaped frame; the description of an error in it, if any.
     std::optional<QString> HandleReply(const QByteArray &frame, const std::shared_ptr<CommChannel> &channel,
                                        WaitScope &scope);
+    // Ends the request in flight as answered by a bad reply.
+    void EndWithBadReply(const std::shared_ptr<TrasmissionStatus> &T, WaitScope &scope);
+    // Whether a reply in the name of the device may be taken on the channel
+    // (it is bound there, to none, or may be bound anew).
+    bool MayTakeFrom(const std::shared_ptr<CommChannel> &channel, qint16 intIdDevice) const;
     // params and id as HandleReply read them from the frame.
     void DispatchReply(const QByteArray &frame, const QByteArray &params, qint16 id,
                        const std::shared_ptr<CommChannel> &channel, WaitScope &scope);
@@ -386,6 +415,12 @@ private:
         never.fill(-1);
         return never;
     }();
+
+    ReplyCheck m_replyCheck;
+    RebindCheck m_rebindCheck;
+    // Requests of each device in a row ended by a bad reply.
+    std::array<int, kTotalsRow> m_badReplies{};
+    bool m_replySolicited = true;
 
     // Declared last: the first thing to go.
     Lifetime m_life;

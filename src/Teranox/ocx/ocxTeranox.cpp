@@ -84,6 +84,7 @@ void ocxTeranox::connectProtocolEvents()
     connect(m_clsamp.get(), &clsProtocol::ComError, this, &ocxTeranox::clsamp_ComError);
     connect(m_clsamp.get(), &clsProtocol::ComRestored, this, &ocxTeranox::clsamp_ComRestored);
     connectPollEvents();
+    installReplyChecks();
     connectInfoEvents();
     connectDspEvents();
     connectTavoEvents();

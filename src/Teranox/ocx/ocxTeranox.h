@@ -696,6 +696,55 @@ private:
     };
     QHash<qint16, TavoStoredCrcs> m_tavoStoredCrcs;
 
+    // ---- what is taken from a status (ocxTeranoxStatusCheck.cpp) ----
+    // A status is taken only whole and as the answer of its own request, and
+    // nothing is acted on from one status: whatever could take the record
+    // over, push it back, list an event or raise an alarm or a mismatch must
+    // read the same in the next status (one more is asked at once).
+
+    // Installs the checks below into the protocol object.
+    void installReplyChecks();
+    // Whether a reply's text is whole for its letter: the exact length of its
+    // family, hexadecimal where hexadecimal is due.
+    bool ReplyIsWhole(qint16 intIdDevice, quint8 letter, const QByteArray &params);
+    // Whether a device bound to another channel may be bound where a reply in
+    // its name came from: only one unknown or lost.
+    bool MayRebind(qint16 intIdDevice);
+    // Whether the status goes on to its family's decoder: it answers a status
+    // request, is not older than the last one decoded, and what can be acted
+    // on in it equals the last status decoded or the one held before it.
+    bool StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn);
+    // Whether the device's status requests are being answered (a device whose
+    // statuses never arrive counts as not answering, whatever else it answers).
+    bool StatusesArrive(qint16 intIdDevice) const;
+    void clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, int intInARow);
+    // One failure of the device for the fault countdown, as a time-out counts
+    // it (the body of clsamp_Timeout).
+    void CountTimeOut(qint16 intIdDevice);
+    // Lowers the fault countdown by one (the body of FailedRequest).
+    void LowerCountdown(qint16 intIdDevice);
+    // What was learnt of one device's statuses.
+    struct StatusMemory
+    {
+        QByteArray decoded;   // actionable fields of the last status decoded
+        QByteArray candidate; // of the status held for confirmation
+        qint32 counter = -1;  // change counter of the last status decoded
+        QByteArray older;     // a status older than that, seen olderRun times in a row
+        int olderRun = 0;
+        // Status requests failed since the last whole status: a time-out
+        // weighs TimeOutWeight, a bad reply 1; TimeOutWeight times the fault
+        // threshold is a device whose statuses do not arrive.
+        static constexpr int TimeOutWeight = 4;
+        int missed = 0;
+        bool badPending = false; // the last request ended by a bad reply
+    };
+    QHash<qint16, StatusMemory> m_statusMemory;
+    // The queue's request of the device's channel put first (ocxTeranoxQueue.cpp);
+    // false when it was pending already or the queue is full.
+    bool AsyncCmdFirst(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1);
+    // Takes a pending request of the device off its channel's queue.
+    void DropQueued(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1);
+
     // ---- information, counters, nickname, lock, presets ----
     // (ocxTeranoxInfo.cpp, ocxTeranoxPresets.cpp)
 

@@ -85,36 +85,60 @@ bool ocxTeranox::ChannelHeld(const QString &strChannelId) const
 void ocxTeranox::FailedRequest(qint16 intIdDevice)
 {
     trapped("FailedRequest", [&] {
-        Amplifiers *rec = findDevice(intIdDevice);
-        if (!rec || rec->intConnected < 1)
+        // A request ended by a bad reply was answered: a noisy line is no
+        // failure of the amplifier (clsamp_BadReply judges runs of them).
+        if (const auto it = m_statusMemory.find(intIdDevice); it != m_statusMemory.end() && it->badPending) {
+            it->badPending = false;
             return;
-        if (--rec->intConnected == 0) {
-            rec->blnAnswering = false;
-            raise(&ocxTeranox::DeviceNotConnected, intIdDevice);
         }
+        LowerCountdown(intIdDevice);
     });
 }
 
-void ocxTeranox::clsamp_Timeout(qint16 intIdDevice, const QString &)
+void ocxTeranox::LowerCountdown(qint16 intIdDevice)
+{
+    Amplifiers *rec = findDevice(intIdDevice);
+    if (!rec || rec->intConnected < 1)
+        return;
+    if (--rec->intConnected == 0) {
+        rec->blnAnswering = false;
+        raise(&ocxTeranox::DeviceNotConnected, intIdDevice);
+    }
+}
+
+void ocxTeranox::clsamp_Timeout(qint16 intIdDevice, const QString &strCommand)
 {
     trapped("clsamp_Timeout", [&] {
         if (m_LoadingPreset || !findDevice(intIdDevice))
             return;
-        survive([&] { FailedRequest(intIdDevice); });
-        Amplifiers *rec = findDevice(intIdDevice);
-        if (!rec)
-            return; // removed by a handler of DeviceNotConnected
-        log(QStringLiteral("Timeout IDDevice: ") + QString::number(intIdDevice) + QStringLiteral(" Connected ")
-                + QString::number(rec->intConnected),
-            LogLevels::Debugging);
-        if (rec->intConnected < 0)
-            ++rec->intConnected;
-        if (rec->intConnected == 0) {
-            rec->blnAnswering = false;
-            rec->intConnected = static_cast<qint16>(-m_intNumFaultConnected);
-            raise(&ocxTeranox::StatusChanged, intIdDevice, CloneAmp(intIdDevice));
-        }
+        StatusMemory &m = m_statusMemory[intIdDevice];
+        m.badPending = false;
+        if (strCommand == QLatin1String("S"))
+            m.missed += StatusMemory::TimeOutWeight;
+        CountTimeOut(intIdDevice);
     });
+}
+
+void ocxTeranox::CountTimeOut(qint16 intIdDevice)
+{
+    // An amplifier whose statuses do not arrive is not answering, whatever
+    // else it answers: its next failure reports it lost.
+    if (Amplifiers *rec = findDevice(intIdDevice); rec && !StatusesArrive(intIdDevice) && rec->intConnected > 1)
+        rec->intConnected = 1;
+    survive([&] { LowerCountdown(intIdDevice); });
+    Amplifiers *rec = findDevice(intIdDevice);
+    if (!rec)
+        return; // removed by a handler of DeviceNotConnected
+    log(QStringLiteral("Timeout IDDevice: ") + QString::number(intIdDevice) + QStringLiteral(" Connected ")
+            + QString::number(rec->intConnected),
+        LogLevels::Debugging);
+    if (rec->intConnected < 0)
+        ++rec->intConnected;
+    if (rec->intConnected == 0) {
+        rec->blnAnswering = false;
+        rec->intConnected = static_cast<qint16>(-m_intNumFaultConnected);
+        raise(&ocxTeranox::StatusChanged, intIdDevice, CloneAmp(intIdDevice));
+    }
 }
 
 void ocxTeranox::clsamp_ComError()

@@ -29,6 +29,9 @@ void ocxTeranox::clsAmp_StatusArrival(qint16 intIdDevice, const QByteArray &strR
         const Device_Model family = tools().GetDeviceModelFromPrefix(strReturn);
         if (family == Device_Model::MODEL_UNKNOWN)
             return;
+        // The decoders act on what they get: only a status confirmed reaches them.
+        if (!StatusConfirmed(intIdDevice, strReturn))
+            return;
         if (ModelType::IsRSeries(family))
             StatusArrival_r(intIdDevice, strReturn);
         else if (family == Device_Model::MODEL_VW_Amplifier)

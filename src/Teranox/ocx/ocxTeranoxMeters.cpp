@@ -47,7 +47,7 @@ qint16 ocxTeranox::ConvertiTemperatura(const QByteArray &strRaw)
 void ocxTeranox::clsamp_LevmonArrival(qint16 intIdDevice, const QByteArray &strReturn)
 {
     trappedReply("LevmonArrival", strReturn, [&] {
-        if (Amplifiers *rec = findDevice(intIdDevice))
+        if (Amplifiers *rec = findDevice(intIdDevice); rec && StatusesArrive(intIdDevice))
             rec->intConnected = m_intNumFaultConnected;
         std::array<qint16, 6> in{};
         std::array<qint16, 6> out{};

@@ -318,6 +318,12 @@ bool ocxTeranox::ScanNetwork(const std::shared_ptr<IProgressBar> &prbAvanzamento
             if (prbAvanzamento)
                 prbAvanzamento->setValue(prbAvanzamento->Value() + 1);
         }
+        // A status is taken only when the next one reads the same: every
+        // amplifier found (on the line or over the network) is asked again.
+        for (qint16 id = 1; id <= kScanLastId; ++id) {
+            for (int ask = 0; ask < 2 && intFindDevice(id) < 0 && !proto().GetChannelForDevice(id).isEmpty(); ++ask)
+                survive([&] { GetStatusViaCom(id, false); });
+        }
         if (prbAvanzamento)
             prbAvanzamento->setVisible(false);
         survive([&] { tools().Delay(500); });

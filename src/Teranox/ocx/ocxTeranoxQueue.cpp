@@ -10,10 +10,11 @@
 
 namespace {
 
-// Takes the head off a queue: the pending requests move up by one, in order.
-void removeHead(DeviceCommands &queue)
+// Takes a request off a queue: the pending requests behind it move up by
+// one, in order.
+void removeAt(DeviceCommands &queue, qint16 from)
 {
-    qint16 slot = 1;
+    qint16 slot = from;
     for (; slot < DeviceCommands::SlotCount; ++slot) {
         const std::shared_ptr<Command> next = queue.GetCommandRequest(static_cast<qint16>(slot + 1));
         if (next->ProtCmd() == ProtocolCmd::ProtocolCmd_NoCOMMAND)
@@ -21,6 +22,11 @@ void removeHead(DeviceCommands &queue)
         queue.SetCommandRequest(slot, *next);
     }
     queue.GetCommandRequest(slot)->setProtCmd(ProtocolCmd::ProtocolCmd_NoCOMMAND);
+}
+
+void removeHead(DeviceCommands &queue)
+{
+    removeAt(queue, 1);
 }
 
 // Puts a request back in front of the others, unless it is pending again
@@ -75,6 +81,50 @@ bool ocxTeranox::AsyncCmd(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtPar
         }
     });
     return result;
+}
+
+bool ocxTeranox::AsyncCmdFirst(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1)
+{
+    bool result = false;
+    trapped("AsyncCmd", [&] {
+        const QString channel = proto().GetChannelForDevice(intIdDevice);
+        if (channel.isEmpty())
+            return;
+        if (!m_objDevicesCommands)
+            m_objDevicesCommands = std::make_unique<DevicesCommands>();
+        std::shared_ptr<DeviceCommands> queue = m_objDevicesCommands->Item(channel);
+        if (!queue) {
+            queue = std::make_shared<DeviceCommands>();
+            m_objDevicesCommands->Add(channel, queue);
+        }
+        Command request;
+        request.setIDDevice(intIdDevice);
+        request.setProtCmd(ProtCmd);
+        request.setParam1(vrtParameter1);
+        putBackAtHead(*queue, request);
+        const std::shared_ptr<Command> head = queue->GetCommandRequest(1);
+        result = head->IDDevice() == intIdDevice && head->ProtCmd() == ProtCmd && head->Param1() == vrtParameter1;
+    });
+    return result;
+}
+
+void ocxTeranox::DropQueued(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1)
+{
+    trapped("AsyncCmd", [&] {
+        const auto queue = m_objDevicesCommands ? m_objDevicesCommands->Item(proto().GetChannelForDevice(intIdDevice))
+                                                : nullptr;
+        if (!queue)
+            return;
+        for (qint16 slot = 1; slot <= DeviceCommands::SlotCount; ++slot) {
+            const std::shared_ptr<Command> c = queue->GetCommandRequest(slot);
+            if (c->ProtCmd() == ProtocolCmd::ProtocolCmd_NoCOMMAND)
+                return;
+            if (c->IDDevice() == intIdDevice && c->ProtCmd() == ProtCmd && c->Param1() == vrtParameter1) {
+                removeAt(*queue, slot);
+                return;
+            }
+        }
+    });
 }
 
 bool ocxTeranox::SearchDevice(qint16 intIdDevice)

@@ -8,6 +8,7 @@
 #include "CLogFile.h"
 #include "Clock.h"
 #include "NetworkAlive.h"
+#include "ProtocolConst.h"
 #include "SerialControl.h"
 #include "Timer.h"
 #include "clsProtocol.h"
@@ -175,6 +176,19 @@ public:
     }
     void receive(const QByteArray &data, const QString &identifier = QString()) { m_p.ProcessReceivedData(data, identifier); }
     void setRaiseEvents(bool v) { m_p.m_blnRaiseEvents = v; }
+    // Leaves a request in flight on the channel as a send without waiting does.
+    void markInFlight(const QString &channelId, char command, qint16 id)
+    {
+        const std::shared_ptr<TrasmissionStatus> t = m_p.OpenChannel(channelId)->TxStatus();
+        t->setTrasmissionInProgress(true);
+        t->setCommand(static_cast<quint8>(command));
+        t->setIDDevice(id);
+        t->setControllaAck(false);
+        t->setDSPCommand(false);
+        t->setTickOn(static_cast<qint32>(platform::GetTickCount()));
+        t->setLastTimeOut(600);
+        t->setUltimoEsito(ProtocolConst::UNKNOW_RESULT);
+    }
     // Counts as a long run leaves them (row 100: the totals).
     void setCounts(qint16 row, qint64 requests, qint64 timeOuts)
     {

@@ -133,7 +133,8 @@ TEST_F(SerialLinkTest, RepliesAndFaultsOverTheLine)
         {"padding and noise around", 'S', false, fault([](ampsim::Fault &f) { f.before = "x\x01xx"; f.after = "xx"; }), OK, 1000},
         {"late but in time", 'S', false, fault([](ampsim::Fault &f) { f.delayMs = 40; }), OK, 1000},
         {"bad checksum", 'S', false, fault([](ampsim::Fault &f) { f.corruptChecksum = true; }), CHECKSUM_ERROR, 1000},
-        {"another id", 'S', false, fault([](ampsim::Fault &f) { f.asId = 22; }), UNKNOW_CODE, 1000},
+        // No answer of the request: dropped, the request waits on to its time-out.
+        {"another id", 'S', false, fault([](ampsim::Fault &f) { f.asId = 22; }), TIME_OUT, 150},
         {"ACK", 'Z', true, [&] { amp.setAckByte(6); }, OK, 1000},
         {"NAK", 'Z', true, [&] { amp.setAckByte(21); }, NACK, 1000},
         {"ENQ", 'Z', true, [&] { amp.setAckByte(5); }, UNKNOW_PARAMETER_FORMAT, 1000},

@@ -387,8 +387,9 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
         {"ENQ", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte(5); }, UNKNOW_PARAMETER_FORMAT},
         {"unknown ack", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte('?'); }, UNKNOW_CODE},
         {"bad checksum", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.corruptChecksum = true; a.queueFault(f); }, CHECKSUM_ERROR},
-        {"another id", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.asId = 22; a.queueFault(f); }, UNKNOW_CODE},
-        {"another letter", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.command = 'v'; a.queueFault(f); }, UNKNOW_CODE},
+        // No answer of the request: dropped, and the request waits on to its time-out.
+        {"another id", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.asId = 22; a.queueFault(f); }, TIME_OUT},
+        {"another letter", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.command = 'v'; a.queueFault(f); }, TIME_OUT},
         {"split in four", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.parts = 4; a.queueFault(f); }, OK},
         {"padding around", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.before = "xx\x05x"; f.after = "xx"; a.queueFault(f); }, OK},
         {"silence", 'S', false, [](ampsim::Amplifier &a) { a.dropNext(1); }, TIME_OUT},
@@ -509,12 +510,16 @@ TEST_F(ProtocolTest, ReplyMatching)
     EXPECT_EQ(probe().channels().FindCommChannelByConnectedDevice(17), probe().channel(COM));
     EXPECT_EQ(com()->UltimoEsito(), OK);
 
-    // A reply with another letter ends the request in flight with UNKNOW_CODE.
+    // A reply with another letter is no answer of the request in flight: it
+    // is dropped, and the request waits on to its time-out.
     events.status.clear();
     EXPECT_EQ(send('S', 17, "", 0), UNKNOW_RESULT);
     serial->inject(encode(17, 'v', "\x06"));
-    EXPECT_FALSE(com()->TrasmissionInProgress());
-    EXPECT_EQ(com()->UltimoEsito(), UNKNOW_CODE);
+    EXPECT_TRUE(com()->TrasmissionInProgress());
+    EXPECT_EQ(com()->UltimoEsito(), UNKNOW_RESULT);
+    clock->advance(601);
+    EXPECT_TRUE(proto->ChannelStatusReady(COM));
+    EXPECT_EQ(events.timeouts, (QList<std::pair<qint16, QString>>{{17, QStringLiteral("S")}}));
 
     // Any device answers a broadcast request.
     EXPECT_EQ(send('v', 255, "10A", 0, nullptr, false, false, true), UNKNOW_RESULT);
@@ -536,6 +541,108 @@ TEST_F(ProtocolTest, ReplyMatching)
     EXPECT_EQ(send('S', 17, "", 120), OK);
     EXPECT_TRUE(events.status.isEmpty());
     probe().setRaiseEvents(true);
+}
+
+TEST_F(ProtocolTest, ALateReplyLandsOnNoOtherRequest)
+{
+    // Every reply 700 ms late, the time-out 600 ms: each request times out,
+    // and each reply arrives while the next request is in flight.
+    auto &a = amp(21);
+    a.setReplyDelayMs(700);
+    QList<bool> solicited;
+    QObject::connect(proto.get(), &clsProtocol::StatusArrival,
+                     [&](qint16, const QByteArray &) { solicited.append(proto->ReplySolicited()); });
+    EXPECT_EQ(send('L', 21, "", 0), UNKNOW_RESULT);
+    clock->advance(650);
+    EXPECT_TRUE(proto->ChannelStatusReady(COM)) << "the meter request timed out";
+    EXPECT_EQ(send('S', 21, "", 0), UNKNOW_RESULT);
+    clock->advance(100); // the meter reply comes in now
+    EXPECT_TRUE(events.levmon.isEmpty());
+    EXPECT_TRUE(com()->TrasmissionInProgress()) << "the status request waits on";
+    clock->advance(560);
+    EXPECT_TRUE(proto->ChannelStatusReady(COM));
+    EXPECT_EQ(events.timeouts,
+              (QList<std::pair<qint16, QString>>{{21, QStringLiteral("L")}, {21, QStringLiteral("S")}}));
+    clock->advance(100); // the status reply, with nothing in flight
+    ASSERT_EQ(events.status.size(), 1) << "handed on for discovery";
+    EXPECT_EQ(solicited, QList<bool>{false});
+
+    // The answer of the request in flight is marked as such.
+    a.setReplyDelayMs(20);
+    EXPECT_EQ(send('S', 21, "", 120), OK);
+    EXPECT_EQ(solicited, (QList<bool>{false, true}));
+}
+
+TEST_F(ProtocolTest, AReplyRefusedByTheCheckEndsItsRequestAsABadOne)
+{
+    QList<std::pair<qint16, int>> bad;
+    QObject::connect(proto.get(), &clsProtocol::BadReply,
+                     [&](qint16 id, const QString &, int inARow) { bad.append({id, inARow}); });
+    proto->setReplyCheck([](qint16, quint8 letter, const QByteArray &params) { return letter != 'S' || params != "BAD"; });
+    struct Step
+    {
+        const char *name;
+        QByteArray frame;
+        qint16 result;
+        int inARow; // 0: no bad reply
+    };
+    const Step steps[] = {
+        {"refused", encode(21, 'S', "BAD"), CHECKSUM_ERROR, 1},
+        {"bad checksum", encode(21, 'S', "R0OK", true), CHECKSUM_ERROR, 2},
+        {"refused again", encode(21, 'S', "BAD"), CHECKSUM_ERROR, 3},
+        {"good: the run starts again", encode(21, 'S', "R0OK"), OK, 0},
+        {"refused after a good one", encode(21, 'S', "BAD"), CHECKSUM_ERROR, 1},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        bad.clear();
+        events.clear();
+        EXPECT_EQ(send('S', 21, "", 0), UNKNOW_RESULT);
+        serial->inject(s.frame);
+        EXPECT_FALSE(com()->TrasmissionInProgress());
+        EXPECT_EQ(com()->UltimoEsito(), s.result);
+        EXPECT_EQ(events.status.size(), s.result == OK ? 1 : 0) << "nothing of a bad reply is raised";
+        const QList<std::pair<qint16, int>> expected =
+            s.inARow ? QList<std::pair<qint16, int>>{{21, s.inARow}} : QList<std::pair<qint16, int>>();
+        EXPECT_EQ(bad, expected);
+        EXPECT_TRUE(events.timeouts.isEmpty());
+        com()->setUltimoEsito(UNKNOW_RESULT);
+    }
+    // With nothing in flight, a refused status is dropped and ends nothing.
+    bad.clear();
+    events.clear();
+    serial->inject(encode(22, 'S', "BAD"));
+    EXPECT_TRUE(events.status.isEmpty());
+    EXPECT_TRUE(bad.isEmpty());
+    EXPECT_FALSE(probe().channels().FindCommChannelByConnectedDevice(22)) << "nor binds its device";
+}
+
+TEST_F(ProtocolTest, ADeviceAnsweringWhereItIsBoundIsMovedOnlyWhenItMayBeBoundAnew)
+{
+    const QString elsewhere = QStringLiteral("127.0.0.1:9000");
+    serial->inject(encode(17, 'S', "R0X")); // bound to the line
+    ASSERT_EQ(probe().channels().FindCommChannelByConnectedDevice(17), probe().channel(COM));
+    bool mayRebind = false;
+    QList<qint16> asked;
+    proto->setRebindCheck([&](qint16 id) {
+        asked.append(id);
+        return mayRebind;
+    });
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        mayRebind = allowed;
+        events.clear();
+        for (const char letter : {'I', 'S'})
+            probe().receive(encode(17, letter, "R0Y"), elsewhere);
+        EXPECT_EQ(events.status.size() + events.info.size(), allowed ? 2 : 0) << "refused: not handed on at all";
+        EXPECT_EQ(proto->GetChannelForDevice(17), allowed ? elsewhere : COM);
+    }
+    EXPECT_EQ(asked, (QList<qint16>{17, 17, 17})) << "asked only while bound elsewhere";
+    // An unbound device is bound without asking.
+    asked.clear();
+    probe().receive(encode(18, 'S', "R0Z"), elsewhere);
+    EXPECT_EQ(proto->GetChannelForDevice(18), elsewhere);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(ProtocolTest, DspAcknowledgementPosition)

@@ -42,6 +42,14 @@ public:
     }
     void setPollCounter(qint16 v, const QString &channel = QStringLiteral("COM:")) { m_c.m_pollCounters.insert(channel, v); }
     void rediscover(qint16 tick) { m_c.RediscoverDevices(tick); }
+    // Forgets what the control learnt of the device's statuses (none decoded yet).
+    void forgetStatuses(qint16 id) { m_c.m_statusMemory.remove(id); }
+    // Whether a status of the device is held until the next one confirms it.
+    bool statusHeld(qint16 id) const
+    {
+        const auto it = m_c.m_statusMemory.constFind(id);
+        return it != m_c.m_statusMemory.cend() && !it->candidate.isEmpty();
+    }
     void pollTick(const QString &channel) { m_c.PollChannelTick(channel); }
     // The pending requests of a channel's queue: device, kind, parameter.
     QList<std::tuple<qint16, ProtocolCmd, qint16>> queued(const QString &channel) const
@@ -211,6 +219,26 @@ protected:
         for (const ampsim::Request &r : sent())
             out += r.command;
         return out;
+    }
+
+    // A status reply as the answer of a status request on the channel ("COM:"
+    // for the line); once more when the control holds it for confirmation, as
+    // it does with any status whose settings differ from the last one taken.
+    void deliverStatus(qint16 id, const QByteArray &text, const QString &channel = QStringLiteral("COM:"))
+    {
+        for (int delivery = 0; delivery < 2; ++delivery) {
+            answerStatus(id, text, channel);
+            if (!probe().statusHeld(id))
+                return;
+        }
+    }
+    // One status reply as the answer of a status request on the channel.
+    void answerStatus(qint16 id, const QByteArray &text, const QString &channel = QStringLiteral("COM:"))
+    {
+        clsProtocolProbe(proto()).markInFlight(channel, 'S', id);
+        clsProtocolProbe(proto()).receive(ampsim::wire::encode(id, 'S', text),
+                                          channel == QStringLiteral("COM:") ? QString() : channel);
+        platform::processPendingEvents();
     }
 
     // Lets replies under way arrive, then forgets the line's traffic and the events.

@@ -268,7 +268,7 @@ TEST_F(ControlTest, ARecordMovedToAPlaceholderTakesThePlaceOfTheOneThere)
 TEST_F(ControlTest, RemovingDevicesLeavesTheOthersAndDetachesTheChannel)
 {
     for (qint16 id : {1, 2, 3})
-        addAmplifier(id, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
+        addAmplifier(id, Family::RSeries, Model::REAL_MODEL_R3_Amplifier).live().enabled = true;
     proto().FindCOMAmplifier(2); // 2 answers on the serial line and is bound to it
     ASSERT_EQ(proto().GetChannelForDevice(2), QStringLiteral("COM:"));
     control->OpenDevice(2);

@@ -132,6 +132,7 @@ TEST_F(ControlSerialLinkTest, ASilentAmplifierIsReportedLostAndComesBack)
     EXPECT_TRUE(control->SetOnOff(7, true)) << "the other amplifier on the line goes on working";
 
     bus->amplifier(3)->clearFault();
+    bus->amplifier(3)->live().enabled = true; // a whole status
     Real_Device_Model model{};
     EXPECT_TRUE(control->RequestDeviceModel(3, model));
     EXPECT_TRUE(control->IsConnected(3));
@@ -166,6 +167,7 @@ TEST_F(ControlUdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMe
 
     // Amplifier 22 has no channel yet: its command holds the serial line and
     // its first try goes there. Meanwhile it is found on the network.
+    bus.amplifier(22)->live().enabled = true; // a whole status: the device is in the table by then
     platform::Timer finder;
     finder.setSingleShot(true);
     QObject::connect(&finder, &platform::Timer::timeout,

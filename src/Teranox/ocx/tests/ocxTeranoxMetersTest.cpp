@@ -137,11 +137,7 @@ protected:
         amp->state().power = true;
         amp->live().temperature[0] = 40;
     }
-    void arrive()
-    {
-        serial->inject(ampsim::wire::encode(12, 'S', amp->statusText()));
-        platform::processPendingEvents();
-    }
+    void arrive() { deliverStatus(12, amp->statusText()); }
 
     ampsim::Amplifier *amp = nullptr;
 };

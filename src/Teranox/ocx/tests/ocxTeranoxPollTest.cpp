@@ -34,12 +34,9 @@ protected:
 
 TEST_F(PollTest, DevicesWithoutAChannelAreProbedEveryHundredTicksTwiceAtTheWrap)
 {
-    // Its amplifier answers in another's name: the probe ends at once and
-    // the device stays without a channel.
+    // Its amplifier's status is never whole: the probe ends at once as a bad
+    // reply and the device stays without a channel.
     auto &amp = serial->addAmplifier(12, Family::RSeries);
-    ampsim::Fault misnamed;
-    misnamed.asId = 13;
-    amp.setFault(misnamed);
     control->AddDevice(12, Model::REAL_MODEL_R3_Amplifier);
     settle();
     probe().setTimerTick(1950);

@@ -30,12 +30,8 @@ protected:
         settle();
         return amp;
     }
-    // A status reply of the amplifier arriving on the line, unasked.
-    void arrive(qint16 id, const QByteArray &text)
-    {
-        serial->inject(ampsim::wire::encode(id, 'S', text));
-        platform::processPendingEvents();
-    }
+    // A status reply of the amplifier arriving on the line as asked, confirmed.
+    void arrive(qint16 id, const QByteArray &text) { deliverStatus(id, text); }
     void arrive(const ampsim::Amplifier &amp) { arrive(amp.id(), amp.statusText()); }
     // A group's mute of channel 1 and standby, and their release.
     void groupSet(qint16 id)
@@ -256,6 +252,7 @@ TEST_F(StatusTest, TheChangeCountersDecideWhoIsRight)
         amp.state().volume[0] = 7; // set at the amplifier
         amp.live().changeCounter = c.reported;
         events.list.clear();
+        probe().forgetStatuses(12); // each case as the first status the program reads
         arrive(amp);
         EXPECT_EQ(events.count(QStringLiteral("StatusManuallyChanged")), c.takenOver ? 1 : 0);
         EXPECT_EQ(record(12).intV0, c.takenOver ? 7 : 0);
@@ -308,11 +305,11 @@ TEST_F(StatusTest, AModelOtherThanTheConfiguredOneIsReportedAndNotDecoded)
 {
     auto &amp = liveAmplifier(12, Family::RSeries, Model::REAL_MODEL_R3_DSP_Amplifier);
     amp.live().temperature[0] = 50;
-    arrive(12, amp.statusText().left(43)); // no DSP byte
+    arrive(12, amp.statusText().left(42)); // no DSP byte
     EXPECT_EQ(events.names(), (QStringList{"MismatchFound", "StatusChanged"}));
     EXPECT_EQ(record(12).intTemp0, 0) << "no reading is stored";
     events.list.clear();
-    arrive(12, amp.statusText().left(43));
+    arrive(12, amp.statusText().left(42));
     EXPECT_TRUE(events.list.isEmpty());
     arrive(12, amp.statusText().left(39));
     EXPECT_TRUE(events.list.isEmpty()) << "39 characters are no status";
@@ -602,15 +599,16 @@ TEST_F(StatusTest, TavoLengthsAndBlockChecksums)
 
     record(41).intConnected = 2;
     events.list.clear();
-    arrive(41, full.left(37));
-    EXPECT_EQ(record(41).intConnected, 2) << "37 characters change nothing";
-    arrive(41, full.left(38));
-    EXPECT_EQ(record(41).intConnected, 5) << "38 reset the countdown, then fail in the parser";
+    // A TAVO status is 44 characters, no fewer and no more.
+    for (const QByteArray &text : {full.left(37), full.left(38), full.left(43), full + "0"}) {
+        arrive(41, text);
+        EXPECT_EQ(record(41).intConnected, 2) << text.size() << " characters change nothing";
+    }
     EXPECT_TRUE(events.list.isEmpty());
-    EXPECT_TRUE(controlLog().contains(QStringLiteral("Errore in StatusArrival_TAVO: ") + QString::fromLatin1(full.left(38))));
+    EXPECT_FALSE(controlLog().contains(QStringLiteral("Errore in StatusArrival_TAVO: ")));
     amp.live().temperature[0] = 50;
-    arrive(41, amp.statusText().left(43));
-    EXPECT_EQ(record(41).intTemp0, 50) << "43 characters are decoded";
+    arrive(amp);
+    EXPECT_EQ(record(41).intTemp0, 50);
 
     // A limiter block the amplifier changed: read back after the grace, logged
     // only at the debugging level.

@@ -234,6 +234,7 @@ TEST_F(ControlTest, ASilentDeviceCountsDownReportsItselfLostAndAgainEveryFifthTi
 
     // Back: an answer restores the countdown.
     amp.clearFault();
+    amp.live().enabled = true; // a whole status
     Real_Device_Model model{};
     EXPECT_TRUE(control->RequestDeviceModel(12, model));
     EXPECT_EQ(record(12).intConnected, 5);
