@@ -42,7 +42,14 @@ constexpr qint16 kMutedId = 1;
 constexpr qint16 kMutedChannel = 2;
 constexpr qint16 kVolumeId = 2;
 constexpr qint16 kVolumeChannel = 1;
-constexpr qint16 kVolume = 9;
+constexpr qint16 kVolume = 10; // the V/W series holds even steps: 30 - 2 x its wire value
+constexpr int kVolumeOnWire = (30 - kVolume) / 2;
+
+// A volume as the record holds it, from the amplifier's own value.
+qint16 recordVolume(Family family, int held)
+{
+    return static_cast<qint16>(family == Family::VW ? 30 - 2 * held : held);
+}
 
 // Letters of the requests that only ask; any other sets something.
 const QSet<char> kQueries = {'S', 'L', 'T', '?', 'Y', 'I', 'N', 'A', 'P', 'B', 'U', 'E', 'd', 'D', 'G', 'g'};
@@ -72,6 +79,7 @@ ampsim::LineNoise noiseOf(double flips, double drops, double garbage, quint32 se
 
 // Together the runs carry well over 20,000 statuses.
 const NoiseCase kNoise[] = {
+    {"clean", noiseOf(0, 0, 0, 10), 2000},
     {"flips1in100", noiseOf(0.01, 0, 0, 11), 8000},
     {"drops1in100", noiseOf(0, 0.01, 0, 12), 8000},
     {"garbage1frameIn10", noiseOf(0, 0, 0.1, 13), 4000},
@@ -115,8 +123,10 @@ protected:
         QObject::connect(control.get(), &ocxTeranox::DeviceNotConnected, [this](qint16 id) { lost.insert(id); });
         // Counted as they come: the run raises far too many status events to keep.
         QObject::connect(control.get(), &ocxTeranox::MismatchFound, [this](qint16 id) { raised << QStringLiteral("mismatch %1").arg(id); });
-        QObject::connect(control.get(), &ocxTeranox::NewEvent,
-                         [this](qint16 id, const Amplifiers &) { raised << QStringLiteral("event %1").arg(id); });
+        QObject::connect(control.get(), &ocxTeranox::NewEvent, [this](qint16 id, const Amplifiers &a) {
+            const typeEvent &e = a.arrEvents.last();
+            listed[id] << QStringLiteral("%1 on %2").arg(static_cast<int>(e.intEvent)).arg(static_cast<int>(e.intChannel));
+        });
         QObject::connect(control.get(), &ocxTeranox::Protection,
                          [this](qint16 id, qint16 c) { raised << QStringLiteral("protection %1/%2").arg(id).arg(c); });
         QObject::connect(control.get(), &ocxTeranox::TemperatureTreshold,
@@ -154,6 +164,7 @@ protected:
     QList<int> dspWrites;
     QSet<qint16> lost;
     QStringList raised;
+    QHash<qint16, QStringList> listed; // event-list entries by amplifier
 };
 
 TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmplifiers)
@@ -163,7 +174,8 @@ TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmp
     EXPECT_TRUE(control->SetMute(kMutedId, kMutedChannel, true));
     EXPECT_TRUE(control->SetVolume(kVolumeId, kVolumeChannel, kVolume));
     runUntil(GetParam().statuses);
-    EXPECT_GT(toPc.counts().total(), GetParam().statuses / 100) << "the line was noisy";
+    if (GetParam().noise.any())
+        EXPECT_GT(toPc.counts().total(), GetParam().statuses / 100) << "the line was noisy";
 
     // The line clears: a few seconds of clean polls.
     noisy = false;
@@ -180,7 +192,7 @@ TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmp
             settings.append(text);
     }
     const QStringList asked{QStringLiteral("%1m:%2%3").arg(kMutedId).arg(kMutedChannel).arg(1),
-                            QStringLiteral("%1v:%2%3").arg(kVolumeId).arg(kVolumeChannel).arg(kVolume, 2, 16, QLatin1Char('0'))};
+                            QStringLiteral("%1v:%2%3").arg(kVolumeId).arg(kVolumeChannel).arg(QString::number(kVolumeOnWire, 16).rightJustified(2, QLatin1Char('0')).toUpper())};
     EXPECT_EQ(settings.join(QStringLiteral(" ")).toStdString(), asked.join(QStringLiteral(" ")).toStdString())
         << "only the operator's mute and volume";
 
@@ -191,7 +203,7 @@ TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmp
         if (p.id == kMutedId)
             expected.mute[kMutedChannel - 1] = true;
         if (p.id == kVolumeId)
-            expected.volume[kVolumeChannel - 1] = kVolume;
+            expected.volume[kVolumeChannel - 1] = kVolumeOnWire;
         const ampsim::AmpState &now = amp(p.id).state();
         EXPECT_TRUE(now.power) << "still on";
         EXPECT_EQ(now.mute, expected.mute);
@@ -206,7 +218,7 @@ TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmp
         const qint16 channels = rec.intNChannel;
         for (qint16 c = 1; c <= channels && p.family != Family::TAVO; ++c) {
             EXPECT_EQ(rec.Mute(c), now.mute[static_cast<std::size_t>(c - 1)]) << "channel " << c;
-            EXPECT_EQ(rec.Volume(c), now.volume[static_cast<std::size_t>(c - 1)]) << "channel " << c;
+            EXPECT_EQ(rec.Volume(c), recordVolume(p.family, now.volume[static_cast<std::size_t>(c - 1)])) << "channel " << c;
         }
         if (p.family == Family::RSeries) {
             EXPECT_EQ(rec.intInputGain[0], now.r.inputGain[0]);
@@ -218,7 +230,18 @@ TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmp
         EXPECT_TRUE(control->IsConnected(p.id));
     }
     EXPECT_TRUE(lost.isEmpty()) << "no working amplifier reported lost";
-    EXPECT_TRUE(raised.isEmpty()) << "no mismatch, list entry or alarm the amplifiers did not raise: "
+    // The list has what the first status showed (temperatures normal, mains
+    // on) and nothing after: the amplifiers raised nothing.
+    for (const PlantAmp &p : kPlant) {
+        QStringList firstSight{QStringLiteral("2 on 12")};
+        if (p.family == Family::VW)
+            firstSight << QStringLiteral("2 on 34") << QStringLiteral("2 on 56");
+        firstSight << QStringLiteral("4 on 0");
+        EXPECT_EQ(listed.value(p.id).join(QStringLiteral(", ")).toStdString(),
+                  firstSight.join(QStringLiteral(", ")).toStdString())
+            << "the event list of amplifier " << p.id;
+    }
+    EXPECT_TRUE(raised.isEmpty()) << "no mismatch or alarm the amplifiers did not raise: "
                                   << raised.join(QStringLiteral(", ")).toStdString();
 }
 
