@@ -59,6 +59,8 @@ inline void giveOwnSettings(ampsim::Amplifier &a, const PlantAmp &p)
     a.live().enabled = true;
     a.state().power = true;
     a.state().hasDsp = p.dsp;
+    if (p.dsp || p.family == Family::TAVO)
+        a.loadFactorySettings();
     if (p.dsp)
         a.live().prefix = QByteArrayLiteral("R2");
     if (p.family == Family::VW)
