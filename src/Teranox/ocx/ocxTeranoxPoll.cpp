@@ -321,7 +321,10 @@ bool ocxTeranox::ScanNetwork(const std::shared_ptr<IProgressBar> &prbAvanzamento
         // A status is taken only when the next one reads the same: every
         // amplifier found (on the line or over the network) is asked again.
         for (qint16 id = 1; id <= kScanLastId; ++id) {
-            for (int ask = 0; ask < 2 && intFindDevice(id) < 0 && !proto().GetChannelForDevice(id).isEmpty(); ++ask)
+            const auto unread = [&] {
+                return !proto().GetChannelForDevice(id).isEmpty() && (intFindDevice(id) < 0 || !IsConnected(id));
+            };
+            for (int ask = 0; ask < 2 && unread(); ++ask)
                 survive([&] { GetStatusViaCom(id, false); });
         }
         if (prbAvanzamento)

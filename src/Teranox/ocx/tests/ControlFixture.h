@@ -132,6 +132,29 @@ struct ControlEvents
     }
 };
 
+// One status reply as the answer of a status request on the channel ("COM:"
+// for the line).
+inline void answerStatus(ocxTeranox &control, qint16 id, const QByteArray &text,
+                         const QString &channel = QStringLiteral("COM:"))
+{
+    clsProtocolProbe probe(*control.ProtocollClass());
+    probe.markInFlight(channel, 'S', id);
+    probe.receive(ampsim::wire::encode(id, 'S', text), channel == QStringLiteral("COM:") ? QString() : channel);
+    platform::processPendingEvents();
+}
+
+// The same, once more when the control holds it for confirmation, as it does
+// with any status whose settings differ from the last one taken.
+inline void deliverStatus(ocxTeranox &control, qint16 id, const QByteArray &text,
+                          const QString &channel = QStringLiteral("COM:"))
+{
+    for (int delivery = 0; delivery < 2; ++delivery) {
+        answerStatus(control, id, text, channel);
+        if (!ocxTeranoxProbe(control).statusHeld(id))
+            return;
+    }
+}
+
 inline QString controlLogPath()
 {
     return platform::programFilePath(QStringLiteral("CVXCommLog.txt"));
@@ -221,24 +244,13 @@ protected:
         return out;
     }
 
-    // A status reply as the answer of a status request on the channel ("COM:"
-    // for the line); once more when the control holds it for confirmation, as
-    // it does with any status whose settings differ from the last one taken.
     void deliverStatus(qint16 id, const QByteArray &text, const QString &channel = QStringLiteral("COM:"))
     {
-        for (int delivery = 0; delivery < 2; ++delivery) {
-            answerStatus(id, text, channel);
-            if (!probe().statusHeld(id))
-                return;
-        }
+        ::deliverStatus(*control, id, text, channel);
     }
-    // One status reply as the answer of a status request on the channel.
     void answerStatus(qint16 id, const QByteArray &text, const QString &channel = QStringLiteral("COM:"))
     {
-        clsProtocolProbe(proto()).markInFlight(channel, 'S', id);
-        clsProtocolProbe(proto()).receive(ampsim::wire::encode(id, 'S', text),
-                                          channel == QStringLiteral("COM:") ? QString() : channel);
-        platform::processPendingEvents();
+        ::answerStatus(*control, id, text, channel);
     }
 
     // Lets replies under way arrive, then forgets the line's traffic and the events.

@@ -77,10 +77,8 @@ protected:
         }
         amps[7]->live().ready[0] = false;
         // What the poll would have heard: a status of every amplifier but 9.
-        for (qint16 id : {1, 2, 3, 7}) {
-            serial.inject(ampsim::wire::encode(id, 'S', amps[id]->statusText()));
-            platform::processPendingEvents();
-        }
+        for (qint16 id : {1, 2, 3, 7})
+            deliverStatus(*control, id, amps[id]->statusText());
         control->Connect(9, false);
         settle();
     }

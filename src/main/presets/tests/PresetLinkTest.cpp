@@ -251,7 +251,7 @@ TEST_F(PresetLinkTest, AsPcMasterTheStoredSettingsOverwriteTheAmplifiers)
     // the records still hold the stored models when the check is made.
     control().StopTimer();
     // Both answer as an R3 with DSP.
-    const QByteArray r3Dsp = "R0" + QByteArray(40, '0') + "08";
+    const QByteArray r3Dsp = "R0" + QByteArray(40, '0') + "08" + QByteArray(22, '0'); // with its DSP block
     same.setStatusText(r3Dsp);
     other.setStatusText(r3Dsp);
     ampsim::Fault f;

@@ -933,7 +933,9 @@ public:
         const int power = amp(kR).received('p');
         amp(kR).clearFault();
         ASSERT_TRUE(eventually([&] { return held(kR) == state; }, 30000)) << held(kR).toStdString();
-        EXPECT_LE(amp(kR).received('S') - polls, 2) << "within two polls of answering again";
+        // Its first status after the silence differs from the last one taken:
+        // it is asked again at once to confirm it.
+        EXPECT_LE(amp(kR).received('S') - polls, 3) << "within two polls and the confirming status";
         if (state.startsWith(QLatin1String("on"))) {
             EXPECT_EQ(amp(kR).received('p'), power) << "no power frame to an amplifier that is on";
         }
