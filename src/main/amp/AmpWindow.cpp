@@ -66,11 +66,17 @@ void AmpWindow::tmrCheckStatus_Timer()
     if (!c)
         return;
     const qint16 device = id();
-    for (qint16 ch = 1; ch <= 4; ++ch)
-        c->setVolumeArr(device, ch, AmpInterf_Volume(static_cast<qint16>(ch - 1)));
-    for (qint16 ch = 1; ch <= 4; ++ch)
-        c->setMuteArr(device, ch, AmpInterf_Mute(static_cast<qint16>(ch - 1)));
-    c->setOnOffArr(device, AmpInterf_PowerOn());
+    // What the window shows of an amplifier not heard yet is no state of it:
+    // its commands are given as it answers, and its first status fills the record.
+    Amplifiers record;
+    c->ReadStatus(device, record);
+    if (record.intIdDevice == device && (record.blnInitialized || !c->OnLine())) {
+        for (qint16 ch = 1; ch <= 4; ++ch)
+            c->setVolumeArr(device, ch, AmpInterf_Volume(static_cast<qint16>(ch - 1)));
+        for (qint16 ch = 1; ch <= 4; ++ch)
+            c->setMuteArr(device, ch, AmpInterf_Mute(static_cast<qint16>(ch - 1)));
+        c->setOnOffArr(device, AmpInterf_PowerOn());
+    }
     c->GetStatus(device);
 }
 

@@ -396,6 +396,11 @@ void frmGroup::LoadSystemPreset()
             failures << QStringLiteral("Amplifier %1: %2").arg(id).arg(failure);
         if (!self)
             return;
+        // The file cannot tell a value read from an amplifier from one a
+        // record held before its amplifier answered: what equals the latter
+        // is not given as master (no standby, full level or reset settings
+        // that nobody set).
+        ocxTeranox1->ForgetMadeUpSettings(id);
     }
     Ui::setBusyCursor(false);
     if (!failures.isEmpty())
