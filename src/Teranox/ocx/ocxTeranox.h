@@ -182,6 +182,9 @@ public:
     // amplifier had not answered cannot say which they were): not given to
     // the amplifier when the network goes on line as PC master.
     void ForgetMadeUpSettings(qint16 intIdDevice);
+    // Nothing of what the device was given is to be sent any more (an
+    // amplifier of another model than its settings').
+    void ForgetGivenSettings(qint16 intIdDevice);
 
     // ---- record copies, per-device accessors (ocxTeranoxRecord.cpp) --------
 

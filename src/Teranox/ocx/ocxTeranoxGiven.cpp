@@ -12,6 +12,7 @@
 #include "TAVOChannelSetting.h"
 #include "TAVOLimiters.h"
 #include "ProtocolConst.h"
+#include "Tools.h"
 
 #include <algorithm>
 
@@ -246,7 +247,12 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
 
 void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
 {
+    // A TAVO record counts its amplifier on while it is ready: that is no
+    // power state to give.
+    const bool tavo = rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
     for (const GivenField &f : kFields) {
+        if (tavo && f.row == GivenRow::Power)
+            continue;
         if (holds(rec, f.row) && !rec.udtGiven[f.row])
             rec.udtGiven[f.row] = f.read(rec);
     }
@@ -266,23 +272,33 @@ void ocxTeranox::ForgetMadeUpSettings(qint16 intIdDevice)
     });
 }
 
+void ocxTeranox::ForgetGivenSettings(qint16 intIdDevice)
+{
+    if (Amplifiers *rec = findDevice(intIdDevice))
+        rec->udtGiven = GivenSettings{};
+}
+
 void ocxTeranox::MarkGivenBlocks(Amplifiers &rec)
 {
     if (!rec.deviceModel)
         return;
+    // A block is made up when it is, byte for byte as it would be sent, what
+    // a record of the model starts with.
     const ModelType &model = *rec.deviceModel;
-    if (rec.objDspConfig && rec.objDspConfig->ChannelsSettings()) {
+    const Tools &t = tools();
+    if (model.HasDSP() && rec.objDspConfig && rec.objDspConfig->ChannelsSettings()) {
         DSPConfig made;
         made.InitializeDspSettings(model);
         const DSPConfig &stored = *rec.objDspConfig;
         const auto madeChannels = made.ChannelsSettings();
         const auto channels = stored.ChannelsSettings();
-        const bool common = rec.blnEverRead || stored.CalculateCrc() != made.CalculateCrc();
+        const bool common = rec.blnEverRead || t.GetGlobalProtocolString(stored) != t.GetGlobalProtocolString(made);
         std::array<bool, 2> channel{};
         for (qint32 c = 1; c <= 2 && c <= channels->Count(); ++c) {
             const auto m = madeChannels && c <= madeChannels->Count() ? madeChannels->Item(c) : nullptr;
             channel[static_cast<std::size_t>(c - 1)] =
-                rec.blnEverRead || !m || channels->Item(c)->CalculateCrc() != m->CalculateCrc();
+                rec.blnEverRead || !m
+                || t.GetChannelProtocolString(*channels->Item(c)) != t.GetChannelProtocolString(*m);
         }
         DSPConfig &config = rec.objDspConfig.edit();
         config.setInitialized(common);
@@ -291,14 +307,21 @@ void ocxTeranox::MarkGivenBlocks(Amplifiers &rec)
             edited->Item(c)->setInitialized(channel[static_cast<std::size_t>(c - 1)]);
     }
     if (rec.objTAVOConfig && rec.objTAVOConfig->Item(1)) {
-        TAVOChannelSettings made;
-        made.InitializeDspSettings(model);
-        const auto m = made.Count() >= 1 ? made.Item(1) : nullptr;
+        // The model's first configuration, and that as a record's copy holds
+        // it (a copy does not keep every unsent field).
+        auto made = std::make_shared<TAVOChannelSettings>();
+        made->InitializeDspSettings(model);
+        const auto copied = recordCopy(*made);
         const auto stored = rec.objTAVOConfig->Item(1);
-        const bool read = rec.blnEverRead || !m;
-        const bool channel = read || stored->CalculateCrc() != m->CalculateCrc();
-        const bool limiters = read || stored->CalculateLimitersCrc() != m->CalculateLimitersCrc();
-        const bool equalizer = read || stored->CalculateEqCrc() != m->CalculateEqCrc();
+        const auto first = made->Count() >= 1 ? made->Item(1) : nullptr;
+        const auto second = copied->Count() >= 1 ? copied->Item(1) : nullptr;
+        const bool read = rec.blnEverRead || !first || !second || !stored->TAVOLimiter() || !stored->Equalizer();
+        const auto given = [&](const auto &text) { return read || (text(*stored) != text(*first) && text(*stored) != text(*second)); };
+        const bool channel = given([&](const TAVOChannelSetting &c) { return t.GetTAVOChannelProtocolString(c); });
+        const bool limiters =
+            given([&](const TAVOChannelSetting &c) { return t.GetTAVOChannelLimProtocolString(*c.TAVOLimiter()); });
+        const bool equalizer =
+            given([&](const TAVOChannelSetting &c) { return t.GetTAVOChannelEqProtocolString(*c.Equalizer()); });
         const auto edited = rec.objTAVOConfig.edit().Item(1);
         if (!edited->TAVOLimiter() || !edited->Equalizer())
             throw CommonError(CommonError::Kind::ObjectNotSet);

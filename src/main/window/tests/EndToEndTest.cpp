@@ -22,6 +22,8 @@
 #include "amp/frmAssistant.h"
 #include "amp/frmOutput.h"
 #include "controls/ctlStatusButton.h"
+#include "schedule/Schedule.h"
+#include <Clock.h>
 #include "plant/frmDialogPCMaster.h"
 #include "plant/frmEdit.h"
 #include "window/frmGroupDetails.h"
@@ -236,6 +238,18 @@ public:
     static bool eventually(const std::function<bool()> &condition, qint64 deadlineMs = kDeadlineMs)
     {
         return platform::waitUntil(condition, deadlineMs);
+    }
+
+    // Every amplifier of the plant answers that many more status polls.
+    bool everyAmplifierPolled(int polls)
+    {
+        std::map<qint16, int> before;
+        for (const PlantAmp &p : amps)
+            before[p.id] = amp(p.id).received('S');
+        return eventually([&] {
+            return std::all_of(amps.begin(), amps.end(),
+                               [&](const PlantAmp &p) { return amp(p.id).received('S') >= before[p.id] + polls; });
+        });
     }
 
     StatusList::Item *row(qint16 id) const { return g()->ListView1->itemByTag(QStringLiteral("A%1").arg(id)); }
@@ -2612,16 +2626,7 @@ public:
     }
 
     // Every amplifier answers that many more status polls.
-    bool statusPollsRun(int polls)
-    {
-        std::map<qint16, int> before;
-        for (const PlantAmp &p : amps)
-            before[p.id] = amp(p.id).received('S');
-        return eventually([&] {
-            return std::all_of(amps.begin(), amps.end(),
-                               [&](const PlantAmp &p) { return amp(p.id).received('S') >= before[p.id] + polls; });
-        });
-    }
+    bool statusPollsRun(int polls) { return everyAmplifierPolled(polls); }
 
     // What each amplifier received, by command letter.
     using Frames = std::map<qint16, std::map<char, int>>;
@@ -2699,8 +2704,10 @@ TEST_F(HeldPlantEndToEnd, GroupsHoldingCostThePollsNothingAndGoingOnLineNoFrame)
 {
     // With nothing held: the polls, and what going on line as master sends.
     const Frames free = during([&] { ASSERT_TRUE(statusPollsRun(kPolls)); });
+    // As master the program gives its settings where an amplifier holds
+    // others: here none does.
     const auto masterFree = settings(offAndOnLine(true));
-    ASSERT_FALSE(masterFree.empty()) << "as master the program sends its settings";
+    EXPECT_EQ(masterFree, (std::map<qint16, std::string>{})) << "as master nothing the amplifiers hold already";
 
     ASSERT_NO_FATAL_FAILURE(holdAndAttenuate());
     ASSERT_TRUE(holdAsTheGroupsSay());
@@ -2727,11 +2734,12 @@ TEST_F(HeldPlantEndToEnd, GroupsHoldingCostThePollsNothingAndGoingOnLineNoFrame)
 namespace {
 
 // What the operator does before the amplifiers answer: in their windows (a
-// volume step on channel 1, a mute of channel 2, the TAVO's mute) while they
-// do not answer; the same off line in a system built off line, then on line
-// as master; or a system saved on line, loaded and put on line as master
-// while the amplifiers have changed a volume and a gain at their panels.
-enum class LateAct { Window, MasterBuiltOffLine, MasterSavedOnLine };
+// volume on channel 1, a mute of channel 2, the TAVO's mute) or the
+// scheduler's switch to standby while they do not answer; the window's
+// commands off line in a system built off line, then on line as master; or a
+// system saved on line, loaded and put on line as master while the R
+// amplifiers have changed a volume and a gain at their panels.
+enum class LateAct { Window, ScheduledStandby, MasterBuiltOffLine, MasterSavedOnLine };
 
 struct LateRow
 {
@@ -2859,19 +2867,9 @@ public:
         return out;
     }
 
-    // Every amplifier answers that many more status polls.
-    bool polled(int polls)
-    {
-        std::map<qint16, int> before;
-        for (const PlantAmp &p : amps)
-            before[p.id] = amp(p.id).received('S');
-        return eventually([&] {
-            return std::all_of(amps.begin(), amps.end(),
-                               [&](const PlantAmp &p) { return amp(p.id).received('S') >= before[p.id] + polls; });
-        });
-    }
+    bool polled(int polls) { return everyAmplifierPolled(polls); }
 
-    // In each amplifier's window: channel 1 one step, channel 2 muted; the
+    // In each amplifier's window: channel 1's fader moved, channel 2 muted; the
     // TAVO's one channel muted. Notes what each amplifier is then to hold.
     void actInTheWindows()
     {
@@ -2886,28 +2884,32 @@ public:
                 emit mute->click();
                 want.mute[0] = true;
             } else {
-                VexaSlider *f = fader(window, 0);
-                ASSERT_NE(f, nullptr);
-                f->setFocus();
-                QTest::keyClick(f, f->Value() == 0 ? Qt::Key_Up : Qt::Key_Down);
-                ASSERT_TRUE(window);
-                const qint16 shown = face(window)->AmpInterf_Volume(0);
-                // The V/W series carries steps of 2 dB up from its 30 dB bottom.
+                // The fader of channel 1 let go at 12 dB (V/W) or code 40 (R).
                 const bool vw = p.family == ampsim::Family::VW;
-                want.volume[0] = static_cast<quint8>(vw ? (30 - shown) / 2 : shown);
-                if (auto *m = window->findChild<Amplifiermonitor *>())
+                const qint16 level = vw ? 12 : 40;
+                want.volume[0] = static_cast<quint8>(vw ? (30 - level) / 2 : level);
+                if (auto *m = window->findChild<Amplifiermonitor *>()) {
+                    emit m->VolumeChange(0, level);
                     emit m->Mute(2, true);
-                else if (auto *r = window->findChild<Amp_R *>())
+                } else if (auto *r = window->findChild<Amp_R *>()) {
+                    emit r->VolumeChange(0, level);
                     emit r->Mute(2, true);
-                else
+                } else {
                     FAIL() << "no monitor";
+                }
                 want.mute[1] = true;
                 // A V/W window mutes with the channel's attenuation at its bottom.
                 if (vw)
                     want.volume[1] = 0;
             }
-            ASSERT_TRUE(window);
-            window->close();
+            // The window's commands have gone (the fader's after a moment):
+            // what the amplifier did not take is noted to be given.
+            EXPECT_TRUE(eventually([&] {
+                Amplifiers a;
+                net()->ReadStatus(p.id, a);
+                const bool fader = p.family == ampsim::Family::TAVO || a.udtGiven[givenVolume(1)].has_value();
+                return fader && a.udtGiven[givenMute(p.family == ampsim::Family::TAVO ? 1 : 2)].has_value();
+            }));
         }
     }
 
@@ -2919,6 +2921,8 @@ public:
 const LateRow kLateRows[] = {
     {"WindowCommandsBeforeTheFirstStatus", LateAct::Window, 0},
     {"WindowCommandsBeforeTheFirstStatusOfAnAmplifierWithAHistory", LateAct::Window, 500},
+    {"ScheduledStandbyBeforeTheFirstStatus", LateAct::ScheduledStandby, 0},
+    {"ScheduledStandbyBeforeTheFirstStatusOfAnAmplifierWithAHistory", LateAct::ScheduledStandby, 500},
     {"SystemBuiltOffLineOnLineAsMaster", LateAct::MasterBuiltOffLine, 0},
     {"SystemBuiltOffLineOnLineAsMasterWithAHistory", LateAct::MasterBuiltOffLine, 500},
     {"SystemSavedOnLineLoadedOnLineAsMaster", LateAct::MasterSavedOnLine, 0},
@@ -2929,7 +2933,9 @@ const LateRow kLateRows[] = {
 std::map<qint16, std::string> expectedFrames(LateAct act)
 {
     if (act == LateAct::MasterSavedOnLine)
-        return {{kVw, "v1"}, {kR, "R1v1"}, {kRDsp, "R1v1"}, {kTavo, ""}};
+        return {{kVw, ""}, {kR, "R1v1"}, {kRDsp, "R1v1"}, {kTavo, ""}};
+    if (act == LateAct::ScheduledStandby)
+        return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, "p1"}};
     return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1"}};
 }
 
@@ -2945,12 +2951,22 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
     silent.silent = true;
     switch (row.act) {
     case LateAct::Window:
+    case LateAct::ScheduledStandby:
         for (const PlantAmp &p : amps) {
             away.insert(p.id);
             amp(p.id).setFault(silent);
         }
         ASSERT_NO_FATAL_FAILURE(goOnLine(true));
-        ASSERT_NO_FATAL_FAILURE(actInTheWindows());
+        if (row.act == LateAct::Window) {
+            ASSERT_NO_FATAL_FAILURE(actInTheWindows());
+        } else {
+            // Every amplifier's switch-off came a minute ago.
+            for (const PlantAmp &p : amps) {
+                ScheduleTable[p.id].NextOff = schedule::tableText(platform::currentDateTime().addSecs(-60));
+                wanted[p.id].power = false;
+            }
+            w->RunSchedule();
+        }
         before = settingFrames();
         for (const PlantAmp &p : amps)
             amp(p.id).clearFault();
@@ -2967,9 +2983,11 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
         ui.answerFileName(path(file));
         w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
         ui.clear();
-        // Changed at the amplifiers meanwhile: channel 1's volume, channel 1's gain.
+        // Changed at the R amplifiers' panels meanwhile: channel 1's volume
+        // and gain (a V/W amplifier's status carries no change counter: the
+        // program gives its record back at once).
         for (const PlantAmp &p : amps) {
-            if (p.family == ampsim::Family::TAVO)
+            if (p.family != ampsim::Family::RSeries)
                 continue;
             amp(p.id).state().volume[0] = 2;
             amp(p.id).state().r.inputGain[0] = 24;
@@ -2988,10 +3006,11 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
     ASSERT_TRUE(eventually([&] {
         return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return net()->IsConnected(p.id); });
     }));
-    // Whatever it takes to confirm a status: several polls each.
-    ASSERT_TRUE(eventually([&] {
+    // Whatever it takes to confirm a status, then a few more polls: what the
+    // amplifiers hold is said below either way.
+    eventually([&] {
         return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return heldBy(p.id) == wanted[p.id]; });
-    })) << "the amplifiers hold their own settings and what was asked";
+    });
     ASSERT_TRUE(polled(4));
     for (const PlantAmp &p : amps)
         EXPECT_EQ(heldBy(p.id), wanted[p.id]) << p.name;
@@ -2999,7 +3018,8 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
     for (const PlantAmp &p : amps) {
         Amplifiers a;
         net()->ReadStatus(p.id, a);
-        EXPECT_TRUE(a.blnOn) << p.name << ": the record shows it on";
+        if (p.family != ampsim::Family::TAVO) // a TAVO record counts it on while ready
+            EXPECT_EQ(a.blnOn, wanted[p.id].power) << p.name << ": the record shows its power";
         EXPECT_FALSE(a.udtGiven.any()) << p.name << ": nothing left to give";
     }
 }
