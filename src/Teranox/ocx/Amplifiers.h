@@ -395,6 +395,10 @@ struct Amplifiers
     // amplifier at least once; until then they are the record's made-up
     // defaults, which are never sent.
     bool blnEverRead = false;
+    // Its processor blocks were written whole by the operator (a preset, a
+    // system loaded), not only made up with the record: as master they are
+    // the PC's.
+    bool blnBlocksGiven = false;
     ::enLockLevel enLockLevel{};
     bool blnReadLockLevel = false;
     qint32 lngLastReadedLockLevel = 0;

@@ -667,8 +667,9 @@ private:
     // As master: what a record read from its amplifier holds is all given.
     static void GiveWholeRecord(Amplifiers &rec);
     // As master: the stored processor blocks count as the PC's, to be sent
-    // where the amplifier holds others, except those the record holds only as
-    // its model's defaults (never read, never set): the amplifier's are read.
+    // where the amplifier holds others, when they were read once or written
+    // whole (a preset, a system loaded); otherwise the record only made them
+    // up, and the amplifier's are read.
     void MarkGivenBlocks(Amplifiers &rec);
     // The devices GiveSettings is sending to now: the statuses meanwhile
     // neither start it again nor push the record.

@@ -12,7 +12,6 @@
 #include "TAVOChannelSetting.h"
 #include "TAVOLimiters.h"
 #include "ProtocolConst.h"
-#include "Tools.h"
 
 #include <algorithm>
 
@@ -280,53 +279,22 @@ void ocxTeranox::ForgetGivenSettings(qint16 intIdDevice)
 
 void ocxTeranox::MarkGivenBlocks(Amplifiers &rec)
 {
-    if (!rec.deviceModel)
-        return;
-    // A block is made up when it is, byte for byte as it would be sent, what
-    // a record of the model starts with.
-    const ModelType &model = *rec.deviceModel;
-    const Tools &t = tools();
-    if (model.HasDSP() && rec.objDspConfig && rec.objDspConfig->ChannelsSettings()) {
-        DSPConfig made;
-        made.InitializeDspSettings(model);
-        const DSPConfig &stored = *rec.objDspConfig;
-        const auto madeChannels = made.ChannelsSettings();
-        const auto channels = stored.ChannelsSettings();
-        const bool common = rec.blnEverRead || t.GetGlobalProtocolString(stored) != t.GetGlobalProtocolString(made);
-        std::array<bool, 2> channel{};
-        for (qint32 c = 1; c <= 2 && c <= channels->Count(); ++c) {
-            const auto m = madeChannels && c <= madeChannels->Count() ? madeChannels->Item(c) : nullptr;
-            channel[static_cast<std::size_t>(c - 1)] =
-                rec.blnEverRead || !m
-                || t.GetChannelProtocolString(*channels->Item(c)) != t.GetChannelProtocolString(*m);
-        }
+    // Blocks never read and never written whole are the record's own
+    // making: the amplifier's are read instead.
+    const bool given = rec.blnEverRead || rec.blnBlocksGiven;
+    if (rec.deviceModel && rec.deviceModel->HasDSP() && rec.objDspConfig && rec.objDspConfig->ChannelsSettings()) {
         DSPConfig &config = rec.objDspConfig.edit();
-        config.setInitialized(common);
-        const auto edited = config.ChannelsSettings();
-        for (qint32 c = 1; c <= 2 && c <= edited->Count(); ++c)
-            edited->Item(c)->setInitialized(channel[static_cast<std::size_t>(c - 1)]);
+        config.setInitialized(given);
+        const auto channels = config.ChannelsSettings();
+        for (qint32 c = 1; c <= 2 && c <= channels->Count(); ++c)
+            channels->Item(c)->setInitialized(given);
     }
     if (rec.objTAVOConfig && rec.objTAVOConfig->Item(1)) {
-        // The model's first configuration, and that as a record's copy holds
-        // it (a copy does not keep every unsent field).
-        auto made = std::make_shared<TAVOChannelSettings>();
-        made->InitializeDspSettings(model);
-        const auto copied = recordCopy(*made);
-        const auto stored = rec.objTAVOConfig->Item(1);
-        const auto first = made->Count() >= 1 ? made->Item(1) : nullptr;
-        const auto second = copied->Count() >= 1 ? copied->Item(1) : nullptr;
-        const bool read = rec.blnEverRead || !first || !second || !stored->TAVOLimiter() || !stored->Equalizer();
-        const auto given = [&](const auto &text) { return read || (text(*stored) != text(*first) && text(*stored) != text(*second)); };
-        const bool channel = given([&](const TAVOChannelSetting &c) { return t.GetTAVOChannelProtocolString(c); });
-        const bool limiters =
-            given([&](const TAVOChannelSetting &c) { return t.GetTAVOChannelLimProtocolString(*c.TAVOLimiter()); });
-        const bool equalizer =
-            given([&](const TAVOChannelSetting &c) { return t.GetTAVOChannelEqProtocolString(*c.Equalizer()); });
-        const auto edited = rec.objTAVOConfig.edit().Item(1);
-        if (!edited->TAVOLimiter() || !edited->Equalizer())
+        const auto channel = rec.objTAVOConfig.edit().Item(1);
+        if (!channel->TAVOLimiter() || !channel->Equalizer())
             throw CommonError(CommonError::Kind::ObjectNotSet);
-        edited->setInitialized(channel);
-        edited->TAVOLimiter()->setInitialized(limiters);
-        edited->Equalizer()->setInitialized(equalizer);
+        channel->setInitialized(given);
+        channel->TAVOLimiter()->setInitialized(given);
+        channel->Equalizer()->setInitialized(given);
     }
 }

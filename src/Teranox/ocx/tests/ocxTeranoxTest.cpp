@@ -153,12 +153,11 @@ TEST_F(ControlTest, SetOnLineMarksWhichSideOfTheSettingsPrevails)
     EXPECT_EQ(marks(1), (QList<bool>{false, false, false, false, false}));
     EXPECT_EQ(marks(2), (QList<bool>{false, false, false, false, false}));
     // As master the first status still fills the record; the processor
-    // blocks count as the PC's, but for those only made up (never read, the
-    // model's defaults).
+    // blocks count as the PC's once read or written whole, never while the
+    // record only made them up.
     control->SetOnLine(true, false);
     EXPECT_EQ(marks(1), (QList<bool>{false, true, false, false, false}));
-    // (The TAVO's limiter and equalizer blocks may have been read back by now.)
-    EXPECT_EQ(marks(2).mid(0, 3), (QList<bool>{false, true, false}));
+    EXPECT_EQ(marks(2), (QList<bool>{false, true, false, false, false}));
     EXPECT_EQ(marks(3), (QList<bool>{false, true, false, false, false}))
         << "no processor: its configuration is left alone";
     record(1).blnEverRead = true;
