@@ -64,6 +64,65 @@ struct GroupSettingsMissed
     bool operator==(const GroupSettingsMissed &) const = default;
 };
 
+// What the operator gave an amplifier that did not take it yet: a command
+// given before the record held any state read from it, or whose frame did
+// not reach it. One row per setting, each the value still to be given (in
+// the record's own form), or none. The rows are listed once in
+// ocxTeranoxGiven.cpp with the record field each stands for.
+enum class GivenRow : int {
+    Power,
+    Mute1,
+    Mute2,
+    Mute3,
+    Mute4,
+    Mute5,
+    Mute6,
+    Volume1,
+    Volume2,
+    Volume3,
+    Volume4,
+    Volume5,
+    Volume6,
+    InputGain1,
+    InputGain2,
+    MaxOutputVoltage1,
+    MaxOutputVoltage2,
+    MaxMainsCurrent,
+    ClipLimiter1,
+    ClipLimiter2,
+    Gate1,
+    Gate2,
+    IdleTime,
+    InputSelection,
+    Count
+};
+
+inline GivenRow givenMute(int channel)
+{
+    return static_cast<GivenRow>(static_cast<int>(GivenRow::Mute1) + channel - 1);
+}
+inline GivenRow givenVolume(int channel)
+{
+    return static_cast<GivenRow>(static_cast<int>(GivenRow::Volume1) + channel - 1);
+}
+
+struct GivenSettings
+{
+    std::array<std::optional<qint32>, static_cast<std::size_t>(GivenRow::Count)> row{};
+
+    std::optional<qint32> &operator[](GivenRow r) { return row[static_cast<std::size_t>(r)]; }
+    const std::optional<qint32> &operator[](GivenRow r) const { return row[static_cast<std::size_t>(r)]; }
+    bool any() const
+    {
+        for (const auto &v : row) {
+            if (v)
+                return true;
+        }
+        return false;
+    }
+    bool operator==(const GivenSettings &) const = default;
+};
+
 struct typeEvent
 {
     ChannelConst intChannel{};
@@ -326,6 +385,20 @@ struct Amplifiers
     // Whether the amplifier has answered a status since the record was made,
     // the network went on line or the amplifier last stopped answering.
     bool blnAnswering = false;
+    // ---- what is given to the amplifier, and whether its state was ever read
+    // The commands given that the amplifier has not taken yet (see
+    // GivenSettings): given as it answers, where it holds otherwise, after
+    // its status filled the record. A group's command is no row here: what
+    // the amplifier missed of its groups is udtGroupMissed.
+    GivenSettings udtGiven;
+    // The record's power, mutes, volumes and settings were read from the
+    // amplifier at least once; until then they are the record's made-up
+    // defaults, which are never sent.
+    bool blnEverRead = false;
+    // Its processor blocks were written whole by the operator (a preset, a
+    // system loaded), not only made up with the record: as master they are
+    // the PC's.
+    bool blnBlocksGiven = false;
     ::enLockLevel enLockLevel{};
     bool blnReadLockLevel = false;
     qint32 lngLastReadedLockLevel = 0;

@@ -260,14 +260,26 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
             for (std::size_t i = 1; i < m_arrDevices.size(); ++i) {
                 Amplifiers &rec = m_arrDevices[i];
                 rec.blnChangedOnOffLine = mark;
-                rec.blnInitialized = mark;
+                // The first status fills the record either way; as master
+                // the PC's settings are then given where the amplifier holds
+                // others: all of a record read from its amplifier, of one
+                // never read only what was set (its defaults are made up).
+                rec.blnInitialized = false;
                 rec.blnAnswering = false;
+                if (mark && rec.blnEverRead)
+                    GiveWholeRecord(rec);
+                else if (!mark)
+                    rec.udtGiven = GivenSettings{};
+                if (mark) {
+                    MarkGivenBlocks(rec);
+                    continue;
+                }
                 if (rec.deviceModel->HasDSP() && rec.objDspConfig) {
                     DSPConfig &config = rec.objDspConfig.edit();
-                    config.setInitialized(mark);
+                    config.setInitialized(false);
                     const auto channels = config.ChannelsSettings();
                     for (qint32 c = 1; channels && c <= 2 && c <= channels->Count(); ++c)
-                        channels->Item(c)->setInitialized(mark);
+                        channels->Item(c)->setInitialized(false);
                 }
                 if (rec.objTAVOConfig && rec.objTAVOConfig->Item(1)) {
                     const auto channel = rec.objTAVOConfig.edit().Item(1);
@@ -275,9 +287,9 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
                     const auto equalizer = channel->Equalizer();
                     if (!limiters || !equalizer)
                         throw CommonError(CommonError::Kind::ObjectNotSet);
-                    limiters->setInitialized(mark);
-                    equalizer->setInitialized(mark);
-                    channel->setInitialized(mark);
+                    limiters->setInitialized(false);
+                    equalizer->setInitialized(false);
+                    channel->setInitialized(false);
                 }
             }
         }

@@ -41,6 +41,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -176,6 +177,14 @@ public:
     // had missed them (an amplifier that joins groups).
     void SetGroupSettingsMissed(qint16 intIdDevice, const GroupSettingsMissed &udtMissed);
     bool RequestDeviceModel(qint16 intIdDevice, Real_Device_Model &realDevice);
+    // The settings a system file gave the device that are no more than what
+    // a record holds before anything is read or set (a file saved while the
+    // amplifier had not answered cannot say which they were): not given to
+    // the amplifier when the network goes on line as PC master.
+    void ForgetMadeUpSettings(qint16 intIdDevice);
+    // Nothing of what the device was given is to be sent any more (an
+    // amplifier of another model than its settings').
+    void ForgetGivenSettings(qint16 intIdDevice);
 
     // ---- record copies, per-device accessors (ocxTeranoxRecord.cpp) --------
 
@@ -606,10 +615,11 @@ private:
 
     void AttivaSolo(qint16 intIdDevice);
     void DisattivaSolo(qint16 intIdDevice);
-    // A group command counts its change too, but does not make a record that
-    // has not been read from its amplifier the control's own: its defaults
-    // (standby, no attenuation) are no state of the amplifier, and the next
-    // status takes the amplifier's over.
+    // Counts a change. No command makes a record that has not been read from
+    // its amplifier the control's own: its defaults (standby, no
+    // attenuation) are no state of the amplifier, and the next status takes
+    // the amplifier's over; what the command set is given after it
+    // (NoteGiven). The group flag is kept for the callers.
     void IncrementChangeCounter(qint16 intIdDevice, bool blnGroupFunction = false);
     // Before a group power or mute command on line: a record whose state
     // before group operations is still its defaults gets "on, not muted",
@@ -629,6 +639,42 @@ private:
     // been answering or has missed a group setting.
     void NoteAnswered(qint16 intIdDevice);
     void IncrementDspChangeCounter(qint16 intIdDevice);
+
+    // ---- what is given to an amplifier that has not taken it (ocxTeranoxGiven.cpp) ----
+
+    // Whether a request reached the amplifier (result r): it answered,
+    // taking it or refusing it. A refusal is no lost frame: sending it again
+    // would change nothing.
+    static bool ReachedAmplifier(qint16 r);
+    // After a command for one setting, with its request's result r: notes it
+    // as given while the amplifier has not taken it (off line, or its frame
+    // did not reach it), forgets it once it reached the amplifier; a group's
+    // command replaces it (what a group's amplifier missed is
+    // udtGroupMissed). True when the record may show the value: it holds the
+    // amplifier's state, or the amplifier took it, or off line.
+    bool NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint16 r, bool blnGroupFunction = false);
+    // NoteGiven for the rows of `asked`, each stored in the record where it
+    // may show. With onlyChanged a row the record holds already and that is
+    // not given is left alone: the caller sent what it showed with the one
+    // value the operator changed.
+    void StoreGiven(qint16 intIdDevice, const Amplifiers &asked, std::initializer_list<GivenRow> rows, qint16 r,
+                    bool onlyChanged);
+    // Once a status filled the record: sends what was given and the
+    // amplifier (as `held` says it holds) does not hold yet, nothing else.
+    void GiveSettings(qint16 intIdDevice, const Amplifiers &held);
+    // Whether GiveSettings has something to do for the device now.
+    bool HasGivenSettings(qint16 intIdDevice) const;
+    // As master: what a record read from its amplifier holds is all given.
+    static void GiveWholeRecord(Amplifiers &rec);
+    // As master: the stored processor blocks count as the PC's, to be sent
+    // where the amplifier holds others, when they were read once or written
+    // whole (a preset, a system loaded); otherwise the record only made them
+    // up, and the amplifier's are read.
+    void MarkGivenBlocks(Amplifiers &rec);
+    // The devices GiveSettings is sending to now: the statuses meanwhile
+    // neither start it again nor push the record.
+    QSet<qint16> m_givingSettings;
+
     void GetStatusViaCom(qint16 intIdDevice, bool blnForceUseCom);
     // A request that holds the channel and sets the transmission state but
     // stores and counts nothing (clock, temperatures, samples); it may first

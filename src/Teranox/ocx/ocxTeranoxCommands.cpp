@@ -39,14 +39,6 @@ qint16 vwWireSet(qint16 value)
     return static_cast<qint16>((30 - even) / 2);
 }
 
-// Whether a request reached the amplifier: it answered, taking it or refusing
-// it. A refusal is no lost frame: sending it again would change nothing.
-bool reachedAmplifier(qint16 result)
-{
-    using namespace ProtocolConst;
-    return result == OK || result == NACK || result == UNKNOW_CODE || result == UNKNOW_PARAMETER_FORMAT;
-}
-
 // What an amplifier missed of one group setting, after a command for it: a
 // group's that did not reach it while on line is missed; any other that
 // reached it, or any group's, replaces what was missed.
@@ -107,13 +99,15 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         m_intTrasmissionState = 2;
         const qint16 r = survive([&] { return proto().SetOnOff(intIdDevice, blnOn); });
         IncrementChangeCounter(intIdDevice, blnGroupFunction);
+        const bool show = NoteGiven(intIdDevice, GivenRow::Power, blnOn ? 1 : 0, r, blnGroupFunction);
         Amplifiers &rec = device(intIdDevice);
-        rec.blnOn = blnOn;
+        if (show)
+            rec.blnOn = blnOn;
         if (!blnGroupFunction && !blnRealign) {
             KnowOwnState(rec);
             rec.blnSByStatusBeforeGroupOperation = blnOn;
         }
-        const bool reached = reachedAmplifier(r);
+        const bool reached = ReachedAmplifier(r);
         noteMissed(rec.udtGroupMissed.on, blnOn, blnGroupFunction, reached || (blnOn && !wasHeld), m_blnOnLine);
         if (blnGroupFunction && blnOn && !rec.udtGroupMissed.on) {
             // Released once the switch-on has reached the amplifier.
@@ -192,12 +186,9 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         }
         const qint16 r = survive([&] { return proto().SetMute(intIdDevice, intChannel, blnMuteOn); });
         IncrementChangeCounter(intIdDevice, blnGroupFunction);
-        {
-            Amplifiers &rec = device(intIdDevice);
-            for (int c = 1; c <= 6; ++c) {
-                if (named(c))
-                    rec.Mute(c) = blnMuteOn;
-            }
+        for (int c = 1; c <= 6; ++c) {
+            if (named(c) && NoteGiven(intIdDevice, givenMute(c), blnMuteOn ? 1 : 0, r, blnGroupFunction))
+                device(intIdDevice).Mute(c) = blnMuteOn;
         }
         hold.release();
         Amplifiers &rec = device(intIdDevice);
@@ -208,7 +199,7 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
                     rec.blnMuteStatusBeforeGroupOperation[c] = blnMuteOn;
             }
         }
-        const bool reached = reachedAmplifier(r);
+        const bool reached = ReachedAmplifier(r);
         for (int c = 1; c <= 6; ++c) {
             if (named(c))
                 noteMissed(rec.udtGroupMissed.mute[static_cast<std::size_t>(c)], blnMuteOn, blnGroupFunction,
@@ -252,11 +243,16 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         const qint16 wire = vw ? vwWireSingle(intValue) : intValue;
         requireByte(wire);
         m_intTrasmissionState = 2;
-        if (store && channel)
-            device(intIdDevice).Volume(intChannel) = vw ? ocx_replies::vwVolume(wire) : intValue;
+        const qint16 stored = vw ? ocx_replies::vwVolume(wire) : intValue;
+        // A record not read from its amplifier shows the value once it is taken.
+        const bool shown = device(intIdDevice).blnInitialized || !m_blnOnLine;
+        if (store && channel && shown)
+            device(intIdDevice).Volume(intChannel) = stored;
         IncrementChangeCounter(intIdDevice);
         const qint16 r = survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
-        noteMissed(device(intIdDevice).udtGroupMissed.volume, intValue, false, reachedAmplifier(r), m_blnOnLine);
+        if (channel && NoteGiven(intIdDevice, givenVolume(intChannel), stored, r) && store && !shown)
+            device(intIdDevice).Volume(intChannel) = stored;
+        noteMissed(device(intIdDevice).udtGroupMissed.volume, intValue, false, ReachedAmplifier(r), m_blnOnLine);
         result = finish(r);
     });
     return result;
@@ -279,18 +275,28 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
             requireByte(wire[i]);
         }
         // What the amplifier can hold: what it reports back is then no change
-        // to be sent again.
-        Amplifiers &rec = device(intIdDevice);
-        for (int c = 1; c <= 6; ++c) {
-            const auto i = static_cast<std::size_t>(c - 1);
-            rec.Volume(c) = vw ? ocx_replies::vwVolume(wire[i]) : values[i];
+        // to be sent again. A record not read from its amplifier shows it
+        // once it is taken.
+        std::array<qint16, 6> stored{};
+        for (std::size_t i = 0; i < 6; ++i)
+            stored[i] = vw ? ocx_replies::vwVolume(wire[i]) : values[i];
+        const bool shown = device(intIdDevice).blnInitialized || !m_blnOnLine || blnGroupFunction;
+        if (shown) {
+            Amplifiers &rec = device(intIdDevice);
+            for (int c = 1; c <= 6; ++c)
+                rec.Volume(c) = stored[static_cast<std::size_t>(c - 1)];
         }
         m_intTrasmissionState = 2;
         IncrementChangeCounter(intIdDevice, blnGroupFunction);
         const qint16 r = survive([&] {
             return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
         });
-        noteMissed(device(intIdDevice).udtGroupMissed.volume, values[0], blnGroupFunction, reachedAmplifier(r),
+        for (int c = 1; c <= 6; ++c) {
+            const qint16 v = stored[static_cast<std::size_t>(c - 1)];
+            if (NoteGiven(intIdDevice, givenVolume(c), v, r, blnGroupFunction) && !shown)
+                device(intIdDevice).Volume(c) = v;
+        }
+        noteMissed(device(intIdDevice).udtGroupMissed.volume, values[0], blnGroupFunction, ReachedAmplifier(r),
                    m_blnOnLine);
         result = finish(r);
     });
@@ -398,14 +404,14 @@ void ocxTeranox::DisattivaSolo(qint16 intIdDevice)
 
 // ---- change counters -------------------------------------------------------------------
 
-void ocxTeranox::IncrementChangeCounter(qint16 intIdDevice, bool blnGroupFunction)
+void ocxTeranox::IncrementChangeCounter(qint16 intIdDevice, bool)
 {
     trapped("IncrementChangeCounter", [&] {
         Amplifiers *rec = findDevice(intIdDevice);
         if (!rec)
             return;
-        if (!blnGroupFunction)
-            rec->blnInitialized = true;
+        // The record's state stays what was read from the amplifier: a
+        // command given before its first status is given once it answers.
         if (!m_blnOnLine)
             rec->blnChangedOnOffLine = true;
         // 1 .. 65535, then 1 again: 0 never follows 65535.

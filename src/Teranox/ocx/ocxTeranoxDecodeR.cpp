@@ -168,6 +168,8 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
 
         const bool longText = s.size() > 45;
         const qint32 counter = s.word(39);
+        // What the amplifier holds, for what was given to it.
+        std::optional<Amplifiers> heard;
         if (rec->blnInitialized) {
             // What the amplifier holds, for pushing the record back where it differs.
             Amplifiers amp;
@@ -226,7 +228,11 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
                 rec->blnInitialized = false; // taken over below
             } else {
                 rec->lngChangeCounter = counter;
-                survive([&] { AlignAmp(amp); });
+                // While something given is still to go, that is all that is sent.
+                if (rec->udtGiven.any() || m_givingSettings.contains(id))
+                    heard = amp;
+                else
+                    survive([&] { AlignAmp(amp); });
                 rec = &device(id);
                 full = false;
             }
@@ -255,6 +261,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             RefreshOwnPower(*rec, on);
             rec->intIdDevice = id;
             rec->blnInitialized = true;
+            rec->blnEverRead = true;
             rec->lngChangeCounter = counter;
             if (longText) {
                 rec->InputSelection = static_cast<InputType>(s.byte(45));
@@ -309,9 +316,9 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             if (!rec->objDspConfig || !rec->objDspConfig->ChannelsSettings()
                 || rec->objDspConfig->ChannelsSettings()->Count() < 2)
                 throw CommonError(CommonError::Kind::ObjectNotSet);
+            // The PC's blocks are to be sent, but for those it only made up.
             if (offLine)
-                for (qint32 n = 0; n <= 2; ++n)
-                    markInitialized(n);
+                MarkGivenBlocks(*rec);
             const quint32 sinceSetting = elapsedSince(rec->objDspConfig->TickLastSetting());
             if (sinceSetting <= kSettingGraceMs || reportedCrc[0] == rec->objDspConfig->CalculateCrc()) {
                 markInitialized(0);
@@ -356,6 +363,8 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         else if (changed)
             raise(&ocxTeranox::ReadOnlyStatusChanged, id, CloneAmp(id));
         NoteAnswered(id);
+        if (HasGivenSettings(id))
+            GiveSettings(id, heard ? *heard : CloneAmp(id));
         if (!findDevice(id))
             return;
         rec = &device(id);

@@ -196,7 +196,9 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                 rec->blnInitialized = false;
             } else {
                 rec->lngChangeCounter = scratch.lngChangeCounter;
-                survive([&] { AlignAmp(scratch); });
+                // While something given is still to go, that is all that is sent.
+                if (!rec->udtGiven.any() && !m_givingSettings.contains(id))
+                    survive([&] { AlignAmp(scratch); });
                 rec = &device(id);
                 full = false;
             }
@@ -221,6 +223,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             RefreshOwnPower(*rec, scratch.blnOn);
             rec->intIdDevice = id;
             rec->blnInitialized = true;
+            rec->blnEverRead = true;
             rec->lngChangeCounter = scratch.lngChangeCounter;
             rec->intInputGain[0] = 0;
             rec->blnClipLimiter[0] = scratch.blnClipLimiter[0];
@@ -231,13 +234,11 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec = &device(id);
         }
 
-        // The stored blocks count as the PC's while its state is to be pushed.
+        // The stored blocks count as the PC's while its state is to be
+        // pushed, but for those it only made up.
         if (rec->blnChangedOnOffLine) {
-            const auto stored = rec->objTAVOConfig.edit().Item(1);
-            stored->setInitialized(true);
+            MarkGivenBlocks(*rec);
             rec->blnInitialized = true;
-            stored->TAVOLimiter()->setInitialized(true);
-            stored->Equalizer()->setInitialized(true);
         }
 
         const auto reportedChannel = scratch.objTAVOConfig->Item(1);
@@ -307,6 +308,11 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         else if (reading)
             raise(&ocxTeranox::ReadOnlyStatusChanged, id, CloneAmp(id));
         NoteAnswered(id);
+        if (HasGivenSettings(id)) {
+            // Its power is the on bit of its status, its mute the mute byte.
+            scratch.intIdDevice = id;
+            GiveSettings(id, scratch);
+        }
         if (!findDevice(id))
             return;
         const bool hot = device(id).intTemp0 > 70;

@@ -114,7 +114,10 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
 
     const int mutes = s.byte(13);
     const bool on = (state & 2) != 0;
-    const bool takenOver = !rec->blnInitialized && !rec->blnChangedOnOffLine;
+    // A record not read yet takes the amplifier's state, also as master:
+    // what the PC gives is then sent where the amplifier holds otherwise.
+    const bool takenOver = !rec->blnInitialized;
+    std::optional<Amplifiers> heard;
     if (takenOver) {
         for (int c = 1; c <= 6; ++c) {
             rec->Volume(c) = vwVolume(s.byte(2 * c - 1));
@@ -123,6 +126,7 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
         rec->blnOn = on;
         rec->intIdDevice = id;
         rec->blnInitialized = true;
+        rec->blnEverRead = true;
         full = true;
     } else {
         Amplifiers amp;
@@ -133,7 +137,11 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
             amp.Mute(c) = (mutes >> (c - 1) & 1) != 0;
         }
         amp.blnOn = on;
-        survive([&] { AlignAmp(amp); });
+        // While something given is still to go, that is all that is sent.
+        if (rec->udtGiven.any() || m_givingSettings.contains(id))
+            heard = amp;
+        else
+            survive([&] { AlignAmp(amp); });
         rec = &device(id);
     }
     // What the amplifier reported, not what the record re-sent to it.
@@ -163,6 +171,8 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
     rec->dblZOutAverage.fill(kNoImpedanceVw);
     rec->blnChangedOnOffLine = false;
     NoteAnswered(id);
+    if (HasGivenSettings(id))
+        GiveSettings(id, heard ? *heard : CloneAmp(id));
 }
 
 // ---- the event list ----------------------------------------------------------------

@@ -418,6 +418,8 @@ void ocxTeranox::clsDsp_DspLimiterParametersArrival(qint16 intIdDevice, double d
 void ocxTeranox::RealignDspSettings(qint16 intIdDevice, const DSPConfig &objDspConfig,
                                     std::shared_ptr<IProgressBar> prbAvanzamento, qint16 intCh)
 {
+    if (Amplifiers *rec = findDevice(intIdDevice))
+        rec->blnBlocksGiven = true;
     const QPointer<ocxTeranox> alive(this);
     try {
         findOrAddDevice(intIdDevice);

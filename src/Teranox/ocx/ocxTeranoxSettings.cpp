@@ -80,17 +80,24 @@ bool ocxTeranox::SetRSettings(qint16 intIdDevice, qint16 intInGain1, qint16 intI
                                         intIdleTime);
         });
         IncrementChangeCounter(intIdDevice);
-        Amplifiers &rec = device(intIdDevice);
-        rec.intInputGain[0] = intInGain1;
-        rec.intInputGain[1] = intInGain2;
-        rec.intMaxOutputVoltage[0] = intMaxOutVoltage1;
-        rec.intMaxOutputVoltage[1] = intMaxOutVoltage2;
-        rec.blnClipLimiter[0] = blnClipLimiter1;
-        rec.blnClipLimiter[1] = blnClipLimiter2;
-        rec.blnGate[0] = blnGate1;
-        rec.blnGate[1] = blnGate2;
-        rec.intMaxMainsCurrent = intMaxMainsCurrent;
-        rec.lngIdleTime = intIdleTime;
+        Amplifiers asked;
+        asked.intInputGain[0] = intInGain1;
+        asked.intInputGain[1] = intInGain2;
+        asked.intMaxOutputVoltage[0] = intMaxOutVoltage1;
+        asked.intMaxOutputVoltage[1] = intMaxOutVoltage2;
+        asked.blnClipLimiter[0] = blnClipLimiter1;
+        asked.blnClipLimiter[1] = blnClipLimiter2;
+        asked.blnGate[0] = blnGate1;
+        asked.blnGate[1] = blnGate2;
+        asked.intMaxMainsCurrent = intMaxMainsCurrent;
+        asked.lngIdleTime = intIdleTime;
+        // The block carries every setting; what the operator changed are the
+        // values other than those the record holds.
+        StoreGiven(intIdDevice, asked,
+                   {GivenRow::InputGain1, GivenRow::InputGain2, GivenRow::MaxOutputVoltage1,
+                    GivenRow::MaxOutputVoltage2, GivenRow::MaxMainsCurrent, GivenRow::ClipLimiter1,
+                    GivenRow::ClipLimiter2, GivenRow::Gate1, GivenRow::Gate2, GivenRow::IdleTime},
+                   r, true);
         result = finish(r);
     });
     return result;
@@ -109,6 +116,10 @@ bool ocxTeranox::SetInputSelect(qint16 intIdDevice, InputType enInputType)
         m_intTrasmissionState = 2;
         const qint16 r = survive([&] { return proto().SetInputSelect(intIdDevice, enInputType); });
         IncrementChangeCounter(intIdDevice);
+        if (!NoteGiven(intIdDevice, GivenRow::InputSelection, code, r)) {
+            result = finish(r);
+            return;
+        }
         Amplifiers &rec = device(intIdDevice);
         rec.InputSelection = enInputType;
         if (rec.deviceModel->HasDSP()) {

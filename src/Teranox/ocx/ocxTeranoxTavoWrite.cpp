@@ -116,6 +116,8 @@ constexpr qint16 kAllChannels = 1;
 void ocxTeranox::RealignTAVOSettings(qint16 intIdDevice, const TAVOChannelSetting &objTAVOConfig,
                                      std::shared_ptr<IProgressBar> prbAvanzamento)
 {
+    if (Amplifiers *rec = findDevice(intIdDevice))
+        rec->blnBlocksGiven = true;
     static constexpr const char *kOperation = "RealignTAVOSettings";
     const QPointer<ocxTeranox> alive(this);
     const auto report = [&](const QString &what) {

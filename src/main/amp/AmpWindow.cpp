@@ -51,10 +51,23 @@ ocxTeranox *AmpWindow::control() const
     return ampwindows::host().control;
 }
 
+AmpWindow::Shown AmpWindow::shownNow() const
+{
+    ocxTeranox *c = control();
+    if (!c)
+        return Shown::Unheard;
+    if (!c->OnLine())
+        return Shown::OffLine;
+    Amplifiers record;
+    c->ReadStatus(id(), record);
+    return record.intIdDevice == id() && record.blnInitialized ? Shown::Heard : Shown::Unheard;
+}
+
 void AmpWindow::RestartCheckStatus()
 {
     if (ocxTeranox *c = control())
         c->setTimerEnable(false);
+    m_shownWhenStarted = shownNow();
     tmrCheckStatus->setEnabled(false);
     tmrCheckStatus->setEnabled(true);
 }
@@ -66,11 +79,17 @@ void AmpWindow::tmrCheckStatus_Timer()
     if (!c)
         return;
     const qint16 device = id();
-    for (qint16 ch = 1; ch <= 4; ++ch)
-        c->setVolumeArr(device, ch, AmpInterf_Volume(static_cast<qint16>(ch - 1)));
-    for (qint16 ch = 1; ch <= 4; ++ch)
-        c->setMuteArr(device, ch, AmpInterf_Mute(static_cast<qint16>(ch - 1)));
-    c->setOnOffArr(device, AmpInterf_PowerOn());
+    // What the window shows of an amplifier not heard yet is no state of it
+    // (its commands are given as it answers, and its first status fills the
+    // record), nor is what it showed before the record was read.
+    const Shown shown = shownNow();
+    if (shown != Shown::Unheard && shown == m_shownWhenStarted) {
+        for (qint16 ch = 1; ch <= 4; ++ch)
+            c->setVolumeArr(device, ch, AmpInterf_Volume(static_cast<qint16>(ch - 1)));
+        for (qint16 ch = 1; ch <= 4; ++ch)
+            c->setMuteArr(device, ch, AmpInterf_Mute(static_cast<qint16>(ch - 1)));
+        c->setOnOffArr(device, AmpInterf_PowerOn());
+    }
     c->GetStatus(device);
 }
 

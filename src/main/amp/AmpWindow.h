@@ -34,6 +34,12 @@ public:
 
     // The deferred copy: armed (again) by every command; fires once.
     platform::Timer *tmrCheckStatus = nullptr;
+    // What the window showed when the timer was started: the state of an
+    // amplifier heard on line (its record read), or of the off-line record.
+    // The timer writes the shown state only into the same kind of record.
+    enum class Shown { Unheard, Heard, OffLine };
+    Shown m_shownWhenStarted = Shown::Unheard;
+    Shown shownNow() const;
     // The idle close, every 60000 ms.
     platform::Timer *tmrUnloadMe = nullptr;
 

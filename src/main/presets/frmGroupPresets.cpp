@@ -290,7 +290,6 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
                                             record.blnGate[1], record.intMaxMainsCurrent, idle),
                   QStringLiteral("R-series settings"));
         }
-        ocxTeranox1->SetInitialized(id, true);
 
         waiting = new frmWaiting(this, ocxTeranox1);
         waiting->start(QStringLiteral("Loading preset. Please wait ..."));

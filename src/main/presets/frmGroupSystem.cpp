@@ -1,6 +1,7 @@
 // The System menu's file commands (new, load, save, save as), the system
 // presets they keep in the system file, the companion files of the schedule
-// and layout stores, and the PC master's write of the stored settings.
+// and layout stores, and the PC master's check of the amplifiers whose stored
+// settings the network control gives as they answer.
 //
 // A system file is the group control's sections followed by one preset block
 // per amplifier. It is written whole in one atomic write, so a failed or
@@ -396,6 +397,11 @@ void frmGroup::LoadSystemPreset()
             failures << QStringLiteral("Amplifier %1: %2").arg(id).arg(failure);
         if (!self)
             return;
+        // The file cannot tell a value read from an amplifier from one a
+        // record held before its amplifier answered: what equals the latter
+        // is not given as master (no standby, full level or reset settings
+        // that nobody set).
+        ocxTeranox1->ForgetMadeUpSettings(id);
     }
     Ui::setBusyCursor(false);
     if (!failures.isEmpty())
@@ -430,19 +436,13 @@ void frmGroup::LoadSystemPresetFromRam()
             connected->InitializeByRealModel(model);
             Amplifiers record;
             ocxTeranox1->ReadStatus(id, record);
-            // Another model than the one the PC keeps settings for: it is left alone.
+            // Another model than the one the PC keeps settings for: it is
+            // left alone. The settings of one that matches are given by the
+            // network control once its status has filled the record, where
+            // the amplifier holds others: what the record only made up
+            // (never read, never set) is never sent.
             if (!connected->IsEqual(*record.deviceModel))
-                continue;
-            const QByteArray text = BuildPresetText(id);
-            if (text.isEmpty())
-                continue;
-            Real_Device_Model presetModel = Real_Device_Model::REAL_MODEL_UNKNOWN;
-            bool accepted = true;
-            QString failure;
-            if (!LoadPresetFromString(id, text, presetModel, accepted, false, &failure) && !failure.isEmpty())
-                failures << QStringLiteral("Amplifier %1: %2").arg(id).arg(failure);
-            if (!self)
-                return;
+                ocxTeranox1->ForgetGivenSettings(id);
         }
     } catch (const std::exception &e) {
         failures << preset::errorText(e);

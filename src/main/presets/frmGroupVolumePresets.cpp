@@ -168,7 +168,6 @@ void frmGroup::mnuLoadPresets_Click()
         pushToVwWindows(line.id, line.volume, line.mute, line.power);
         if (!self)
             return;
-        ocxTeranox1->SetInitialized(line.id, true);
     }
     Ui::setBusyCursor(false);
 }

@@ -119,7 +119,7 @@ TEST_F(ControlTest, MuteAndPowerReachTheAmplifierAndTheRecord)
     EXPECT_EQ(r.blnMuteStatusBeforeGroupOperation[0], true);
     EXPECT_EQ(r.blnMuteStatusBeforeGroupOperation[2], false);
     EXPECT_EQ(r.lngChangeCounter, 3);
-    EXPECT_TRUE(r.blnInitialized);
+    EXPECT_FALSE(r.blnInitialized) << "commands make no record never read the control's own";
     EXPECT_FALSE(r.blnChangedOnOffLine);
     // On line a mute reports itself, power waits for the next status.
     EXPECT_EQ(events.names(), (QStringList{"StatusChanged", "StatusChanged"}));
@@ -269,12 +269,21 @@ TEST_F(ControlTest, AFailedRequestKeepsWhatItStoredAndLeavesTheCountdownToTimeOu
     auto &amp = addAmplifier(2, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
     amp.dropNext(3);
     settle();
+    // A record never read shows nothing the amplifier did not take: the
+    // value is given as it answers.
     EXPECT_FALSE(control->SetVolume(2, 1, 40));
     EXPECT_EQ(control->TrasmissionStatus(), 2);
-    EXPECT_EQ(record(2).intV0, 40);
+    EXPECT_EQ(record(2).intV0, 0);
+    EXPECT_EQ(record(2).udtGiven[GivenRow::Volume1], 40);
     EXPECT_EQ(record(2).lngChangeCounter, 1);
     EXPECT_EQ(record(2).intConnected, 2) << "one failure per time-out, none for the command";
     EXPECT_EQ(amp.state().volume[0], 0);
+    // One read from its amplifier keeps what was asked.
+    record(2).blnInitialized = true;
+    amp.dropNext(3);
+    EXPECT_FALSE(control->SetVolume(2, 1, 41));
+    EXPECT_EQ(record(2).intV0, 41);
+    EXPECT_EQ(record(2).udtGiven[GivenRow::Volume1], 41);
 }
 
 TEST_F(ControlTest, TheChangeCounterRunsFromOneTo65535AndBackToOne)
@@ -302,7 +311,7 @@ TEST_F(ControlTest, TheDspChangeCounterCountsTheConfigurationOfAProcessorAmplifi
     for (qint16 id : {2, 3}) {
         probe().incrementDspChangeCounter(id);
         EXPECT_EQ(record(id).lngChangeCounter, 1) << id;
-        EXPECT_TRUE(record(id).blnInitialized);
+        EXPECT_FALSE(record(id).blnInitialized) << id << ": a count makes no record never read the control's own";
     }
 }
 

@@ -38,6 +38,7 @@ TEST_F(ControlTest, AFailedRSettingsRequestStillStoresAndCounts)
     auto &amp = addAmplifier(2, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
     amp.dropNext(3);
     settle();
+    record(2).blnInitialized = true; // read from the amplifier: it keeps what was asked
     EXPECT_FALSE(control->SetRSettings(2, 10, 11, 100, 101, false, true, true, false, 9, 32767));
     EXPECT_EQ(sent().size(), 3);
     EXPECT_EQ(record(2).intInputGain[1], 11);
@@ -106,6 +107,7 @@ TEST_F(ControlTest, InputSelectionSetsTheProcessorsBypassAndSource)
 
     // The amplifier refuses a code it does not know: three tries, then False.
     settle();
+    record(1).blnInitialized = true; // read from the amplifier: it keeps what was asked
     EXPECT_FALSE(control->SetInputSelect(1, static_cast<InputType>(9)));
     EXPECT_EQ(letters(), "ZZZ");
     EXPECT_EQ(record(1).InputSelection, static_cast<InputType>(9)) << "stored whatever the answer";

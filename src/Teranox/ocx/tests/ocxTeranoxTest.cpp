@@ -152,14 +152,22 @@ TEST_F(ControlTest, SetOnLineMarksWhichSideOfTheSettingsPrevails)
     control->SetOnLine(true, true);
     EXPECT_EQ(marks(1), (QList<bool>{false, false, false, false, false}));
     EXPECT_EQ(marks(2), (QList<bool>{false, false, false, false, false}));
+    // As master the first status still fills the record; the processor
+    // blocks count as the PC's once read or written whole, never while the
+    // record only made them up.
     control->SetOnLine(true, false);
-    EXPECT_EQ(marks(1), (QList<bool>{true, true, true, true, true}));
-    EXPECT_EQ(marks(2), (QList<bool>{true, true, true, true, true}));
-    EXPECT_EQ(marks(3), (QList<bool>{true, true, false, false, false}))
+    EXPECT_EQ(marks(1), (QList<bool>{false, true, false, false, false}));
+    EXPECT_EQ(marks(2), (QList<bool>{false, true, false, false, false}));
+    EXPECT_EQ(marks(3), (QList<bool>{false, true, false, false, false}))
         << "no processor: its configuration is left alone";
+    record(1).blnEverRead = true;
+    record(2).blnEverRead = true;
+    control->SetOnLine(true, false);
+    EXPECT_EQ(marks(1), (QList<bool>{false, true, true, true, true})) << "read once: the PC's";
+    EXPECT_EQ(marks(2), (QList<bool>{false, true, true, true, true})) << "read once: the PC's";
     control->SetOnLine(false, true);
     EXPECT_FALSE(control->OnLine());
-    EXPECT_EQ(marks(1), (QList<bool>{true, true, true, true, true})) << "going off line changes no record";
+    EXPECT_EQ(marks(1), (QList<bool>{false, true, true, true, true})) << "going off line changes no record";
     EXPECT_TRUE(sent().isEmpty());
 }
 

@@ -21,6 +21,9 @@
 #include "UdpBus.h"
 #include "amp/frmAssistant.h"
 #include "amp/frmOutput.h"
+#include "controls/ctlStatusButton.h"
+#include "schedule/Schedule.h"
+#include <Clock.h>
 #include "plant/frmDialogPCMaster.h"
 #include "plant/frmEdit.h"
 #include "window/frmGroupDetails.h"
@@ -28,6 +31,7 @@
 
 #include <amp/AmpInterf.h>
 #include <Amp_R.h>
+#include <Amplifiermonitor.h>
 #include <DspPictures.h>
 #include <MonitorLook.h>
 #include <PicToggle.h>
@@ -57,6 +61,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -233,6 +238,18 @@ public:
     static bool eventually(const std::function<bool()> &condition, qint64 deadlineMs = kDeadlineMs)
     {
         return platform::waitUntil(condition, deadlineMs);
+    }
+
+    // Every amplifier of the plant answers that many more status polls.
+    bool everyAmplifierPolled(int polls)
+    {
+        std::map<qint16, int> before;
+        for (const PlantAmp &p : amps)
+            before[p.id] = amp(p.id).received('S');
+        return eventually([&] {
+            return std::all_of(amps.begin(), amps.end(),
+                               [&](const PlantAmp &p) { return amp(p.id).received('S') >= before[p.id] + polls; });
+        });
     }
 
     StatusList::Item *row(qint16 id) const { return g()->ListView1->itemByTag(QStringLiteral("A%1").arg(id)); }
@@ -2611,16 +2628,7 @@ public:
     }
 
     // Every amplifier answers that many more status polls.
-    bool statusPollsRun(int polls)
-    {
-        std::map<qint16, int> before;
-        for (const PlantAmp &p : amps)
-            before[p.id] = amp(p.id).received('S');
-        return eventually([&] {
-            return std::all_of(amps.begin(), amps.end(),
-                               [&](const PlantAmp &p) { return amp(p.id).received('S') >= before[p.id] + polls; });
-        });
-    }
+    bool statusPollsRun(int polls) { return everyAmplifierPolled(polls); }
 
     // What each amplifier received, by command letter.
     using Frames = std::map<qint16, std::map<char, int>>;
@@ -2698,8 +2706,10 @@ TEST_F(HeldPlantEndToEnd, GroupsHoldingCostThePollsNothingAndGoingOnLineNoFrame)
 {
     // With nothing held: the polls, and what going on line as master sends.
     const Frames free = during([&] { ASSERT_TRUE(statusPollsRun(kPolls)); });
+    // As master the program gives its settings where an amplifier holds
+    // others: here none does.
     const auto masterFree = settings(offAndOnLine(true));
-    ASSERT_FALSE(masterFree.empty()) << "as master the program sends its settings";
+    EXPECT_EQ(masterFree, (std::map<qint16, std::string>{})) << "as master nothing the amplifiers hold already";
 
     ASSERT_NO_FATAL_FAILURE(holdAndAttenuate());
     ASSERT_TRUE(holdAsTheGroupsSay());
@@ -2720,3 +2730,301 @@ TEST_F(HeldPlantEndToEnd, GroupsHoldingCostThePollsNothingAndGoingOnLineNoFrame)
     EXPECT_EQ(settings(offAndOnLine(true)), masterFree) << "as master: what it sends with nothing held";
     samePolls("on line again as master");
 }
+
+// ---- amplifiers that answer only after the operator acted ----------------------------
+
+namespace {
+
+// What the operator does before the amplifiers answer: in their windows (a
+// volume on channel 1, a mute of channel 2, the TAVO's mute) or the
+// scheduler's switch to standby while they do not answer; the window's
+// commands off line in a system built off line, then on line as master; or a
+// system saved on line, loaded and put on line as master while the R
+// amplifiers have changed a volume and a gain at their panels.
+enum class LateAct { Window, ScheduledStandby, MasterBuiltOffLine, MasterSavedOnLine };
+
+struct LateRow
+{
+    const char *name;
+    LateAct act;
+    quint16 counter; // the amplifiers' change counter: 0, or a history far beyond the PC's
+};
+
+void PrintTo(const LateRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+// What an amplifier holds of what the program may set.
+struct Held
+{
+    bool power = false;
+    std::array<bool, 6> mute{};
+    std::array<quint8, 6> volume{};
+    ampsim::RSettings r;
+    quint8 input = 0;
+    bool operator==(const Held &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Held &h)
+{
+    os << (h.power ? "on" : "off") << " mute";
+    for (bool m : h.mute)
+        os << (m ? 'M' : '-');
+    os << " volume";
+    for (quint8 v : h.volume)
+        os << ' ' << int(v);
+    os << " gain " << int(h.r.inputGain[0]) << '/' << int(h.r.inputGain[1]) << " max " << int(h.r.maxOutVoltage[0])
+       << '/' << int(h.r.maxOutVoltage[1]) << " mains " << int(h.r.maxMainsCurrent) << " idle " << h.r.idleTime
+       << " input " << int(h.input);
+    return os;
+}
+
+class LateJoinEndToEnd : public EndToEndTest, public ::testing::WithParamInterface<LateRow>
+{
+public:
+    // Every amplifier on with settings of its own, none of them a record's
+    // defaults, and the change counter of the row.
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const PlantAmp &p : amps) {
+            ampsim::AmpState &st = amp(p.id).state();
+            st.power = true;
+            for (std::size_t c = 0; c < 6; ++c) {
+                st.volume[c] = static_cast<quint8>(5 + c);
+                st.mute[c] = false;
+            }
+            st.r.inputGain = {20, 22};
+            st.r.maxOutVoltage = {30, 32};
+            st.r.maxMainsCurrent = 10;
+            st.r.clipLimiter = {true, false};
+            st.r.gate = {false, true};
+            st.r.idleTime = 7;
+            amp(p.id).live().changeCounter = GetParam().counter;
+        }
+        // Parameter and block writes of the processors ('x' H and j).
+        QObject::connect(&bus, &ampsim::UdpBus::requestSeen, &counting, [this](const ampsim::Request &r) {
+            if (r.command == 'x' && r.params.size() >= 3 && (r.params.at(2) == 'H' || r.params.at(2) == 'j'))
+                ++processorWrites[r.id];
+        });
+    }
+
+    Held heldBy(qint16 id)
+    {
+        const ampsim::AmpState &st = amp(id).state();
+        Held h;
+        h.power = st.power;
+        for (std::size_t c = 0; c < 6; ++c) {
+            h.mute[c] = st.mute[c];
+            h.volume[c] = st.volume[c];
+        }
+        h.r = st.r;
+        h.input = st.inputSelect;
+        return h;
+    }
+
+    // The setting frames each amplifier received by letter, the processor
+    // writes as 'H'.
+    std::map<qint16, std::string> settingFrames()
+    {
+        std::map<qint16, std::string> out;
+        for (const PlantAmp &p : amps) {
+            std::string &s = out[p.id];
+            for (char c : std::string("pmvwRZi"))
+                if (const int n = amp(p.id).received(c))
+                    s += c + std::to_string(n);
+            if (processorWrites[p.id])
+                s += 'H' + std::to_string(processorWrites[p.id]);
+        }
+        return out;
+    }
+    static std::map<qint16, std::string> since(const std::map<qint16, std::string> &before,
+                                               const std::map<qint16, std::string> &after)
+    {
+        // Counts by letter: after minus before, letters that did not move left out.
+        std::map<qint16, std::string> out;
+        const auto parse = [](const std::string &s) {
+            std::map<char, int> m;
+            for (std::size_t i = 0; i < s.size();) {
+                const char c = s[i++];
+                int n = 0;
+                while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+                    n = n * 10 + (s[i++] - '0');
+                m[c] = n;
+            }
+            return m;
+        };
+        for (const auto &[id, text] : after) {
+            const auto was = parse(before.count(id) ? before.at(id) : std::string());
+            std::string &d = out[id];
+            for (const auto &[c, n] : parse(text)) {
+                const int then = was.count(c) ? was.at(c) : 0;
+                if (n > then)
+                    d += c + std::to_string(n - then);
+            }
+        }
+        return out;
+    }
+
+    bool polled(int polls) { return everyAmplifierPolled(polls); }
+
+    // In each amplifier's window: channel 1's fader moved, channel 2 muted; the
+    // TAVO's one channel muted. Notes what each amplifier is then to hold.
+    void actInTheWindows()
+    {
+        for (const PlantAmp &p : amps) {
+            SCOPED_TRACE(p.name);
+            const QPointer<QWidget> window = openByDoubleClick(p.id);
+            ASSERT_TRUE(window);
+            Held &want = wanted[p.id];
+            if (p.family == ampsim::Family::TAVO) {
+                auto *mute = window->findChild<ctlStatusButton *>(QStringLiteral("btMute"));
+                ASSERT_NE(mute, nullptr);
+                emit mute->click();
+                want.mute[0] = true;
+            } else {
+                // The fader of channel 1 let go at 12 dB (V/W) or code 40 (R).
+                const bool vw = p.family == ampsim::Family::VW;
+                const qint16 level = vw ? 12 : 40;
+                want.volume[0] = static_cast<quint8>(vw ? (30 - level) / 2 : level);
+                if (auto *m = window->findChild<Amplifiermonitor *>()) {
+                    emit m->VolumeChange(0, level);
+                    emit m->Mute(2, true);
+                } else if (auto *r = window->findChild<Amp_R *>()) {
+                    emit r->VolumeChange(0, level);
+                    emit r->Mute(2, true);
+                } else {
+                    FAIL() << "no monitor";
+                }
+                want.mute[1] = true;
+                // A V/W window mutes with the channel's attenuation at its bottom.
+                if (vw)
+                    want.volume[1] = 0;
+            }
+            // The window's commands have gone (the fader's after a moment):
+            // what the amplifier did not take is noted to be given.
+            EXPECT_TRUE(eventually([&] {
+                Amplifiers a;
+                net()->ReadStatus(p.id, a);
+                const bool fader = p.family == ampsim::Family::TAVO || a.udtGiven[givenVolume(1)].has_value();
+                return fader && a.udtGiven[givenMute(p.family == ampsim::Family::TAVO ? 1 : 2)].has_value();
+            }));
+        }
+    }
+
+    std::map<qint16, Held> wanted;
+    std::map<qint16, int> processorWrites;
+    QObject counting;
+};
+
+const LateRow kLateRows[] = {
+    {"WindowCommandsBeforeTheFirstStatus", LateAct::Window, 0},
+    {"WindowCommandsBeforeTheFirstStatusOfAnAmplifierWithAHistory", LateAct::Window, 500},
+    {"ScheduledStandbyBeforeTheFirstStatus", LateAct::ScheduledStandby, 0},
+    {"ScheduledStandbyBeforeTheFirstStatusOfAnAmplifierWithAHistory", LateAct::ScheduledStandby, 500},
+    {"SystemBuiltOffLineOnLineAsMaster", LateAct::MasterBuiltOffLine, 0},
+    {"SystemBuiltOffLineOnLineAsMasterWithAHistory", LateAct::MasterBuiltOffLine, 500},
+    {"SystemSavedOnLineLoadedOnLineAsMaster", LateAct::MasterSavedOnLine, 0},
+    {"SystemSavedOnLineLoadedOnLineAsMasterWithAHistory", LateAct::MasterSavedOnLine, 500},
+};
+
+// What each row's act is to send once the amplifiers answer, and nothing else.
+std::map<qint16, std::string> expectedFrames(LateAct act)
+{
+    if (act == LateAct::MasterSavedOnLine)
+        return {{kVw, ""}, {kR, "R1v1"}, {kRDsp, "R1v1"}, {kTavo, ""}};
+    if (act == LateAct::ScheduledStandby)
+        return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, "p1"}};
+    return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1"}};
+}
+
+} // namespace
+
+TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSettings)
+{
+    const LateRow &row = GetParam();
+    for (const PlantAmp &p : amps)
+        wanted[p.id] = heldBy(p.id);
+    std::map<qint16, std::string> before;
+    ampsim::Fault silent;
+    silent.silent = true;
+    switch (row.act) {
+    case LateAct::Window:
+    case LateAct::ScheduledStandby:
+        for (const PlantAmp &p : amps) {
+            away.insert(p.id);
+            amp(p.id).setFault(silent);
+        }
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true));
+        if (row.act == LateAct::Window) {
+            ASSERT_NO_FATAL_FAILURE(actInTheWindows());
+        } else {
+            // Every amplifier's switch-off came a minute ago.
+            for (const PlantAmp &p : amps) {
+                ScheduleTable[p.id].NextOff = schedule::tableText(platform::currentDateTime().addSecs(-60));
+                wanted[p.id].power = false;
+            }
+            w->RunSchedule();
+        }
+        before = settingFrames();
+        for (const PlantAmp &p : amps)
+            amp(p.id).clearFault();
+        break;
+    case LateAct::MasterBuiltOffLine:
+        ASSERT_NO_FATAL_FAILURE(actInTheWindows());
+        before = settingFrames();
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
+        break;
+    case LateAct::MasterSavedOnLine: {
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true));
+        ASSERT_TRUE(polled(3));
+        const QString file = QStringLiteral("late.grp");
+        ui.answerFileName(path(file));
+        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
+        ui.clear();
+        // Changed at the R amplifiers' panels meanwhile: channel 1's volume
+        // and gain (a V/W amplifier's status carries no change counter: the
+        // program gives its record back at once).
+        for (const PlantAmp &p : amps) {
+            if (p.family != ampsim::Family::RSeries)
+                continue;
+            amp(p.id).state().volume[0] = 2;
+            amp(p.id).state().r.inputGain[0] = 24;
+            ++amp(p.id).live().changeCounter;
+        }
+        ASSERT_TRUE(polled(2));
+        ui.answerFileName(path(file));
+        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
+        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        ASSERT_FALSE(net()->OnLine());
+        before = settingFrames();
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
+        break;
+    }
+    }
+    ASSERT_TRUE(eventually([&] {
+        return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return net()->IsConnected(p.id); });
+    }));
+    // Whatever it takes to confirm a status, then a few more polls: what the
+    // amplifiers hold is said below either way.
+    eventually([&] {
+        return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return heldBy(p.id) == wanted[p.id]; });
+    });
+    ASSERT_TRUE(polled(4));
+    for (const PlantAmp &p : amps)
+        EXPECT_EQ(heldBy(p.id), wanted[p.id]) << p.name;
+    EXPECT_EQ(since(before, settingFrames()), expectedFrames(row.act));
+    for (const PlantAmp &p : amps) {
+        Amplifiers a;
+        net()->ReadStatus(p.id, a);
+        if (p.family != ampsim::Family::TAVO) // a TAVO record counts it on while ready
+            EXPECT_EQ(a.blnOn, wanted[p.id].power) << p.name << ": the record shows its power";
+        EXPECT_FALSE(a.udtGiven.any()) << p.name << ": nothing left to give";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LateJoin, LateJoinEndToEnd, ::testing::ValuesIn(kLateRows),
+                         [](const ::testing::TestParamInfo<LateRow> &info) { return std::string(info.param.name); });

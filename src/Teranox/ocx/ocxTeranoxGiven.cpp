@@ -1,0 +1,300 @@
+// What the operator gave an amplifier that has not taken it yet: a command
+// given before the amplifier's first status, or whose frame did not reach it,
+// is noted by setting (one row each) and sent once a status has filled the
+// record, where the amplifier holds something else. A record's made-up
+// defaults (what it holds before anything was read or set) are never sent.
+#include "ocxTeranox.h"
+
+#include "DSPChannelSetting.h"
+#include "DSPChannelsSettings.h"
+#include "DSPConfig.h"
+#include "DspSettings.h"
+#include "TAVOChannelSetting.h"
+#include "TAVOLimiters.h"
+#include "ProtocolConst.h"
+
+#include <algorithm>
+
+namespace {
+
+// One setting of the record, in the record's own form, and what a record
+// holds of it before anything was read or set.
+struct GivenField
+{
+    GivenRow row;
+    qint32 (*read)(const Amplifiers &);
+    void (*write)(Amplifiers &, qint32);
+    qint32 madeUp;
+};
+
+template <int Channel>
+constexpr GivenField muteField()
+{
+    return {givenMute(Channel), [](const Amplifiers &a) -> qint32 { return a.Mute(Channel) ? 1 : 0; },
+            [](Amplifiers &a, qint32 v) { a.Mute(Channel) = v != 0; }, 0};
+}
+
+template <int Channel>
+constexpr GivenField volumeField()
+{
+    return {givenVolume(Channel), [](const Amplifiers &a) -> qint32 { return a.Volume(Channel); },
+            [](Amplifiers &a, qint32 v) { a.Volume(Channel) = static_cast<qint16>(v); }, 0};
+}
+
+template <int Element>
+constexpr GivenField gainField()
+{
+    return {static_cast<GivenRow>(static_cast<int>(GivenRow::InputGain1) + Element),
+            [](const Amplifiers &a) -> qint32 { return a.intInputGain[Element]; },
+            [](Amplifiers &a, qint32 v) { a.intInputGain[Element] = static_cast<qint16>(v); }, 26};
+}
+
+template <int Element>
+constexpr GivenField voltageField()
+{
+    return {static_cast<GivenRow>(static_cast<int>(GivenRow::MaxOutputVoltage1) + Element),
+            [](const Amplifiers &a) -> qint32 { return a.intMaxOutputVoltage[Element]; },
+            [](Amplifiers &a, qint32 v) { a.intMaxOutputVoltage[Element] = static_cast<qint16>(v); }, 40};
+}
+
+template <int Element>
+constexpr GivenField clipField()
+{
+    return {static_cast<GivenRow>(static_cast<int>(GivenRow::ClipLimiter1) + Element),
+            [](const Amplifiers &a) -> qint32 { return a.blnClipLimiter[Element] ? 1 : 0; },
+            [](Amplifiers &a, qint32 v) { a.blnClipLimiter[Element] = v != 0; }, 0};
+}
+
+template <int Element>
+constexpr GivenField gateField()
+{
+    return {static_cast<GivenRow>(static_cast<int>(GivenRow::Gate1) + Element),
+            [](const Amplifiers &a) -> qint32 { return a.blnGate[Element] ? 1 : 0; },
+            [](Amplifiers &a, qint32 v) { a.blnGate[Element] = v != 0; }, 0};
+}
+
+const GivenField kFields[] = {
+    {GivenRow::Power, [](const Amplifiers &a) -> qint32 { return a.blnOn ? 1 : 0; },
+     [](Amplifiers &a, qint32 v) { a.blnOn = v != 0; }, 0},
+    muteField<1>(), muteField<2>(), muteField<3>(), muteField<4>(), muteField<5>(), muteField<6>(),
+    volumeField<1>(), volumeField<2>(), volumeField<3>(), volumeField<4>(), volumeField<5>(), volumeField<6>(),
+    gainField<0>(), gainField<1>(), voltageField<0>(), voltageField<1>(),
+    {GivenRow::MaxMainsCurrent, [](const Amplifiers &a) -> qint32 { return a.intMaxMainsCurrent; },
+     [](Amplifiers &a, qint32 v) { a.intMaxMainsCurrent = static_cast<qint16>(v); }, 15},
+    clipField<0>(), clipField<1>(), gateField<0>(), gateField<1>(),
+    {GivenRow::IdleTime, [](const Amplifiers &a) -> qint32 { return a.lngIdleTime; },
+     [](Amplifiers &a, qint32 v) { a.lngIdleTime = v; }, 0},
+    {GivenRow::InputSelection, [](const Amplifiers &a) -> qint32 { return static_cast<qint32>(a.InputSelection); },
+     [](Amplifiers &a, qint32 v) { a.InputSelection = static_cast<InputType>(v); }, 0},
+};
+static_assert(std::size(kFields) == static_cast<std::size_t>(GivenRow::Count));
+
+const GivenField &field(GivenRow row)
+{
+    return kFields[static_cast<std::size_t>(row)];
+}
+
+bool isRSettings(GivenRow row)
+{
+    return row >= GivenRow::InputGain1 && row <= GivenRow::IdleTime;
+}
+
+bool isMute(GivenRow row)
+{
+    return row >= GivenRow::Mute1 && row <= GivenRow::Mute6;
+}
+
+bool isVolume(GivenRow row)
+{
+    return row >= GivenRow::Volume1 && row <= GivenRow::Volume6;
+}
+
+int channelOf(GivenRow row)
+{
+    const int r = static_cast<int>(row);
+    return isMute(row) ? r - static_cast<int>(GivenRow::Mute1) + 1 : r - static_cast<int>(GivenRow::Volume1) + 1;
+}
+
+// The rows a record of its family holds at all.
+bool holds(const Amplifiers &rec, GivenRow row)
+{
+    const Device_Model family = rec.deviceModel ? rec.deviceModel->InnerModel() : Device_Model::MODEL_UNKNOWN;
+    const bool tavo = family == Device_Model::MODEL_TAVO;
+    const bool rSeries = ModelType::IsRSeries(family);
+    if (isMute(row))
+        return channelOf(row) <= std::max<qint16>(rec.intNChannel, 1);
+    if (isVolume(row))
+        return !tavo && channelOf(row) <= rec.intNChannel;
+    if (isRSettings(row))
+        return rSeries;
+    if (row == GivenRow::InputSelection)
+        return rSeries && rec.deviceModel->HasDSP();
+    return true;
+}
+
+} // namespace
+
+bool ocxTeranox::ReachedAmplifier(qint16 r)
+{
+    using namespace ProtocolConst;
+    return r == OK || r == NACK || r == UNKNOW_CODE || r == UNKNOW_PARAMETER_FORMAT;
+}
+
+bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint16 r, bool blnGroupFunction)
+{
+    Amplifiers *rec = findDevice(intIdDevice);
+    if (!rec)
+        return true;
+    std::optional<qint32> &given = rec->udtGiven[row];
+    if (blnGroupFunction) {
+        given.reset();
+        return true;
+    }
+    if (m_blnOnLine && ReachedAmplifier(r))
+        given.reset();
+    else
+        given = value;
+    return rec->blnInitialized || !m_blnOnLine || r == ProtocolConst::OK;
+}
+
+void ocxTeranox::StoreGiven(qint16 intIdDevice, const Amplifiers &asked, std::initializer_list<GivenRow> rows,
+                            qint16 r, bool onlyChanged)
+{
+    for (GivenRow row : rows) {
+        const GivenField &f = field(row);
+        const qint32 value = f.read(asked);
+        const Amplifiers *rec = findDevice(intIdDevice);
+        if (!rec)
+            return;
+        if (onlyChanged && f.read(*rec) == value && !rec->udtGiven[row])
+            continue;
+        if (NoteGiven(intIdDevice, row, value, r))
+            f.write(device(intIdDevice), value);
+    }
+}
+
+bool ocxTeranox::HasGivenSettings(qint16 intIdDevice) const
+{
+    const qint16 index = intFindDevice(intIdDevice);
+    return index > 0 && m_blnOnLine && !m_givingSettings.contains(intIdDevice)
+           && m_arrDevices[static_cast<std::size_t>(index)].udtGiven.any();
+}
+
+void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
+{
+    if (!HasGivenSettings(intIdDevice))
+        return;
+    const qint16 id = intIdDevice;
+    // What the amplifier holds already is given: nothing goes for it.
+    {
+        Amplifiers &rec = device(id);
+        for (const GivenField &f : kFields) {
+            std::optional<qint32> &given = rec.udtGiven[f.row];
+            if (given && (!holds(rec, f.row) || f.read(held) == *given)) {
+                f.write(rec, *given);
+                given.reset();
+            }
+        }
+        if (!rec.udtGiven.any())
+            return;
+    }
+    m_givingSettings.insert(id);
+    const QPointer<ocxTeranox> alive(this);
+    const auto givenNow = [&](GivenRow row) -> std::optional<qint32> {
+        const Amplifiers *rec = findDevice(id);
+        return rec ? rec->udtGiven[row] : std::nullopt;
+    };
+    const auto mutes = [&](bool on) {
+        for (qint16 c = 1; c <= 6; ++c) {
+            if (const auto m = givenNow(givenMute(c)); m && (*m != 0) == on)
+                survive([&] { return SetMute(id, c, on); });
+        }
+    };
+    trapped("GiveSettings", [&] {
+        // A mute goes first and an unmute last, as a preset is applied.
+        mutes(true);
+        bool settings = false;
+        for (const GivenField &f : kFields)
+            settings = settings || (isRSettings(f.row) && givenNow(f.row));
+        if (settings) {
+            // One block: what was given over what the amplifier holds.
+            Amplifiers t = held;
+            for (const GivenField &f : kFields) {
+                if (const auto v = isRSettings(f.row) ? givenNow(f.row) : std::nullopt)
+                    f.write(t, *v);
+            }
+            const auto idle = static_cast<qint16>(std::clamp<qint32>(t.lngIdleTime, 0, 32767));
+            survive([&] {
+                return SetRSettings(id, t.intInputGain[0], t.intInputGain[1], t.intMaxOutputVoltage[0],
+                                    t.intMaxOutputVoltage[1], t.blnClipLimiter[0], t.blnClipLimiter[1], t.blnGate[0],
+                                    t.blnGate[1], t.intMaxMainsCurrent, idle);
+            });
+        }
+        if (const auto input = givenNow(GivenRow::InputSelection))
+            survive([&] { return SetInputSelect(id, static_cast<InputType>(*input)); });
+        for (qint16 c = 1; c <= 6; ++c) {
+            if (const auto v = givenNow(givenVolume(c)))
+                survive([&] { return SetVolume(id, c, static_cast<qint16>(*v)); });
+        }
+        if (const auto on = givenNow(GivenRow::Power))
+            survive([&] { return SetOnOff(id, *on != 0); });
+        mutes(false);
+    });
+    if (alive)
+        m_givingSettings.remove(id);
+}
+
+void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
+{
+    // A TAVO record counts its amplifier on while it is ready: that is no
+    // power state to give.
+    const bool tavo = rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
+    for (const GivenField &f : kFields) {
+        if (tavo && f.row == GivenRow::Power)
+            continue;
+        if (holds(rec, f.row) && !rec.udtGiven[f.row])
+            rec.udtGiven[f.row] = f.read(rec);
+    }
+}
+
+void ocxTeranox::ForgetMadeUpSettings(qint16 intIdDevice)
+{
+    trapped("ForgetMadeUpSettings", [&] {
+        Amplifiers *rec = findDevice(intIdDevice);
+        if (!rec)
+            return;
+        for (const GivenField &f : kFields) {
+            std::optional<qint32> &given = rec->udtGiven[f.row];
+            if (given && *given == f.madeUp)
+                given.reset();
+        }
+    });
+}
+
+void ocxTeranox::ForgetGivenSettings(qint16 intIdDevice)
+{
+    if (Amplifiers *rec = findDevice(intIdDevice))
+        rec->udtGiven = GivenSettings{};
+}
+
+void ocxTeranox::MarkGivenBlocks(Amplifiers &rec)
+{
+    // Blocks never read and never written whole are the record's own
+    // making: the amplifier's are read instead.
+    const bool given = rec.blnEverRead || rec.blnBlocksGiven;
+    if (rec.deviceModel && rec.deviceModel->HasDSP() && rec.objDspConfig && rec.objDspConfig->ChannelsSettings()) {
+        DSPConfig &config = rec.objDspConfig.edit();
+        config.setInitialized(given);
+        const auto channels = config.ChannelsSettings();
+        for (qint32 c = 1; c <= 2 && c <= channels->Count(); ++c)
+            channels->Item(c)->setInitialized(given);
+    }
+    if (rec.objTAVOConfig && rec.objTAVOConfig->Item(1)) {
+        const auto channel = rec.objTAVOConfig.edit().Item(1);
+        if (!channel->TAVOLimiter() || !channel->Equalizer())
+            throw CommonError(CommonError::Kind::ObjectNotSet);
+        channel->setInitialized(given);
+        channel->TAVOLimiter()->setInitialized(given);
+        channel->Equalizer()->setInitialized(given);
+    }
+}
