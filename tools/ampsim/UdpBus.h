@@ -42,7 +42,8 @@ public:
     int broadcastsReceived() const { return m_broadcasts; }
     void clearReceived();
 
-    // Sends bytes from the amplifier's socket to an address (an unasked reply).
+    // Sends bytes from the amplifier's socket to an address as they are, past
+    // any noise (an unasked reply).
     void inject(qint16 fromId, const QByteArray &bytes, const QHostAddress &to, quint16 port);
 
     // Noise on the network from now on (LineNoise.h), drawn for each

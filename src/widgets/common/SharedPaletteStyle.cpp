@@ -5,9 +5,12 @@
 namespace widgets {
 namespace {
 
-size_t colourHash(const QPalette &palette)
+// What of a palette the style draws with: every colour of every group, the
+// group the control is drawn in (a disabled one takes the disabled colours),
+// and which colours were set on the widget rather than taken from its parent.
+size_t drawingHash(const QPalette &palette)
 {
-    size_t h = 0;
+    size_t h = qHashMulti(0, static_cast<int>(palette.currentColorGroup()), palette.resolveMask());
     for (int group = 0; group < QPalette::NColorGroups; ++group) {
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
             const QBrush &brush = palette.brush(static_cast<QPalette::ColorGroup>(group),
@@ -16,6 +19,26 @@ size_t colourHash(const QPalette &palette)
         }
     }
     return h;
+}
+
+// Whether the style draws the two alike. Palettes compare equal on their
+// colours alone: the group they are drawn in and the mask are compared here.
+bool drawnAlike(const QPalette &a, const QPalette &b)
+{
+    return a.currentColorGroup() == b.currentColorGroup() && a.resolveMask() == b.resolveMask() && a == b;
+}
+
+// The same palette under a cache key of its own: a colour changed and set
+// back gives the palette a set of colours of its own, which the toolkit
+// numbers anew.
+QPalette withOwnKey(const QPalette &palette)
+{
+    QPalette own = palette;
+    const QBrush window = own.brush(QPalette::Active, QPalette::Window);
+    own.setBrush(QPalette::Active, QPalette::Window, window == QBrush(Qt::black) ? QBrush(Qt::white) : QBrush(Qt::black));
+    own.setBrush(QPalette::Active, QPalette::Window, window);
+    own.setResolveMask(palette.resolveMask());
+    return own;
 }
 
 // The option drawn with the shared palette, and given its own back after: the
@@ -53,16 +76,23 @@ SharedPaletteStyle::SharedPaletteStyle(QStyle *base)
 
 QPalette SharedPaletteStyle::shared(const QPalette &palette) const
 {
-    QList<QPalette> &same = m_palettes[colourHash(palette)];
-    for (const QPalette &held : same) {
-        if (held == palette)
-            return held;
+    const size_t hash = drawingHash(palette);
+    const auto found = m_palettes.constFind(hash);
+    if (found != m_palettes.cend()) {
+        for (const QPalette &held : *found) {
+            if (drawnAlike(held, palette))
+                return held;
+        }
     }
-    if (m_held >= MaxPalettes)
+    if (heldPalettes() >= MaxPalettes)
         return palette;
-    same.append(palette);
-    ++m_held;
-    return palette;
+    QList<QPalette> &same = m_palettes[hash];
+    // The style's pixmaps are named after the key and the control's state,
+    // not after the group: one key held for two groups could find the other
+    // group's pixmap wherever a state does not tell the groups apart.
+    same.append(m_keys.contains(palette.cacheKey()) ? withOwnKey(palette) : palette);
+    m_keys.insert(same.last().cacheKey());
+    return same.last();
 }
 
 void SharedPaletteStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

@@ -1,6 +1,7 @@
 #pragma once
 // The widget style the program draws with: the given one (Fusion), drawing
-// every control with one shared palette for each set of colours.
+// every control with one shared palette for each set of colours and the
+// group (active, inactive, disabled) it is drawn in.
 //
 // The style keeps what it drew (combo box arrows, button faces, frames) in
 // the application's pixmap cache under names made of the palette's cache key,
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QSet>
 
 namespace widgets {
 
@@ -30,16 +32,18 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
 
-    // The palette held for these colours: one object, and one cache key, for
-    // every palette equal to it. Past MaxPalettes different ones, a palette is
-    // drawn as it comes.
+    // The palette held for these colours in this group: one object, and one
+    // cache key, for every palette equal to it in its colours, the group it is
+    // drawn in and the colours set on the widget; a key of its own for each.
+    // Past MaxPalettes different ones, a palette is drawn as it comes.
     QPalette shared(const QPalette &palette) const;
-    int heldPalettes() const { return m_held; }
+    int heldPalettes() const { return static_cast<int>(m_keys.size()); }
     static constexpr int MaxPalettes = 256;
 
 private:
     mutable QHash<size_t, QList<QPalette>> m_palettes;
-    mutable int m_held = 0;
+    // The cache keys of those held, one each.
+    mutable QSet<qint64> m_keys;
 };
 
 } // namespace widgets

@@ -53,7 +53,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmapCache>
+#include <QPointer>
 #include <QSet>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QUrl>
 #include <QPushButton>
@@ -2485,6 +2488,51 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
     std::cout << "read: " << walked.join(QStringLiteral(" / ")).toStdString() << std::endl;
     EXPECT_TRUE(found.isEmpty()) << found.size() << " texts too faint:\n" << readability::describe(found).toStdString();
     EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+}
+
+// The assistant opened by an operator who may only look: the keys that act on
+// the amplifier are out of use, and drawn as plain Fusion draws a disabled key
+// under the program's palette, among the keys of the same colours still in
+// use. A key drawn with the enabled face reads as one to press.
+TEST_F(ReadableWindows, TheAssistantsKeysOutOfUseAreDrawnDimmed)
+{
+    select(QStringLiteral("A%1").arg(kR));
+    w->menuItem(QStringLiteral("mnuAssistant"))->trigger();
+    const QPointer<QWidget> assistant = window(QStringLiteral("frmAssistant_R"));
+    ASSERT_TRUE(assistant);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(assistant));
+    auto *inUse = assistant->findChild<QPushButton *>(QStringLiteral("cmdReadInData"));
+    ASSERT_NE(inUse, nullptr);
+    EXPECT_TRUE(inUse->isEnabled());
+    inUse->grab(); // a key in use drawn first
+
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const auto &[name, caption] : {std::pair{"cmdOnOff", "Power"}, std::pair{"Command17", "Mute"},
+                                        std::pair{"Command1", "Reset Log File"}}) {
+        SCOPED_TRACE(caption);
+        auto *key = assistant->findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->text(), QLatin1String(caption));
+        ASSERT_FALSE(key->isEnabled());
+        const QImage drawn = key->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Plain Fusion, on a cache of its own.
+        QPixmapCache::clear();
+        key->setStyle(fusion.get());
+        const QImage plain = key->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        key->setStyle(nullptr);
+        QPixmapCache::clear();
+        EXPECT_TRUE(drawn == plain) << "the key is not drawn as Fusion draws a disabled one";
+        // Not one pixel of the text in use: the caption is dimmed.
+        const QRgb enabledText = key->palette().color(QPalette::Active, QPalette::ButtonText).rgb();
+        ASSERT_NE(enabledText, key->palette().color(QPalette::Disabled, QPalette::ButtonText).rgb());
+        int bright = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                bright += drawn.pixel(x, y) == enabledText;
+        }
+        EXPECT_EQ(bright, 0);
+    }
+    assistant->close();
 }
 
 // ---- a plant of every family held by nested groups, at the polls ------------

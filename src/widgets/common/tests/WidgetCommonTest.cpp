@@ -219,9 +219,11 @@ TEST(SharedPaletteStyle, EqualColoursAreDrawnUnderOneKeyOthersUnderTheirOwn)
                            const QWidget *widget) const override
         {
             keys.append(option->palette.cacheKey());
+            groups.append(option->palette.currentColorGroup());
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
         mutable QList<qint64> keys;
+        mutable QList<QPalette::ColorGroup> groups;
     };
     auto *recorder = new Recorder(QStyleFactory::create(QStringLiteral("Fusion")));
     widgets::SharedPaletteStyle style(recorder);
@@ -244,6 +246,25 @@ TEST(SharedPaletteStyle, EqualColoursAreDrawnUnderOneKeyOthersUnderTheirOwn)
     ASSERT_EQ(recorder->keys.size(), 3);
     EXPECT_EQ(recorder->keys[1], recorder->keys[0]);
     EXPECT_NE(recorder->keys[2], recorder->keys[0]);
+
+    // Drawn disabled, the same colours come in their disabled group, under a
+    // key of their own (the style names its pixmaps after the key and the
+    // state, not the group), shared by every disabled one; and the enabled
+    // ones keep theirs.
+    QPalette firstOff = first;
+    firstOff.setCurrentColorGroup(QPalette::Disabled);
+    QPalette secondOff = second;
+    secondOff.setCurrentColorGroup(QPalette::Disabled);
+    draw(firstOff);
+    draw(secondOff);
+    draw(second);
+    ASSERT_EQ(recorder->keys.size(), 6);
+    EXPECT_EQ(recorder->groups, (QList<QPalette::ColorGroup>{QPalette::Active, QPalette::Active, QPalette::Active,
+                                                             QPalette::Disabled, QPalette::Disabled, QPalette::Active}));
+    EXPECT_NE(recorder->keys[3], recorder->keys[0]);
+    EXPECT_NE(recorder->keys[3], recorder->keys[2]);
+    EXPECT_EQ(recorder->keys[4], recorder->keys[3]);
+    EXPECT_EQ(recorder->keys[5], recorder->keys[0]);
 
     // A bounded number is held: past it a palette is drawn as it comes.
     for (int n = style.heldPalettes(); n < widgets::SharedPaletteStyle::MaxPalettes; ++n)
