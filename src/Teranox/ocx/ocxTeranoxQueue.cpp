@@ -50,6 +50,19 @@ void putBackAtHead(DeviceCommands &queue, const Command &request)
     queue.SetCommandRequest(1, request);
 }
 
+// The queue of a channel, made on first use.
+std::shared_ptr<DeviceCommands> queueOf(std::unique_ptr<DevicesCommands> &queues, const QString &channel)
+{
+    if (!queues)
+        queues = std::make_unique<DevicesCommands>();
+    std::shared_ptr<DeviceCommands> queue = queues->Item(channel);
+    if (!queue) {
+        queue = std::make_shared<DeviceCommands>();
+        queues->Add(channel, queue);
+    }
+    return queue;
+}
+
 } // namespace
 
 bool ocxTeranox::AsyncCmd(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1)
@@ -59,13 +72,7 @@ bool ocxTeranox::AsyncCmd(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtPar
         const QString channel = proto().GetChannelForDevice(intIdDevice);
         if (channel.isEmpty())
             return;
-        if (!m_objDevicesCommands)
-            m_objDevicesCommands = std::make_unique<DevicesCommands>();
-        std::shared_ptr<DeviceCommands> queue = m_objDevicesCommands->Item(channel);
-        if (!queue) {
-            queue = std::make_shared<DeviceCommands>();
-            m_objDevicesCommands->Add(channel, queue);
-        }
+        const std::shared_ptr<DeviceCommands> queue = queueOf(m_objDevicesCommands, channel);
         for (qint16 slot = 1; slot <= DeviceCommands::SlotCount; ++slot) {
             const std::shared_ptr<Command> pending = queue->GetCommandRequest(slot);
             if (pending->ProtCmd() == ProtocolCmd::ProtocolCmd_NoCOMMAND) {
@@ -90,13 +97,7 @@ bool ocxTeranox::AsyncCmdFirst(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 v
         const QString channel = proto().GetChannelForDevice(intIdDevice);
         if (channel.isEmpty())
             return;
-        if (!m_objDevicesCommands)
-            m_objDevicesCommands = std::make_unique<DevicesCommands>();
-        std::shared_ptr<DeviceCommands> queue = m_objDevicesCommands->Item(channel);
-        if (!queue) {
-            queue = std::make_shared<DeviceCommands>();
-            m_objDevicesCommands->Add(channel, queue);
-        }
+        const std::shared_ptr<DeviceCommands> queue = queueOf(m_objDevicesCommands, channel);
         Command request;
         request.setIDDevice(intIdDevice);
         request.setProtCmd(ProtCmd);
