@@ -380,7 +380,8 @@ QStringList removeInterruptedSaves(const ProgramLock &lock, const QString &folde
         if (!saved.isEmpty())
             stems.insert(temporaryStem(saved, nameMax));
     }
-    static const QRegularExpression form(QStringLiteral("^(.+)\\.saving-[A-Za-z0-9]{6}$"));
+    // \z, not $: a name that ends in a line feed after the tag is not ours.
+    static const QRegularExpression form(QStringLiteral("^(.+)\\.saving-[A-Za-z0-9]{6}\\z"));
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {

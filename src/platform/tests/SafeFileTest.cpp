@@ -169,6 +169,7 @@ TEST(SafeFileTest, OnlyTheProgramsOwnLeftoversAreRemoved)
         QStringLiteral("settings.ini.saving-Ab3dE"),   QStringLiteral("settings.ini.saving-Ab3d_9"),
         QStringLiteral("settings.ini.saving-Ab3dE9x"), QStringLiteral("settings.ini.saving-Ab3dE9.bak"),
         QStringLiteral("ettings.ini.saving-Ab3dE9"),   QStringLiteral("Show.grp.sc.saving-frOVEs"),
+        QStringLiteral("settings.ini.saving-Ab3dE9\n"),
     };
     const auto fill = [&](const QString &folder) {
         for (const QStringList &names : {saved, ours, others}) {
