@@ -41,6 +41,8 @@ QString trimRight(const QString &s)
 CLogFile::CLogFile(QObject *parent)
     : QObject(parent)
     , m_archiver([](const QString &archive, const QString &file) { return platform::zipArchiveFile(archive, file, 9); })
+    , m_remover([](const QString &file) { return ::unlink(QFile::encodeName(file).constData()) == 0 ? 0 : errno; })
+    , m_emptier([](int fd) { return ::ftruncate(fd, 0) == 0 ? 0 : errno; })
 {
 }
 
@@ -235,20 +237,46 @@ QString CLogFile::archivePathFor(const QDateTime &now) const
 // when the file could not be started again; a failed archive keeps the file.
 bool CLogFile::archive(const QString &path)
 {
-    const QString archivePath = archivePathFor(platform::currentDateTime());
-    if (m_archiver(archivePath, path) != 0) {
-        m_retryArchiveAtMs = platform::monotonicMs() + kArchiveRetryMs;
+    // Archived already and only not started again: a second archive would
+    // hold the same lines again, one more with every try.
+    if (!m_startAgainDue) {
+        const QString archivePath = archivePathFor(platform::currentDateTime());
+        if (m_archiver(archivePath, path) != 0) {
+            m_retryArchiveAtMs = platform::monotonicMs() + kArchiveRetryMs;
+            return true;
+        }
+        m_lastArchive = archivePath;
+        m_retryArchiveAtMs = -1;
+        pruneArchives();
+    }
+    return startAgain(path);
+}
+
+// Starts the archived file again: a new file in its place, or, where the
+// folder does not let it go (another user's file in a folder with the sticky
+// bit), the same file emptied. Where neither can be done the file holds its
+// line limit: no line is added until a later try starts it again.
+bool CLogFile::startAgain(const QString &path)
+{
+    const int removeError = m_remover(path);
+    if (removeError == 0 || removeError == ENOENT) {
+        m_startAgainDue = false;
+        close();
+        // The new file starts empty: no initial message after an archive.
+        QByteArray noPrefix;
+        return openFile(path, noPrefix, nullptr);
+    }
+    if (m_emptier(m_fd) == 0) {
+        m_startAgainDue = false;
+        m_size = 0;
+        m_lines = 0;
         return true;
     }
-    m_lastArchive = archivePath;
-    m_retryArchiveAtMs = -1;
-    close();
-    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-        return fail(systemError(errno));
-    pruneArchives();
-    // The new file starts empty: no initial message after an archive.
-    QByteArray noPrefix;
-    return openFile(path, noPrefix, nullptr);
+    m_startAgainDue = true;
+    m_retryArchiveAtMs = platform::monotonicMs() + kArchiveRetryMs;
+    return fail(QStringLiteral("%1 was archived in %2 but cannot be started again: %3")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(m_lastArchive),
+                         systemError(removeError)));
 }
 
 // Removes the oldest archives of this log until the rest fit the limit; the
@@ -319,11 +347,17 @@ bool CLogFile::writeLog(const QString &message)
     if (!created) {
         const bool asked = !m_timeZip.isEmpty() && m_zipNow;
         const qint64 nowMs = platform::monotonicMs();
-        const bool over = m_lines + 1 > m_maxLine && (m_retryArchiveAtMs < 0 || nowMs >= m_retryArchiveAtMs);
-        if (asked || over) {
+        const bool full = m_lines + 1 > m_maxLine;
+        const bool due = m_retryArchiveAtMs < 0 || nowMs >= m_retryArchiveAtMs;
+        // Emptied or replaced from outside: nothing is left to start again.
+        if (!full)
+            m_startAgainDue = false;
+        if (asked || (full && due)) {
             m_zipNow = false;
             if (!archive(path))
                 return false;
+        } else if (m_startAgainDue) {
+            return fail(m_lastError);
         }
     }
 

@@ -52,6 +52,15 @@ public:
     using Archiver = std::function<int(const QString &, const QString &)>;
     void setArchiver(Archiver a) { m_archiver = std::move(a); }
 
+    // How an archived file is started again: removed (by its path), else,
+    // where the folder does not let it go, emptied in place (the open
+    // descriptor). Each returns 0 or the system's error; replaceable so that
+    // a file that can be neither removed nor emptied can be exercised.
+    using Remover = std::function<int(const QString &)>;
+    using Emptier = std::function<int(int)>;
+    void setRemover(Remover r) { m_remover = std::move(r); }
+    void setEmptier(Emptier e) { m_emptier = std::move(e); }
+
     // The total size the archives of this log may take; older ones beyond it
     // are removed (the newest one always stays).
     qint64 archiveLimit() const { return m_archiveLimit; }
@@ -79,6 +88,7 @@ private:
     bool followFile(const QString &path, QByteArray &prefix, bool *created);
     bool countLines(qint64 from, qint64 to);
     bool archive(const QString &path);
+    bool startAgain(const QString &path);
     void pruneArchives();
     QString archivePathFor(const QDateTime &now) const;
 
@@ -91,6 +101,8 @@ private:
     QString m_initialMessage;
     QString m_lastArchive;
     Archiver m_archiver;
+    Remover m_remover;
+    Emptier m_emptier;
     qint64 m_archiveLimit = DefaultArchiveBytes;
 
     // The open file: its path, identity, the size we know it has and the
@@ -109,4 +121,7 @@ private:
 
     // After a failed archive the next try waits a while instead of coming on every line.
     qint64 m_retryArchiveAtMs = -1;
+    // The file's lines are in the last archive, but the file could not be
+    // started again: no line is added, and the next try only starts it again.
+    bool m_startAgainDue = false;
 };

@@ -3,6 +3,10 @@
 // on a small file in the folder: it belongs to the open file and dies with the
 // process, so a copy that crashed or was killed leaves a file behind but no
 // lock, and the next start takes it over without asking anyone.
+//
+// A lock needs no write access: a lock file that another user left (a run
+// under sudo leaves one of root's, 0644) is locked through a read-only open,
+// and keeps every later copy on that folder out as the program's own does.
 #include <QString>
 
 namespace platform {
@@ -11,9 +15,10 @@ class ProgramLock
 {
 public:
     enum class Result {
-        Acquired,     // this object holds the folder
-        HeldByOther,  // another running program holds it
-        Failed        // the lock file cannot be made or used (see error())
+        Acquired,    // this object holds the folder
+        HeldByOther, // another running program holds it
+        NotWritable, // nothing can be written in the folder, and no lock taken (see error())
+        Failed       // the folder takes files but its lock cannot be taken (see error())
     };
 
     // The lock file's name in the program folder.
@@ -26,18 +31,27 @@ public:
 
     // Takes the folder's lock without waiting. Holding one folder already,
     // the same folder answers Acquired again; another folder lets go of the
-    // first one.
+    // first one. Whatever lies at the lock file's name, nothing waits: a fifo
+    // is never opened, a link never followed.
     Result acquire(const QString &folder);
     void release();
 
     bool held() const { return m_fd >= 0; }
+    // Whether this holds the lock of that folder: its lock file is the very
+    // file this one holds, by whatever path the folder is named.
+    bool holds(const QString &folder) const;
     QString folder() const { return m_folder; }
-    // The reason of the last Failed, as the system words it.
+    // The lock file's path and the reason of the last NotWritable or Failed,
+    // as the system words it.
+    QString filePath() const { return m_filePath; }
     QString error() const { return m_error; }
 
 private:
+    Result fail(const QString &reason);
+
     int m_fd = -1;
     QString m_folder;
+    QString m_filePath;
     QString m_error;
 };
 

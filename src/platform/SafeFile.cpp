@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+
+#include "ProgramLock.h"
 
 #include <cerrno>
 #include <climits>
@@ -23,7 +26,14 @@ std::function<void(const QString &)> &interruption()
     return hook;
 }
 
+std::function<int(int)> &fileSync()
+{
+    static std::function<int(int)> sync;
+    return sync;
+}
+
 const QLatin1String kSavingMark(".saving-");
+constexpr int kTagLength = 6;
 
 QString systemReason(int error)
 {
@@ -52,12 +62,51 @@ QString kindOf(mode_t mode)
         return QStringLiteral("a fifo");
     if (S_ISSOCK(mode))
         return QStringLiteral("a socket");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
     return QStringLiteral("no regular file");
 }
 
 QString notRegular(mode_t mode)
 {
     return QStringLiteral("Not a regular file: it is %1").arg(kindOf(mode));
+}
+
+// The longest name the folder's file system takes, in bytes.
+long folderNameMax(const QString &folder)
+{
+    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return n > 0 ? n : NAME_MAX;
+}
+
+// What a temporary name starts with: the saved file's name, or as much of its
+// start as leaves room for the mark and the tag. Whole characters are left
+// off, so that the name stays one the file system's encoding can carry.
+QString temporaryStem(const QString &fileName, long nameMax)
+{
+    const qsizetype room = nameMax - kSavingMark.size() - kTagLength;
+    QString stem = fileName;
+    while (stem.size() > 1 && QFile::encodeName(stem).size() > room) {
+        const bool pair = stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate()
+            && stem.at(stem.size() - 2).isHighSurrogate();
+        stem.chop(pair ? 2 : 1);
+    }
+    return stem;
+}
+
+int syncFile(int fd)
+{
+    if (fileSync())
+        return fileSync()(fd);
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// A file system that cannot sync at all answers so (EINVAL, as some network
+// and FUSE file systems do, or "not supported"): there is nothing to wait for,
+// and the close and the rename after it still tell whether the data is there.
+bool syncUnsupported(int error)
+{
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // Closes a descriptor whatever happens on the way out.
@@ -100,7 +149,7 @@ QString randomTag()
 {
     static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString tag;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kTagLength; ++i)
         tag += QLatin1Char(chars[QRandomGenerator::global()->bounded(62)]);
     return tag;
 }
@@ -175,9 +224,14 @@ void setSaveInterruptionForTests(std::function<void(const QString &path)> hook)
     interruption() = std::move(hook);
 }
 
-QString temporarySaveName(const QString &fileName, const QString &tag)
+void setFileSyncForTests(std::function<int(int fd)> sync)
 {
-    return fileName + kSavingMark + tag;
+    fileSync() = std::move(sync);
+}
+
+QString temporarySaveName(const QString &fileName, const QString &tag, long nameMax)
+{
+    return temporaryStem(fileName, nameMax) + kSavingMark + tag;
 }
 
 // Written without any buffer of our own and checked at every step: a write,
@@ -195,10 +249,11 @@ FileOutcome saveFile(const QString &path, const QByteArray &contents)
 
     const QFileInfo info(target);
     const QString folder = info.path();
+    const long nameMax = folderNameMax(folder);
     QString temporary;
     Descriptor fd;
     for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
-        temporary = QDir(folder).filePath(temporarySaveName(info.fileName(), randomTag()));
+        temporary = QDir(folder).filePath(temporarySaveName(info.fileName(), randomTag(), nameMax));
         fd.adopt(::open(QFile::encodeName(temporary).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
         if (fd.get() < 0 && errno != EEXIST)
@@ -221,8 +276,8 @@ FileOutcome saveFile(const QString &path, const QByteArray &contents)
         return abandon(error);
     if (interruption())
         interruption()(path);
-    if (::fsync(fd.get()) != 0)
-        return abandon(errno);
+    if (const int syncError = syncFile(fd.get()); syncError != 0 && !syncUnsupported(syncError))
+        return abandon(syncError);
     if (const int closeError = fd.close(); closeError != 0)
         return abandon(closeError);
     if (::rename(nativeTemporary.constData(), QFile::encodeName(target).constData()) != 0)
@@ -245,6 +300,11 @@ QString notRegularFileReason(const QString &path)
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QString();
     return S_ISREG(st.st_mode) ? QString() : notRegular(st.st_mode);
+}
+
+QString notRegularFileReason(mode_t mode)
+{
+    return S_ISREG(mode) ? QString() : notRegular(mode);
 }
 
 // The type is checked before the open and again on what was opened: a fifo
@@ -307,25 +367,26 @@ bool readWholeFile(const QString &path, QByteArray &contents, QString *error)
     return bool(outcome);
 }
 
-QStringList removeInterruptedSaves(const QString &folder, const QStringList &savedNames)
+QStringList removeInterruptedSaves(const ProgramLock &lock, const QString &folder, const QStringList &savedNames)
 {
-    static const QRegularExpression ours(QStringLiteral("^.+\\.saving-[A-Za-z0-9]{6}$"));
-    static const QRegularExpression tag(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-    const auto earlierTemporary = [&](const QString &name) {
-        for (const QString &saved : savedNames) {
-            if (!saved.isEmpty() && name.size() == saved.size() + 7
-                && name.startsWith(saved, Qt::CaseInsensitive) && tag.match(name.mid(saved.size())).hasMatch())
-                return true;
-        }
-        return false;
-    };
     QStringList removed;
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !lock.holds(folder))
         return removed;
+    // The stems the saves of these files give their temporary names here:
+    // a leftover is of exactly one of them, the mark and a tag.
+    const long nameMax = folderNameMax(folder);
+    QSet<QString> stems;
+    for (const QString &saved : savedNames) {
+        if (!saved.isEmpty())
+            stems.insert(temporaryStem(saved, nameMax));
+    }
+    // \z, not $: a name that ends in a line feed after the tag is not ours.
+    static const QRegularExpression form(QStringLiteral("^(.+)\\.saving-[A-Za-z0-9]{6}\\z"));
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (!ours.match(name).hasMatch() && !earlierTemporary(name))
+        const QRegularExpressionMatch m = form.match(name);
+        if (!m.hasMatch() || !stems.contains(m.captured(1)))
             continue;
         const QByteArray native = QFile::encodeName(dir.filePath(name));
         struct stat st {};

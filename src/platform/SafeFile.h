@@ -11,8 +11,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <sys/types.h>
 
 namespace platform {
+
+class ProgramLock;
 
 // The largest file readWholeFile takes. The largest files the program writes
 // are system files (about 1 KB per amplifier and its presets, 71 KB for 99
@@ -48,6 +51,10 @@ FileOutcome saveFile(const QString &path, const QByteArray &contents);
 // there as a crash or a kill would. An empty function removes it.
 void setSaveInterruptionForTests(std::function<void(const QString &path)> hook);
 
+// For tests: what a save calls to sync a file, 0 or the system's error (as a
+// file system would answer fsync). An empty function puts fsync back.
+void setFileSyncForTests(std::function<int(int fd)> sync);
+
 // Reads a whole file; false when it does not exist, is no regular file, is
 // larger than maxSize or cannot be read (the reason in *error).
 bool readWholeFile(const QString &path, QByteArray &contents, QString *error = nullptr);
@@ -57,16 +64,25 @@ FileOutcome readFile(const QString &path, QByteArray &contents, qint64 maxSize =
 // regular file (through any links) or does not exist, else the reason
 // ("Not a regular file: it is a character device").
 QString notRegularFileReason(const QString &path);
+// The same reason for a file of that type (st_mode), not followed through
+// links ("Not a regular file: it is a symbolic link").
+QString notRegularFileReason(mode_t mode);
 
 // Removes what interrupted saves left in a folder: the temporary files that
-// saveFileAtomically makes beside a file ("settings.ini.saving-Ab3dE9"), and
-// those that earlier versions left beside the files named in savedNames
-// (matched without regard to case, "settings.ini.QpONKT"). Only regular files
-// of exactly these forms are removed. Returns the names removed.
-QStringList removeInterruptedSaves(const QString &folder, const QStringList &savedNames = {});
+// saveFileAtomically makes beside the files named in savedNames, of exactly
+// the names it gives them ("settings.ini.saving-Ab3dE9", in the same case).
+// Only in a folder whose lock `lock` holds: another copy's save may be under
+// way anywhere else. Anything else stays, whatever its name: an operator's
+// "settings.ini.backup", another program's "notes.txt.saving-a1B2c3", and the
+// "settings.ini.QpONKT" of earlier versions, which no name tells apart from an
+// operator's "Show.grp.copy01". Only regular files are removed. Returns the
+// names removed.
+QStringList removeInterruptedSaves(const ProgramLock &lock, const QString &folder, const QStringList &savedNames);
 
 // The name of the temporary file a save of `fileName` uses, for the given
-// six-character tag; what removeInterruptedSaves recognises.
-QString temporarySaveName(const QString &fileName, const QString &tag);
+// six-character tag, in a folder whose names hold at most nameMax bytes: the
+// name, ".saving-" and the tag; the name's end is left off as far as needed
+// for the whole to fit (a name the folder takes can always be saved).
+QString temporarySaveName(const QString &fileName, const QString &tag, long nameMax = 255);
 
 } // namespace platform

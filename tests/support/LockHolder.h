@@ -6,14 +6,33 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
+
+// From <grp.h>, whose `struct group` the program's `namespace group` clashes with.
+extern "C" int setgroups(size_t size, const gid_t *list) noexcept;
+
+// Turns this process (a child of a test run as root) into one of that user
+// and group only, as a copy the operator starts; false when it cannot.
+inline bool becomeUser(uid_t user, gid_t group)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(group) == 0 && ::setuid(user) == 0;
+}
 
 class LockHolder
 {
 public:
     // Starts the holder on the folder and waits until it says whether it got
-    // the lock: "held", "busy" or "failed" (empty when it never answered).
-    QString start(const QString &folder)
+    // the lock: "held", "busy", "unwritable" or "failed" (empty when it never
+    // answered). With a user id it runs as that user (and group), as a copy
+    // the operator starts while the folder holds files of root's.
+    QString start(const QString &folder, uid_t asUser = 0, gid_t asGroup = 0)
     {
+        if (asUser != 0) {
+            m_process.setChildProcessModifier([asUser, asGroup] {
+                if (!becomeUser(asUser, asGroup))
+                    ::_exit(3);
+            });
+        }
         m_process.start(QStringLiteral(PROGRAM_LOCK_HOLDER), {folder});
         if (!m_process.waitForStarted(10000))
             return {};

@@ -1,6 +1,6 @@
 // A second program on a folder, as small as it can be: it takes the folder's
-// lock, says on stdout whether it got it ("held", "busy" or "failed"), and
-// keeps it until its stdin closes or it is killed.
+// lock, says on stdout whether it got it ("held", "busy", "unwritable" or
+// "failed"), and keeps it until its stdin closes or it is killed.
 #include "ProgramLock.h"
 
 #include <QString>
@@ -14,9 +14,11 @@ int main(int argc, char **argv)
         return 2;
     platform::ProgramLock lock;
     const auto result = lock.acquire(QString::fromLocal8Bit(argv[1]));
-    const char *word = result == platform::ProgramLock::Result::Acquired      ? "held"
-                       : result == platform::ProgramLock::Result::HeldByOther ? "busy"
-                                                                              : "failed";
+    using Result = platform::ProgramLock::Result;
+    const char *word = result == Result::Acquired      ? "held"
+                       : result == Result::HeldByOther ? "busy"
+                       : result == Result::NotWritable ? "unwritable"
+                                                       : "failed";
     std::printf("%s\n", word);
     std::fflush(stdout);
     char c;

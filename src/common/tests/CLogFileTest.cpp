@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -369,4 +371,70 @@ TEST_F(LogFixture, ArchivesLeftByAnEarlierRunAreBoundedAtTheFirstLine)
     ASSERT_TRUE(log.writeLog("first"));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(QFile::exists(names.at(i)), i >= 3) << names.at(i).toStdString();
+}
+
+// An archive made, and the file cannot be removed after it (another user's
+// file in a folder with the sticky bit): it is emptied in its place instead,
+// the one archive holds its lines, and the limit holds from then on. Where it
+// cannot be emptied either, the failure is told once, no line goes beyond the
+// limit, and the later tries only start the file again: one archive, however
+// many lines come.
+TEST_F(LogFixture, AnArchivedFileThatCannotBeRemovedMakesOneArchiveAndKeepsItsLimit)
+{
+    int archives = 0;
+    int removeError = EPERM;
+    int emptyError = 0;
+    log.setArchiver([&](const QString &archive, const QString &file) {
+        ++archives;
+        return platform::zipArchiveFile(archive, file);
+    });
+    log.setRemover([&](const QString &file) { return removeError != 0 ? removeError : (QFile::remove(file) ? 0 : EIO); });
+    log.setEmptier([&](int fd) { return emptyError != 0 ? emptyError : (::ftruncate(fd, 0) == 0 ? 0 : errno); });
+    QStringList heard;
+    QObject::connect(&log, &CLogFile::writeFailed, [&](const QString &reason) { heard << "failed: " + reason; });
+    QObject::connect(&log, &CLogFile::writeResumed, [&] { heard << "resumed"; });
+    const auto zips = [&] { return QDir(dir.path()).entryList({"*.zip"}, QDir::Files).size(); };
+    writeLines(path(), 3);
+    log.initLog("CVXCommLog.txt", dir.path(), 3);
+
+    // Emptied instead of removed.
+    ASSERT_TRUE(log.writeLog("fourth"));
+    EXPECT_EQ(archives, 1);
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"fourth\r"}));
+    ASSERT_TRUE(log.writeLog("fifth"));
+    ASSERT_TRUE(log.writeLog("sixth"));
+    EXPECT_EQ(archives, 1);
+    ASSERT_TRUE(log.writeLog("seventh"));
+    EXPECT_EQ(archives, 2);
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"seventh\r"}));
+    EXPECT_TRUE(heard.isEmpty());
+
+    // Neither removed nor emptied.
+    emptyError = EPERM;
+    ASSERT_TRUE(log.writeLog("eighth"));
+    ASSERT_TRUE(log.writeLog("ninth"));
+    const QByteArray full = bytesOf(path());
+    for (int line = 0; line < 20; ++line) {
+        if (line > 0 && line % 5 == 0)
+            clock.advance(61000); // the next tries come and fail as well
+        EXPECT_FALSE(log.writeLog("beyond the limit"));
+    }
+    EXPECT_EQ(archives, 3);
+    EXPECT_EQ(zips(), 3);
+    EXPECT_EQ(bytesOf(path()), full);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard.at(0), "failed: " + QDir::toNativeSeparators(path()) + " was archived in "
+                               + QDir::toNativeSeparators(log.lastArchive()) + " but cannot be started again: "
+                               + QString::fromLocal8Bit(std::strerror(EPERM)));
+    EXPECT_TRUE(log.failing());
+
+    // Removable again: the next try starts the file without a second archive.
+    removeError = 0;
+    emptyError = 0;
+    EXPECT_FALSE(log.writeLog("before the next try"));
+    clock.advance(61000);
+    ASSERT_TRUE(log.writeLog("started again"));
+    EXPECT_EQ(archives, 3);
+    EXPECT_EQ(linesOf(path()), (QList<QByteArray>{"started again\r"}));
+    EXPECT_EQ(heard.value(1), "resumed");
 }

@@ -43,13 +43,16 @@ platform::ProgramLock &folderLock()
     return lock;
 }
 
+} // namespace
+
 // A second copy on the same folder would delete the first one's working
 // schedule and layout at its load and overwrite its settings: it stops here,
 // before anything in the folder is read or written.
 bool LockProgramFolder()
 {
     const QString folder = platform::programFolder();
-    switch (folderLock().acquire(folder)) {
+    platform::ProgramLock &lock = folderLock();
+    switch (lock.acquire(folder)) {
     case platform::ProgramLock::Result::Acquired:
         return true;
     case platform::ProgramLock::Result::HeldByOther:
@@ -59,15 +62,27 @@ bool LockProgramFolder()
         EndProgram(1);
         return false;
     case platform::ProgramLock::Result::Failed:
-        // A folder where no lock file can be made (read-only) cannot be
-        // written by either copy: refusing to start would only take the
-        // monitoring away.
+        // The folder takes files, so a second copy could undo this one's:
+        // without the lock no copy may tell whether another runs there.
+        platform::Ui::msgBox(QStringLiteral("The lock file ") + QDir::toNativeSeparators(lock.filePath())
+                                 + QStringLiteral(" cannot be used (") + lock.error()
+                                 + QStringLiteral(").\r\nWithout it another copy of the program could run in the same "
+                                                  "folder. This copy ends."),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("Error!"));
+        EndProgram(1);
+        return false;
+    case platform::ProgramLock::Result::NotWritable:
+        // Nothing can be written in the folder by either copy: refusing to
+        // start would only take the monitoring away.
         break;
     }
     return true;
 }
 
-} // namespace
+const platform::ProgramLock &FolderLock()
+{
+    return folderLock();
+}
 
 bool Run()
 {
@@ -77,7 +92,7 @@ bool Run()
     // files: the old files are whole, these copies are of no further use. Only
     // the copy that holds the folder may clear them: another's save may be
     // under way.
-    platform::removeInterruptedSaves(platform::programFolder(), ProgramFolderFiles());
+    platform::removeInterruptedSaves(folderLock(), platform::programFolder(), ProgramFolderFiles());
     auto *splash = new frmIntro();
     splash->show();
     return true;

@@ -7,6 +7,9 @@
 #include <functional>
 
 class frmGroup;
+namespace platform {
+class ProgramLock;
+}
 
 namespace StartUp {
 
@@ -15,6 +18,15 @@ namespace StartUp {
 // copy of the program runs on the same folder the operator is told, nothing in
 // the folder is touched, the program ends and Run returns false.
 bool Run();
+
+// Takes the program folder's lock. When another copy holds it, or the folder
+// takes files but its lock file cannot be used (no regular file, cannot be
+// opened), the operator is told, naming the folder or the file and the
+// reason, the program ends with code 1 and this returns false. A folder where
+// nothing can be written starts without a lock: no copy can change it.
+bool LockProgramFolder();
+// The program folder's lock: held from the start on while the program runs.
+const platform::ProgramLock &FolderLock();
 
 // The files the program saves in its folder: those of fixed names, and the
 // systems and presets that lie there.

@@ -10,6 +10,7 @@
 #include "window/frmGroup.h"
 
 #include "GroupAdministrator.h"
+#include "app/StartUp.h"
 #include "PresetText.h"
 #include "public/Public.h"
 #include "ocxTeranox.h"
@@ -168,9 +169,12 @@ void frmGroup::mnuGroupLoad_Click()
     setWindowTitle(captionWithFile(name));
     {
         // Saves of this system cut short by a kill leave copies beside it.
+        // They go only from the folder this copy holds: anywhere else
+        // another copy may be saving this very system.
         const QFileInfo system(resolved(name));
-        platform::removeInterruptedSaves(system.path(), {system.fileName(), system.fileName() + QStringLiteral(".schd"),
-                                                        system.fileName() + QStringLiteral(".lyt")});
+        platform::removeInterruptedSaves(StartUp::FolderLock(), system.path(),
+                                         {system.fileName(), system.fileName() + QStringLiteral(".schd"),
+                                          system.fileName() + QStringLiteral(".lyt")});
     }
     CloseAllGroupForms();
     CloseAllAmpForms();

@@ -3,6 +3,7 @@
 // links to them) never cost the old file, never hang and never pass as done.
 #include "FileSizeLimit.h"
 #include "ProfileIni.h"
+#include "ProgramLock.h"
 #include "SafeFile.h"
 
 #include <cerrno>
@@ -142,34 +143,167 @@ TEST(SafeFileTest, ASaveCutShortLeavesTheOldFileAndACopyTheNextStartRemoves)
     EXPECT_TRUE(left.at(0).startsWith(QStringLiteral("settings.ini.saving-")));
     EXPECT_EQ(bytesOf(dir.filePath(left.at(0))), "new contents");
 
-    EXPECT_EQ(removeInterruptedSaves(dir.path()), left);
-    EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("settings.ini")}), QStringList());
+    ProgramLock lock;
+    ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::Acquired);
+    EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), {QStringLiteral("settings.ini")}), left);
+    EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("settings.ini"), ProgramLock::fileName()}), QStringList());
     EXPECT_EQ(bytesOf(path), "old");
 }
 
-// Only the program's own leftovers go: its temporary names, and the names
-// earlier versions used beside the files it saves. Anything else of a
-// similar name, and anything that is no regular file, stays.
+// Only the program's own leftovers go: a name its save gives the temporary
+// file of one of the files it saves, exactly, in a folder whose lock this
+// copy holds. The operator's copies and other programs' files stay byte for
+// byte whatever they are named, and so does the older form of a temporary
+// name, which no name tells apart from an operator's copy.
 TEST(SafeFileTest, OnlyTheProgramsOwnLeftoversAreRemoved)
 {
-    QTemporaryDir dir;
-    const auto make = [&](const char *name) { ASSERT_TRUE(saveFileAtomically(dir.filePath(QLatin1String(name)), "x")); };
-    for (const char *name : {"settings.ini", "settings.ini.saving-Ab3dE9", "big.grp.saving-frOVEs",
-                             "Settings.ini.QpONKT", "users.pwd.a1B2c3", "notes.txt.QpONKT", "settings.ini.QpONK",
-                             "settings.ini.saving-Ab3dE", "settings.ini.saving-Ab3d_9", "settings.ini.bak"})
-        make(name);
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("layout.lyt.saving-AAAAAA")));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("settings.ini")), dir.filePath(QStringLiteral("x.saving-BBBBBB"))));
+    const QStringList saved{QStringLiteral("settings.ini"), QStringLiteral("Users.pwd"), QStringLiteral("Show.grp"),
+                            QStringLiteral("Show.grp.schd")};
+    const QStringList ours{QStringLiteral("settings.ini.saving-Ab3dE9"), QStringLiteral("Users.pwd.saving-x9Y8z7"),
+                           QStringLiteral("Show.grp.schd.saving-frOVEs")};
+    const QStringList others{
+        QStringLiteral("settings.ini.backup"),         QStringLiteral("Users.pwd.BACKUP"),
+        QStringLiteral("Show.grp.before"),             QStringLiteral("Show.grp.copy01"),
+        QStringLiteral("notes.txt.saving-a1B2c3"),     QStringLiteral("settings.ini.QpONKT"),
+        QStringLiteral("Settings.ini.saving-Ab3dE9"),  QStringLiteral("settings.ini.SAVING-Ab3dE9"),
+        QStringLiteral("settings.ini.saving-Ab3dE"),   QStringLiteral("settings.ini.saving-Ab3d_9"),
+        QStringLiteral("settings.ini.saving-Ab3dE9x"), QStringLiteral("settings.ini.saving-Ab3dE9.bak"),
+        QStringLiteral("ettings.ini.saving-Ab3dE9"),   QStringLiteral("Show.grp.sc.saving-frOVEs"),
+        QStringLiteral("settings.ini.saving-Ab3dE9\n"),
+    };
+    const auto fill = [&](const QString &folder) {
+        for (const QStringList &names : {saved, ours, others}) {
+            for (const QString &name : names)
+                ASSERT_TRUE(saveFileAtomically(QDir(folder).filePath(name), "bytes of " + name.toUtf8()));
+        }
+        // A folder and a link of our form are no files of ours either.
+        ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Show.grp.saving-AAAAAA")));
+        ASSERT_TRUE(QFile::link(QDir(folder).filePath(QStringLiteral("settings.ini")),
+                                QDir(folder).filePath(QStringLiteral("settings.ini.saving-BBBBBB"))));
+    };
+    const auto othersKept = [&](const QString &folder) {
+        for (const QString &name : others + saved)
+            EXPECT_EQ(bytesOf(QDir(folder).filePath(name)), "bytes of " + name.toUtf8()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Show.grp.saving-AAAAAA"))).isDir());
+        EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("settings.ini.saving-BBBBBB"))).isSymLink());
+    };
 
-    QStringList removed = removeInterruptedSaves(dir.path(), {QStringLiteral("settings.ini"), QStringLiteral("Users.pwd")});
+    QTemporaryDir dir;
+    fill(dir.path());
+    // Not while the folder's lock is another's, or no one's.
+    ProgramLock other;
+    ASSERT_EQ(other.acquire(dir.path()), ProgramLock::Result::Acquired);
+    ProgramLock lock;
+    ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::HeldByOther);
+    EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), saved), QStringList());
+    other.release();
+    EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), saved), QStringList());
+    // Nor in another folder than the one held.
+    QTemporaryDir elsewhere;
+    fill(elsewhere.path());
+    ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::Acquired);
+    EXPECT_EQ(removeInterruptedSaves(lock, elsewhere.path(), saved), QStringList());
+    for (const QString &name : ours)
+        EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(name))) << name.toStdString();
+
+    // The held folder, by another of its names: only ours go.
+    QStringList removed = removeInterruptedSaves(lock, dir.path() + QStringLiteral("/."), saved);
     removed.sort();
-    EXPECT_EQ(removed, QStringList({QStringLiteral("Settings.ini.QpONKT"), QStringLiteral("big.grp.saving-frOVEs"),
-                                    QStringLiteral("settings.ini.saving-Ab3dE9"), QStringLiteral("users.pwd.a1B2c3")}));
-    for (const char *kept : {"settings.ini", "notes.txt.QpONKT", "settings.ini.QpONK", "settings.ini.saving-Ab3dE",
-                             "settings.ini.saving-Ab3d_9", "settings.ini.bak", "layout.lyt.saving-AAAAAA",
-                             "x.saving-BBBBBB"})
-        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QLatin1String(kept))) || QFileInfo(dir.filePath(QLatin1String(kept))).isSymLink())
-            << kept;
+    QStringList expected = ours;
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+    othersKept(dir.path());
+    othersKept(elsewhere.path());
+}
+
+// A name that fits in the folder can be saved: the temporary name leaves off
+// as much of the name's end as it must (whole characters, never more than
+// the file system takes), and the clean-up knows the shortened name for the
+// file's own. The rows' names lie within the 14 bytes the mark and tag add.
+TEST(SafeFileTest, ANameAsLongAsTheFolderTakesIsSavedAndItsLeftoverKnown)
+{
+    QTemporaryDir dir;
+    const long nameMax = ::pathconf(native(dir.path()).constData(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 40);
+    const auto ascii = [&](long bytes) { return QString(bytes - 4, QLatin1Char('n')) + QStringLiteral(".grp"); };
+    // Two-byte characters, so that a cut in the middle of one would show.
+    const auto twoByte = [&](long bytes) { return QString((bytes - 4) / 2, QChar(0x00E8)) + QStringLiteral(".grp"); };
+    // Four-byte characters: a pair of UTF-16 units each.
+    const auto fourByte = [&](long bytes) {
+        QString s;
+        while (QFile::encodeName(s).size() + 4 + 4 <= bytes)
+            s += QString::fromUcs4(U"\U0001F50A");
+        return s + QStringLiteral(".grp");
+    };
+    const struct
+    {
+        const char *what;
+        QString name;
+    } rows[] = {
+        {"short name", QStringLiteral("Show.grp")},
+        {"14 bytes short of the limit", ascii(nameMax - 13)},
+        {"the longest name", ascii(nameMax)},
+        {"two-byte characters", twoByte(nameMax - 1)},
+        {"four-byte characters", fourByte(nameMax)},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_LE(QFile::encodeName(r.name).size(), nameMax);
+        const QString path = dir.filePath(r.name);
+        QString temporary;
+        setSaveInterruptionForTests([&](const QString &) {
+            temporary = leftovers(dir.path(), {r.name, ProgramLock::fileName()}).value(0);
+        });
+        QString why;
+        EXPECT_TRUE(saveFileAtomically(path, "system", &why)) << why.toStdString();
+        setSaveInterruptionForTests({});
+        EXPECT_EQ(bytesOf(path), "system");
+        ASSERT_FALSE(temporary.isEmpty());
+        EXPECT_LE(QFile::encodeName(temporary).size(), nameMax);
+        EXPECT_EQ(QFile::decodeName(QFile::encodeName(temporary)), temporary) << "a character cut in two";
+        EXPECT_TRUE(temporary.contains(QStringLiteral(".saving-")));
+        EXPECT_TRUE(r.name.startsWith(temporary.left(temporary.indexOf(QStringLiteral(".saving-")))));
+
+        // Left by a save cut short, it is known as this file's own and goes;
+        // the same form beside a name that is not saved here stays.
+        ASSERT_TRUE(saveFileAtomically(dir.filePath(temporary), "left over"));
+        ProgramLock lock;
+        ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::Acquired);
+        EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), {QStringLiteral("other.grp")}), QStringList());
+        EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), {r.name}), QStringList{temporary});
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// Where the file system cannot sync at all ("not supported"), saves go on:
+// that sync is skipped and the close and rename are still checked. A sync
+// that fails for any other reason fails the save, the old file whole.
+TEST(SafeFileTest, AFileSystemWithoutSyncStillSaves)
+{
+    const struct
+    {
+        int answer;
+        bool saved;
+    } rows[] = {{0, true}, {EINVAL, true}, {ENOTSUP, true}, {ENOSYS, true}, {EIO, false}, {ENOSPC, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(qt_error_string(r.answer).toStdString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        ASSERT_TRUE(saveFileAtomically(path, "old"));
+        int asked = 0;
+        setFileSyncForTests([&](int) {
+            ++asked;
+            return r.answer;
+        });
+        QString why;
+        const bool saved = saveFileAtomically(path, "new", &why);
+        setFileSyncForTests({});
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(saved, r.saved);
+        EXPECT_EQ(bytesOf(path), r.saved ? "new" : "old");
+        EXPECT_EQ(why, r.saved ? QString() : qt_error_string(r.answer));
+        EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("settings.ini")}), QStringList());
+    }
 }
 
 // A device, a fifo or a folder where a file should be, directly or at the

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QStyle>
 #include <QWidget>
@@ -66,7 +67,20 @@ void dropStaleFocusLinks(QWidget *window)
     QWindow *handle = window ? window->windowHandle() : nullptr;
     if (!handle || handle == QGuiApplication::focusWindow() || !qApp)
         return;
-    QObject::disconnect(handle, SIGNAL(focusObjectChanged(QObject*)), qApp, SLOT(_q_updateFocusObject(QObject*)));
+    disconnectIfPresent(handle, "focusObjectChanged(QObject*)", qApp, "_q_updateFocusObject(QObject*)");
+}
+
+bool disconnectIfPresent(const QObject *sender, const char *signal, const QObject *receiver, const char *slot)
+{
+    if (!sender || !receiver)
+        return false;
+    const QMetaObject *from = sender->metaObject();
+    const QMetaObject *to = receiver->metaObject();
+    const int signalIndex = from->indexOfSignal(QMetaObject::normalizedSignature(signal).constData());
+    const int slotIndex = to->indexOfSlot(QMetaObject::normalizedSignature(slot).constData());
+    if (signalIndex < 0 || slotIndex < 0)
+        return false;
+    return QObject::disconnect(sender, from->method(signalIndex), receiver, to->method(slotIndex));
 }
 
 void watchWindowLeftovers()

@@ -36,6 +36,14 @@ void leaveStyleSheetCaches(QWidget *window);
 // and a window that is not active needs none.
 void dropStaleFocusLinks(QWidget *window);
 
+// Disconnects a connection made by name (SIGNAL/SLOT) to a slot that is no
+// part of the toolkit's promise (a private one): only when the sender has that
+// signal and the receiver that slot; otherwise nothing happens and nothing is
+// printed, since a toolkit without the slot has no such connection to undo.
+// Signatures as written in SIGNAL()/SLOT(), without their codes. True when a
+// connection was undone.
+bool disconnectIfPresent(const QObject *sender, const char *signal, const QObject *receiver, const char *slot);
+
 // Watches the application's windows: deleted later (closed with
 // delete-on-close) or shown, they have the above done. Installed once for
 // each application object.

@@ -15,6 +15,7 @@
 #include <Timer.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QFileInfo>
@@ -23,8 +24,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QProcess>
 
 namespace {
+
+// Every file in the folder with its bytes and its modification time.
+QMap<QString, QPair<QByteArray, QDateTime>> folderState(const QString &folder)
+{
+    QMap<QString, QPair<QByteArray, QDateTime>> state;
+    const QDir dir(folder);
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // A fifo is never opened: the read would wait for a writer.
+        struct stat st {};
+        const bool regular = ::lstat(QFile::encodeName(fi.filePath()).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        QFile f(fi.filePath());
+        state.insert(fi.fileName(),
+                     {regular && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), fi.lastModified()});
+    }
+    return state;
+}
 
 // Few rounds, so that building accounts and checking them is quick; each
 // stored hash carries its count, so the login checks them the same way.
@@ -274,21 +292,73 @@ TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheProgramInsteadOfOpeningIt)
 }
 
 // A start after a kill cut saves short: the copies they left beside the
-// program's files go before anything reads them; other files stay.
-TEST_F(StartUpTest, WhatInterruptedSavesLeftIsRemovedAtTheNextStart)
+// program's files go before anything reads them. Everything else stays byte
+// for byte: the operator's own copies whatever their names, another
+// program's file of the same form, the older form of a temporary name (no
+// name tells it apart from an operator's copy), and the form beside a name
+// the program saves in no other case or not at all.
+TEST_F(StartUpTest, WhatInterruptedSavesLeftIsRemovedAtTheNextStartAndNothingElse)
 {
-    for (const char *name : {"settings.ini.QpONKT", "Users.pwd.x9Y8z7", "Scheduled.schd.saving-Ab3dE9",
-                             "layout.lyt.AAAAAA", "plant.grp.saving-frOVEs", "notes.txt.QpONKT", "settings.ini.old",
-                             "Log.txt", "big.grp", "big.grp.frOVEs", "big.grp.schd.Qx12ab", "gone.grp.frOVEs"})
-        writeFile(QLatin1String(name), "left over");
+    const QStringList ours = QStringLiteral("settings.ini.saving-Ab3dE9 Users.pwd.saving-x9Y8z7 "
+                                            "Scheduled.schd.saving-Ab3dE9 layout.lyt.saving-AAAAAA "
+                                            "Show.grp.saving-frOVEs Show.grp.schd.saving-Qx12ab")
+                                 .split(QLatin1Char(' '));
+    const QStringList others = QStringLiteral("settings.ini.backup Users.pwd.BACKUP Show.grp.before Show.grp.copy01 "
+                                              "notes.txt.saving-a1B2c3 settings.ini.QpONKT Show.grp.frOVEs "
+                                              "Settings.ini.saving-Ab3dE9 gone.grp.saving-frOVEs Show.grp Log.txt")
+                                   .split(QLatin1Char(' '));
+    for (const QStringList &names : {ours, others}) {
+        for (const QString &name : names)
+            writeFile(name, "bytes of " + name.toUtf8());
+    }
     runSplash();
     ASSERT_NE(main(), nullptr);
-    for (const char *gone : {"settings.ini.QpONKT", "Users.pwd.x9Y8z7", "Scheduled.schd.saving-Ab3dE9",
-                             "layout.lyt.AAAAAA", "plant.grp.saving-frOVEs", "big.grp.frOVEs", "big.grp.schd.Qx12ab"})
-        EXPECT_FALSE(QFile::exists(path(QLatin1String(gone)))) << gone;
-    // "gone.grp.frOVEs" beside no system file of that name is no file of ours.
-    for (const char *kept : {"notes.txt.QpONKT", "settings.ini.old", "Log.txt", "big.grp", "gone.grp.frOVEs"})
-        EXPECT_EQ(readFile(QLatin1String(kept)), "left over") << kept;
+    for (const QString &gone : ours)
+        EXPECT_FALSE(QFile::exists(path(gone))) << gone.toStdString();
+    for (const QString &kept : others)
+        EXPECT_EQ(readFile(kept), "bytes of " + kept.toUtf8()) << kept.toStdString();
+}
+
+// A lock file that is no regular file in a folder that takes files: the
+// program cannot tell whether another copy runs there, says so naming the
+// file and the reason, and ends before it touches anything. The fifo is never
+// opened, so nothing waits for a writer.
+TEST_F(StartUpTest, ALockFileThatCannotBeUsedEndsTheStartNamingItAndWhy)
+{
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        const char *reason;
+    } rows[] = {
+        {"fifo", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }, "a fifo"},
+        {"folder", [](const QString &p) { return QDir().mkdir(p); }, "a folder"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString lockFile = path(platform::ProgramLock::fileName());
+        ASSERT_TRUE(r.make(lockFile));
+        writeFile(QStringLiteral("settings.ini.saving-Ab3dE9"), "left over");
+        const auto before = folderState(folder.path());
+
+        EXPECT_FALSE(StartUp::Run());
+        EXPECT_EQ(window("frmIntro"), nullptr);
+        ASSERT_EQ(ui.shown().size(), 1);
+        EXPECT_EQ(ui.shown().at(0).title, QStringLiteral("Error!"));
+        EXPECT_EQ(ui.shown().at(0).icon, platform::MsgIcon::Critical);
+        EXPECT_EQ(ui.shown().at(0).prompt,
+                  QStringLiteral("The lock file ") + QDir::toNativeSeparators(lockFile)
+                      + QStringLiteral(" cannot be used (Not a regular file: it is ") + QLatin1String(r.reason)
+                      + QStringLiteral(").\r\nWithout it another copy of the program could run in the same folder. "
+                                       "This copy ends."));
+        EXPECT_EQ(ended, QList<int>{1});
+        EXPECT_EQ(folderState(folder.path()), before);
+
+        ASSERT_TRUE(QFile::remove(lockFile) || QDir().rmdir(lockFile));
+        restart();
+        ui.clear();
+        ended.clear();
+    }
 }
 
 // settings.ini or Users.pwd a fifo, or a link to one: the start neither hangs
@@ -326,18 +396,6 @@ TEST_F(StartUpTest, AFifoInPlaceOfAFileNeitherHangsTheStartNorIsReplaced)
 } // namespace
 
 namespace {
-
-// Every file in the folder with its bytes and its modification time.
-QMap<QString, QPair<QByteArray, QDateTime>> folderState(const QString &folder)
-{
-    QMap<QString, QPair<QByteArray, QDateTime>> state;
-    const QDir dir(folder);
-    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QFile f(fi.filePath());
-        state.insert(fi.fileName(), {f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), fi.lastModified()});
-    }
-    return state;
-}
 
 TEST_F(StartUpTest, ASecondCopyOnTheFolderEndsBeforeTouchingAnyFileAndADeadCopysLockIsTakenOver)
 {
@@ -378,6 +436,57 @@ TEST_F(StartUpTest, ASecondCopyOnTheFolderEndsBeforeTouchingAnyFileAndADeadCopys
     // And now this one holds the folder.
     LockHolder third;
     EXPECT_EQ(third.start(folder.path()), QStringLiteral("busy"));
+}
+
+// The operator's copies ("nobody" here) in a folder open to all, with the
+// lock file a run under sudo left (root's, 0644): the first holds the folder,
+// and the second, the program itself, says that the program runs there and
+// ends with code 1 before it touches a file (a save of the first one's under
+// way stays).
+TEST_F(StartUpTest, AfterARunAsRootTheOperatorsSecondCopyEndsWithTheMessageAndCode1)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can leave a lock file of root's and start copies as another user";
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+    {
+        platform::ProgramLock root;
+        ASSERT_EQ(root.acquire(folder.path()), platform::ProgramLock::Result::Acquired);
+    }
+    writeFile(QStringLiteral("settings.ini.saving-Ab3dE9"), "the first copy's save under way");
+    LockHolder first;
+    ASSERT_EQ(first.start(folder.path(), kNobody, kNoGroup), QStringLiteral("held"));
+
+    QProcess second;
+    second.setChildProcessModifier([] {
+        if (!becomeUser(kNobody, kNoGroup))
+            ::_exit(3);
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CORVANTA_PROGRAM_DIR"), folder.path());
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(CORVANTA_PROGRAM), {});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("The program is already running in the folder ") + folder.path()))
+        << said.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("settings.ini.saving-Ab3dE9")), "the first copy's save under way");
+}
+
+// A program folder where nothing can be written (here one that cannot even be
+// made) starts without a lock, as ever: no copy can change anything there.
+TEST_F(StartUpTest, AFolderWhereNothingCanBeWrittenStillStarts)
+{
+    writeFile(QStringLiteral("plain file"), "not a folder");
+    qputenv("CORVANTA_PROGRAM_DIR", path(QStringLiteral("plain file/program")).toLocal8Bit());
+    EXPECT_TRUE(StartUp::Run());
+    EXPECT_NE(window("frmIntro"), nullptr);
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_TRUE(ui.shown().isEmpty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "PresetFixture.h"
 
 #include "FileSizeLimit.h"
+#include "LockHolder.h"
 
 #include <cerrno>
 #include <SafeFile.h>
@@ -183,20 +184,64 @@ TEST_F(FileSafetyTest, AFileThatIsNoRegularFileIsRefusedAtOnceAndNeverReplaced)
 }
 
 // Copies that saves of a system left when a kill cut them short go when the
-// system is opened; files of other names stay.
+// system is opened from the folder this copy holds; files of other names
+// stay, and so does the older form of a temporary name.
 TEST_F(FileSafetyTest, OpeningASystemRemovesWhatInterruptedSavesLeftBesideIt)
 {
+    ASSERT_TRUE(StartUp::LockProgramFolder());
     saveAs(QStringLiteral("big.grp"));
-    for (const char *name : {"big.grp.frOVEs", "big.grp.schd.Ab12Cd", "big.grp.saving-Zz9Yy8", "other.grp.frOVEs",
-                             "big.grp.notes"})
-        writeFile(QLatin1String(name), "left over");
+    const QStringList ours{QStringLiteral("big.grp.saving-Zz9Yy8"), QStringLiteral("big.grp.schd.saving-Ab12Cd"),
+                           QStringLiteral("big.grp.lyt.saving-frOVEs")};
+    const QStringList others{QStringLiteral("big.grp.frOVEs"), QStringLiteral("big.grp.schd.Ab12Cd"),
+                             QStringLiteral("other.grp.saving-frOVEs"), QStringLiteral("big.grp.notes"),
+                             QStringLiteral("big.grp.before")};
+    for (const QStringList &names : {ours, others}) {
+        for (const QString &name : names)
+            writeFile(name, "left over");
+    }
     startAfresh();
     load(QStringLiteral("big.grp"));
     ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    for (const char *gone : {"big.grp.frOVEs", "big.grp.schd.Ab12Cd", "big.grp.saving-Zz9Yy8"})
-        EXPECT_FALSE(QFile::exists(path(QLatin1String(gone)))) << gone;
-    for (const char *kept : {"big.grp", "other.grp.frOVEs", "big.grp.notes"})
-        EXPECT_TRUE(QFile::exists(path(QLatin1String(kept)))) << kept;
+    for (const QString &gone : ours)
+        EXPECT_FALSE(QFile::exists(path(gone))) << gone.toStdString();
+    for (const QString &kept : others)
+        EXPECT_EQ(readFile(kept), "left over") << kept.toStdString();
+}
+
+// A system opened from a folder this copy does not hold: whatever lies
+// beside it may be a save under way of the copy that holds that folder (or
+// of any copy that saves there), and stays.
+TEST_F(FileSafetyTest, OpeningASystemFromAFolderThisCopyDoesNotHoldRemovesNothingThere)
+{
+    ASSERT_TRUE(StartUp::LockProgramFolder());
+    for (const bool heldByOther : {true, false}) {
+        SCOPED_TRACE(heldByOther ? "held by another copy" : "held by none");
+        QTemporaryDir elsewhere;
+        LockHolder other;
+        if (heldByOther) {
+            ASSERT_EQ(other.start(elsewhere.path()), QStringLiteral("held"));
+        }
+        const QString system = elsewhere.filePath(QStringLiteral("show.grp"));
+        ui.answerFileName(system);
+        w->mnuGroupSaveAs_Click();
+        ASSERT_TRUE(QFile::exists(system));
+        const QStringList underWay{QStringLiteral("show.grp.saving-Zz9Yy8"), QStringLiteral("show.grp.schd.saving-Ab12Cd")};
+        for (const QString &name : underWay) {
+            QFile f(elsewhere.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the other copy's save");
+        }
+        startAfresh();
+        ui.answerFileName(system);
+        w->mnuGroupLoad_Click();
+        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        for (const QString &name : underWay) {
+            QFile f(elsewhere.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(f.readAll(), "the other copy's save") << name.toStdString();
+        }
+        startAfresh();
+    }
 }
 
 // A system file as a Linux text editor or version control leaves it (LF

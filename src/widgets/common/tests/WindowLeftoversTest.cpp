@@ -207,3 +207,52 @@ TEST(WindowLeftovers, ADialogShownAgainAndAgainKeepsOneFocusLinkAndFollowsTheFoc
     EXPECT_EQ(QGuiApplication::focusObject(), second);
     dialog.close();
 }
+
+namespace {
+
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages << message;
+}
+
+} // namespace
+
+// The focus link is undone by the name of a slot the toolkit keeps to itself.
+// Where the toolkit has no such slot (or signal) there is no such link:
+// nothing is done and nothing printed, since a run with fatal warnings would
+// end at the first window shown.
+TEST(WindowLeftovers, ASlotOrSignalTheToolkitLacksIsLeftAloneWithoutAWord)
+{
+    QObject sender;
+    QObject receiver;
+    ASSERT_TRUE(QObject::connect(&sender, SIGNAL(objectNameChanged(QString)), &receiver, SLOT(deleteLater())));
+    const struct
+    {
+        const char *what;
+        const char *signal;
+        const char *slot;
+        bool undone;
+    } rows[] = {
+        {"no such slot", "objectNameChanged(QString)", "_q_updateFocusObject(QObject*)", false},
+        {"no such signal", "focusObjectChanged(QObject*)", "deleteLater()", false},
+        {"both there, not connected", "destroyed()", "deleteLater()", false},
+        {"both there, connected", "objectNameChanged(QString)", "deleteLater()", true},
+        {"undone already", "objectNameChanged(QString)", "deleteLater()", false},
+    };
+    g_messages.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    for (const auto &r : rows)
+        EXPECT_EQ(widgets::disconnectIfPresent(&sender, r.signal, &receiver, r.slot), r.undone) << r.what;
+    // The toolkit's own: present here, and undone without a word either.
+    QWidget window;
+    window.show();
+    process();
+    ASSERT_NE(window.windowHandle(), nullptr);
+    widgets::disconnectIfPresent(window.windowHandle(), "focusObjectChanged(QObject*)", qApp,
+                                 "_q_updateFocusObject(QObject*)");
+    widgets::dropStaleFocusLinks(&window);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(g_messages, QStringList());
+}
