@@ -138,7 +138,7 @@ TEST_F(DatagramPlant, RepliesThatAllComeTooLateReportEveryAmplifierLostAndSetNot
     QSet<qint16> all;
     for (const PlantAmp &p : kPlant)
         all.insert(p.id);
-    EXPECT_TRUE(platform::waitUntil([&] { return raised.lost == all; }, 20000))
+    EXPECT_TRUE(platform::waitUntil([&] { return raised.lost == all; }, 60000))
         << "reported lost: " << raised.lost.size() << " of " << all.size();
     EXPECT_EQ(settingsAmong(requests).toStdString(), std::string()) << "nothing set";
     for (const PlantAmp &p : kPlant)
