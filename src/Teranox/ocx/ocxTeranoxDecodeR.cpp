@@ -261,7 +261,6 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             RefreshOwnPower(*rec, on);
             rec->intIdDevice = id;
             rec->blnInitialized = true;
-            rec->blnEverRead = true;
             rec->lngChangeCounter = counter;
             if (longText) {
                 rec->InputSelection = static_cast<InputType>(s.byte(45));
@@ -358,6 +357,8 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
 
         rec->blnChangedOnOffLine = false;
         rec->blnStatusBeforeGroupOperationKnown = true;
+        // Read from now on; not before the blocks above were judged.
+        rec->blnEverRead = true;
         if (full)
             raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
         else if (changed)

@@ -223,7 +223,6 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             RefreshOwnPower(*rec, scratch.blnOn);
             rec->intIdDevice = id;
             rec->blnInitialized = true;
-            rec->blnEverRead = true;
             rec->lngChangeCounter = scratch.lngChangeCounter;
             rec->intInputGain[0] = 0;
             rec->blnClipLimiter[0] = scratch.blnClipLimiter[0];
@@ -301,6 +300,8 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
 
         rec->blnChangedOnOffLine = false;
         rec->blnStatusBeforeGroupOperationKnown = true;
+        // Read from now on; not before the blocks above were judged.
+        rec->blnEverRead = true;
         if (rec->strInformation.isEmpty())
             AsyncCmd(id, ProtocolCmd::ProtocolCmd_GetInfomation, 0);
         if (full)

@@ -72,6 +72,7 @@ TEST_F(AmpWindows, RCommandsReachTheAmplifierAndOneStatusRequestFollows)
 {
     frmAmp_R *w = openWindow<frmAmp_R>(kId);
     ASSERT_TRUE(w);
+    record(kId).blnInitialized = true; // heard: the window's copy may store what it shows
     emit w->Amplifiermonitor1->VolumeChange(1, 10);
     clock->advance(600);
     emit w->Amplifiermonitor1->Mute(2, true);

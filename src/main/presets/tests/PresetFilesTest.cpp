@@ -283,7 +283,7 @@ TEST_F(VolumePresetTest, OneLinePerTwoOrFourChannelAmplifierAndBackInChannelOrde
     EXPECT_EQ(two.intV1, 12);
     EXPECT_TRUE(two.blnMute0);
     EXPECT_TRUE(two.blnOn);
-    EXPECT_TRUE(two.blnInitialized);
+    EXPECT_FALSE(two.blnInitialized) << "a preset makes no record the control's own: its status is still read";
     EXPECT_FALSE(platform::Ui::busyCursor());
 }
 

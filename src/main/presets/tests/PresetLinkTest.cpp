@@ -261,12 +261,19 @@ TEST_F(PresetLinkTest, AsPcMasterTheStoredSettingsOverwriteTheAmplifiers)
     for (qint16 id : {4, 5}) {
         stored(id).intV0 = 40;
         stored(id).blnOn = true;
+        stored(id).blnEverRead = true; // settings of its own, not made up
     }
+    // As the On-Line switch does it: what the PC holds is given as each
+    // amplifier's status comes, where it holds otherwise.
     control().setLoadingPreset(true);
     control().StopTimer();
+    control().SetOnLine(true, false);
     w->LoadSystemPresetFromRam();
     control().RestartTimer();
     control().setLoadingPreset(false);
+    // The polls go on until the amplifier that answers has its status read.
+    for (int tick = 0; tick < 200 && same.state().volume[0] != 40; ++tick)
+        clock.advance(50);
     EXPECT_EQ(messages(), QStringList{"Warning!|Cannot communicate with ID 6."});
     EXPECT_EQ(same.state().volume[0], 40);
     EXPECT_TRUE(same.state().power);
