@@ -318,8 +318,8 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             // The PC's blocks are to be sent, but for those it only made up.
             if (offLine)
                 MarkGivenBlocks(*rec);
-            const quint32 sinceSetting = elapsedSince(rec->objDspConfig->TickLastSetting());
-            if (sinceSetting <= kSettingGraceMs || reportedCrc[0] == rec->objDspConfig->CalculateCrc()) {
+            const bool justSet = withinSettingGrace(rec->objDspConfig->TickLastSetting());
+            if (justSet || reportedCrc[0] == rec->objDspConfig->CalculateCrc()) {
                 markInitialized(0);
             } else {
                 log(QStringLiteral("DSP common Settings  changed"), LogLevels::All);
@@ -330,7 +330,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             }
             for (qint16 n = 1; n <= 2; ++n) {
                 const auto stored = rec->objDspConfig->ChannelsSettings()->Item(n);
-                if (sinceSetting > kSettingGraceMs && reportedCrc[n] != stored->CalculateCrc()) {
+                if (!justSet && reportedCrc[n] != stored->CalculateCrc()) {
                     log(QStringLiteral("DSP Settings Ch%1 changed").arg(n), LogLevels::All);
                     DSPConfig &config = rec->objDspConfig.edit();
                     config.setChangedFromLocale(fromAmplifier(config));

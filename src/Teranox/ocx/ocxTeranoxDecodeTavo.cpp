@@ -250,8 +250,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                 throw CommonError(CommonError::Kind::ObjectNotSet);
             // Within the grace time of a setting the block is not compared:
             // its checksum is not needed then.
-            const quint32 sinceSetting = elapsedSince(stored->TickLastSetting());
-            if (sinceSetting > kSettingGraceMs && StoredTavoCrc(*rec, b) != reportedCrc[b]) {
+            if (!withinSettingGrace(stored->TickLastSetting()) && StoredTavoCrc(*rec, b) != reportedCrc[b]) {
                 log(QLatin1String(block.logText), block.logLevel);
                 if (m_objLog && m_objLog->LogLevel() == toInt(LogLevels::Debugging)) {
                     const QByteArray text = b == 0 ? tools().GetTAVOChannelProtocolString(*stored)

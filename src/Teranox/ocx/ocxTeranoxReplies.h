@@ -135,4 +135,14 @@ inline quint32 elapsedSince(qint32 tick)
     return platform::tickElapsed(static_cast<quint32>(tick), platform::GetTickCount());
 }
 
+// Whether the PC set a value of a block so lately that its checksum is not
+// to be compared yet. A block the PC never set carries no stamp (0): read
+// as a tick, it would put every block of a fresh record "just set" whenever
+// the counter is near 0 (after a start of the machine, every 49.7 days at
+// its wrap), and the record's made-up values would then count as the PC's.
+inline bool withinSettingGrace(qint32 tickLastSetting)
+{
+    return tickLastSetting != 0 && elapsedSince(tickLastSetting) <= kSettingGraceMs;
+}
+
 } // namespace ocx_replies
