@@ -923,6 +923,9 @@ private:
     // The CRC-16 of a stored TAVO block (0 channel, 1 limiters, 2 equalizer)
     // of the record's Item(1), computed once per revision of its configuration.
     qint32 StoredTavoCrc(const Amplifiers &rec, int block);
+    // Whether a processor block read back is the one the amplifier's status
+    // reported (by its checksum); logged when it is not.
+    bool blockAsReported(qint16 intIdDevice, qint32 blockCrc, qint32 reportedCrc);
     // A reply's text without the model prefix of the R series and TAVO (the
     // V/W series writes none); for the meter, sample, information and counter
     // handlers.

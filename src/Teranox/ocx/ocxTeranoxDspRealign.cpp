@@ -198,6 +198,22 @@ void ocxTeranox::connectDspEvents()
 
 // ---- channel blocks ------------------------------------------------------------------------
 
+bool ocxTeranox::blockAsReported(qint16 intIdDevice, qint32 blockCrc, qint32 reportedCrc)
+{
+    // The wire's checksum lets two flips of one bit through: a block read
+    // back is taken, or the amplifier realigned against it, only when it is
+    // the block the amplifier's status described. Otherwise the next status
+    // shows the difference again and the block is read once more.
+    if (blockCrc == reportedCrc)
+        return true;
+    log(QStringLiteral("DSP block of %1 read back unlike its status (%2, status %3): not used")
+            .arg(intIdDevice)
+            .arg(blockCrc)
+            .arg(reportedCrc),
+        LogLevels::Debugging);
+    return false;
+}
+
 void ocxTeranox::clsDsp_DspChannelSettingsArrival(qint16 intIdDevice, qint16 intChannel,
                                                   std::shared_ptr<DSPChannelSetting> objDspChSettings)
 {
@@ -213,6 +229,9 @@ void ocxTeranox::clsDsp_DspChannelSettingsArrival(qint16 intIdDevice, qint16 int
             return;
         }
         const DSPConfig &config = rec->objDspConfig.get();
+        if (!blockAsReported(intIdDevice, objDspChSettings->CalculateCrc(),
+                             dspstore::channel(config, intChannel).SettingsCRC()))
+            return;
         if (!dspstore::channel(config, intChannel).Initialized() || config.ChangedFromLocale()) {
             dspstore::channel(rec->objDspConfig.edit(), intChannel).Copy(*objDspChSettings);
             raise(&ocxTeranox::DspStatusChanged, intIdDevice, CloneAmp(intIdDevice));
@@ -327,6 +346,8 @@ void ocxTeranox::clsDsp_DspCommonSettingsArrival(qint16 intIdDevice, std::shared
             return;
         }
         const DSPConfig &config = rec->objDspConfig.get();
+        if (!blockAsReported(intIdDevice, objDsp->CalculateCrc(), config.CommonSettingsCRC()))
+            return;
         if (config.ChangedFromLocale() || !config.Initialized()) {
             rec->objDspConfig.edit().Copy(*objDsp);
             raise(&ocxTeranox::DspStatusChanged, intIdDevice, CloneAmp(intIdDevice));

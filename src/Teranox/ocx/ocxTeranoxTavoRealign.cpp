@@ -222,6 +222,15 @@ void ocxTeranox::tavoSettingsArrival(TavoBlock block, const char *procedure, qin
             return need(device(intIdDevice).objTAVOConfig.edit().Item(1));
         };
         const TAVOChannelSetting &current = need(device(intIdDevice).objTAVOConfig->Item(1));
+        const bool whole = block == TavoBlock::Channel
+                               ? blockAsReported(intIdDevice, received.CalculateCrc(), current.SettingsCRC())
+                           : block == TavoBlock::Limiters
+                               ? blockAsReported(intIdDevice, received.CalculateLimitersCrc(),
+                                                 need(current.TAVOLimiter()).SettingsCRC())
+                               : blockAsReported(intIdDevice, received.CalculateEqCrc(),
+                                                 need(current.Equalizer()).SettingsCRC());
+        if (!whole)
+            return;
         bool take = current.ChangedFromLocale();
         switch (block) {
         case TavoBlock::Channel:
