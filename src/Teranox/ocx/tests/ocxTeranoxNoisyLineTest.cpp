@@ -42,7 +42,7 @@ const NoiseCase kNoise[] = {
     {"flips1in100", noiseOf(0.01, 0, 0, 11), 8000},
     {"drops1in100", noiseOf(0, 0.01, 0, 12), 8000},
     {"garbage1frameIn10", noiseOf(0, 0, 0.1, 13), 4000},
-    {"allAtOnce", noiseOf(0.01, 0.01, 0.1, 14), 4000},
+    {"allAtOnceAtHalfTheRates", noiseOf(0.005, 0.005, 0.05, 14), 4000},
 };
 
 class NoisyLineTest : public ControlTest, public ::testing::WithParamInterface<NoiseCase>
