@@ -4,7 +4,7 @@
 // hundred bitten on the way to the PC: the frames the PC sends for each
 // status poll (every request it makes, meters, statuses, the statuses asked
 // again to confirm a difference and the occasional information), the status
-// requests among them, and those asked again.
+// requests among them, and those asked again; and the frames by letter.
 //
 // Run: build/bin/bench_noisyline. BENCH_NOISY_SECONDS sets the minute.
 #include "BenchSupport.h"
@@ -84,6 +84,7 @@ void BM_PollOnALine(benchmark::State &state, double flips)
     qint64 again = 0;
     qint64 frames = 0;
     ampsim::wire::FrameCutter cutter;
+    QMap<char, int> letters;
     for (auto _ : state) {
         const qint64 statusesBefore = statusRequests();
         line.written.clear();
@@ -93,6 +94,7 @@ void BM_PollOnALine(benchmark::State &state, double flips)
                 for (const QByteArray &frame : cutter.feed(bytes)) {
                     const ampsim::Request r = ampsim::wire::decode(frame);
                     ++frames;
+                    ++letters[r.command];
                     if (r.id < 0 || r.id > 255)
                         continue;
                     char &last = lastLetter[static_cast<std::size_t>(r.id)];
@@ -103,6 +105,11 @@ void BM_PollOnALine(benchmark::State &state, double flips)
             line.written.clear();
         }
         const qint64 statuses = statusRequests() - statusesBefore;
+        for (auto it = letters.begin(); it != letters.end(); ++it)
+            std::printf("%c=%d ", it.key(), it.value());
+        std::printf("\n");
+        std::printf("time-outs %lld of %lld requests\n", static_cast<long long>(control->ProtocollClass()->NumTimeOut(100)),
+                    static_cast<long long>(control->ProtocollClass()->NumComandi(100)));
         const qint64 polls = statuses - again;
         state.counters["frames/status_poll"] = polls > 0 ? double(frames) / double(polls) : 0;
         state.counters["statuses/status_poll"] = polls > 0 ? double(statuses) / double(polls) : 0;
