@@ -23,6 +23,7 @@ class ocxTeranoxProbe
 public:
     explicit ocxTeranoxProbe(ocxTeranox &c) : m_c(c) {}
     Amplifiers &record(qint16 id) { return m_c.device(id); }
+    Amplifiers *findRecord(qint16 id) { return m_c.findDevice(id); }
     platform::Timer &timer() { return *m_c.m_tmrVuMeter; }
     qint16 timerTick() const { return m_c.m_intTimerTick; }
     void setScanning(bool v) { m_c.m_blnScanning = v; }

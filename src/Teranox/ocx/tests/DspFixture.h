@@ -6,6 +6,7 @@
 #include "ControlFixture.h"
 #include "DSPConfig.h"
 #include "IProgressBar.h"
+#include "Tools.h"
 
 #include <QtEndian>
 
@@ -75,6 +76,35 @@ inline qint16 blockNumber(const QByteArray &block, int position)
     return qFromLittleEndian<qint16>(block.constData() + position - 1);
 }
 
+// What a status decoder stores when the amplifier's status reports a block (0
+// the common block) unlike the stored one, as it queues the block's read: the
+// checksum the block read back has to have to be used. A device the table
+// does not hold reports nothing.
+inline void reportBlock(ocxTeranox &control, qint16 id, qint16 block, qint32 crc)
+{
+    Amplifiers *rec = ocxTeranoxProbe(control).findRecord(id);
+    if (!rec || !rec->objDspConfig)
+        return;
+    DSPConfig &config = rec->objDspConfig.edit();
+    if (block == 0) {
+        config.setCommonSettingsCRC(crc);
+    } else if (const auto channels = config.ChannelsSettings(); channels && channels->Item(block)) {
+        channels->Item(block)->setSettingsCRC(crc);
+    }
+}
+
+// A settings block (0 the common block) as the emulated amplifier holds it.
+inline QByteArray emulatedDspBlock(const ampsim::Amplifier &amp, qint16 block)
+{
+    return amp.dsp().block(block == 0 ? "common" : block == 1 ? "channel1" : "channel2");
+}
+
+// The same for the block the emulated amplifier holds now.
+inline void reportBlock(ocxTeranox &control, qint16 id, qint16 block, const ampsim::Amplifier &amp)
+{
+    reportBlock(control, id, block, Tools().CalculateCrc16(emulatedDspBlock(amp, block)));
+}
+
 class DspControlTest : public ControlTest
 {
 protected:
@@ -119,16 +149,21 @@ protected:
     }
 
     // Reads a settings block the way the poll asks for one (0 the common
-    // block); the reply reaches the control's handlers when it arrives.
+    // block), after a status reported the checksum of the emulated
+    // amplifier's block; the reply reaches the control's handlers when it
+    // arrives.
     void readBlock(qint16 block, qint16 id = kId)
+    {
+        reportBlock(*control, id, block, *amp);
+        requestBlock(block, id);
+    }
+    // The read alone: the block the status reported stays what it was.
+    void requestBlock(qint16 block, qint16 id = kId)
     {
         probe().dsp().ReadDspSettingsAsinck(id, block);
         clock->advance(50);
     }
-    QByteArray emulatedBlock(qint16 block) const
-    {
-        return amp->dsp().block(block == 0 ? "common" : block == 1 ? "channel1" : "channel2");
-    }
+    QByteArray emulatedBlock(qint16 block) const { return emulatedDspBlock(*amp, block); }
 
     DspEvents dspEvents;
     ampsim::Amplifier *amp = nullptr;

@@ -6,24 +6,61 @@
 #include "ControlFixture.h"
 #include "TAVOChannelSetting.h"
 #include "TAVOLimiters.h"
+#include "Tools.h"
 
 #include <bit>
+#include <functional>
 
 class ocxTeranoxTavoProbe
 {
 public:
     explicit ocxTeranoxTavoProbe(ocxTeranox &c) : m_c(c) {}
+    // A reply arriving as a read the poll queued: a status first reported the
+    // checksum of the block the reply comes from.
     void channelArrival(qint16 id, qint16 ch, std::shared_ptr<TAVOChannelSetting> s)
     {
+        if (s)
+            reportBlock(id, Channel, [&] { return Tools().GetTAVOChannelProtocolString(*s); });
         m_c.clsDsp_TAVODspChannelSettingsArrival(id, ch, std::move(s));
     }
     void limiterArrival(qint16 id, qint16 ch, std::shared_ptr<TAVOChannelSetting> s)
     {
+        if (s && s->TAVOLimiter())
+            reportBlock(id, Limiters, [&] { return Tools().GetTAVOChannelLimProtocolString(*s->TAVOLimiter()); });
         m_c.clsDsp_TAVODspChannelLimiterSettingsArrival(id, ch, std::move(s));
     }
     void eqArrival(qint16 id, qint16 ch, std::shared_ptr<TAVOChannelSetting> s)
     {
+        if (s && s->Equalizer())
+            reportBlock(id, Equalizer, [&] { return Tools().GetTAVOChannelEqProtocolString(*s->Equalizer()); });
         m_c.clsDsp_TAVODspChannelEqSettingsArrival(id, ch, std::move(s));
+    }
+
+    enum Block { Channel, Limiters, Equalizer };
+    // What a status decoder stores when the amplifier's status reports a
+    // block unlike the stored one, as it queues the block's read: the
+    // checksum of the block's bytes, which the block read back has to have
+    // to be used. It goes to the first setting whatever channel the reply
+    // names; a device or a first setting the table does not hold, or a reply
+    // without the block, reports nothing.
+    void reportBlock(qint16 id, Block block, const std::function<QByteArray()> &bytes)
+    {
+        Amplifiers *rec = m_c.findDevice(id);
+        if (!rec || !rec->objTAVOConfig || !rec->objTAVOConfig->Item(1))
+            return;
+        qint32 crc = 0;
+        try {
+            crc = Tools().CalculateCrc16(bytes());
+        } catch (const std::exception &) {
+            return;
+        }
+        const auto edited = rec->objTAVOConfig.edit().Item(1);
+        if (block == Channel)
+            edited->setSettingsCRC(crc);
+        else if (block == Limiters && edited->TAVOLimiter())
+            edited->TAVOLimiter()->setSettingsCRC(crc);
+        else if (block == Equalizer && edited->Equalizer())
+            edited->Equalizer()->setSettingsCRC(crc);
     }
     void realignChannel(const TAVOChannelSetting &s, qint16 id, qint16 ch) { m_c.RealignTAVOChannelSettings(s, id, ch); }
     void realignLimiters(const TAVOLimiters &s, qint16 id, qint16 ch)
@@ -95,6 +132,19 @@ protected:
                 out.append(r.params.mid(3));
         }
         return out;
+    }
+    // Reads a block as the poll asks for one (1 the channel, 3 the limiters,
+    // 4 the equalizer), after a status reported the checksum of the emulated
+    // amplifier's block; the reply is handled when it arrives.
+    void readBlock(qint16 selector)
+    {
+        const auto block = selector == 1   ? ocxTeranoxTavoProbe::Channel
+                           : selector == 3 ? ocxTeranoxTavoProbe::Limiters
+                                           : ocxTeranoxTavoProbe::Equalizer;
+        const char *name = selector == 1 ? "channel" : selector == 3 ? "limiters" : "equalizer";
+        tavo().reportBlock(kId, block, [&] { return amp->dsp().block(name); });
+        tavo().dsp().ReadTAVOSettingsAsinck(kId, selector);
+        clock->advance(50);
     }
     // The value the amplifier keeps for a TAVO parameter address ("8100").
     QByteArray kept(const QByteArray &address) const { return amp->dsp().value("04", address).value_or(QByteArray()); }

@@ -34,10 +34,12 @@ protected:
         qunsetenv("CORVANTA_COM1");
     }
 
-    // Reads a channel block as the poll does and waits until its handling ended.
+    // Reads a channel block as the poll does, after a status reported the
+    // amplifier's block, and waits until its handling ended.
     void readChannel(qint16 ch, const QString &lastEvent)
     {
         const int before = dspEvents.count(lastEvent);
+        reportBlock(*control, kId, ch, *amp);
         ocxTeranoxProbe(*control).dsp().ReadDspSettingsAsinck(kId, ch);
         ASSERT_TRUE(platform::waitUntil([&] { return dspEvents.count(lastEvent) > before; }, 5000));
     }

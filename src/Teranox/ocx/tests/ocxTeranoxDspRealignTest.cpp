@@ -42,7 +42,7 @@ TEST_F(DspRealignTest, TheFirstReplyIsTakenOverAndLaterOnesRealignTheAmplifier)
     amp->dsp().set("03", "040200", "001E"); // band 3 gain 3.0 dB
     readBlock(1);
     EXPECT_EQ(setsSent(), QList<QByteArray>{}) << "a takeover sends nothing";
-    EXPECT_EQ(dspEvents.list, QStringList{QStringLiteral("DspStatusChanged 4")});
+    ASSERT_EQ(dspEvents.list, QStringList{QStringLiteral("DspStatusChanged 4")});
     EXPECT_EQ(dspEvents.records[0].objDspConfig->ChannelsSettings()->Item(1)->Delay(), 100);
     EXPECT_EQ(storedChannel(1).Delay(), 100);
     EXPECT_EQ(storedFilter(1, 5).Gain(), 3.0);
@@ -204,6 +204,61 @@ TEST_F(DspRealignTest, ARealignmentStopsWhenTheAmplifierIsLost)
     EXPECT_EQ(dspEvents.count(QStringLiteral("RealignDSPSettingEnded 4 1")), 1);
     EXPECT_EQ(events.count(QStringLiteral("DeviceNotConnected")), 1);
     EXPECT_FALSE(platform::Ui::busyCursor());
+}
+
+TEST_F(DspRealignTest, ABlockUnlikeTheOneTheStatusReportedIsNeitherTakenNorAnswered)
+{
+    // Two flips of the same bit in two bytes pass the wire's checksum.
+    const auto flipped = [](QByteArray block, int first, int second) {
+        block[first] = static_cast<char>(block.at(first) ^ 0x04);
+        block[second] = static_cast<char>(block.at(second) ^ 0x04);
+        return block;
+    };
+    struct Case
+    {
+        const char *name;
+        qint16 block;
+        bool initialized; // a later read: the amplifier would be realigned
+        int first, second;
+    };
+    for (const Case &c : {Case{"channel, first read", 1, false, 11, 12}, Case{"channel, later read", 2, true, 11, 12},
+                          Case{"common block, first read", 0, false, 0, 9},
+                          Case{"common block, later read", 0, true, 0, 9}}) {
+        SCOPED_TRACE(c.name);
+        if (c.initialized) {
+            takeOver(c.block);
+            // The stored side differs, as it does when the amplifier's block is realigned.
+            if (c.block == 0)
+                record(kId).objDspConfig.edit().setMainDelay(300);
+            else
+                storedChannel(c.block).setDelay(300);
+        } else {
+            control->AvoidDspSettingsOverwrite(kId);
+        }
+        settleAll();
+        QFile::remove(controlLogPath());
+        const auto before = stored().Clone();
+        reportBlock(*control, kId, c.block, *amp);
+        ampsim::Fault corrupted;
+        corrupted.replaceParams = true;
+        corrupted.params = amp->modelPrefix() + "03C" + flipped(emulatedBlock(c.block), c.first, c.second);
+        amp->queueFault(corrupted, 'x');
+        requestBlock(c.block);
+        EXPECT_TRUE(dspEvents.list.isEmpty());
+        EXPECT_TRUE(setsSent().isEmpty());
+        EXPECT_EQ(stored().CalculateCrc(), before->CalculateCrc());
+        for (qint16 ch : {1, 2})
+            EXPECT_EQ(storedChannel(ch).CalculateCrc(), before->ChannelsSettings()->Item(ch)->CalculateCrc());
+        EXPECT_EQ(c.block == 0 ? stored().Initialized() : storedChannel(c.block).Initialized(), c.initialized)
+            << "still to be read";
+        EXPECT_TRUE(controlLog().contains(QStringLiteral("read back unlike its status")));
+
+        // The next status reports it again; the block as it is arrives and is used.
+        settleAll();
+        readBlock(c.block);
+        EXPECT_EQ(dspEvents.count(QStringLiteral("DspStatusChanged 4")), c.initialized ? 0 : 1);
+        EXPECT_EQ(dspEvents.count(QStringLiteral("RealignDSPSettingEnded 4")), c.initialized ? 1 : 0);
+    }
 }
 
 // ---- common block ---------------------------------------------------------------------

@@ -252,7 +252,6 @@ TEST_F(TavoRealignTest, ATakenChannelReplyTakesOnlyTheChannelsOwnValues)
     storedForEdit().setPresetTag(42);
     storedForEdit().setPresetVersion(3);
     storedForEdit().setExtGain(4.5);
-    storedForEdit().setSettingsCRC(0x1234);
     storedForEdit().TAVOLimiter()->ClipLimiter()->setThreshold(77);
     storedForEdit().TAVOLimiter()->setInitialized(true);
     storedForEdit().Equalizer()->Item(3)->setGain(-2);
@@ -264,6 +263,7 @@ TEST_F(TavoRealignTest, ATakenChannelReplyTakesOnlyTheChannelsOwnValues)
     received->setRp(1800);
     received->SpeakerMode()->setSd(0.3f);
     received->PressureMode()->PressureCtrl()->setFeedBackGainLin(0.5f);
+    received->setSettingsCRC(0x1234); // the reply's own bookkeeping
 
     tavo().channelArrival(kId, 1, received);
     ASSERT_EQ(events.names(), (QStringList{"TAVOStatusChanged"}));
@@ -278,7 +278,8 @@ TEST_F(TavoRealignTest, ATakenChannelReplyTakesOnlyTheChannelsOwnValues)
     EXPECT_NE(s.SpeakerMode()->ThieleSmall()->Fs(), 55.0f);
     EXPECT_TRUE(s.Initialized());
     EXPECT_FALSE(s.ChangedFromLocale());
-    EXPECT_EQ(s.SettingsCRC(), 0x1234);
+    EXPECT_EQ(s.SettingsCRC(), Tools().CalculateCrc16(Tools().GetTAVOChannelProtocolString(*received)))
+        << "what the status reported stays";
     // What the block does not carry stays.
     EXPECT_EQ(s.PresetTag(), 42);
     EXPECT_EQ(s.PresetVersion(), 3);
@@ -375,10 +376,8 @@ TEST_F(TavoRealignTest, ReadBacksFromTheAmplifiersBlocksAreTakenOrAnswered)
     storedForEdit().setDelay(999);
     storedForEdit().TAVOLimiter()->ClipLimiter()->setThreshold(80);
     settle();
-    tavo().dsp().ReadTAVOSettingsAsinck(kId, 1);
-    clock->advance(50);
-    tavo().dsp().ReadTAVOSettingsAsinck(kId, 3);
-    clock->advance(50);
+    readBlock(1);
+    readBlock(3);
     EXPECT_EQ(kept("8100"), hex8(999));
     EXPECT_EQ(kept("C10300"), hex8(80));
     EXPECT_EQ(channelLines(), QStringList{"Delay"});
@@ -389,10 +388,8 @@ TEST_F(TavoRealignTest, ReadBacksFromTheAmplifiersBlocksAreTakenOrAnswered)
     storedForEdit().setChangedFromLocale(true);
     storedForEdit().Equalizer()->Item(3)->setGain(0);
     settle();
-    tavo().dsp().ReadTAVOSettingsAsinck(kId, 4);
-    clock->advance(50);
-    tavo().dsp().ReadTAVOSettingsAsinck(kId, 1);
-    clock->advance(50);
+    readBlock(4);
+    readBlock(1);
     EXPECT_EQ(stored().Equalizer()->Item(3)->Gain(), -6.0);
     EXPECT_EQ(stored().Delay(), 1234);
     EXPECT_EQ(events.count(QStringLiteral("TAVOStatusChanged")), 2);
