@@ -265,8 +265,16 @@ void ocxTeranox::ForgetMadeUpSettings(qint16 intIdDevice)
             return;
         for (const GivenField &f : kFields) {
             std::optional<qint32> &given = rec->udtGiven[f.row];
-            if (given && *given == f.madeUp)
-                given.reset();
+            if (!given || *given != f.madeUp)
+                continue;
+            given.reset();
+            // Nor is it the amplifier's own state a group release returns
+            // to: a standby or mute nobody commanded is none, until a status
+            // tells what the amplifier holds.
+            if (f.row == GivenRow::Power)
+                rec->blnSByStatusBeforeGroupOperation = true;
+            else if (isMute(f.row))
+                rec->blnMuteStatusBeforeGroupOperation[channelOf(f.row)] = false;
         }
     });
 }
