@@ -53,6 +53,7 @@ class DSPChannelSetting;
 class DspSetting;
 class DspSettings;
 class DevicesCommands;
+class DeviceCommands;
 class IProgressBar;
 class Tools;
 class clsProtocol;
@@ -788,6 +789,9 @@ private:
     // The queue's request of the device's channel put first (ocxTeranoxQueue.cpp);
     // false when it was pending already or the queue is full.
     bool AsyncCmdFirst(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1);
+    // The queue of the device's channel (made when missing); null while the
+    // device has no channel.
+    std::shared_ptr<DeviceCommands> deviceQueue(qint16 intIdDevice);
     // Takes a pending request of the device off its channel's queue.
     void DropQueued(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1);
 

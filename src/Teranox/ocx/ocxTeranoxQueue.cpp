@@ -65,14 +65,21 @@ std::shared_ptr<DeviceCommands> queueOf(std::unique_ptr<DevicesCommands> &queues
 
 } // namespace
 
+std::shared_ptr<DeviceCommands> ocxTeranox::deviceQueue(qint16 intIdDevice)
+{
+    const QString channel = proto().GetChannelForDevice(intIdDevice);
+    if (channel.isEmpty())
+        return nullptr;
+    return queueOf(m_objDevicesCommands, channel);
+}
+
 bool ocxTeranox::AsyncCmd(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1)
 {
     bool result = false;
     trapped("AsyncCmd", [&] {
-        const QString channel = proto().GetChannelForDevice(intIdDevice);
-        if (channel.isEmpty())
+        const std::shared_ptr<DeviceCommands> queue = deviceQueue(intIdDevice);
+        if (!queue)
             return;
-        const std::shared_ptr<DeviceCommands> queue = queueOf(m_objDevicesCommands, channel);
         for (qint16 slot = 1; slot <= DeviceCommands::SlotCount; ++slot) {
             const std::shared_ptr<Command> pending = queue->GetCommandRequest(slot);
             if (pending->ProtCmd() == ProtocolCmd::ProtocolCmd_NoCOMMAND) {
@@ -93,11 +100,10 @@ bool ocxTeranox::AsyncCmd(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtPar
 bool ocxTeranox::AsyncCmdFirst(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1)
 {
     bool result = false;
-    trapped("AsyncCmd", [&] {
-        const QString channel = proto().GetChannelForDevice(intIdDevice);
-        if (channel.isEmpty())
+    trapped("AsyncCmdFirst", [&] {
+        const std::shared_ptr<DeviceCommands> queue = deviceQueue(intIdDevice);
+        if (!queue)
             return;
-        const std::shared_ptr<DeviceCommands> queue = queueOf(m_objDevicesCommands, channel);
         Command request;
         request.setIDDevice(intIdDevice);
         request.setProtCmd(ProtCmd);
@@ -111,7 +117,7 @@ bool ocxTeranox::AsyncCmdFirst(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 v
 
 void ocxTeranox::DropQueued(qint16 intIdDevice, ProtocolCmd ProtCmd, qint16 vrtParameter1)
 {
-    trapped("AsyncCmd", [&] {
+    trapped("DropQueued", [&] {
         const auto queue = m_objDevicesCommands ? m_objDevicesCommands->Item(proto().GetChannelForDevice(intIdDevice))
                                                 : nullptr;
         if (!queue)
