@@ -2,7 +2,9 @@
 // meters, temperatures, samples, voltages and currents, information and
 // technical information — come from the network: whatever their bytes, the
 // network control takes them without harm, for a device of any family or for
-// an id it does not hold. So does a TAVO's channel block read back: once
+// an id it does not hold, through the dispatch that holds a status for its
+// confirmation and straight to the family decoders behind it. So does a
+// TAVO's channel block read back, as its status reported it: once
 // parsed, the control takes it into the stored configuration whole, and the
 // stored block then writes as the one received.
 #include "Clock.h"
@@ -21,7 +23,14 @@ public:
     void reply(quint8 kind, qint16 id, const QByteArray &text)
     {
         switch (kind % 7) {
-        case 0: m_c.clsAmp_StatusArrival(id, text); break;
+        case 0:
+            // Through the dispatch a status is held for its confirmation; the
+            // decoders behind it must take whatever passes for whole as well.
+            if (kind & 0x80)
+                decode(id, text);
+            else
+                m_c.clsAmp_StatusArrival(id, text);
+            break;
         case 1: m_c.clsamp_LevmonArrival(id, text); break;
         case 2: m_c.clsamp_TemperatureArrival(id, text); break;
         case 3: m_c.clsamp_GetSamplesArrival(id, text); break;
@@ -29,6 +38,19 @@ public:
         case 5: m_c.clsamp_InformationArrival(id, text); break;
         default: m_c.clsamp_TechInformationArrival(id, text); break;
         }
+    }
+    // A status as a confirmed one reaches its family's decoder.
+    void decode(qint16 id, const QByteArray &text)
+    {
+        if (!m_c.ReplyIsWhole(id, 'S', text))
+            return;
+        const Device_Model family = Tools().GetDeviceModelFromPrefix(text);
+        if (ModelType::IsRSeries(family))
+            m_c.StatusArrival_r(id, text);
+        else if (family == Device_Model::MODEL_VW_Amplifier)
+            m_c.StatusArrival_Vw(id, text);
+        else if (family == Device_Model::MODEL_TAVO)
+            m_c.StatusArrival_TAVO(id, text);
     }
     std::size_t tableSize() const { return m_c.m_arrDevices.size(); }
     // The channel block as read back, taken while the stored one has not been
@@ -39,6 +61,8 @@ public:
         TAVOChannelSetting &stored = *m_c.device(id).objTAVOConfig.edit().Item(1);
         stored.setInitialized(false);
         stored.setChangedFromLocale(false);
+        // Read because the amplifier's status reported this block's checksum.
+        stored.setSettingsCRC(received->CalculateCrc());
         m_c.clsDsp_TAVODspChannelSettingsArrival(id, 1, received);
         return *m_c.device(id).objTAVOConfig->Item(1);
     }
