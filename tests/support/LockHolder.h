@@ -22,9 +22,10 @@ class LockHolder
 {
 public:
     // Starts the holder on the folder and waits until it says whether it got
-    // the lock: "held", "busy", "unwritable" or "failed" (empty when it never
-    // answered). With a user id it runs as that user (and group), as a copy
-    // the operator starts while the folder holds files of root's.
+    // the lock: "held", "busy", "unwritable", "unlockable" or "failed" (empty
+    // when it never answered). With a user id it runs as that user (and
+    // group), as a copy the operator starts while the folder holds files of
+    // root's.
     QString start(const QString &folder, uid_t asUser = 0, gid_t asGroup = 0)
     {
         if (asUser != 0) {
