@@ -1,9 +1,12 @@
 #pragma once
 // Another process that takes a program folder's lock (tests/support/
 // ProgramLockHolder.cpp), for the tests of one program per folder.
+#include "ProgramLock.h"
+
 #include <QProcess>
 #include <QString>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -62,4 +65,19 @@ public:
 
 private:
     QProcess m_process;
+};
+
+// For the life of the object every lock in this process is answered as a
+// file system that cannot lock answers (by default "No locks available", as
+// an NFS mount whose lock manager is out of reach).
+class FileSystemWithoutLocks
+{
+public:
+    explicit FileSystemWithoutLocks(int answer = ENOLCK)
+    {
+        platform::ProgramLock::setLockCallForTests([answer](int, int) { return answer; });
+    }
+    ~FileSystemWithoutLocks() { platform::ProgramLock::setLockCallForTests({}); }
+    FileSystemWithoutLocks(const FileSystemWithoutLocks &) = delete;
+    FileSystemWithoutLocks &operator=(const FileSystemWithoutLocks &) = delete;
 };

@@ -219,21 +219,12 @@ TEST(ProgramLock, AFileSystemThatCannotLockLetsACopyRunHoldingNothing)
                         {ENOSYS, Result::CannotLock},   {EINVAL, Result::CannotLock},
                         {EIO, Result::Failed},          {ENOMEM, Result::Failed},
                         {EWOULDBLOCK, Result::HeldByOther}};
-    const struct Restore
-    {
-        ~Restore() { ProgramLock::setLockCallForTests({}); }
-    } restore;
     for (const Row &r : rows) {
         SCOPED_TRACE(qt_error_string(r.answer).toStdString());
-        int asked = 0;
-        ProgramLock::setLockCallForTests([&](int, int) {
-            ++asked;
-            return r.answer;
-        });
+        const FileSystemWithoutLocks answering(r.answer);
         QTemporaryDir dir;
         ProgramLock lock;
         EXPECT_EQ(lock.acquire(dir.path()), r.result);
-        EXPECT_EQ(asked, 1);
         EXPECT_FALSE(lock.held());
         EXPECT_FALSE(lock.holds(dir.path()));
         if (r.result != Result::HeldByOther) {
@@ -241,7 +232,7 @@ TEST(ProgramLock, AFileSystemThatCannotLockLetsACopyRunHoldingNothing)
         }
     }
 
-    ProgramLock::setLockCallForTests([](int, int) { return ENOLCK; });
+    const FileSystemWithoutLocks cannotLock;
     const struct
     {
         const char *what;

@@ -2,6 +2,7 @@
 // and rename, and files that are no regular files (devices, fifos, folders,
 // links to them) never cost the old file, never hang and never pass as done.
 #include "FileSizeLimit.h"
+#include "LockHolder.h"
 #include "ProfileIni.h"
 #include "ProgramLock.h"
 #include "SafeFile.h"
@@ -244,9 +245,10 @@ TEST(SafeFileTest, AFamilysLeftoverGoesAlsoWhereItsFileWasNeverSavedWhole)
             ASSERT_TRUE(saveFileAtomically(dir.filePath(name), "bytes of " + name.toUtf8()));
     }
     ProgramLock lock;
-    ProgramLock::setLockCallForTests([](int, int) { return ENOLCK; });
-    ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::CannotLock);
-    ProgramLock::setLockCallForTests({});
+    {
+        const FileSystemWithoutLocks cannotLock;
+        ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::CannotLock);
+    }
     EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), saved), QStringList());
 
     ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::Acquired);
@@ -342,7 +344,7 @@ TEST(SafeFileTest, ANameAsLongAsTheFolderTakesIsSavedAndItsLeftoverKnown)
         const QRegularExpression form(QStringLiteral("^(.*)\\.saving-[A-Za-z0-9]{6}$"));
         const QRegularExpressionMatch m = form.match(temporary);
         ASSERT_TRUE(m.hasMatch()) << temporary.toStdString();
-        EXPECT_EQ(m.captured(1), wholeCharactersWithin(r.name, room));
+        EXPECT_EQ(m.captured(1).toStdString(), wholeCharactersWithin(r.name, room).toStdString());
 
         // Left by a save cut short, it is known as this file's own and goes;
         // the same form beside a name that is not saved here stays.
@@ -389,7 +391,7 @@ TEST(SafeFileTest, ATemporaryNameFitsTheRealLimitOfTheFolder)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
         const QString name = temporarySaveName(r.name, QStringLiteral("Ab3dE9"), r.nameMax);
-        EXPECT_EQ(name, r.stem + QStringLiteral(".saving-Ab3dE9"));
+        EXPECT_EQ(name.toStdString(), (r.stem + QStringLiteral(".saving-Ab3dE9")).toStdString());
         EXPECT_LE(QFile::encodeName(name).size(), std::min(r.nameMax > 0 ? r.nameMax : 255L, 255L));
     }
 }

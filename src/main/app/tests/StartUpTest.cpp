@@ -300,19 +300,6 @@ TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheProgramInsteadOfOpeningIt)
 // program's file of the same form, the older form of a temporary name (no
 // name tells it apart from an operator's copy), and the form beside a name
 // the program saves in no other case or not at all.
-// The folder's file system answers every lock as one that cannot lock does,
-// while the object lives.
-struct FolderCannotLock
-{
-    FolderCannotLock()
-    {
-        platform::ProgramLock::setLockCallForTests([](int, int) { return ENOLCK; });
-    }
-    ~FolderCannotLock() { platform::ProgramLock::setLockCallForTests({}); }
-    FolderCannotLock(const FolderCannotLock &) = delete;
-    FolderCannotLock &operator=(const FolderCannotLock &) = delete;
-};
-
 // What saves cut short by a kill left of every file the program saves in its
 // folder goes at the next start, also of a system that was never saved whole,
 // and only by the copy that holds the folder. The operator's look-alikes stay
@@ -365,7 +352,7 @@ TEST_F(StartUpTest, WhatInterruptedSavesLeftIsRemovedAtTheNextStartAndNothingEls
     ui.clear();
     ended.clear();
     {
-        const FolderCannotLock cannotLock;
+        const FileSystemWithoutLocks cannotLock;
         runSplash();
         ASSERT_NE(main(), nullptr);
         EXPECT_TRUE(ended.isEmpty());
@@ -400,7 +387,7 @@ TEST_F(StartUpTest, ALockFileThatCannotBeUsedEndsTheStartNamingItAndWhy)
     // name is judged before any lock is asked for.
     for (const bool canLock : {true, false}) {
         SCOPED_TRACE(canLock ? "a file system that locks" : "a file system that cannot lock");
-        std::optional<FolderCannotLock> cannotLock;
+        std::optional<FileSystemWithoutLocks> cannotLock;
         if (!canLock)
             cannotLock.emplace();
         for (const auto &r : rows) {
@@ -436,7 +423,7 @@ TEST_F(StartUpTest, ALockFileThatCannotBeUsedEndsTheStartNamingItAndWhy)
 // its communication log says once that a second copy is not kept out here.
 TEST_F(StartUpTest, AFolderThatCannotLockStartsAndItsCommunicationLogSaysSoOnce)
 {
-    const FolderCannotLock cannotLock;
+    const FileSystemWithoutLocks cannotLock;
     runSplash();
     ASSERT_NE(main(), nullptr);
     EXPECT_TRUE(ended.isEmpty());
