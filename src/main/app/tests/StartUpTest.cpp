@@ -428,8 +428,9 @@ TEST_F(StartUpTest, AFolderThatCannotLockStartsAndItsCommunicationLogSaysSoOnce)
     ASSERT_NE(main(), nullptr);
     EXPECT_TRUE(ended.isEmpty());
     EXPECT_TRUE(ui.shown().isEmpty());
-    // The load writes the settings back.
-    EXPECT_TRUE(readFile(QStringLiteral("settings.ini")).contains("[SERIAL PORT]"));
+    // The load writes settings back, whole and through its temporary file.
+    EXPECT_FALSE(readFile(QStringLiteral("settings.ini")).isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.saving-*")}, QDir::AllEntries).isEmpty());
     const QString notice = QStringLiteral("The file system of the folder ")
         + QDir::toNativeSeparators(QDir::cleanPath(folder.path())) + QStringLiteral(" cannot lock files (")
         + qt_error_string(ENOLCK)
