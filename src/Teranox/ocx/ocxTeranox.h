@@ -778,11 +778,14 @@ private:
         qint32 counter = -1;  // change counter of the last status decoded
         QByteArray older;     // a status older than that, seen olderRun times in a row
         int olderRun = 0;
-        // Status requests failed since the last whole status: a time-out
-        // weighs TimeOutWeight, a bad reply 1; TimeOutWeight times the fault
-        // threshold is a device whose statuses do not arrive.
-        static constexpr int TimeOutWeight = 4;
-        int missed = 0;
+        // Status requests failed since the last whole status, apart: as many
+        // time-outs as the fault threshold, or SpoiledFactor times as many
+        // bad replies, is a device whose statuses do not arrive. A line that
+        // loses one byte in fifty spoils two statuses in three of amplifiers
+        // that work, so bad replies weigh far less than silence.
+        static constexpr int SpoiledFactor = 8;
+        int timedOut = 0;
+        int spoiled = 0;
         bool badPending = false; // the last request ended by a bad reply
     };
     QHash<qint16, StatusMemory> m_statusMemory;

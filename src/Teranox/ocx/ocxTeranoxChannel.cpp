@@ -114,7 +114,7 @@ void ocxTeranox::clsamp_Timeout(qint16 intIdDevice, const QString &strCommand)
         StatusMemory &m = m_statusMemory[intIdDevice];
         m.badPending = false;
         if (strCommand == QLatin1String("S"))
-            m.missed += StatusMemory::TimeOutWeight;
+            ++m.timedOut;
         CountTimeOut(intIdDevice);
     });
 }

@@ -25,6 +25,9 @@ constexpr int kTavoMeterLength = 58;
 // The same older status this many times in a row is the amplifier's counter
 // gone back (a reset), not a late reply.
 constexpr int kOlderRepeats = 3;
+// Replies bad in a row, in times the fault threshold, before each further one
+// counts as a time-out.
+constexpr int kBadRunFactor = 4;
 
 bool hexFrom(const QByteArray &text, qsizetype from)
 {
@@ -139,7 +142,8 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
     const QByteArray fields = actionableFields(family, strReturn);
     const qint32 counter = changeCounter(family, strReturn);
     StatusMemory &m = m_statusMemory[intIdDevice];
-    m.missed = 0;
+    m.timedOut = 0;
+    m.spoiled = 0;
     m.badPending = false;
     const auto taken = [&] {
         m.decoded = fields;
@@ -177,7 +181,9 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
 bool ocxTeranox::StatusesArrive(qint16 intIdDevice) const
 {
     const auto it = m_statusMemory.constFind(intIdDevice);
-    return it == m_statusMemory.cend() || it->missed < StatusMemory::TimeOutWeight * m_intNumFaultConnected;
+    return it == m_statusMemory.cend()
+           || (it->timedOut < m_intNumFaultConnected
+               && it->spoiled < StatusMemory::SpoiledFactor * m_intNumFaultConnected);
 }
 
 void ocxTeranox::clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, int intInARow)
@@ -188,10 +194,10 @@ void ocxTeranox::clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, 
         StatusMemory &m = m_statusMemory[intIdDevice];
         m.badPending = true;
         if (strCommand == QLatin1String("S"))
-            m.missed += 1;
+            ++m.spoiled;
         // A noisy line spoils many replies of amplifiers that work; only one
         // whose replies, or statuses, stay bad is failing.
-        if (intInARow > StatusMemory::TimeOutWeight * m_intNumFaultConnected || !StatusesArrive(intIdDevice))
+        if (intInARow > kBadRunFactor * m_intNumFaultConnected || !StatusesArrive(intIdDevice))
             CountTimeOut(intIdDevice);
     });
 }

@@ -41,6 +41,7 @@ const NoiseCase kNoise[] = {
     {"clean", noiseOf(0, 0, 0, 10), 2000},
     {"flips1in100", noiseOf(0.01, 0, 0, 11), 8000},
     {"drops1in100", noiseOf(0, 0.01, 0, 12), 8000},
+    {"drops1in50", noiseOf(0, 0.02, 0, 15), 4000},
     {"garbage1frameIn10", noiseOf(0, 0, 0.1, 13), 4000},
     {"allAtOnceAtHalfTheRates", noiseOf(0.005, 0.005, 0.05, 14), 4000},
 };

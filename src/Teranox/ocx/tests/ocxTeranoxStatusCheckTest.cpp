@@ -219,7 +219,7 @@ TEST_F(StatusCheckTest, RepliesAlwaysLateReportTheAmplifierLost)
 
 TEST_F(StatusCheckTest, OnlyRepliesThatStayBadCountLikeTimeOuts)
 {
-    // Threshold 5: a device whose statuses stay bad is lost at the 20th; one
+    // Threshold 5: a device whose statuses stay bad is lost at the 40th; one
     // whose other replies stay bad counts each after the 20th as a time-out.
     struct Case
     {
@@ -229,7 +229,7 @@ TEST_F(StatusCheckTest, OnlyRepliesThatStayBadCountLikeTimeOuts)
         int lostAt;
     };
     const QList<Case> cases = {
-        {"statuses", 'S', "R0" + QByteArray(47, '0'), 20},
+        {"statuses", 'S', "R0" + QByteArray(47, '0'), 40},
         {"level meters", 'L', "R0000000", 25},
     };
     for (const Case &c : cases) {
