@@ -764,6 +764,8 @@ private:
     // Whether the device's status requests are being answered (a device whose
     // statuses never arrive counts as not answering, whatever else it answers).
     bool StatusesArrive(qint16 intIdDevice) const;
+    // One status request of the device that got no answer at all.
+    void NoteStatusMissed(qint16 intIdDevice);
     void clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, int intInARow);
     // One failure of the device for the fault countdown, as a time-out counts
     // it (the body of clsamp_Timeout).
@@ -778,11 +780,18 @@ private:
         qint32 counter = -1;  // change counter of the last status decoded
         QByteArray older;     // a status older than that, seen olderRun times in a row
         int olderRun = 0;
-        // Status requests failed since the last whole status: a time-out
-        // weighs TimeOutWeight, a bad reply 1; TimeOutWeight times the fault
-        // threshold is a device whose statuses do not arrive.
-        static constexpr int TimeOutWeight = 4;
+        // Status requests in a row that got no answer at all: as many as the
+        // fault threshold is a device whose statuses do not arrive. A damaged
+        // status is an answer (only the amplifier asked answers on its line,
+        // only the one at its address over the network), so it starts the
+        // count again; so does a whole one.
         int missed = 0;
+        // Damaged statuses since the last whole one: SpoiledFactor times the
+        // fault threshold is a device whose statuses never arrive whole. A
+        // line that loses one byte in fifty spoils two statuses in three of
+        // amplifiers that work, so these weigh far less than silence.
+        static constexpr int SpoiledFactor = 8;
+        int spoiled = 0;
         bool badPending = false; // the last request ended by a bad reply
     };
     QHash<qint16, StatusMemory> m_statusMemory;
