@@ -89,6 +89,10 @@ public:
     void AddLog(const QString &strToLog, LogLevels enLogLevel);
     // The communication log (CVXCommLog.txt); its failures are signals of its own.
     CLogFile *CommLog() const { return m_objLog.get(); }
+    // Its name in the program folder and its bound in lines, for whoever
+    // writes to it before the control exists.
+    static QString CommLogName() { return QStringLiteral("CVXCommLog.txt"); }
+    static constexpr qint32 CommLogLines = 50000;
     // Every channel held / released; the tick goes on.
     void PauseTimer();
     void ResumeTimer();

@@ -4,6 +4,7 @@
 #include "OpenWindows.h"
 #include "ProgramFolder.h"
 #include "ProgramLock.h"
+#include "ocxTeranox.h"
 #include "Ui.h"
 #include "UserStore.h"
 #include "window/frmGroup.h"
@@ -46,10 +47,6 @@ platform::ProgramLock &folderLock()
     return lock;
 }
 
-// The communication log's name and line limit, as the network control keeps it.
-const QString kCommLogName = QStringLiteral("CVXCommLog.txt");
-constexpr qint32 kCommLogLines = 50000;
-
 // Said once per start, whatever log level the operator chose later: whoever
 // reads the log after a mix-up of two copies learns why nothing kept the
 // second one out.
@@ -57,7 +54,7 @@ void logNoLock(const QString &folder, const QString &reason)
 {
     CLogFile log;
     log.setLogLevel(LogLevels::Errors);
-    log.initLog(kCommLogName, folder + QLatin1Char('/'), kCommLogLines);
+    log.initLog(ocxTeranox::CommLogName(), folder + QLatin1Char('/'), ocxTeranox::CommLogLines);
     log.AddLog(QStringLiteral("The file system of the folder ") + QDir::toNativeSeparators(folder)
                    + QStringLiteral(" cannot lock files (") + reason
                    + QStringLiteral("): a second copy of the program on this folder cannot be kept out here."),
