@@ -125,10 +125,18 @@ struct ModeOnly
     const char *mode;
 };
 constexpr ModeOnly kModeOnly[] = {
-    {"line-flips", "serial"},   {"line-drops", "serial"}, {"line-garbage", "serial"},
-    {"udp-late", "udp"},        {"udp-late-ms", "udp"},   {"udp-double", "udp"},
-    {"udp-reorder", "udp"},     {"udp-stray", "udp"},     {"udp-cross", "udp"},
-    {"address", "udp"},         {"port", "udp"},          {"broadcast", "udp"},
+    {"line-flips", "serial"},
+    {"line-drops", "serial"},
+    {"line-garbage", "serial"},
+    {"udp-late", "udp"},
+    {"udp-late-ms", "udp"},
+    {"udp-double", "udp"},
+    {"udp-reorder", "udp"},
+    {"udp-stray", "udp"},
+    {"udp-cross", "udp"},
+    {"address", "udp"},
+    {"port", "udp"},
+    {"broadcast", "udp"},
     {"broadcast-port", "udp"},
 };
 
