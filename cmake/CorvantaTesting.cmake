@@ -1,5 +1,5 @@
 # corvanta_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [DEFINITIONS ...] [GUI]
-#                   [PLATFORM <offscreen platform>])
+#                   [PLATFORM <offscreen platform>] [DEPENDS <targets built first>])
 # Builds one GoogleTest executable and registers its tests with ctest. Each test
 # runs with its own empty program folder, offscreen, and never needs a display,
 # a network or a device. PLATFORM gives the offscreen platform with its options
@@ -10,7 +10,7 @@ function(corvanta_add_test name)
   if(NOT CORVANTA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "PLATFORM" "SOURCES;LIBS;INCLUDES;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "PLATFORM" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "corvanta_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -34,6 +34,9 @@ function(corvanta_add_test name)
     target_link_libraries(${name} PRIVATE corvanta_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
   # One value per property: a list value (A=1;B=2) does not survive test
   # discovery and would swallow the properties after it. Further variables for
   # the test run are set by the test main.

@@ -79,7 +79,7 @@ struct DatagramNoise
     int lateMinMs = 700;     // ...by a time drawn evenly from this range
     int lateMaxMs = 700;
     double doubled = 0.0;    // sent twice
-    double reordered = 0.0;  // held back until the next one on the same path has gone
+    double reordered = 0.0;  // held back until the next one on the same path has gone, at most lateMaxMs
     // Misrouted. Towards the PC: a reply sent from another port of the
     // amplifier's own address (a stray) or from another amplifier's address
     // and port (a crossed sender). Towards the amplifiers: a request heard as

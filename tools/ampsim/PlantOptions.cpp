@@ -117,6 +117,29 @@ bool readNoiseRates(const QCommandLineParser &parser, PlantOptions &plant, QStri
     return true;
 }
 
+// The options only one mode uses, the program's own among them; every option
+// not listed applies to both.
+struct ModeOnly
+{
+    const char *option;
+    const char *mode;
+};
+constexpr ModeOnly kModeOnly[] = {
+    {"line-flips", "serial"},
+    {"line-drops", "serial"},
+    {"line-garbage", "serial"},
+    {"udp-late", "udp"},
+    {"udp-late-ms", "udp"},
+    {"udp-double", "udp"},
+    {"udp-reorder", "udp"},
+    {"udp-stray", "udp"},
+    {"udp-cross", "udp"},
+    {"address", "udp"},
+    {"port", "udp"},
+    {"broadcast", "udp"},
+    {"broadcast-port", "udp"},
+};
+
 } // namespace
 
 void PlantOptions::setUp(Amplifier &amp) const
@@ -151,10 +174,12 @@ void addPlantOptions(QCommandLineParser &parser)
     rate("line-drops", "Serial line noise: share of bytes lost (0-1).");
     rate("line-garbage", "Serial line noise: share of frames with 1-8 random bytes, framing bytes among them, ahead of them (0-1).");
     rate("udp-late", "UDP noise: share of datagrams held back by --udp-late-ms (0-1).");
-    parser.addOption({QStringLiteral("udp-late-ms"), QStringLiteral("How long a late datagram is held back: ms, or a range min-max drawn from evenly."),
+    parser.addOption({QStringLiteral("udp-late-ms"), QStringLiteral("How long a late datagram is held back: ms, or a range min-max drawn from evenly; "
+                                     "the longest is also the most a reordered one waits."),
                       QStringLiteral("ms[-ms]"), QStringLiteral("700")});
     rate("udp-double", "UDP noise: share of datagrams sent twice (0-1).");
-    rate("udp-reorder", "UDP noise: share of datagrams held back until the next one of that amplifier has gone (0-1).");
+    rate("udp-reorder", "UDP noise: share of datagrams held back until the next one of that amplifier has gone, "
+                         "or the longest --udp-late-ms if none follows sooner (0-1).");
     rate("udp-stray", "UDP noise: share of datagrams misrouted by port: a reply sent from another port of the amplifier's "
                       "address, a request answered to the next port of its sender (0-1).");
     rate("udp-cross", "UDP noise: share of datagrams through the next amplifier: a reply sent from its address and port, "
@@ -227,6 +252,20 @@ bool readPlantOptions(const QStringList &arguments, PlantOptions &plant, QString
         return false;
     }
     return readPlantOptions(parser, plant, why);
+}
+
+bool optionsApplyTo(const QCommandLineParser &parser, const QString &mode, QString *why)
+{
+    // Only the options given: a default value applies to nothing.
+    for (const QString &given : parser.optionNames()) {
+        for (const ModeOnly &row : kModeOnly) {
+            if (given == QLatin1String(row.option) && mode != QLatin1String(row.mode)) {
+                *why = QStringLiteral("--%1 applies to %2 only, not to %3").arg(given, QLatin1String(row.mode), mode);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void wander(Amplifier &amp, int step)

@@ -53,6 +53,10 @@ bool readPlantOptions(const QCommandLineParser &parser, PlantOptions &plant, QSt
 // The same from a plain argument list (without the program name), as a file
 // of options holds it.
 bool readPlantOptions(const QStringList &arguments, PlantOptions &plant, QString *why);
+// False, naming the option, when one was given that the mode ("serial" or
+// "udp") has no use for: it would do nothing there, and a run that seems to
+// have noise but has none misleads whoever reads its results.
+bool optionsApplyTo(const QCommandLineParser &parser, const QString &mode, QString *why);
 
 // One step of the readings of a working amplifier: temperatures, meters and
 // load impedances move a little around where they started, slowly and

@@ -2,6 +2,7 @@
 #include "Timer.h"
 #include "UdpSocketControl.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ampsim {
@@ -173,6 +174,13 @@ void UdpBus::pass(Path &path, DatagramNoiseCounts &counts, Datagram d, const Onw
     if (d.fate.reordered && !path.held) {
         ++counts.reordered;
         path.held = std::move(d);
+        // A network reorders what it has in flight; it loses nothing for
+        // want of a datagram after it.
+        const int hold = ++path.holds;
+        after(std::max(1, m_noise.lateMaxMs), [&path, hold, onward] {
+            if (path.held && path.holds == hold)
+                onward(*std::exchange(path.held, std::nullopt));
+        });
         return;
     }
     onward(d);

@@ -74,7 +74,8 @@ private:
     struct Path
     {
         DatagramNoiseFilter noise;
-        std::optional<Datagram> held; // reordered: waits for the next one
+        std::optional<Datagram> held; // reordered: waits for the next one, or its hold time
+        int holds = 0;                // datagrams held so far: a hold time is for its own one
         std::deque<DatagramFate> queued;
     };
     struct Node
@@ -97,8 +98,9 @@ private:
     Node *crossingWith(const Node *node, const DatagramFate &fate) const;
     void after(int ms, std::function<void()> then);
 
-    // One way through the network: late, held back behind the next one,
-    // then handed onward (with the one held back, if any, after it).
+    // One way through the network: late, held back behind the next one (at
+    // most for the longest late time), then handed onward (with the one held
+    // back, if any, after it).
     using Onward = std::function<void(const Datagram &)>;
     void travel(Path &path, DatagramNoiseCounts &counts, Datagram d, const Onward &onward);
     void pass(Path &path, DatagramNoiseCounts &counts, Datagram d, const Onward &onward);

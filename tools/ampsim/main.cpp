@@ -16,8 +16,10 @@
 //         serial: --line-flips (bytes with a bit flipped), --line-drops (bytes
 //         lost), --line-garbage (frames with random bytes ahead of them);
 //         udp: --udp-late with --udp-late-ms 700 or 600-2000, --udp-double,
-//         --udp-reorder, --udp-stray (from another port of its address),
-//         --udp-cross (from the next amplifier's address)
+//         --udp-reorder (until the next one, or the longest --udp-late-ms),
+//         --udp-stray (from another port of its address),
+//         --udp-cross (from the next amplifier's address);
+//         an option of the other mode is refused (exit code 2)
 //       --join-late 2=5000,3=60000 (those amplifiers hear and answer nothing
 //       until that many ms after the start)
 //       --state-file <path> (what each amplifier holds, written five times a
@@ -87,9 +89,13 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const QStringList args = parser.positionalArguments();
     const QString mode = args.isEmpty() ? QStringLiteral("serial") : args.first();
+    if (mode != QLatin1String("serial") && mode != QLatin1String("udp")) {
+        std::fprintf(stderr, "ampsim: mode must be serial or udp\n");
+        return 2;
+    }
     PlantOptions plant;
     QString why;
-    if (!readPlantOptions(parser, plant, &why)) {
+    if (!optionsApplyTo(parser, mode, &why) || !readPlantOptions(parser, plant, &why)) {
         std::fprintf(stderr, "ampsim: %s\n", qPrintable(why));
         return 2;
     }
@@ -109,7 +115,7 @@ int main(int argc, char **argv)
         bus->setNoise(plant.lineNoise);
         out << "serial line: " << bus->devicePath() << Qt::endl;
         out << "start the program with CORVANTA_COM1=" << bus->devicePath() << Qt::endl;
-    } else if (mode == QLatin1String("udp")) {
+    } else {
         auto *bus = new UdpBus(&app);
         const QHostAddress base(parser.value(QStringLiteral("address")));
         const quint16 port = static_cast<quint16>(parser.value(QStringLiteral("port")).toUInt());
@@ -137,9 +143,6 @@ int main(int argc, char **argv)
             }
             out << "broadcasts: " << parser.value(QStringLiteral("broadcast")) << ':' << bport << Qt::endl;
         }
-    } else {
-        std::fprintf(stderr, "ampsim: mode must be serial or udp\n");
-        return 2;
     }
     if (parser.isSet(QStringLiteral("state-file"))) {
         const QString path = parser.value(QStringLiteral("state-file"));

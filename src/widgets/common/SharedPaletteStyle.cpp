@@ -5,12 +5,16 @@
 namespace widgets {
 namespace {
 
-// What of a palette the style draws with: every colour of every group, the
-// group the control is drawn in (a disabled one takes the disabled colours),
-// and which colours were set on the widget rather than taken from its parent.
+// What of a palette the style draws with: every colour of every group and the
+// group the control is drawn in (a disabled one takes the disabled colours).
+// Not which colours were set on the widget rather than taken from its parent:
+// the base style draws from the colours alone and never reads that mask (a
+// style sheet's style, which does, reads it before it hands a control down
+// here), so two palettes apart only in it draw alike, and holding them apart
+// would only give the cache more names.
 size_t drawingHash(const QPalette &palette)
 {
-    size_t h = qHashMulti(0, static_cast<int>(palette.currentColorGroup()), palette.resolveMask());
+    size_t h = qHashMulti(0, static_cast<int>(palette.currentColorGroup()));
     for (int group = 0; group < QPalette::NColorGroups; ++group) {
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
             const QBrush &brush = palette.brush(static_cast<QPalette::ColorGroup>(group),
@@ -22,10 +26,10 @@ size_t drawingHash(const QPalette &palette)
 }
 
 // Whether the style draws the two alike. Palettes compare equal on their
-// colours alone: the group they are drawn in and the mask are compared here.
+// colours alone: the group they are drawn in is compared here.
 bool drawnAlike(const QPalette &a, const QPalette &b)
 {
-    return a.currentColorGroup() == b.currentColorGroup() && a.resolveMask() == b.resolveMask() && a == b;
+    return a.currentColorGroup() == b.currentColorGroup() && a == b;
 }
 
 // The same palette under a cache key of its own: a colour changed and set

@@ -33,8 +33,9 @@ public:
                             const QWidget *widget = nullptr) const override;
 
     // The palette held for these colours in this group: one object, and one
-    // cache key, for every palette equal to it in its colours, the group it is
-    // drawn in and the colours set on the widget; a key of its own for each.
+    // cache key, for every palette equal to it in its colours and the group it
+    // is drawn in, whichever of its colours were set on the widget; a key of
+    // its own for each.
     // Past MaxPalettes different ones, a palette is drawn as it comes.
     QPalette shared(const QPalette &palette) const;
     int heldPalettes() const { return static_cast<int>(m_keys.size()); }

@@ -394,6 +394,35 @@ TEST(UdpBus, NoiseSeenByAPlainSocket)
              EXPECT_EQ(u.a5->receivedTotal(), 1);
              EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).reordered, 2);
          }},
+        {"a reordered reply with none after it goes when its hold time is up",
+         {.lateMinMs = 1500, .lateMaxMs = 1500, .reordered = 1.0}, [&](NoisyUdp &u) {
+             EXPECT_TRUE(u.exchange(4).isEmpty());
+             u.clock.advance(1499);
+             EXPECT_TRUE(u.take().isEmpty()) << "held";
+             u.clock.advance(1);
+             auto got = u.take();
+             ASSERT_EQ(got.size(), 1);
+             EXPECT_EQ(got[0].bytes, u.replyOf(4, 'S'));
+             // Held again and overtaken: the hold time of that one is not
+             // the next one's.
+             EXPECT_TRUE(u.exchange(4).isEmpty());
+             u.clock.advance(1000);
+             u.ask(4, 4, 'v', "10A");
+             ASSERT_TRUE(u.pumpUntil(answered(u.a4, 3)));
+             got = u.take();
+             ASSERT_EQ(got.size(), 2);
+             EXPECT_EQ(got[0].bytes, u.replyOf(4, 'v'));
+             EXPECT_TRUE(u.exchange(4).isEmpty()) << "the next one held";
+             u.clock.advance(500);
+             EXPECT_TRUE(u.take().isEmpty()) << "when the one before would have gone";
+             u.clock.advance(999);
+             EXPECT_TRUE(u.take().isEmpty());
+             u.clock.advance(1);
+             EXPECT_EQ(u.take().size(), 1);
+             u.clock.advance(3000);
+             EXPECT_TRUE(u.take().isEmpty()) << "each one sent once";
+             EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).reordered, 3);
+         }},
         {"a stray", {.stray = 1.0}, [&](NoisyUdp &u) {
              const auto got = u.exchange(4);
              ASSERT_EQ(got.size(), 1);

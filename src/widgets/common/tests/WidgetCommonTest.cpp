@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <cstdlib>
+#include <memory>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -274,4 +276,135 @@ TEST(SharedPaletteStyle, EqualColoursAreDrawnUnderOneKeyOthersUnderTheirOwn)
     EXPECT_EQ(style.shared(late).cacheKey(), late.cacheKey());
     EXPECT_EQ(style.shared(QPalette(QColor(40, 44, 52))).cacheKey(), first.cacheKey()) << "the ones held still are";
     EXPECT_EQ(style.heldPalettes(), widgets::SharedPaletteStyle::MaxPalettes);
+}
+
+namespace {
+
+// The controls Fusion keeps in the pixmap cache under names made of the
+// palette's cache key, the size and the state, but not the colour group.
+enum class Cached { ComboBox, SpinBox, Slider };
+
+const char *nameOf(Cached c)
+{
+    return c == Cached::ComboBox ? "combo box" : c == Cached::SpinBox ? "spin box" : "slider";
+}
+
+// The control drawn enabled, its window not the active one (a window behind
+// another, or one drawn while hidden), on an image of its own.
+QImage drawCached(const QStyle &style, Cached control, const QPalette &palette, int width)
+{
+    QImage image(width, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    const auto setUp = [&](QStyleOptionComplex &o) {
+        o.rect = QRect(0, 0, width, 24);
+        o.palette = palette;
+        o.state = QStyle::State_Enabled;
+        o.subControls = QStyle::SC_All;
+    };
+    switch (control) {
+    case Cached::ComboBox: {
+        QStyleOptionComboBox o;
+        setUp(o);
+        o.currentText = QStringLiteral("12");
+        style.drawComplexControl(QStyle::CC_ComboBox, &o, &painter);
+        break;
+    }
+    case Cached::SpinBox: {
+        QStyleOptionSpinBox o;
+        setUp(o);
+        o.frame = true;
+        style.drawComplexControl(QStyle::CC_SpinBox, &o, &painter);
+        break;
+    }
+    case Cached::Slider: {
+        QStyleOptionSlider o;
+        setUp(o);
+        o.maximum = 10;
+        o.sliderPosition = 4;
+        o.orientation = Qt::Horizontal;
+        style.drawComplexControl(QStyle::CC_Slider, &o, &painter);
+        break;
+    }
+    }
+    return image;
+}
+
+// A palette whose button colour differs between the active and the inactive
+// group; each call makes one with a cache key of its own.
+QPalette buttonsApartByGroup(QPalette::ColorGroup group)
+{
+    QPalette p(QColor(43, 46, 52));
+    p.setColor(QPalette::Active, QPalette::Button, QColor(90, 120, 200));
+    p.setColor(QPalette::Inactive, QPalette::Button, QColor(200, 90, 60));
+    p.setCurrentColorGroup(group);
+    return p;
+}
+
+QPalette inGroup(QPalette palette, QPalette::ColorGroup group)
+{
+    palette.setCurrentColorGroup(group);
+    return palette;
+}
+
+constexpr Cached kCached[] = {Cached::ComboBox, Cached::SpinBox, Cached::Slider};
+
+} // namespace
+
+// A palette reaches the style in one group, and then the same palette (one
+// cache key) in another: it is held twice, and the second must not keep the
+// first one's key. Otherwise a third palette of those colours, which Fusion
+// would draw under a key of its own, is handed the second and finds what the
+// first drew at its size: an inactive control in the active colours.
+TEST(SharedPaletteStyle, APixmapDrawnInOneColourGroupIsNeverFoundForAnother)
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (Cached control : kCached) {
+        SCOPED_TRACE(nameOf(control));
+        QPixmapCache::clear();
+        const QImage plain = drawCached(*fusion, control, buttonsApartByGroup(QPalette::Inactive), 60);
+        QPixmapCache::clear();
+        ASSERT_NE(plain, drawCached(*fusion, control, buttonsApartByGroup(QPalette::Active), 60))
+            << "the groups look alike in Fusion: the case shows nothing";
+
+        widgets::SharedPaletteStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPixmapCache::clear();
+        const QPalette first = buttonsApartByGroup(QPalette::Active);
+        drawCached(style, control, first, 60);
+        drawCached(style, control, inGroup(first, QPalette::Inactive), 50);
+        EXPECT_EQ(style.heldPalettes(), 2);
+        EXPECT_TRUE(drawCached(style, control, buttonsApartByGroup(QPalette::Inactive), 60) == plain)
+            << "drawn in the active group's colours";
+    }
+    QPixmapCache::clear();
+}
+
+// Which colours were set on a control and which it took from its window does
+// not change a pixel of what the style draws: a palette that sets a colour and
+// one that inherits the same colour are drawn as one, under one key.
+TEST(SharedPaletteStyle, WhatWasSetOnTheControlDoesNotKeepEqualColoursApart)
+{
+    QPalette inherits(QColor(43, 46, 52));
+    inherits.setResolveMask(0);
+    QPalette sets = inherits;
+    sets.setResolveMask(QPalette::ResolveMask(1) << QPalette::Button);
+    ASSERT_EQ(inherits, sets);
+    ASSERT_NE(inherits.cacheKey(), sets.cacheKey());
+
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    widgets::SharedPaletteStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (Cached control : kCached) {
+        SCOPED_TRACE(nameOf(control));
+        QPixmapCache::clear();
+        const QImage plainInherits = drawCached(*fusion, control, inherits, 60);
+        QPixmapCache::clear();
+        const QImage plainSets = drawCached(*fusion, control, sets, 60);
+        EXPECT_TRUE(plainInherits == plainSets) << "Fusion draws them apart: the mask must stay in the key";
+        QPixmapCache::clear();
+        EXPECT_TRUE(drawCached(style, control, inherits, 60) == plainInherits);
+        EXPECT_TRUE(drawCached(style, control, sets, 60) == plainSets);
+    }
+    EXPECT_EQ(style.shared(sets).cacheKey(), style.shared(inherits).cacheKey());
+    EXPECT_EQ(style.heldPalettes(), 1);
+    QPixmapCache::clear();
 }
