@@ -118,6 +118,7 @@ bool readNoiseRates(const QCommandLineParser &parser, PlantOptions &plant, QStri
         {"line-garbage", &plant.lineNoise.garbage},   {"udp-late", &plant.datagramNoise.late},
         {"udp-double", &plant.datagramNoise.doubled}, {"udp-reorder", &plant.datagramNoise.reordered},
         {"udp-stray", &plant.datagramNoise.stray},    {"udp-cross", &plant.datagramNoise.crossed},
+        {"udp-flips", &plant.datagramNoise.flips},
     };
     for (const auto &[name, field] : rates) {
         bool ok = false;
@@ -329,6 +330,8 @@ void addPlantOptions(QCommandLineParser &parser)
                       "address, a request answered to the next port of its sender (0-1).");
     rate("udp-cross", "UDP noise: share of datagrams through the next amplifier: a reply sent from its address and port, "
                       "a request heard by it instead (0-1).");
+    rate("udp-flips", "UDP noise: share of datagram bytes with one bit flipped, as behind a gateway to a noisy serial "
+                      "segment (0-1).");
     parser.addOption({QStringLiteral("noise-towards"), QStringLiteral("Way of the line and UDP noise: pc (the replies), amps (the requests) or both."),
                       QStringLiteral("way"), QStringLiteral("pc")});
     parser.addOption({QStringLiteral("noise-seed"), QStringLiteral("Seed of the line and UDP noise."), QStringLiteral("n"), QStringLiteral("1")});

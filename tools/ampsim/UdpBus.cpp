@@ -169,6 +169,8 @@ void UdpBus::travel(Path &path, DatagramNoiseCounts &counts, Datagram d, const O
     } else if (path.noise.active()) {
         d.fate = path.noise.draw();
     }
+    if (path.noise.active())
+        d.bytes = path.noise.flip(d.bytes, counts.flips);
     if (d.fate.lateMs > 0) {
         ++counts.late;
         after(d.fate.lateMs, [this, &path, &counts, d, onward] { pass(path, counts, d, onward); });

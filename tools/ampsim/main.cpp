@@ -17,7 +17,8 @@
 //         lost), --line-garbage (frames with random bytes ahead of them);
 //         udp: --udp-late with --udp-late-ms 700 or 600-2000, --udp-double,
 //         --udp-reorder, --udp-stray (from another port of its address),
-//         --udp-cross (from the next amplifier's address)
+//         --udp-cross (from the next amplifier's address), --udp-flips
+//         (datagram bytes with a bit flipped)
 //       --join-late 2=5000,3=60000 (those amplifiers hear and answer nothing
 //       until that many ms after the start)
 //       readings as a rack's, per id: --reading-alternate 2=temperature:1 or
