@@ -107,7 +107,7 @@ public:
     }
 
     void report(benchmark::State &state, const char *link, Readings readings, double flips, qint64 timeouts,
-                qint64 commands) const
+                qint64 commands, int connected) const
     {
         const qint64 polls = m_statuses - m_again;
         const double windowS = static_cast<double>(m_toMs - m_fromMs) / 1000.0;
@@ -134,15 +134,16 @@ public:
         state.counters["longest_wait_s"] = static_cast<double>(longest) / 1000.0;
         state.counters["asked_again"] = double(m_again);
         state.counters["timeouts"] = double(timeouts);
+        state.counters["connected"] = connected;
         for (auto it = m_letters.begin(); it != m_letters.end(); ++it)
             std::printf("%c=%lld ", it->first, static_cast<long long>(it->second));
         std::printf("\n%s, flips %.2f, %s: %lld frames, %lld status requests (%lld asked again) in %.0f s: %.3f frames "
                     "and %.3f status requests per status poll, each amplifier polled every %.2f s (the longest "
-                    "wait %.1f s); %lld time-outs of %lld requests\n",
+                    "wait %.1f s); %lld time-outs of %lld requests; %d amplifiers connected\n",
                     link, flips, readings == Readings::Moving ? "moving readings" : "steady readings", static_cast<long long>(m_frames),
                     static_cast<long long>(m_statuses), static_cast<long long>(m_again), windowS, framesPerPoll,
                     perPoll, period, static_cast<double>(longest) / 1000.0, static_cast<long long>(timeouts),
-                    static_cast<long long>(commands));
+                    static_cast<long long>(commands), connected);
     }
 
 private:
@@ -156,6 +157,14 @@ private:
     std::map<char, qint64> m_letters;
     std::map<qint16, std::vector<qint64>> m_polls;
 };
+
+int connected(ocxTeranox &control)
+{
+    int n = 0;
+    for (qint16 id = 1; id <= kAmplifiers; ++id)
+        n += control.IsConnected(id) ? 1 : 0;
+    return n;
+}
 
 // Moves the readings of the plant one step a second from now on, as the
 // emulator's --moving does; on the platform clock, fake or real.
@@ -219,6 +228,9 @@ void BM_PollOnALine(benchmark::State &state, Readings readings, double flips)
         clock.advance(100);
         look();
     }
+    const clsProtocol &proto = *control->ProtocollClass();
+    const qint64 timeoutsBefore = proto.NumTimeOut(100);
+    const qint64 requestsBefore = proto.NumComandi(100);
     for (auto _ : state) {
         tally.start(clock.monotonicMs());
         for (qint64 ms = 0; ms < seconds * 1000LL; ms += 100) {
@@ -227,8 +239,8 @@ void BM_PollOnALine(benchmark::State &state, Readings readings, double flips)
         }
         tally.stop(clock.monotonicMs());
     }
-    tally.report(state, "serial", readings, flips, control->ProtocollClass()->NumTimeOut(100),
-                 control->ProtocollClass()->NumComandi(100));
+    tally.report(state, "serial", readings, flips, proto.NumTimeOut(100) - timeoutsBefore,
+                 proto.NumComandi(100) - requestsBefore, connected(*control));
     control.reset();
 }
 
@@ -280,18 +292,20 @@ void BM_PollOverUdp(benchmark::State &state, Readings readings, double flips)
                      [&tally](const ampsim::Request &r) { tally.frame(r, platform::monotonicMs()); });
 
     control->SetOnLine(true, true);
-    if (!bench::waitForPlant(proto, *control, kAmplifiers)) {
-        state.SkipWithError("not every amplifier was found");
-        return;
-    }
-    platform::waitMs(5000); // every amplifier's first status confirmed and taken
+    // On a noisy network some may not be found in time: the poll of those
+    // that were is measured all the same, and `connected` tells how many.
+    if (!bench::waitForPlantRead(proto, *control, kAmplifiers))
+        platform::waitMs(5000);
+    const qint64 timeoutsBefore = control->TimeoutReceived(100);
+    const qint64 requestsBefore = control->PacketSent(100);
     for (auto _ : state) {
         tally.start(platform::monotonicMs());
         platform::waitMs(seconds * 1000LL);
         tally.stop(platform::monotonicMs());
         state.SetIterationTime(seconds);
     }
-    tally.report(state, "udp", readings, flips, control->TimeoutReceived(100), control->PacketSent(100));
+    tally.report(state, "udp", readings, flips, control->TimeoutReceived(100) - timeoutsBefore,
+                 control->PacketSent(100) - requestsBefore, connected(*control));
 }
 
 BENCHMARK_CAPTURE(BM_PollOnALine, steady_clean, Readings::Steady, 0.0)->Iterations(1)->Unit(benchmark::kSecond);

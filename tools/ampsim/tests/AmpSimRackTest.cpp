@@ -2,13 +2,14 @@
 // status read, its own factory reset, counters that wrap, a spare unit put in
 // at an id, and the plant options that ask for them.
 #include "Amplifier.h"
+#include "AskAmplifier.h"
 #include "Clock.h"
+#include "PcSocket.h"
 #include "PlantOptions.h"
 #include "SerialBus.h"
 #include "SerialControl.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
-#include "UdpSocketControl.h"
 #include "Wait.h"
 
 #include <QObject>
@@ -20,13 +21,7 @@ using namespace ampsim;
 
 namespace {
 
-std::optional<Request> ask(Amplifier &amp, char command, const QByteArray &params = {})
-{
-    const QList<Outgoing> out = amp.handle(wire::decode(wire::encode(amp.id(), command, params)));
-    if (out.isEmpty())
-        return std::nullopt;
-    return wire::decode(out[0].bytes);
-}
+using ampsim::testsupport::ask;
 
 Amplifier liveAmplifier(Family family, qint16 id = 7)
 {
@@ -313,21 +308,14 @@ TEST(SwapAmplifier, ASpareTakesTheIdAtTheSameUdpAddress)
     EXPECT_EQ(spare.live().changeCounter, 0);
     EXPECT_EQ(bus.endpointOf(4), endpoint);
 
-    platform::UdpSocketControl client;
-    ASSERT_TRUE(client.bind(testenv::freeUdpPort()));
-    QList<QByteArray> replies;
-    QStringList from;
-    QObject::connect(&client, &platform::UdpSocketControl::DataArrival,
-                     [&](const QByteArray &d, const QString &h, quint16 p) {
-                         replies.append(d);
-                         from.append(h + QLatin1Char(':') + QString::number(p));
-                     });
-    client.setRemoteHost(QStringLiteral("127.0.0.14"));
-    client.setRemotePort(port);
-    ASSERT_TRUE(client.SendData(wire::encode(4, 'S', "")));
-    ASSERT_TRUE(platform::waitUntil([&] { return !replies.isEmpty(); }, 2000));
-    EXPECT_EQ(replies[0], wire::encode(4, 'S', "T0STATUS"));
-    EXPECT_EQ(from[0], endpoint);
+    testsupport::PcSocket pc;
+    ASSERT_TRUE(pc.bound);
+    pc.socket.setRemoteHost(QStringLiteral("127.0.0.14"));
+    pc.socket.setRemotePort(port);
+    ASSERT_TRUE(pc.socket.SendData(wire::encode(4, 'S', "")));
+    ASSERT_TRUE(platform::waitUntil([&] { return !pc.replies.isEmpty(); }, 2000));
+    EXPECT_EQ(pc.replies[0], wire::encode(4, 'S', "T0STATUS"));
+    EXPECT_EQ(pc.from[0], endpoint);
     EXPECT_EQ(spare.received('S'), 1);
 }
 
