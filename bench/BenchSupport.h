@@ -67,4 +67,15 @@ bool waitForPlant(Protocol &proto, Control &control, int count)
         20000);
 }
 
+// Waits for the plant as waitForPlant does, then 5 s more: every amplifier's
+// first status confirmed and taken. False when not every amplifier was found.
+template <typename Protocol, typename Control>
+bool waitForPlantRead(Protocol &proto, Control &control, int count)
+{
+    if (!waitForPlant(proto, control, count))
+        return false;
+    platform::waitMs(5000);
+    return true;
+}
+
 } // namespace bench

@@ -480,11 +480,10 @@ static void BM_StatusConfirmationsOnACleanLink(benchmark::State &state)
     });
 
     control->SetOnLine(true, true);
-    if (!bench::waitForPlant(proto, *control, kAmplifiers)) {
+    if (!bench::waitForPlantRead(proto, *control, kAmplifiers)) {
         state.SkipWithError("not every amplifier was found");
         return;
     }
-    platform::waitMs(5000); // every amplifier's first status confirmed and taken
     for (auto _ : state) {
         counting = true;
         QElapsedTimer clock;

@@ -40,6 +40,7 @@ DatagramNoiseCounts &DatagramNoiseCounts::operator+=(const DatagramNoiseCounts &
     reordered += o.reordered;
     strays += o.strays;
     crossed += o.crossed;
+    flips += o.flips;
     return *this;
 }
 
@@ -63,6 +64,14 @@ QByteArray LineNoiseFilter::garbageRun()
     return run;
 }
 
+namespace {
+// One bit of the byte, drawn at random, flipped.
+char bitten(std::mt19937 &random, char c)
+{
+    return static_cast<char>(static_cast<quint8>(c) ^ (1u << std::uniform_int_distribution<int>(0, 7)(random)));
+}
+} // namespace
+
 QByteArray LineNoiseFilter::apply(const QByteArray &bytes)
 {
     if (!m_noise.any())
@@ -81,7 +90,7 @@ QByteArray LineNoiseFilter::apply(const QByteArray &bytes)
             continue;
         }
         if (happens(m_random, m_noise.flips)) {
-            c = static_cast<char>(static_cast<quint8>(c) ^ (1u << std::uniform_int_distribution<int>(0, 7)(m_random)));
+            c = bitten(m_random, c);
             ++m_counts.flips;
         }
         out.append(c);
@@ -106,6 +115,20 @@ DatagramFate DatagramNoiseFilter::draw()
     f.stray = happens(m_random, m_noise.stray);
     f.crossed = happens(m_random, m_noise.crossed);
     return f;
+}
+
+QByteArray DatagramNoiseFilter::flip(const QByteArray &bytes, int &flips)
+{
+    if (m_noise.flips <= 0.0)
+        return bytes;
+    QByteArray out = bytes;
+    for (char &c : out) {
+        if (happens(m_random, m_noise.flips)) {
+            c = bitten(m_random, c);
+            ++flips;
+        }
+    }
+    return out;
 }
 
 } // namespace ampsim

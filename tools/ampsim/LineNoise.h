@@ -87,10 +87,16 @@ struct DatagramNoise
     // heard by the next amplifier along instead of its own.
     double stray = 0.0;
     double crossed = 0.0;
+    // Per byte: one of its bits flipped, as on the serial segment behind a
+    // gateway that forwards what it heard.
+    double flips = 0.0;
     Towards towards = Towards::Pc;
     quint32 seed = 1;
 
-    bool any() const { return late > 0.0 || doubled > 0.0 || reordered > 0.0 || stray > 0.0 || crossed > 0.0; }
+    bool any() const
+    {
+        return late > 0.0 || doubled > 0.0 || reordered > 0.0 || stray > 0.0 || crossed > 0.0 || flips > 0.0;
+    }
 };
 
 // What happens to one datagram.
@@ -114,8 +120,9 @@ struct DatagramNoiseCounts
     int reordered = 0;
     int strays = 0;
     int crossed = 0;
+    int flips = 0; // bytes
 
-    int total() const { return late + doubled + reordered + strays + crossed; }
+    int total() const { return late + doubled + reordered + strays + crossed + flips; }
     DatagramNoiseCounts &operator+=(const DatagramNoiseCounts &o);
 };
 
@@ -128,6 +135,8 @@ public:
 
     bool active() const { return m_noise.any(); }
     DatagramFate draw();
+    // The datagram's bytes with their share of flipped bits, counted in `flips`.
+    QByteArray flip(const QByteArray &bytes, int &flips);
 
 private:
     DatagramNoise m_noise;

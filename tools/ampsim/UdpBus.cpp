@@ -52,6 +52,15 @@ Amplifier *UdpBus::amplifier(qint16 id)
     return n ? n->amp.get() : nullptr;
 }
 
+Amplifier &UdpBus::swapAmplifier(qint16 id, Family family)
+{
+    Node *n = nodeOf(id);
+    if (!n)
+        qFatal("UdpBus::swapAmplifier: no amplifier %d to swap", int(id));
+    n->amp = std::make_unique<Amplifier>(id, family);
+    return *n->amp;
+}
+
 QString UdpBus::endpointOf(qint16 id) const
 {
     const Node *n = nodeOf(id);
@@ -161,6 +170,8 @@ void UdpBus::travel(Path &path, DatagramNoiseCounts &counts, Datagram d, const O
     } else if (path.noise.active()) {
         d.fate = path.noise.draw();
     }
+    if (path.noise.active())
+        d.bytes = path.noise.flip(d.bytes, counts.flips);
     if (d.fate.lateMs > 0) {
         ++counts.late;
         after(d.fate.lateMs, [this, &path, &counts, d, onward] { pass(path, counts, d, onward); });

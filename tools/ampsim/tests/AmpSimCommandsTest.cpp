@@ -1,6 +1,7 @@
 // The emulator's command handlers: what each request does to the amplifier's
 // state, what it answers, and what it refuses; its firmware flash.
 #include "Amplifier.h"
+#include "AskAmplifier.h"
 #include "CommandRegistry.h"
 #include "FirmwareStore.h"
 #include "TestEnv.h"
@@ -12,14 +13,7 @@ using testenv::bytes;
 
 namespace {
 
-// The reply of the amplifier to a request, or nothing when it keeps quiet.
-std::optional<Request> ask(Amplifier &amp, char command, const QByteArray &params, qint16 id = -1)
-{
-    const QList<Outgoing> out = amp.handle(wire::decode(wire::encode(id < 0 ? amp.id() : id, command, params)));
-    if (out.isEmpty())
-        return std::nullopt;
-    return wire::decode(out[0].bytes);
-}
+using ampsim::testsupport::ask;
 
 const QByteArray ACK(1, '\x06');
 const QByteArray NAK(1, '\x15');

@@ -1,22 +1,13 @@
 // What an amplifier tells about itself: the technical information in its
 // family's layout, and the information text with or without a model prefix.
 #include "Amplifier.h"
+#include "AskAmplifier.h"
 
 #include <gtest/gtest.h>
 
 using namespace ampsim;
 
-namespace {
-
-std::optional<Request> ask(Amplifier &amp, char command, const QByteArray &params = QByteArray())
-{
-    const QList<Outgoing> out = amp.handle(wire::decode(wire::encode(amp.id(), command, params)));
-    if (out.isEmpty())
-        return std::nullopt;
-    return wire::decode(out[0].bytes);
-}
-
-} // namespace
+using ampsim::testsupport::ask;
 
 TEST(AmpInformation, TechnicalInformationInTheFamilysLayout)
 {

@@ -454,6 +454,22 @@ TEST(UdpBus, NoiseSeenByAPlainSocket)
              EXPECT_EQ(got[0].from, u.bus.endpointOf(4)) << "then clean again";
              EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).total(), 2);
          }},
+        {"every byte bitten", {.flips = 1.0}, [&](NoisyUdp &u) {
+             const auto got = u.exchange(4);
+             ASSERT_EQ(got.size(), 1);
+             const QByteArray clean = u.replyOf(4, 'S');
+             ASSERT_EQ(got[0].bytes.size(), clean.size());
+             for (qsizetype i = 0; i < clean.size(); ++i) {
+                 const auto diff = static_cast<quint8>(got[0].bytes[i] ^ clean[i]);
+                 EXPECT_EQ(std::popcount(diff), 1) << "one bit of byte " << i;
+             }
+             EXPECT_EQ(u.bus.noiseCounts(Towards::Pc).flips, clean.size());
+         }},
+        {"requests bitten", {.flips = 1.0, .towards = Towards::Amplifiers}, [&](NoisyUdp &u) {
+             u.ask(4, 4, 'S');
+             ASSERT_TRUE(u.pumpUntil([&] { return u.bus.noiseCounts(Towards::Amplifiers).flips > 0; }));
+             EXPECT_EQ(u.a4->receivedTotal(), 0) << "a bitten request is not heard as one";
+         }},
         {"requests 700 ms late", {.late = 1.0, .towards = Towards::Amplifiers}, [&](NoisyUdp &u) {
              u.ask(4, 4, 'S');
              ASSERT_TRUE(u.pumpUntil([&] { return u.bus.noiseCounts(Towards::Amplifiers).late == 1; }));

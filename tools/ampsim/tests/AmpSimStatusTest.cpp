@@ -1,6 +1,7 @@
 // The emulator's live status and level meters, field by field in each
 // family's layout, its change counter, and its link faults at a rate.
 #include "Amplifier.h"
+#include "AskAmplifier.h"
 #include "FirmwareStore.h"
 #include "StatusReplies.h"
 
@@ -10,13 +11,7 @@ using namespace ampsim;
 
 namespace {
 
-std::optional<Request> ask(Amplifier &amp, char command, const QByteArray &params = {})
-{
-    const QList<Outgoing> out = amp.handle(wire::decode(wire::encode(amp.id(), command, params)));
-    if (out.isEmpty())
-        return std::nullopt;
-    return wire::decode(out[0].bytes);
-}
+using ampsim::testsupport::ask;
 
 Amplifier live(Family family)
 {

@@ -1,4 +1,5 @@
 #include "AmpWire.h"
+#include "PcSocket.h"
 #include "Amplifier.h"
 #include "SerialBus.h"
 #include "SerialControl.h"
@@ -175,15 +176,11 @@ TEST(UdpBus, EachAmplifierAnswersFromItsOwnAddress)
     ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
     EXPECT_EQ(bus.endpointOf(5), QStringLiteral("127.0.0.15:%1").arg(port));
 
-    platform::UdpSocketControl client;
-    ASSERT_TRUE(client.bind(testenv::freeUdpPort()));
-    QStringList from;
-    QList<QByteArray> replies;
-    QObject::connect(&client, &platform::UdpSocketControl::DataArrival,
-                     [&](const QByteArray &d, const QString &h, quint16 p) {
-                         replies.append(d);
-                         from.append(h + QLatin1Char(':') + QString::number(p));
-                     });
+    testsupport::PcSocket pc;
+    ASSERT_TRUE(pc.bound);
+    platform::UdpSocketControl &client = pc.socket;
+    QStringList &from = pc.from;
+    QList<QByteArray> &replies = pc.replies;
     client.setRemoteHost(QStringLiteral("127.0.0.250"));
     client.setRemotePort(port);
     ASSERT_TRUE(client.SendData(wire::encode(255, 'S', "")));
