@@ -99,8 +99,10 @@ QByteArray frmGroup::BuildPresetText(qint16 intIdDevice)
 {
     if (ocxTeranox1->intFindDevice(intIdDevice) < 0)
         return {};
+    // What was asked and has not reached the amplifier yet is the PC's
+    // setting, though the record shows it only once the amplifier holds it.
     Amplifiers record;
-    ocxTeranox1->ReadStatus(intIdDevice, record);
+    ocxTeranox1->ReadGivenStatus(intIdDevice, record);
     if (record.intIdDevice != intIdDevice)
         return {};
     return preset::BuildPresetText(record);
