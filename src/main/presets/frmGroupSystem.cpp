@@ -270,7 +270,7 @@ bool frmGroup::AppendSystemPresets(const QString &fileName, QString *why)
             QByteArrayList unset;
             QByteArrayList asked;
             ocxTeranox1->SavedSettingsMarks(id, unset, asked);
-            blocks += preset::SystemPresetBlock(id, preset::WithSettingsMarks(BuildPresetText(id), unset, asked));
+            blocks += preset::SystemPresetBlock(id, preset::WithSettingsMarks(BuildPresetText(id, true), unset, asked));
         } catch (const std::exception &e) {
             *why = QStringLiteral("The settings of amplifier %1 cannot be read: %2").arg(id).arg(preset::errorText(e));
             return false;

@@ -3034,7 +3034,7 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
     if (act == LateAct::MasterSavedOnLine)
         return {{kVw, ""}, {kR, "R1v1"}, {kRDsp, "R1v1"}, {kTavo, ""}};
     if (act == LateAct::MasterUndoesThePanel)
-        return {{kVw, "p1m1v1"}, {kR, "p1m1v1"}, {kRDsp, "p1m1v1"}, {kTavo, "m1"}};
+        return {{kVw, "m1p1v1"}, {kR, "m1p1v1"}, {kRDsp, "m1p1v1"}, {kTavo, "m1"}};
     if (act == LateAct::ScheduledStandby)
         return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, "p1"}};
     return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1v1"}};
