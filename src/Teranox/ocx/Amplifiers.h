@@ -108,7 +108,16 @@ inline GivenRow givenVolume(int channel)
 
 struct GivenSettings
 {
-    std::array<std::optional<qint32>, static_cast<std::size_t>(GivenRow::Count)> row{};
+    static constexpr std::size_t kRows = static_cast<std::size_t>(GivenRow::Count);
+    std::array<std::optional<qint32>, kRows> row{};
+    // The operator's own command of a row still to go (given on line to an
+    // amplifier that had not answered, or kept from a saved system), not the
+    // PC's state as master: it outlives going on line as slave.
+    std::array<bool, kRows> asked{};
+    // The record's value of a row was set by the PC (a command or a system
+    // loaded) since its amplifier's state was last taken over. A row whose
+    // value was neither read from the amplifier nor set is made up.
+    std::array<bool, kRows> set{};
 
     std::optional<qint32> &operator[](GivenRow r) { return row[static_cast<std::size_t>(r)]; }
     const std::optional<qint32> &operator[](GivenRow r) const { return row[static_cast<std::size_t>(r)]; }

@@ -261,14 +261,15 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
                 rec.blnChangedOnOffLine = mark;
                 // The first status fills the record either way; as master
                 // the PC's settings are then given where the amplifier holds
-                // others: all of a record read from its amplifier, of one
-                // never read only what was set (its defaults are made up).
+                // others, but for what the record only made up; as slave
+                // only what the operator asked and the amplifier has not
+                // taken yet.
                 rec.blnInitialized = false;
                 rec.blnAnswering = false;
-                if (mark && rec.blnEverRead)
+                if (mark)
                     GiveWholeRecord(rec);
-                else if (!mark)
-                    rec.udtGiven = GivenSettings{};
+                else
+                    KeepAskedSettings(rec);
                 if (mark) {
                     MarkGivenBlocks(rec);
                     continue;

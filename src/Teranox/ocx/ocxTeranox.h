@@ -32,6 +32,7 @@
 #include "CommonEnums.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -182,14 +183,18 @@ public:
     // had missed them (an amplifier that joins groups).
     void SetGroupSettingsMissed(qint16 intIdDevice, const GroupSettingsMissed &udtMissed);
     bool RequestDeviceModel(qint16 intIdDevice, Real_Device_Model &realDevice);
-    // The settings a system file gave the device that are no more than what
-    // a record holds before anything is read or set (a file saved while the
-    // amplifier had not answered cannot say which they were): not given to
-    // the amplifier when the network goes on line as PC master.
-    void ForgetMadeUpSettings(qint16 intIdDevice);
-    // Nothing of what the device was given is to be sent any more (an
-    // amplifier of another model than its settings').
-    void ForgetGivenSettings(qint16 intIdDevice);
+    // The record as the PC wants it: with what is still to be given to the
+    // amplifier in place of what the record shows (what a saved system holds).
+    void ReadGivenStatus(qint16 intIdDevice, Amplifiers &udtAmp);
+    // What a saved system says of the device's settings beside their values:
+    // those neither read from the amplifier nor set by the PC (the record's
+    // made-up values; "Blocks" for its processor blocks), and those the
+    // operator asked that the amplifier has not taken yet. By row name.
+    void SavedSettingsMarks(qint16 intIdDevice, QByteArrayList &unset, QByteArrayList &asked) const;
+    // The same, read back with a system whose settings were just applied to
+    // the device: what was unset is not given to the amplifier (nor is it its
+    // own state), what was asked is given as it answers, also as slave.
+    void SettingsLoaded(qint16 intIdDevice, const QByteArrayList &unset, const QByteArrayList &asked);
 
     // ---- record copies, per-device accessors (ocxTeranoxRecord.cpp) --------
 
@@ -669,8 +674,10 @@ private:
     void GiveSettings(qint16 intIdDevice, const Amplifiers &held);
     // Whether GiveSettings has something to do for the device now.
     bool HasGivenSettings(qint16 intIdDevice) const;
-    // As master: what a record read from its amplifier holds is all given.
+    // As master: what the record holds is all given, but what it only made up.
     static void GiveWholeRecord(Amplifiers &rec);
+    // As slave: only what the operator asked is still given.
+    static void KeepAskedSettings(Amplifiers &rec);
     // As master: the stored processor blocks count as the PC's, to be sent
     // where the amplifier holds others, when they were read once or written
     // whole (a preset, a system loaded); otherwise the record only made them

@@ -213,6 +213,8 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         if (!rec->blnInitialized) {
             full = true;
             rec->intV0 = 0;
+            // Its status tells no volume: the record's is made up until one is set.
+            rec->udtGiven.set[static_cast<std::size_t>(GivenRow::Volume1)] = false;
             rec->blnMute0 = scratch.blnLastReadMute0;
             rec->blnLastReadMute0 = rec->blnMute0;
             rec->blnLastReadOn = true;

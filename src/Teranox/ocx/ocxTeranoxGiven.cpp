@@ -2,7 +2,9 @@
 // given before the amplifier's first status, or whose frame did not reach it,
 // is noted by setting (one row each) and sent once a status has filled the
 // record, where the amplifier holds something else. A record's made-up
-// defaults (what it holds before anything was read or set) are never sent.
+// values (neither read from its amplifier nor set by the PC) are never sent,
+// and a saved system names them, so that loading it does not make them the
+// PC's.
 #include "ocxTeranox.h"
 
 #include "DSPChannelSetting.h"
@@ -17,28 +19,26 @@
 
 namespace {
 
-// One setting of the record, in the record's own form, and what a record
-// holds of it before anything was read or set.
+// One setting of the record, in the record's own form.
 struct GivenField
 {
     GivenRow row;
     qint32 (*read)(const Amplifiers &);
     void (*write)(Amplifiers &, qint32);
-    qint32 madeUp;
 };
 
 template <int Channel>
 constexpr GivenField muteField()
 {
     return {givenMute(Channel), [](const Amplifiers &a) -> qint32 { return a.Mute(Channel) ? 1 : 0; },
-            [](Amplifiers &a, qint32 v) { a.Mute(Channel) = v != 0; }, 0};
+            [](Amplifiers &a, qint32 v) { a.Mute(Channel) = v != 0; }};
 }
 
 template <int Channel>
 constexpr GivenField volumeField()
 {
     return {givenVolume(Channel), [](const Amplifiers &a) -> qint32 { return a.Volume(Channel); },
-            [](Amplifiers &a, qint32 v) { a.Volume(Channel) = static_cast<qint16>(v); }, 0};
+            [](Amplifiers &a, qint32 v) { a.Volume(Channel) = static_cast<qint16>(v); }};
 }
 
 template <int Element>
@@ -46,7 +46,7 @@ constexpr GivenField gainField()
 {
     return {static_cast<GivenRow>(static_cast<int>(GivenRow::InputGain1) + Element),
             [](const Amplifiers &a) -> qint32 { return a.intInputGain[Element]; },
-            [](Amplifiers &a, qint32 v) { a.intInputGain[Element] = static_cast<qint16>(v); }, 26};
+            [](Amplifiers &a, qint32 v) { a.intInputGain[Element] = static_cast<qint16>(v); }};
 }
 
 template <int Element>
@@ -54,7 +54,7 @@ constexpr GivenField voltageField()
 {
     return {static_cast<GivenRow>(static_cast<int>(GivenRow::MaxOutputVoltage1) + Element),
             [](const Amplifiers &a) -> qint32 { return a.intMaxOutputVoltage[Element]; },
-            [](Amplifiers &a, qint32 v) { a.intMaxOutputVoltage[Element] = static_cast<qint16>(v); }, 40};
+            [](Amplifiers &a, qint32 v) { a.intMaxOutputVoltage[Element] = static_cast<qint16>(v); }};
 }
 
 template <int Element>
@@ -62,7 +62,7 @@ constexpr GivenField clipField()
 {
     return {static_cast<GivenRow>(static_cast<int>(GivenRow::ClipLimiter1) + Element),
             [](const Amplifiers &a) -> qint32 { return a.blnClipLimiter[Element] ? 1 : 0; },
-            [](Amplifiers &a, qint32 v) { a.blnClipLimiter[Element] = v != 0; }, 0};
+            [](Amplifiers &a, qint32 v) { a.blnClipLimiter[Element] = v != 0; }};
 }
 
 template <int Element>
@@ -70,24 +70,35 @@ constexpr GivenField gateField()
 {
     return {static_cast<GivenRow>(static_cast<int>(GivenRow::Gate1) + Element),
             [](const Amplifiers &a) -> qint32 { return a.blnGate[Element] ? 1 : 0; },
-            [](Amplifiers &a, qint32 v) { a.blnGate[Element] = v != 0; }, 0};
+            [](Amplifiers &a, qint32 v) { a.blnGate[Element] = v != 0; }};
 }
 
 const GivenField kFields[] = {
     {GivenRow::Power, [](const Amplifiers &a) -> qint32 { return a.blnOn ? 1 : 0; },
-     [](Amplifiers &a, qint32 v) { a.blnOn = v != 0; }, 0},
+     [](Amplifiers &a, qint32 v) { a.blnOn = v != 0; }},
     muteField<1>(), muteField<2>(), muteField<3>(), muteField<4>(), muteField<5>(), muteField<6>(),
     volumeField<1>(), volumeField<2>(), volumeField<3>(), volumeField<4>(), volumeField<5>(), volumeField<6>(),
     gainField<0>(), gainField<1>(), voltageField<0>(), voltageField<1>(),
     {GivenRow::MaxMainsCurrent, [](const Amplifiers &a) -> qint32 { return a.intMaxMainsCurrent; },
-     [](Amplifiers &a, qint32 v) { a.intMaxMainsCurrent = static_cast<qint16>(v); }, 15},
+     [](Amplifiers &a, qint32 v) { a.intMaxMainsCurrent = static_cast<qint16>(v); }},
     clipField<0>(), clipField<1>(), gateField<0>(), gateField<1>(),
     {GivenRow::IdleTime, [](const Amplifiers &a) -> qint32 { return a.lngIdleTime; },
-     [](Amplifiers &a, qint32 v) { a.lngIdleTime = v; }, 0},
+     [](Amplifiers &a, qint32 v) { a.lngIdleTime = v; }},
     {GivenRow::InputSelection, [](const Amplifiers &a) -> qint32 { return static_cast<qint32>(a.InputSelection); },
-     [](Amplifiers &a, qint32 v) { a.InputSelection = static_cast<InputType>(v); }, 0},
+     [](Amplifiers &a, qint32 v) { a.InputSelection = static_cast<InputType>(v); }},
 };
 static_assert(std::size(kFields) == static_cast<std::size_t>(GivenRow::Count));
+
+// The rows by the names a saved system gives them.
+const char *const kRowNames[] = {
+    "Power",      "Mute1",      "Mute2",      "Mute3",           "Mute4",           "Mute5",
+    "Mute6",      "Volume1",    "Volume2",    "Volume3",         "Volume4",         "Volume5",
+    "Volume6",    "InputGain1", "InputGain2", "MaxOutputVoltage1", "MaxOutputVoltage2", "MaxMainsCurrent",
+    "ClipLimiter1", "ClipLimiter2", "Gate1",  "Gate2",           "IdleTime",        "InputSelection",
+};
+static_assert(std::size(kRowNames) == static_cast<std::size_t>(GivenRow::Count));
+// The processor blocks, named beside the rows.
+constexpr char kBlocks[] = "Blocks";
 
 const GivenField &field(GivenRow row)
 {
@@ -115,21 +126,54 @@ int channelOf(GivenRow row)
     return isMute(row) ? r - static_cast<int>(GivenRow::Mute1) + 1 : r - static_cast<int>(GivenRow::Volume1) + 1;
 }
 
+bool isTavo(const Amplifiers &rec)
+{
+    return rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
+}
+
 // The rows a record of its family holds at all.
 bool holds(const Amplifiers &rec, GivenRow row)
 {
     const Device_Model family = rec.deviceModel ? rec.deviceModel->InnerModel() : Device_Model::MODEL_UNKNOWN;
-    const bool tavo = family == Device_Model::MODEL_TAVO;
     const bool rSeries = ModelType::IsRSeries(family);
-    if (isMute(row))
+    if (isMute(row) || isVolume(row))
         return channelOf(row) <= std::max<qint16>(rec.intNChannel, 1);
-    if (isVolume(row))
-        return !tavo && channelOf(row) <= rec.intNChannel;
     if (isRSettings(row))
         return rSeries;
     if (row == GivenRow::InputSelection)
         return rSeries && rec.deviceModel->HasDSP();
     return true;
+}
+
+// Whether a status tells what the amplifier holds of the row: a TAVO's
+// status carries no volume, so what was given it is sent.
+bool statusShows(const Amplifiers &rec, GivenRow row)
+{
+    return holds(rec, row) && !(isTavo(rec) && isVolume(row));
+}
+
+// A value of the record that nobody read or set: what it held before its
+// amplifier answered, or what it fills in where a status tells nothing.
+bool madeUp(const Amplifiers &rec, GivenRow row)
+{
+    if (rec.udtGiven[row])
+        return false;
+    // A TAVO record counts its amplifier on while it is ready: that is
+    // nobody's power state.
+    if (isTavo(rec) && row == GivenRow::Power)
+        return true;
+    if (rec.udtGiven.set[static_cast<std::size_t>(row)])
+        return false;
+    return !(rec.blnEverRead && statusShows(rec, row));
+}
+
+std::optional<GivenRow> rowNamed(const QByteArray &name)
+{
+    for (std::size_t i = 0; i < std::size(kRowNames); ++i) {
+        if (name == kRowNames[i])
+            return static_cast<GivenRow>(i);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -150,10 +194,15 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
         given.reset();
         return true;
     }
-    if (m_blnOnLine && ReachedAmplifier(r))
+    const auto i = static_cast<std::size_t>(row);
+    rec->udtGiven.set[i] = true;
+    if (m_blnOnLine && ReachedAmplifier(r)) {
         given.reset();
-    else
+    } else {
         given = value;
+        // Off line it is the PC's state, which an amplifier read as slave replaces.
+        rec->udtGiven.asked[i] = m_blnOnLine;
+    }
     return rec->blnInitialized || !m_blnOnLine || r == ProtocolConst::OK;
 }
 
@@ -190,7 +239,7 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
         Amplifiers &rec = device(id);
         for (const GivenField &f : kFields) {
             std::optional<qint32> &given = rec.udtGiven[f.row];
-            if (given && (!holds(rec, f.row) || f.read(held) == *given)) {
+            if (given && (!holds(rec, f.row) || (statusShows(rec, f.row) && f.read(held) == *given))) {
                 f.write(rec, *given);
                 given.reset();
             }
@@ -246,43 +295,83 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
 
 void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
 {
-    // A TAVO record counts its amplifier on while it is ready: that is no
-    // power state to give.
-    const bool tavo = rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
     for (const GivenField &f : kFields) {
-        if (tavo && f.row == GivenRow::Power)
-            continue;
-        if (holds(rec, f.row) && !rec.udtGiven[f.row])
+        if (holds(rec, f.row) && !rec.udtGiven[f.row] && !madeUp(rec, f.row)) {
             rec.udtGiven[f.row] = f.read(rec);
+            rec.udtGiven.asked[static_cast<std::size_t>(f.row)] = false;
+        }
     }
 }
 
-void ocxTeranox::ForgetMadeUpSettings(qint16 intIdDevice)
+void ocxTeranox::KeepAskedSettings(Amplifiers &rec)
 {
-    trapped("ForgetMadeUpSettings", [&] {
+    for (std::size_t i = 0; i < GivenSettings::kRows; ++i) {
+        if (!rec.udtGiven.asked[i])
+            rec.udtGiven.row[i].reset();
+    }
+}
+
+void ocxTeranox::ReadGivenStatus(qint16 intIdDevice, Amplifiers &udtAmp)
+{
+    ReadStatus(intIdDevice, udtAmp);
+    for (const GivenField &f : kFields) {
+        if (const auto v = udtAmp.udtGiven[f.row])
+            f.write(udtAmp, *v);
+    }
+}
+
+void ocxTeranox::SavedSettingsMarks(qint16 intIdDevice, QByteArrayList &unset, QByteArrayList &asked) const
+{
+    unset.clear();
+    asked.clear();
+    const qint16 index = intFindDevice(intIdDevice);
+    if (index <= 0)
+        return;
+    const Amplifiers &rec = m_arrDevices[static_cast<std::size_t>(index)];
+    for (const GivenField &f : kFields) {
+        const auto i = static_cast<std::size_t>(f.row);
+        if (!holds(rec, f.row))
+            continue;
+        if (madeUp(rec, f.row))
+            unset << kRowNames[i];
+        else if (rec.udtGiven[f.row] && rec.udtGiven.asked[i])
+            asked << kRowNames[i];
+    }
+    if (!rec.blnEverRead && !rec.blnBlocksGiven)
+        unset << kBlocks;
+}
+
+void ocxTeranox::SettingsLoaded(qint16 intIdDevice, const QByteArrayList &unset, const QByteArrayList &asked)
+{
+    trapped("SettingsLoaded", [&] {
         Amplifiers *rec = findDevice(intIdDevice);
         if (!rec)
             return;
-        for (const GivenField &f : kFields) {
-            std::optional<qint32> &given = rec->udtGiven[f.row];
-            if (!given || *given != f.madeUp)
+        for (const QByteArray &name : unset) {
+            if (name == kBlocks) {
+                rec->blnBlocksGiven = false;
                 continue;
-            given.reset();
+            }
+            const std::optional<GivenRow> row = rowNamed(name);
+            if (!row)
+                continue;
+            const auto i = static_cast<std::size_t>(*row);
+            rec->udtGiven.row[i].reset();
+            rec->udtGiven.set[i] = false;
             // Nor is it the amplifier's own state a group release returns
             // to: a standby or mute nobody commanded is none, until a status
             // tells what the amplifier holds.
-            if (f.row == GivenRow::Power)
+            if (*row == GivenRow::Power)
                 rec->blnSByStatusBeforeGroupOperation = true;
-            else if (isMute(f.row))
-                rec->blnMuteStatusBeforeGroupOperation[channelOf(f.row)] = false;
+            else if (isMute(*row))
+                rec->blnMuteStatusBeforeGroupOperation[channelOf(*row)] = false;
+        }
+        for (const QByteArray &name : asked) {
+            const std::optional<GivenRow> row = rowNamed(name);
+            if (row && rec->udtGiven[*row])
+                rec->udtGiven.asked[static_cast<std::size_t>(*row)] = true;
         }
     });
-}
-
-void ocxTeranox::ForgetGivenSettings(qint16 intIdDevice)
-{
-    if (Amplifiers *rec = findDevice(intIdDevice))
-        rec->udtGiven = GivenSettings{};
 }
 
 void ocxTeranox::MarkGivenBlocks(Amplifiers &rec)

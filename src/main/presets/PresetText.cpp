@@ -424,6 +424,32 @@ QByteArray SystemPresetBlock(qint16 id, const QByteArray &text)
     return "<Preset" + number(id) + '>' + text + "</Preset" + number(id) + '>';
 }
 
+QByteArray WithSettingsMarks(const QByteArray &text, const QByteArrayList &unset, const QByteArrayList &asked)
+{
+    QByteArray out = text;
+    for (const auto &[tag, names] : {std::pair{QByteArray(kUnsetTag), &unset}, std::pair{QByteArray(kAskedTag), &asked}}) {
+        if (names->isEmpty() || out.isEmpty())
+            continue;
+        QByteArray list;
+        for (const QByteArray &name : *names)
+            list += name + ';';
+        out += kLineEnd + '<' + tag + '>' + kLineEnd + list + kLineEnd + "</" + tag + '>';
+    }
+    return out;
+}
+
+QByteArrayList SettingsMark(const QByteArray &text, const char *tag)
+{
+    QByteArrayList names;
+    const QByteArray list = GetPresetParameter(text, tag);
+    for (qint16 n = 1;; ++n) {
+        const QByteArray name = GetDelimitedField(list, n, ";");
+        if (name.isEmpty())
+            return names;
+        names << name;
+    }
+}
+
 QByteArray WithCrLfLineEnds(const QByteArray &text)
 {
     const qsizetype firstTagEnd = text.indexOf('>');

@@ -10,6 +10,7 @@
 // text before anything of it is used (a damaged file is refused whole), and
 // finds the preset blocks that follow the sections of a system file.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QMap>
 #include <QString>
 #include <QtGlobal>
@@ -62,6 +63,18 @@ bool CheckPresetText(const QByteArray &text, QString *why, qsizetype *where = nu
 
 // The description of an error caught around the preset procedures.
 QString errorText(const std::exception &e);
+
+// The two elements a system file adds to an amplifier's text, after its
+// last: the settings the record only made up (never read from the amplifier
+// nor set by the PC; "Blocks" for its processor blocks), which are not the
+// PC's to give, and those the operator asked that the amplifier had not taken
+// yet. Each a ";"-terminated list of names, left out when empty. Readers look
+// elements up by name, so one that knows them not reads the text as before.
+inline constexpr char kUnsetTag[] = "Unset";
+inline constexpr char kAskedTag[] = "Asked";
+QByteArray WithSettingsMarks(const QByteArray &text, const QByteArrayList &unset, const QByteArrayList &asked);
+// The names an element of those two lists holds (none when it is absent).
+QByteArrayList SettingsMark(const QByteArray &text, const char *tag);
 
 // One block of a system file: "<Preset" id ">" text "</Preset" id ">".
 QByteArray SystemPresetBlock(qint16 id, const QByteArray &text);

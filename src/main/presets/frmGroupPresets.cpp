@@ -95,12 +95,17 @@ QList<QByteArray> settingsLines(const QByteArray &value)
 
 // ---- the preset text -------------------------------------------------------------
 
-QByteArray frmGroup::BuildPresetText(qint16 intIdDevice)
+QByteArray frmGroup::BuildPresetText(qint16 intIdDevice, bool blnAsGiven)
 {
     if (ocxTeranox1->intFindDevice(intIdDevice) < 0)
         return {};
+    // As given: what was asked and has not reached the amplifier yet is the
+    // PC's setting, though the record shows it only once the amplifier holds it.
     Amplifiers record;
-    ocxTeranox1->ReadStatus(intIdDevice, record);
+    if (blnAsGiven)
+        ocxTeranox1->ReadGivenStatus(intIdDevice, record);
+    else
+        ocxTeranox1->ReadStatus(intIdDevice, record);
     if (record.intIdDevice != intIdDevice)
         return {};
     return preset::BuildPresetText(record);

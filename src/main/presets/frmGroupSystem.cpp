@@ -267,7 +267,10 @@ bool frmGroup::AppendSystemPresets(const QString &fileName, QString *why)
     for (qsizetype n = 1; n < ids.size(); ++n) {
         const qint16 id = ids.at(n);
         try {
-            blocks += preset::SystemPresetBlock(id, BuildPresetText(id));
+            QByteArrayList unset;
+            QByteArrayList asked;
+            ocxTeranox1->SavedSettingsMarks(id, unset, asked);
+            blocks += preset::SystemPresetBlock(id, preset::WithSettingsMarks(BuildPresetText(id, true), unset, asked));
         } catch (const std::exception &e) {
             *why = QStringLiteral("The settings of amplifier %1 cannot be read: %2").arg(id).arg(preset::errorText(e));
             return false;
@@ -401,11 +404,12 @@ void frmGroup::LoadSystemPreset()
             failures << QStringLiteral("Amplifier %1: %2").arg(id).arg(failure);
         if (!self)
             return;
-        // The file cannot tell a value read from an amplifier from one a
-        // record held before its amplifier answered: what equals the latter
-        // is not given as master (no standby, full level or reset settings
-        // that nobody set).
-        ocxTeranox1->ForgetMadeUpSettings(id);
+        // What the record only made up when the system was saved is not
+        // given as master (no standby, full level or reset settings that
+        // nobody set); what was asked is given as the amplifier answers. A
+        // file without these marks gives every value as the PC's.
+        ocxTeranox1->SettingsLoaded(id, preset::SettingsMark(block, preset::kUnsetTag),
+                                    preset::SettingsMark(block, preset::kAskedTag));
     }
     Ui::setBusyCursor(false);
     if (!failures.isEmpty())
@@ -419,8 +423,12 @@ void frmGroup::LoadSystemPresetFromRam()
     IdArray ids;
     qint16 last = 0;
     GroupAdministrator1->GetGroupElement(GroupAdministrator1->FindIndex(QStringLiteral("R")), ids, last);
-    std::unique_ptr<ModelType> connected;
     QStringList failures;
+    // Each amplifier that answers is given the PC's settings by the network
+    // control once its status has filled the record, where it holds others;
+    // what the record only made up is never sent. One of another model than
+    // the PC keeps settings for is left alone there: its statuses are not
+    // decoded, so nothing is given it.
     try {
         for (qsizetype n = 1; n < ids.size(); ++n) {
             const qint16 id = ids.at(n);
@@ -433,20 +441,7 @@ void frmGroup::LoadSystemPresetFromRam()
                            MsgIcon::Exclamation, QStringLiteral("Warning!"));
                 if (!self)
                     return;
-                continue;
             }
-            if (!connected)
-                connected = std::make_unique<ModelType>();
-            connected->InitializeByRealModel(model);
-            Amplifiers record;
-            ocxTeranox1->ReadStatus(id, record);
-            // Another model than the one the PC keeps settings for: it is
-            // left alone. The settings of one that matches are given by the
-            // network control once its status has filled the record, where
-            // the amplifier holds others: what the record only made up
-            // (never read, never set) is never sent.
-            if (!connected->IsEqual(*record.deviceModel))
-                ocxTeranox1->ForgetGivenSettings(id);
         }
     } catch (const std::exception &e) {
         failures << preset::errorText(e);

@@ -294,7 +294,9 @@ public:
     // The preset text of an amplifier as the network control holds it; empty
     // when the control has no record of the id. Throws CommonError for a
     // record without its model object.
-    QByteArray BuildPresetText(qint16 intIdDevice);
+    // With blnAsGiven, what is still to be given to the amplifier in place of
+    // what its record shows (a saved system holds what was asked).
+    QByteArray BuildPresetText(qint16 intIdDevice, bool blnAsGiven = false);
     // Sends a preset text to an amplifier (off line: into its record). False
     // when the model check refused it (presetModel set; operatorAccepted false
     // when the operator said No, true when the models do not fit) or when a

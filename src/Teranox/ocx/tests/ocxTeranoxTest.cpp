@@ -171,6 +171,91 @@ TEST_F(ControlTest, SetOnLineMarksWhichSideOfTheSettingsPrevails)
     EXPECT_TRUE(sent().isEmpty());
 }
 
+// What a saved system says beside an amplifier's values: those its record
+// only made up, and those asked that the amplifier has not taken.
+TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
+{
+    const QByteArrayList rRows{"Power", "Mute1", "Mute2", "Volume1", "Volume2", "InputGain1", "InputGain2",
+                               "MaxOutputVoltage1", "MaxOutputVoltage2", "MaxMainsCurrent", "ClipLimiter1",
+                               "ClipLimiter2", "Gate1", "Gate2", "IdleTime"};
+    QByteArrayList rRowsButVolume1 = rRows;
+    rRowsButVolume1.removeOne("Volume1");
+    struct Row
+    {
+        const char *name;
+        ampsim::Family family;
+        Real_Device_Model model;
+        bool read;
+        bool silentVolume; // a volume of channel 1 given, the amplifier not answering
+        bool volume;       // a volume of channel 1 given and taken
+        QByteArrayList unset;
+        QByteArrayList asked;
+    };
+    const Row rows[] = {
+        {"R never read", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, false, false, false,
+         rRows + QByteArrayList{"Blocks"}, {}},
+        {"R read", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, true, false, false, {}, {}},
+        {"R never read, asked a volume", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, false,
+         true, false, rRowsButVolume1 + QByteArrayList{"Blocks"}, {"Volume1"}},
+        {"R never read, its volume taken", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, false,
+         false, true, rRowsButVolume1 + QByteArrayList{"Blocks"}, {}},
+        {"TAVO read: its power is its readiness, no volume in its status", ampsim::Family::TAVO,
+         Real_Device_Model::REAL_MODEL_TAVO, true, false, false, {"Power", "Volume1"}, {}},
+        {"TAVO read, its volume set", ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO, true, false, true,
+         {"Power"}, {}},
+        {"TAVO never read, asked a volume", ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO, false, true,
+         false, {"Power", "Mute1", "Blocks"}, {"Volume1"}},
+    };
+    qint16 id = 10;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ampsim::Amplifier &amp = addAmplifier(++id, r.family, r.model);
+        record(id).blnEverRead = r.read;
+        if (r.silentVolume) {
+            ampsim::Fault f;
+            f.silent = true;
+            amp.setFault(f);
+        }
+        if (r.silentVolume || r.volume)
+            control->SetVolume(id, 1, 7);
+        QByteArrayList unset;
+        QByteArrayList asked;
+        control->SavedSettingsMarks(id, unset, asked);
+        EXPECT_EQ(unset, r.unset);
+        EXPECT_EQ(asked, r.asked);
+        // Saved, the asked volume is what the record is to hold.
+        Amplifiers given;
+        control->ReadGivenStatus(id, given);
+        EXPECT_EQ(given.intV0, r.silentVolume || r.volume ? 7 : 0);
+    }
+}
+
+// A system just loaded off line: what its file named unset is not given,
+// what it named asked is given also as slave; the rest only as master.
+TEST_F(ControlTest, ALoadedSystemGivesWhatItsFileSaysAsMasterAndWhatWasAskedAsSlaveToo)
+{
+    for (bool master : {false, true}) {
+        SCOPED_TRACE(master ? "master" : "slave");
+        const qint16 id = master ? 21 : 20;
+        addAmplifier(id, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+        control->setOnLine(false);
+        control->SetOnOff(id, false);
+        control->SetMute(id, 1, false);
+        control->SetMute(id, 2, true);
+        control->SetVolumes(id, 0, 30, 0, 0, 0, 0);
+        control->SettingsLoaded(id, {"Mute1", "Volume2", "NoSuchSetting"}, {"Mute2"});
+        EXPECT_FALSE(record(id).udtGiven[GivenRow::Mute1]);
+        EXPECT_FALSE(record(id).udtGiven[GivenRow::Volume2]);
+        control->SetOnLine(true, !master);
+        const GivenSettings &g = record(id).udtGiven;
+        EXPECT_EQ(g[GivenRow::Mute2], 1);
+        EXPECT_EQ(g[GivenRow::Power], master ? std::optional<qint32>(0) : std::nullopt) << "standby as the PC's";
+        EXPECT_EQ(g[GivenRow::Volume1], master ? std::optional<qint32>(0) : std::nullopt) << "0 dB as the PC's";
+        EXPECT_FALSE(g[GivenRow::Mute1]);
+        EXPECT_FALSE(g[GivenRow::Volume2]);
+    }
+}
+
 TEST_F(ControlTest, TrasmissionStatusReadsTwoAfterAFailure)
 {
     auto &amp = addAmplifier(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);

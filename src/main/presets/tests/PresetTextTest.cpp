@@ -203,6 +203,42 @@ TEST_F(PresetWriterTest, BytesOfEveryValueCrossASystemFileUnchanged)
     EXPECT_TRUE(file.contains("<Preset-101><Model>"));
 }
 
+// A saved system names, beside an amplifier's values, those its record only
+// made up and those asked and not yet taken. A reader that knows not these
+// marks (elements found by name; a file's blocks checked whole) reads every
+// value as it reads the same text without them.
+TEST_F(PresetWriterTest, TheSettingsMarksReadAsNothingToAReaderThatKnowsThemNot)
+{
+    testenv::ProgramLocale locale("C");
+    const QByteArrayList unset{"Power", "Volume1", "Blocks"};
+    const QByteArrayList asked{"Mute1"};
+    const char *const readerTags[] = {"Model",        "OriginalID",    "Channels",      "Volumes",       "Mute",
+                                      "OnOff",        "Settings",      "DspCommon",     "DspCh1",        "DspCh2",
+                                      "DampingMetric1", "DampingLen1", "DampingSize1",  "DampingMetric2", "DampingLen2",
+                                      "DampingSize2", "TAVOCommon",    "TAVOLimiters",  "TAVOEqualizer"};
+    for (Real_Device_Model m : {Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, Real_Device_Model::REAL_MODEL_TAVO,
+                                Real_Device_Model::REAL_MODEL_V_Amplifier}) {
+        const QByteArray text = preset::BuildPresetText(record(7, m));
+        const QByteArray marked = preset::WithSettingsMarks(text, unset, asked);
+        SCOPED_TRACE(marked.left(20).constData());
+        EXPECT_TRUE(marked.startsWith(text + "\r\n<Unset>\r\nPower;Volume1;Blocks;\r\n</Unset>\r\n"
+                                             "<Asked>\r\nMute1;\r\n</Asked>"));
+        EXPECT_TRUE(marked.endsWith("</Asked>"));
+        const QByteArray file = "[ITEMS NUMBER]\r\nItemsNumber=0\r\n" + preset::SystemPresetBlock(7, marked) + "\r\n";
+        QMap<qint16, QByteArray> blocks;
+        QString why;
+        ASSERT_TRUE(preset::ReadSystemPresetBlocks(file, blocks, &why)) << why.toStdString();
+        ASSERT_TRUE(preset::CheckPresetText(blocks.value(7), &why)) << why.toStdString();
+        for (const char *tag : readerTags)
+            EXPECT_EQ(preset::GetPresetParameter(blocks.value(7), tag), preset::GetPresetParameter(text, tag)) << tag;
+        EXPECT_EQ(preset::SettingsMark(blocks.value(7), preset::kUnsetTag), unset);
+        EXPECT_EQ(preset::SettingsMark(blocks.value(7), preset::kAskedTag), asked);
+        // Nothing to mark: the text as ever, which reads as no marks.
+        EXPECT_EQ(preset::WithSettingsMarks(text, {}, {}), text);
+        EXPECT_TRUE(preset::SettingsMark(text, preset::kUnsetTag).isEmpty());
+    }
+}
+
 TEST_F(PresetWriterTest, DamagedTextsAreRefusedWithAReason)
 {
     const QByteArray dsp = preset::BuildPresetText(record(4, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier));

@@ -92,7 +92,8 @@ TEST_F(SystemFileTest, ASystemIsSavedOpenedAndSavedAgainByteForByte)
     for (qint16 id : kIds) {
         const QByteArray open = "<Preset" + QByteArray::number(id) + '>';
         EXPECT_EQ(saved.count(open), 1) << id;
-        EXPECT_TRUE(saved.contains(open + before.value(id) + "</Preset" + QByteArray::number(id) + '>')) << id;
+        // The text, then what the record only made up or was asked (no amplifier answered here).
+        EXPECT_TRUE(preset::GetPresetParameter(saved, "Preset" + QByteArray::number(id)).startsWith(before.value(id))) << id;
     }
     EXPECT_TRUE(saved.endsWith(">\r\n"));
     EXPECT_FALSE(saved.endsWith(">\r\n\r\n"));
@@ -172,7 +173,7 @@ TEST_F(SystemFileTest, TheDemoPlantGetsItsPresetBlocksAndOpensAgain)
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANTA_SOURCE_DIR "/scripts/demo/Demo.grp"), path(QStringLiteral("Demo.grp"))));
     load(QStringLiteral("Demo.grp"));
     ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    stored(2).intV1 = 5;
+    w->ocxTeranox1->SetVolume(2, 2, 5);
     saveAs(QStringLiteral("demo-saved.grp"));
     const QByteArray saved = readFile(QStringLiteral("demo-saved.grp"));
     for (const char *block : {"<Preset1><Model>", "<Preset2><Model>", "<Preset3><Model>", "<Preset4><Model>"})

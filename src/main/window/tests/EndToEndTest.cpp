@@ -22,6 +22,7 @@
 #include "amp/frmAssistant.h"
 #include "amp/frmOutput.h"
 #include "controls/ctlStatusButton.h"
+#include "presets/PresetText.h"
 #include "schedule/Schedule.h"
 #include <Clock.h>
 #include "plant/frmDialogPCMaster.h"
@@ -2784,18 +2785,29 @@ TEST_F(HeldPlantEndToEnd, GroupsHoldingCostThePollsNothingAndGoingOnLineNoFrame)
 namespace {
 
 // What the operator does before the amplifiers answer: in their windows (a
-// volume on channel 1, a mute of channel 2, the TAVO's mute) or the
-// scheduler's switch to standby while they do not answer; the window's
-// commands off line in a system built off line, then on line as master; or a
-// system saved on line, loaded and put on line as master while the R
-// amplifiers have changed a volume and a gain at their panels.
-enum class LateAct { Window, ScheduledStandby, MasterBuiltOffLine, MasterSavedOnLine };
+// volume on channel 1, a mute of channel 2, the TAVO's mute and volume) or
+// the scheduler's switch to standby while they do not answer; the window's
+// commands, then the network off line and on line again, or the system saved
+// and loaded before it goes on line again; the window's commands off line in
+// a system built off line, then on line as master; or a system saved on line,
+// loaded and put on line as master while the amplifiers have changed a
+// volume, a gain, a mute or the power at their panels.
+enum class LateAct {
+    Window,
+    ScheduledStandby,
+    WindowOffAndOnLine,
+    WindowSavedAndLoaded,
+    MasterBuiltOffLine,
+    MasterSavedOnLine,
+    MasterUndoesThePanel
+};
 
 struct LateRow
 {
     const char *name;
     LateAct act;
     quint16 counter; // the amplifiers' change counter: 0, or a history far beyond the PC's
+    bool master = false; // on line again as master (rows that go on line again)
 };
 
 void PrintTo(const LateRow &row, std::ostream *os)
@@ -2920,7 +2932,8 @@ public:
     bool polled(int polls) { return everyAmplifierPolled(polls); }
 
     // In each amplifier's window: channel 1's fader moved, channel 2 muted; the
-    // TAVO's one channel muted. Notes what each amplifier is then to hold.
+    // TAVO's one channel muted and its volume set. Notes what each amplifier is
+    // then to hold.
     void actInTheWindows()
     {
         for (const PlantAmp &p : amps) {
@@ -2933,6 +2946,10 @@ public:
                 ASSERT_NE(mute, nullptr);
                 emit mute->click();
                 want.mute[0] = true;
+                // Its window has no fader: its volume comes from the control
+                // as a volume preset gives it.
+                net()->SetVolume(p.id, 1, kTavoLevel);
+                want.volume[0] = kTavoLevel;
             } else {
                 // The fader of channel 1 let go at 12 dB (V/W) or code 40 (R).
                 const bool vw = p.family == ampsim::Family::VW;
@@ -2957,12 +2974,36 @@ public:
             EXPECT_TRUE(eventually([&] {
                 Amplifiers a;
                 net()->ReadStatus(p.id, a);
-                const bool fader = p.family == ampsim::Family::TAVO || a.udtGiven[givenVolume(1)].has_value();
-                return fader && a.udtGiven[givenMute(p.family == ampsim::Family::TAVO ? 1 : 2)].has_value();
+                return a.udtGiven[givenVolume(1)].has_value()
+                       && a.udtGiven[givenMute(p.family == ampsim::Family::TAVO ? 1 : 2)].has_value();
             }));
         }
     }
 
+    // Saves the system as the operator does (System > Save As).
+    void saveSystemAs(const QString &file)
+    {
+        ui.answerFileName(path(file));
+        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
+        ui.clear();
+    }
+    // Loads it again (System > Load): the network is off line then.
+    void loadSystem(const QString &file)
+    {
+        ui.answerFileName(path(file));
+        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
+        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        ASSERT_FALSE(net()->OnLine());
+    }
+    // The preset block of an amplifier in a saved system.
+    QByteArray savedBlock(const QString &file, qint16 id)
+    {
+        QFile f(path(file));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return preset::GetPresetParameter(f.readAll(), "Preset" + QByteArray::number(id));
+    }
+
+    static constexpr qint16 kTavoLevel = 9;
     std::map<qint16, Held> wanted;
     std::map<qint16, int> processorWrites;
     QObject counting;
@@ -2973,20 +3014,30 @@ const LateRow kLateRows[] = {
     {"WindowCommandsBeforeTheFirstStatusOfAnAmplifierWithAHistory", LateAct::Window, 500},
     {"ScheduledStandbyBeforeTheFirstStatus", LateAct::ScheduledStandby, 0},
     {"ScheduledStandbyBeforeTheFirstStatusOfAnAmplifierWithAHistory", LateAct::ScheduledStandby, 500},
+    {"WindowCommandsBeforeTheFirstStatusThenOffAndOnLineAsSlave", LateAct::WindowOffAndOnLine, 0},
+    {"WindowCommandsBeforeTheFirstStatusThenOffAndOnLineAsMaster", LateAct::WindowOffAndOnLine, 500, true},
+    {"WindowCommandsBeforeTheFirstStatusSavedLoadedOnLineAsSlave", LateAct::WindowSavedAndLoaded, 0},
+    {"WindowCommandsBeforeTheFirstStatusSavedLoadedOnLineAsMaster", LateAct::WindowSavedAndLoaded, 500, true},
     {"SystemBuiltOffLineOnLineAsMaster", LateAct::MasterBuiltOffLine, 0},
     {"SystemBuiltOffLineOnLineAsMasterWithAHistory", LateAct::MasterBuiltOffLine, 500},
     {"SystemSavedOnLineLoadedOnLineAsMaster", LateAct::MasterSavedOnLine, 0},
     {"SystemSavedOnLineLoadedOnLineAsMasterWithAHistory", LateAct::MasterSavedOnLine, 500},
+    {"SystemOfStandbyUnmuteAnd0dBLoadedAsMasterUndoesThePanels", LateAct::MasterUndoesThePanel, 0},
+    {"SystemOfStandbyUnmuteAnd0dBLoadedAsMasterUndoesThePanelsWithAHistory", LateAct::MasterUndoesThePanel, 500},
 };
 
 // What each row's act is to send once the amplifiers answer, and nothing else.
 std::map<qint16, std::string> expectedFrames(LateAct act)
 {
+    // A TAVO's volume is made up until it is set (its status carries none):
+    // never given from a system saved while it was.
     if (act == LateAct::MasterSavedOnLine)
         return {{kVw, ""}, {kR, "R1v1"}, {kRDsp, "R1v1"}, {kTavo, ""}};
+    if (act == LateAct::MasterUndoesThePanel)
+        return {{kVw, "m1p1v1"}, {kR, "m1p1v1"}, {kRDsp, "m1p1v1"}, {kTavo, "m1"}};
     if (act == LateAct::ScheduledStandby)
         return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, "p1"}};
-    return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1"}};
+    return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1v1"}};
 }
 
 } // namespace
@@ -2999,15 +3050,18 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
     std::map<qint16, std::string> before;
     ampsim::Fault silent;
     silent.silent = true;
+    const QString file = QStringLiteral("late.grp");
     switch (row.act) {
     case LateAct::Window:
+    case LateAct::WindowOffAndOnLine:
+    case LateAct::WindowSavedAndLoaded:
     case LateAct::ScheduledStandby:
         for (const PlantAmp &p : amps) {
             away.insert(p.id);
             amp(p.id).setFault(silent);
         }
         ASSERT_NO_FATAL_FAILURE(goOnLine(true));
-        if (row.act == LateAct::Window) {
+        if (row.act != LateAct::ScheduledStandby) {
             ASSERT_NO_FATAL_FAILURE(actInTheWindows());
         } else {
             // Every amplifier's switch-off came a minute ago.
@@ -3017,9 +3071,28 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
             }
             w->RunSchedule();
         }
+        if (row.act == LateAct::WindowOffAndOnLine) {
+            g()->chkOnLine->click();
+            ASSERT_TRUE(eventually([&] { return !net()->OnLine(); }));
+        } else if (row.act == LateAct::WindowSavedAndLoaded) {
+            saveSystemAs(file);
+            // The file holds what was asked, as the records show it once
+            // their amplifiers hold it (a V/W's attenuation in dB).
+            for (const PlantAmp &p : amps) {
+                SCOPED_TRACE(p.name);
+                const QByteArray block = savedBlock(file, p.id);
+                const bool tavo = p.family == ampsim::Family::TAVO;
+                const QByteArray volume = preset::GetDelimitedField(preset::GetPresetParameter(block, "Volumes"), 1, ";");
+                EXPECT_EQ(volume, tavo ? "9" : p.family == ampsim::Family::VW ? "12" : "40");
+                EXPECT_EQ(preset::GetDelimitedField(preset::GetPresetParameter(block, "Mute"), tavo ? 1 : 2, ";"), "1");
+            }
+            ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        }
         before = settingFrames();
         for (const PlantAmp &p : amps)
             amp(p.id).clearFault();
+        if (row.act == LateAct::WindowOffAndOnLine || row.act == LateAct::WindowSavedAndLoaded)
+            ASSERT_NO_FATAL_FAILURE(goOnLine(true, row.master));
         break;
     case LateAct::MasterBuiltOffLine:
         ASSERT_NO_FATAL_FAILURE(actInTheWindows());
@@ -3029,10 +3102,7 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
     case LateAct::MasterSavedOnLine: {
         ASSERT_NO_FATAL_FAILURE(goOnLine(true));
         ASSERT_TRUE(polled(3));
-        const QString file = QStringLiteral("late.grp");
-        ui.answerFileName(path(file));
-        w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
-        ui.clear();
+        saveSystemAs(file);
         // Changed at the R amplifiers' panels meanwhile: channel 1's volume
         // and gain (a V/W amplifier's status carries no change counter: the
         // program gives its record back at once).
@@ -3044,10 +3114,38 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
             ++amp(p.id).live().changeCounter;
         }
         ASSERT_TRUE(polled(2));
-        ui.answerFileName(path(file));
-        w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
-        ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-        ASSERT_FALSE(net()->OnLine());
+        ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        before = settingFrames();
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
+        break;
+    }
+    case LateAct::MasterUndoesThePanel: {
+        // Saved with the values a fresh record holds too: standby (a TAVO
+        // counts on while ready), unmuted, 0 dB.
+        for (const PlantAmp &p : amps) {
+            ampsim::AmpState &st = amp(p.id).state();
+            st.power = p.family == ampsim::Family::TAVO;
+            st.mute.fill(false);
+            if (p.family != ampsim::Family::TAVO)
+                st.volume.fill(p.family == ampsim::Family::VW ? 15 : 0);
+            wanted[p.id] = heldBy(p.id);
+        }
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true));
+        ASSERT_TRUE(polled(3));
+        saveSystemAs(file);
+        // At the panels meanwhile: switched on, channel 1 muted and turned
+        // to 20 dB (the TAVO only muted).
+        for (const PlantAmp &p : amps) {
+            ampsim::AmpState &st = amp(p.id).state();
+            st.mute[0] = true;
+            if (p.family != ampsim::Family::TAVO) {
+                st.power = true;
+                st.volume[0] = p.family == ampsim::Family::VW ? 5 : 20;
+            }
+            ++amp(p.id).live().changeCounter;
+        }
+        ASSERT_TRUE(polled(2));
+        ASSERT_NO_FATAL_FAILURE(loadSystem(file));
         before = settingFrames();
         ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
         break;
