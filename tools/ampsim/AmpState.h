@@ -74,6 +74,22 @@ struct AmpState
     quint16 protections = 0;
     int identifyRequests = 0;  // '?'
     int eepromResets = 0;      // 'f'
+
+    // The settings back to the factory's; the counters, texts, flash and
+    // channel count stay.
+    void restoreFactorySettings()
+    {
+        const AmpState factory;
+        power = factory.power;
+        mute = factory.mute;
+        channelOn = factory.channelOn;
+        volume = factory.volume;
+        temperatureStatus = factory.temperatureStatus;
+        temperatureLed = factory.temperatureLed;
+        r = factory.r;
+        inputSelect = factory.inputSelect;
+        defaults = factory.defaults;
+    }
 };
 
 } // namespace ampsim

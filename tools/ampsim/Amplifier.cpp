@@ -38,7 +38,23 @@ void Amplifier::loadFactorySettings()
 
 QByteArray Amplifier::statusText() const
 {
-    return m_live.enabled ? statusReply(*this) : m_statusText;
+    if (!m_live.enabled)
+        return m_statusText;
+    return m_motion ? statusReply(*this, m_motion->next(m_live, m_family)) : statusReply(*this);
+}
+
+void Amplifier::setReadingMotion(std::optional<ReadingMotion> motion)
+{
+    m_motion.reset();
+    if (motion)
+        m_motion.emplace(*motion);
+}
+
+std::optional<ReadingMotion> Amplifier::readingMotion() const
+{
+    if (!m_motion)
+        return std::nullopt;
+    return m_motion->motion();
 }
 
 void Amplifier::setLinkFaults(const LinkFaults &faults)
@@ -116,6 +132,16 @@ void Amplifier::setPowerAtFrontPanel(bool on)
         return;
     m_state.power = on;
     ++m_live.changeCounter;
+}
+
+void Amplifier::factoryReset()
+{
+    m_state.restoreFactorySettings();
+    m_dsp = DspParameters();
+    loadFactorySettings();
+    m_live.checksum = {};
+    m_live.changeCounter = 0;
+    m_live.dspCounter = 0;
 }
 
 void Amplifier::clearReceived()

@@ -10,6 +10,7 @@
 #include "FrontPanel.h"
 #include "LinkFaults.h"
 #include "LiveStatus.h"
+#include "ReadingMotion.h"
 
 #include <QByteArray>
 #include <QList>
@@ -60,7 +61,12 @@ public:
 
     // Text of the status reply ('S'): a canned text of the family by default,
     // built from the state and the readings while live().enabled is set.
+    // Every call is a read: a moving reading moves on it.
     QByteArray statusText() const;
+    // A reading that moves on every read of the live status (nothing: the
+    // readings stay as live() holds them). Setting one starts it afresh.
+    void setReadingMotion(std::optional<ReadingMotion> motion);
+    std::optional<ReadingMotion> readingMotion() const;
     void setStatusText(const QByteArray &t) { m_statusText = t; }
     static QByteArray defaultStatusText(Family f);
 
@@ -104,6 +110,11 @@ public:
     // The standby button of its front panel: a setting made at the
     // amplifier, which advances its change counter as a command does.
     void setPowerAtFrontPanel(bool on);
+    // The amplifier's own factory reset: its settings (AmpState's and, with a
+    // processor, its blocks) back to its family's factory state, its change
+    // counter and the R-series DSP counter back to 0. Its readings, texts,
+    // flash and lifetime counters stay.
+    void factoryReset();
 
     // The settings and counters its commands change and report.
     AmpState &state() { return m_state; }
@@ -159,6 +170,8 @@ private:
     AmpState m_state;
     std::map<QByteArray, FirmwareStore> m_firmware;
     LiveStatus m_live;
+    // Reading a status moves the reading; it changes nothing the amplifier holds.
+    mutable std::optional<MovingReadings> m_motion;
     LinkFaults m_linkFaults;
     LinkFaultCounts m_linkCounts;
     std::mt19937 m_random;

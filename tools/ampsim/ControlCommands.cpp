@@ -110,19 +110,8 @@ void registerControlCommands(CommandRegistry &registry)
         return true;
     });
     add('f', [](Amplifier &amp, const Request &) {
-        // Settings back to the factory's; the counters, texts and flash stay.
-        AmpState &s = amp.state();
-        const AmpState factory;
-        s.power = factory.power;
-        s.mute = factory.mute;
-        s.channelOn = factory.channelOn;
-        s.volume = factory.volume;
-        s.temperatureStatus = factory.temperatureStatus;
-        s.temperatureLed = factory.temperatureLed;
-        s.r = factory.r;
-        s.inputSelect = factory.inputSelect;
-        s.defaults = factory.defaults;
-        ++s.eepromResets;
+        amp.state().restoreFactorySettings();
+        ++amp.state().eepromResets;
         return true;
     });
     add('y', [](Amplifier &amp, const Request &r) {

@@ -60,6 +60,11 @@ struct LiveStatus
     std::array<qint16, 6> meterIn{8, 8, 8, 8, 8, 8};
     std::array<qint16, 6> meterOut{8, 8, 8, 8, 8, 8};
     std::array<quint8, 8> gainReduction{};
+
+    // The byte of the status that no decoder reads: R series positions 17-18,
+    // V/W the fourteenth byte, TAVO positions 27-28. A working amplifier may
+    // write anything there.
+    quint8 unread = 0;
 };
 
 } // namespace ampsim

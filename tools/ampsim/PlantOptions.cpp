@@ -1,9 +1,13 @@
 #include "PlantOptions.h"
 
+#include "Timer.h"
+
 #include <QCommandLineParser>
 
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 
 namespace ampsim {
@@ -35,6 +39,21 @@ Family parseFamily(const QString &text, qint16 id)
     return Family::RSeries;
 }
 
+// A model name of --models and --swap-after.
+std::optional<PlantModel> parseModel(const QString &text)
+{
+    const QString name = text.trimmed().toLower();
+    if (name == QLatin1String("r-dsp"))
+        return PlantModel{Family::RSeries, true};
+    if (name == QLatin1String("r"))
+        return PlantModel{Family::RSeries, false};
+    if (name == QLatin1String("vw"))
+        return PlantModel{Family::VW, false};
+    if (name == QLatin1String("tavo"))
+        return PlantModel{Family::TAVO, false};
+    return std::nullopt;
+}
+
 // "1=vw,2=r,3=r-dsp,4=tavo"; false on a pair it cannot read.
 bool parseModels(const QString &text, QMap<qint16, PlantModel> &models)
 {
@@ -42,15 +61,10 @@ bool parseModels(const QString &text, QMap<qint16, PlantModel> &models)
         const QStringList parts = pair.split(QLatin1Char('='));
         bool ok = false;
         const int id = parts.value(0).trimmed().toInt(&ok);
-        const QString name = parts.value(1).trimmed().toLower();
-        if (parts.size() != 2 || !ok || id < 1 || id > 99)
+        const auto model = parseModel(parts.value(1));
+        if (parts.size() != 2 || !ok || id < 1 || id > 99 || !model)
             return false;
-        if (name == QLatin1String("r-dsp"))
-            models[static_cast<qint16>(id)] = PlantModel{Family::RSeries, true};
-        else if (name == QLatin1String("r") || name == QLatin1String("vw") || name == QLatin1String("tavo"))
-            models[static_cast<qint16>(id)] = PlantModel{parseFamily(name, static_cast<qint16>(id)), false};
-        else
-            return false;
+        models[static_cast<qint16>(id)] = *model;
     }
     return true;
 }
@@ -117,19 +131,175 @@ bool readNoiseRates(const QCommandLineParser &parser, PlantOptions &plant, QStri
     return true;
 }
 
+std::optional<int> parseInt(const QString &text, int from, int to)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < from || v > to)
+        return std::nullopt;
+    return v;
+}
+
+// "reading[:span]" of the moving-reading options.
+bool parseMotion(const QString &text, MotionKind kind, qint16 id, PlantOptions &plant)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    const QString name = parts.value(0).trimmed().toLower();
+    ReadingMotion m;
+    m.kind = kind;
+    if (name == QLatin1String("temperature"))
+        m.reading = MovingReading::Temperature;
+    else if (name == QLatin1String("limiter"))
+        m.reading = MovingReading::TavoLimiter;
+    else if (name == QLatin1String("unread"))
+        m.reading = MovingReading::UnreadByte;
+    else
+        return false;
+    if (parts.size() > 2)
+        return false;
+    if (parts.size() == 2) {
+        const auto span = parseInt(parts[1], 0, 255);
+        if (!span)
+            return false;
+        m.span = *span;
+    }
+    // Repeatable, yet not the same draws for every amplifier.
+    m.seed = plant.faults.seed + static_cast<quint32>(id);
+    if (plant.readingMotions.contains(id))
+        return false; // one moving reading an amplifier
+    plant.readingMotions[id] = m;
+    return true;
+}
+
+// An option that gives single ids a value: "id=value,...". `read` takes one
+// value for its id into the plant, false when it cannot.
+struct IdListOption
+{
+    const char *name;
+    const char *help;
+    const char *wants; // the form of its value, for the reason of a refusal
+    bool (*read)(const QString &value, qint16 id, PlantOptions &plant);
+};
+
+const IdListOption idListOptions[] = {
+    {"reading-alternate",
+     "A status reading that alternates on every read, base and base+span: id=reading[:span],... "
+     "(temperature: degrees, V/W sensor codes; limiter: the TAVO clip limiter; unread: the byte no decoder reads; "
+     "span 0-255, 1 if left out).",
+     "id=temperature|limiter|unread[:span] pairs, one reading an amplifier",
+     [](const QString &v, qint16 id, PlantOptions &p) { return parseMotion(v, MotionKind::Alternate, id, p); }},
+    {"reading-random",
+     "A status reading that jitters at random on every read, base to base+span: id=reading[:span],... "
+     "(the readings of --reading-alternate; drawn from --seed).",
+     "id=temperature|limiter|unread[:span] pairs, one reading an amplifier",
+     [](const QString &v, qint16 id, PlantOptions &p) { return parseMotion(v, MotionKind::Random, id, p); }},
+    {"counter", "Change counters to start at: id=n,... (0-65535; the next change after 65535 wraps to 0).",
+     "id=n pairs, n from 0 to 65535",
+     [](const QString &v, qint16 id, PlantOptions &p) {
+         const auto n = parseInt(v, 0, 65535);
+         if (n)
+             p.startCounters[id] = static_cast<quint16>(*n);
+         return n.has_value();
+     }},
+    {"factory-reset-after",
+     "Amplifiers that reset themselves to the factory settings, change counters back to 0, this long after the "
+     "start: id=ms,...",
+     "id=ms pairs",
+     [](const QString &v, qint16 id, PlantOptions &p) {
+         const auto ms = parseInt(v, 0, std::numeric_limits<int>::max());
+         if (ms)
+             p.factoryResetAfterMs[id] = *ms;
+         return ms.has_value();
+     }},
+    {"swap-after",
+     "Spare units put in at ids this long after the start, fresh, of a model (r, r-dsp, vw, tavo): id=ms:model,...",
+     "id=ms:r|r-dsp|vw|tavo pairs",
+     [](const QString &v, qint16 id, PlantOptions &p) {
+         const QStringList parts = v.split(QLatin1Char(':'));
+         const auto ms = parseInt(parts.value(0), 0, std::numeric_limits<int>::max());
+         const auto model = parseModel(parts.value(1));
+         if (parts.size() != 2 || !ms || !model)
+             return false;
+         p.swapsAfter[id] = PlantOptions::Swap{*ms, *model};
+         return true;
+     }},
+};
+
+// Reads every id-list option, after the ids of the plant are known.
+bool readIdListOptions(const QCommandLineParser &parser, PlantOptions &plant, QString *why)
+{
+    plant.readingMotions.clear();
+    plant.startCounters.clear();
+    plant.factoryResetAfterMs.clear();
+    plant.swapsAfter.clear();
+    for (const IdListOption &option : idListOptions) {
+        const QString name = QLatin1String(option.name);
+        for (const QString &pair : parser.value(name).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            const auto id = eq > 0 ? parseInt(pair.left(eq), 1, 99) : std::nullopt;
+            if (!id || !option.read(pair.mid(eq + 1), static_cast<qint16>(*id), plant)) {
+                *why = QStringLiteral("--%1 wants %2").arg(name, QLatin1String(option.wants));
+                return false;
+            }
+            if (!plant.ids.contains(static_cast<qint16>(*id))) {
+                *why = QStringLiteral("--%1: amplifier %2 is not in the plant").arg(name).arg(*id);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void PlantOptions::setUp(Amplifier &amp) const
 {
+    setUpSpare(amp, modelOf(amp.id()));
+    if (startCounters.contains(amp.id()))
+        amp.live().changeCounter = startCounters.value(amp.id());
+    if (joinLateMs.contains(amp.id()))
+        amp.setJoinAfter(joinLateMs.value(amp.id()));
+}
+
+void PlantOptions::setUpSpare(Amplifier &amp, const PlantModel &model) const
+{
     amp.setReplyDelayMs(delayMs);
-    amp.state().hasDsp = modelOf(amp.id()).dsp;
+    amp.state().hasDsp = model.dsp;
     amp.live().enabled = live;
     amp.state().power = on;
     amp.setLinkFaults(faults);
-    if (joinLateMs.contains(amp.id()))
-        amp.setJoinAfter(joinLateMs.value(amp.id()));
     if (factory)
         amp.loadFactorySettings();
+    if (readingMotions.contains(amp.id()))
+        amp.setReadingMotion(readingMotions.value(amp.id()));
+}
+
+void startPlantEvents(const PlantOptions &plant, QObject *owner, const PlantBus &bus,
+                      const std::function<void(Amplifier &)> &swapped)
+{
+    const auto at = [owner](int ms, std::function<void()> then) {
+        auto *timer = new platform::Timer(owner);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &platform::Timer::timeout, owner, [timer, then = std::move(then)] {
+            then();
+            timer->deleteLater();
+        });
+        timer->start(ms);
+    };
+    for (auto it = plant.factoryResetAfterMs.cbegin(); it != plant.factoryResetAfterMs.cend(); ++it) {
+        at(it.value(), [bus, id = it.key()] {
+            if (Amplifier *amp = bus.amplifier(id))
+                amp->factoryReset();
+        });
+    }
+    for (auto it = plant.swapsAfter.cbegin(); it != plant.swapsAfter.cend(); ++it) {
+        at(it.value().afterMs, [plant, bus, swapped, id = it.key(), model = it.value().model] {
+            Amplifier &spare = bus.swap(id, model.family);
+            plant.setUpSpare(spare, model);
+            if (swapped)
+                swapped(spare);
+        });
+    }
 }
 
 void addPlantOptions(QCommandLineParser &parser)
@@ -164,6 +334,8 @@ void addPlantOptions(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("noise-seed"), QStringLiteral("Seed of the line and UDP noise."), QStringLiteral("n"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("join-late"), QStringLiteral("Amplifiers that hear and answer nothing until this long after the start: id=ms,..."),
                       QStringLiteral("list")});
+    for (const IdListOption &option : idListOptions)
+        parser.addOption({QLatin1String(option.name), QLatin1String(option.help), QStringLiteral("list")});
 }
 
 bool readPlantOptions(const QCommandLineParser &parser, PlantOptions &plant, QString *why)
@@ -211,6 +383,8 @@ bool readPlantOptions(const QCommandLineParser &parser, PlantOptions &plant, QSt
         *why = QStringLiteral("--join-late wants id=ms pairs");
         return false;
     }
+    if (!readIdListOptions(parser, plant, why))
+        return false;
     plant.live = parser.isSet(QStringLiteral("live"));
     plant.on = parser.isSet(QStringLiteral("on"));
     plant.moving = parser.isSet(QStringLiteral("moving"));

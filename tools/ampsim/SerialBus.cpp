@@ -15,6 +15,17 @@ Amplifier &SerialBus::addAmplifier(qint16 id, Family family)
     return *m_amps.back();
 }
 
+Amplifier &SerialBus::swapAmplifier(qint16 id, Family family)
+{
+    for (auto &a : m_amps) {
+        if (a->id() == id) {
+            a = std::make_unique<Amplifier>(id, family);
+            return *a;
+        }
+    }
+    return addAmplifier(id, family);
+}
+
 Amplifier *SerialBus::amplifier(qint16 id)
 {
     for (auto &a : m_amps) {

@@ -26,6 +26,11 @@ public:
 
     Amplifier &addAmplifier(qint16 id, Family family = Family::RSeries);
     Amplifier *amplifier(qint16 id);
+    // Another unit put in at the id (a spare of the same or another family):
+    // fresh state, counter 0, the caller sets it up as it likes; the old unit
+    // is gone (its references with it), though a reply it had already begun
+    // still reaches the line. An id not on the line is added.
+    Amplifier &swapAmplifier(qint16 id, Family family);
 
     // Frames the amplifiers heard on the line (good and bad checksum, after
     // any noise towards them), and the raw bytes as the program wrote them.

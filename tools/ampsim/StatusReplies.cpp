@@ -28,10 +28,9 @@ quint16 reportedChecksum(const Amplifier &amp, int index, const char *block)
     return given ? *given : FirmwareStore::crc16(amp.dsp().block(block));
 }
 
-QByteArray vwStatus(const Amplifier &amp)
+QByteArray vwStatus(const Amplifier &amp, const LiveStatus &l)
 {
     const AmpState &s = amp.state();
-    const LiveStatus &l = amp.live();
     QByteArray t;
     for (int i = 0; i < kMaxChannels; ++i)
         t += hexByte(s.volume[static_cast<std::size_t>(i)]);
@@ -45,14 +44,13 @@ QByteArray vwStatus(const Amplifier &amp)
     state |= s.channels == 4 ? 32 : s.channels == 6 ? 64 : 0;
     t += hexByte(state);
     t += hexByte(s.power ? bits(l.signal, s.channels) : 0);
-    t += hexByte(0);
+    t += hexByte(l.unread);
     return t;
 }
 
-QByteArray rStatus(const Amplifier &amp)
+QByteArray rStatus(const Amplifier &amp, const LiveStatus &l)
 {
     const AmpState &s = amp.state();
-    const LiveStatus &l = amp.live();
     QByteArray t = l.prefix;
     t += hexByte(s.volume[0]) + hexByte(s.volume[1]);
     t += hexByte(bits(s.mute, 2));
@@ -61,7 +59,7 @@ QByteArray rStatus(const Amplifier &amp)
     t += hexByte((l.mains ? 1 : 0) | (s.power ? 2 : 0) | (l.ready[0] && s.power ? 4 : 0) | (l.idle[0] ? 16 : 0)
                  | (l.idle[1] ? 32 : 0));
     t += hexByte(s.power ? bits(l.signal, 2) : 0);
-    t += hexByte(0);
+    t += hexByte(l.unread);
     t += hexWord(l.impedance[0]) + hexWord(l.impedance[1]);
     t += hexByte(s.r.inputGain[0]) + hexByte(s.r.inputGain[1]);
     t += hexByte(s.r.maxOutVoltage[0]) + hexByte(s.r.maxOutVoltage[1]);
@@ -81,10 +79,9 @@ QByteArray rStatus(const Amplifier &amp)
     return t;
 }
 
-QByteArray tavoStatus(const Amplifier &amp)
+QByteArray tavoStatus(const Amplifier &amp, const LiveStatus &l)
 {
     const AmpState &s = amp.state();
-    const LiveStatus &l = amp.live();
     QByteArray t = l.prefix;
     t += hexByte(s.mute[0] ? 1 : 0);
     t += hexByte(l.temperature[0]);
@@ -96,7 +93,7 @@ QByteArray tavoStatus(const Amplifier &amp)
     t += hexByte(0);
     t += hexByte(l.limiters);
     t += hexByte(l.externalGain);
-    t += hexByte(0);
+    t += hexByte(l.unread);
     t += hexWord(l.changeCounter);
     t += hexWord(reportedChecksum(amp, 0, "channel"));
     t += hexWord(reportedChecksum(amp, 1, "limiters"));
@@ -106,14 +103,19 @@ QByteArray tavoStatus(const Amplifier &amp)
 
 } // namespace
 
-QByteArray statusReply(const Amplifier &amp)
+QByteArray statusReply(const Amplifier &amp, const LiveStatus &readings)
 {
     switch (amp.family()) {
-    case Family::VW: return vwStatus(amp);
-    case Family::RSeries: return rStatus(amp);
-    case Family::TAVO: return tavoStatus(amp);
+    case Family::VW: return vwStatus(amp, readings);
+    case Family::RSeries: return rStatus(amp, readings);
+    case Family::TAVO: return tavoStatus(amp, readings);
     }
     return {};
+}
+
+QByteArray statusReply(const Amplifier &amp)
+{
+    return statusReply(amp, amp.live());
 }
 
 QByteArray levelMeterReply(const Amplifier &amp)

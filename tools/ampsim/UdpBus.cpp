@@ -51,6 +51,15 @@ Amplifier *UdpBus::amplifier(qint16 id)
     return n ? n->amp.get() : nullptr;
 }
 
+Amplifier &UdpBus::swapAmplifier(qint16 id, Family family)
+{
+    Node *n = nodeOf(id);
+    if (!n)
+        qFatal("UdpBus::swapAmplifier: no amplifier %d to swap", int(id));
+    n->amp = std::make_unique<Amplifier>(id, family);
+    return *n->amp;
+}
+
 QString UdpBus::endpointOf(qint16 id) const
 {
     const Node *n = nodeOf(id);

@@ -35,6 +35,12 @@ public:
     // An amplifier at address:port; nullptr when that cannot be bound.
     Amplifier *addAmplifier(qint16 id, const QHostAddress &address, quint16 port, Family family = Family::RSeries);
     Amplifier *amplifier(qint16 id);
+    // Another unit put in at the id (a spare of the same or another family),
+    // at the same address and port: fresh state, counter 0, the caller sets
+    // it up as it likes; the old unit is gone (its references with it),
+    // though a reply it had already sent stays on its way. The id must be on
+    // the bus (see amplifier()).
+    Amplifier &swapAmplifier(qint16 id, Family family);
     // "a.b.c.d:port" of the amplifier, as the program names its channel.
     QString endpointOf(qint16 id) const;
 

@@ -20,6 +20,11 @@
 //         --udp-cross (from the next amplifier's address)
 //       --join-late 2=5000,3=60000 (those amplifiers hear and answer nothing
 //       until that many ms after the start)
+//       readings as a rack's, per id: --reading-alternate 2=temperature:1 or
+//       --reading-random 3=unread:8 (temperature, limiter or unread, moved on
+//       every status read), --counter 2=65535 (change counter to start at),
+//       --factory-reset-after 2=30000, --swap-after 2=30000:tavo (a fresh
+//       spare of r, r-dsp, vw or tavo put in at the id)
 //       --state-file <path> (what each amplifier holds, written five times a
 //       second, one line per amplifier: "id=2 power=1 mute=1,0 volume=12,0",
 //       the mutes and volumes of its channels in order; for scripts that
@@ -59,8 +64,10 @@ QByteArray stateLine(const Amplifier &amp)
 void writeState(const QString &path, const QList<Amplifier *> &amps)
 {
     QByteArray text;
-    for (const Amplifier *amp : amps)
-        text += stateLine(*amp);
+    for (const Amplifier *amp : amps) {
+        if (amp)
+            text += stateLine(*amp);
+    }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
         file.commit();
@@ -93,7 +100,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ampsim: %s\n", qPrintable(why));
         return 2;
     }
-    QList<Amplifier *> amps;
+    // Looked up on every use: a swapped unit replaces the one before it.
+    PlantBus plantBus;
+    const auto amps = [&plant, &plantBus] {
+        QList<Amplifier *> all;
+        for (qint16 id : plant.ids)
+            all.append(plantBus.amplifier(id));
+        return all;
+    };
 
     if (mode == QLatin1String("serial")) {
         auto *bus = new SerialBus(&app);
@@ -104,8 +118,9 @@ int main(int argc, char **argv)
         for (qint16 id : plant.ids) {
             Amplifier &amp = bus->addAmplifier(id, plant.modelOf(id).family);
             plant.setUp(amp);
-            amps.append(&amp);
         }
+        plantBus.amplifier = [bus](qint16 id) { return bus->amplifier(id); };
+        plantBus.swap = [bus](qint16 id, Family family) -> Amplifier & { return bus->swapAmplifier(id, family); };
         bus->setNoise(plant.lineNoise);
         out << "serial line: " << bus->devicePath() << Qt::endl;
         out << "start the program with CORVANTA_COM1=" << bus->devicePath() << Qt::endl;
@@ -125,9 +140,10 @@ int main(int argc, char **argv)
                 return 1;
             }
             plant.setUp(*amp);
-            amps.append(amp);
             out << "amplifier " << id << ": " << bus->endpointOf(id) << Qt::endl;
         }
+        plantBus.amplifier = [bus](qint16 id) { return bus->amplifier(id); };
+        plantBus.swap = [bus](qint16 id, Family family) -> Amplifier & { return bus->swapAmplifier(id, family); };
         bus->setNoise(plant.datagramNoise);
         if (parser.isSet(QStringLiteral("broadcast"))) {
             const quint16 bport = static_cast<quint16>(parser.value(QStringLiteral("broadcast-port")).toUInt());
@@ -144,21 +160,26 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("state-file"))) {
         const QString path = parser.value(QStringLiteral("state-file"));
         auto *tick = new QTimer(&app);
-        QObject::connect(tick, &QTimer::timeout, &app, [path, amps] { writeState(path, amps); });
-        writeState(path, amps);
+        QObject::connect(tick, &QTimer::timeout, &app, [path, amps] { writeState(path, amps()); });
+        writeState(path, amps());
         tick->start(200);
     }
     if (plant.moving) {
         auto *tick = new QTimer(&app);
         int step = 0;
         auto move = [amps, step]() mutable {
-            for (Amplifier *amp : amps)
-                wander(*amp, step);
+            for (Amplifier *amp : amps()) {
+                if (amp)
+                    wander(*amp, step);
+            }
             ++step;
         };
         move();
         QObject::connect(tick, &QTimer::timeout, &app, move);
         tick->start(1000);
     }
+    startPlantEvents(plant, &app, plantBus, [&out](Amplifier &spare) {
+        out << "amplifier " << spare.id() << " swapped for a spare" << Qt::endl;
+    });
     return app.exec();
 }
