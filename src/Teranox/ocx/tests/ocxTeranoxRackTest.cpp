@@ -219,6 +219,27 @@ TEST_P(MovingReadingTest, WhatTheAmplifierDecidesIsShownWithinTwoPollsAndTheOthe
     EXPECT_TRUE(control->IsConnected(c.id));
 }
 
+// A temperature that hovers across the alarm's threshold (70 and 71 in
+// turn) makes every status decide anew: the amplifier is asked again once
+// between two of its own turns, no more, and the others keep their period.
+TEST_F(RackTest, AnAmplifierWhoseStatusesNeverAgreeTakesOnlyItsShareOfTheLine)
+{
+    constexpr qint16 kHovering = 5;
+    ampsim::Amplifier &hovering = amp(kHovering);
+    hovering.live().temperature.fill(60);
+    run(10000);
+    const QHash<qint16, double> period = statusPeriods(30000);
+
+    hovering.live().temperature.fill(70);
+    hovering.setReadingMotion(ampsim::ReadingMotion{MovingReading::Temperature, MotionKind::Alternate, 1, 1});
+    const QHash<qint16, int> from = statusesAsked();
+    run(60000);
+    expectOthersAtTheirPeriod(kHovering, from, 60000, period);
+    EXPECT_LE(hovering.received('S') - from.value(kHovering), 2 * (60000 / period.value(kHovering)) + 2)
+        << "its own polls and one more each at most";
+    EXPECT_TRUE(control->IsConnected(kHovering)) << "answering, so not lost";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rack, MovingReadingTest, ::testing::ValuesIn(kMoving),
                          [](const ::testing::TestParamInfo<MovingCase> &i) { return std::string(i.param.name); });
 
