@@ -87,33 +87,54 @@ struct DecisionRow
 
 using Row = DecisionRow;
 
-// R series: volumes, mutes, temperature, protection of each channel, mains,
-// power, ready and idle, the R settings, the change counter, the DSP flag,
-// input, idle time, the processor's counter and block checksums. Not the
-// signal, the spare byte, the impedances, the other bits of the flag byte.
+// R series. Not the signal, the spare byte, the impedances, the other bits
+// of the flag byte.
 const DecisionRow kRDecides[] = {
-    {Row::Field, 3, 4},        {Row::Bits, 7, 2, 0x03},   {Row::Degrees, 9, 2},      {Row::AnyBit, 11, 2, 0x0F},
-    {Row::AnyBit, 11, 2, 0xF0}, {Row::Bits, 13, 2, 0x37}, {Row::Field, 27, 4},       {Row::Field, 31, 4},
-    {Row::Field, 35, 2},       {Row::Bits, 37, 2, 0x0F},  {Row::Field, 39, 4},       {Row::Bits, 43, 2, 0x08},
-    {Row::Field, 45, 2},       {Row::Field, 47, 4},       {Row::Field, 51, 4},       {Row::Field, 55, 4},
-    {Row::Field, 59, 4},       {Row::Field, 63, 4},
+    {Row::Field, 3, 4},          // volumes
+    {Row::Bits, 7, 2, 0x03},     // mutes
+    {Row::Degrees, 9, 2},        // temperature
+    {Row::AnyBit, 11, 2, 0x0F},  // protection of channel 1
+    {Row::AnyBit, 11, 2, 0xF0},  // protection of channel 2
+    {Row::Bits, 13, 2, 0x37},    // mains, power, ready, idle of each channel
+    {Row::Field, 27, 4},         // input gains
+    {Row::Field, 31, 4},         // maximum output voltages
+    {Row::Field, 35, 2},         // maximum mains current
+    {Row::Bits, 37, 2, 0x0F},    // clip limiters, gates
+    {Row::Field, 39, 4},         // change counter
+    {Row::Bits, 43, 2, 0x08},    // DSP flag
+    {Row::Field, 45, 2},         // input
+    {Row::Field, 47, 4},         // idle time
+    {Row::Field, 51, 4},         // processor's change counter
+    {Row::Field, 55, 4},         // block checksums: channel 1, channel 2, common
+    {Row::Field, 59, 4},
+    {Row::Field, 63, 4},
 };
 
-// V/W series: volumes, mutes, the three pairs' temperatures, protection of
-// each channel, mains, power, ready of each pair and the channel count. Not
-// the signal nor the last byte.
+// V/W series. Not the signal nor the last byte.
 const DecisionRow kVwDecides[] = {
-    {Row::Field, 1, 4},        {Row::Field, 5, 4},         {Row::Field, 9, 4},        {Row::Bits, 13, 2, 0x3F},
-    {Row::SensorCode, 15, 2},  {Row::SensorCode, 17, 2},   {Row::SensorCode, 19, 2},  {Row::Bits, 21, 2, 0x3F},
-    {Row::Bits, 23, 2, 0x7F},
+    {Row::Field, 1, 4},          // volumes, two channels a row
+    {Row::Field, 5, 4},
+    {Row::Field, 9, 4},
+    {Row::Bits, 13, 2, 0x3F},    // mutes
+    {Row::SensorCode, 15, 2},    // temperatures of the pairs 1-2, 3-4, 5-6
+    {Row::SensorCode, 17, 2},
+    {Row::SensorCode, 19, 2},
+    {Row::Bits, 21, 2, 0x3F},    // protection of each channel
+    {Row::Bits, 23, 2, 0x7F},    // mains, power, ready of each pair, channel count
 };
 
-// TAVO: mute, temperature, protection, power and ready, the external gain,
-// the change counter and the three block checksums. Not energy saving, the
-// signal, the impedance, the limiter activity nor the bytes between.
+// TAVO. Not energy saving, the signal, the impedance, the limiter activity
+// nor the bytes between.
 const DecisionRow kTavoDecides[] = {
-    {Row::AnyBit, 3, 2},  {Row::Degrees, 5, 2},  {Row::AnyBit, 7, 2},  {Row::Bits, 9, 2, 0x06}, {Row::Field, 25, 2},
-    {Row::Field, 29, 4},  {Row::Field, 33, 4},   {Row::Field, 37, 4},  {Row::Field, 41, 4},
+    {Row::AnyBit, 3, 2},         // mute
+    {Row::Degrees, 5, 2},        // temperature
+    {Row::AnyBit, 7, 2},         // protection
+    {Row::Bits, 9, 2, 0x06},     // power, ready
+    {Row::Field, 25, 2},         // external gain
+    {Row::Field, 29, 4},         // change counter
+    {Row::Field, 33, 4},         // block checksums: channel, limiters, equalizer
+    {Row::Field, 37, 4},
+    {Row::Field, 41, 4},
 };
 
 // Where degrees stand against the event list's threshold and the alarm's:
