@@ -30,23 +30,11 @@ protected:
         probe().timer().setEnabled(true);
     }
 
-    ampsim::Amplifier &amp(qint16 id)
-    {
-        for (auto &a : serial->amps)
-            if (a->id() == id)
-                return *a;
-        throw std::out_of_range("no such amplifier");
-    }
+    ampsim::Amplifier &amp(qint16 id) { return *onTheLine(id); }
     // Another unit put in at the id: fresh, its counter at 0.
     ampsim::Amplifier &swap(qint16 id, ampsim::Family family)
     {
-        for (auto &a : serial->amps) {
-            if (a->id() == id) {
-                a = std::make_unique<ampsim::Amplifier>(id, family);
-                return *a;
-            }
-        }
-        throw std::out_of_range("no such amplifier");
+        return *(onTheLine(id) = std::make_unique<ampsim::Amplifier>(id, family));
     }
     static const PlantAmp &plantAmp(qint16 id)
     {
