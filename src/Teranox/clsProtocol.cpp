@@ -212,9 +212,8 @@ void clsProtocol::NoteUnsentRequest(qint16 intIdDevice, quint8 bytCMD, WaitScope
     const qint64 t = platform::monotonicMs();
     // The default time-out of a request on the line, for each amplifier: its
     // fault countdown goes on as if its requests had been sent and lost.
-    constexpr qint64 kNoticeMs = 600;
     qint64 &last = m_comLastUnsentNotice[static_cast<size_t>(intIdDevice)];
-    if (last >= 0 && t - last < kNoticeMs)
+    if (last >= 0 && t - last < RequestTimeOutMs)
         return;
     last = t;
     scope.runForeign([&] { emit Timeout(intIdDevice, letter(bytCMD)); });
@@ -567,7 +566,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         CountRequest(intIdDevice);
 
         const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
-        T->setLastTimeOut(intTimeOut != 0 ? intTimeOut : (T->DSPCommand() ? 1000 : 600));
+        T->setLastTimeOut(intTimeOut != 0 ? intTimeOut : LinkTimeOut(T->DSPCommand() ? 'x' : bytCMD));
         T->setUltimoEsito(ProtocolConst::UNKNOW_RESULT);
         if (intTimeOut == 0)
             return T->UltimoEsito(); // not waited for

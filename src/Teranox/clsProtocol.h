@@ -77,6 +77,15 @@ public:
 
     // ---- send and wait ----
 
+    // How long a request sent without a wait of its own stays in flight
+    // before it ends as timed out: the link's own time-out for its command.
+    static constexpr qint32 RequestTimeOutMs = 600;
+    static constexpr qint32 DspRequestTimeOutMs = 1000;
+    static constexpr qint32 LinkTimeOut(quint8 bytCMD)
+    {
+        return bytCMD == 'x' ? DspRequestTimeOutMs : RequestTimeOutMs;
+    }
+
     qint16 InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, const QByteArray &strParameters,
                                     qint32 intTimeOut, QByteArray &strReturnParam, bool blnControllaAck = false,
                                     bool blnUseSocket = false, bool blnUseCom = false,

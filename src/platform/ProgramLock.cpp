@@ -21,6 +21,32 @@ QString systemReason(int error)
     return qt_error_string(error);
 }
 
+std::function<int(int, int)> &lockCall()
+{
+    static std::function<int(int, int)> call;
+    return call;
+}
+
+// flock, or what a test put in its place: 0 or the error.
+int lockFile(int fd, int operation)
+{
+    if (lockCall())
+        return lockCall()(fd, operation);
+    int rc;
+    do {
+        rc = ::flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+// The answers of a file system that cannot lock at all, whatever the file:
+// no lock manager (ENOLCK, an NFS mount without lockd), no lock operation
+// (EOPNOTSUPP, ENOSYS), or none for this kind of file system (EINVAL).
+bool lockingUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
+}
+
 // A refused create that says the folder takes no new file at all; any other
 // error is about the lock file or the system.
 bool folderTakesNoFile(int error)
@@ -39,6 +65,11 @@ QString ProgramLock::fileName()
 ProgramLock::~ProgramLock()
 {
     release();
+}
+
+void ProgramLock::setLockCallForTests(std::function<int(int fd, int operation)> call)
+{
+    lockCall() = std::move(call);
 }
 
 // A lock that cannot be taken matters only where a copy can write: in a
@@ -100,16 +131,17 @@ ProgramLock::Result ProgramLock::acquire(const QString &folder)
         ::close(fd);
         return fail(notRegularFileReason(st.st_mode));
     }
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int err = errno;
+    if (const int err = lockFile(fd, LOCK_EX | LOCK_NB); err != 0) {
         ::close(fd);
         if (err == EWOULDBLOCK)
             return Result::HeldByOther;
-        return fail(systemReason(err));
+        // The lock file is a regular file the program may use; only the file
+        // system refuses every lock. Refusing to start would take the
+        // monitoring away and keep no copy out either.
+        const Result failed = fail(systemReason(err));
+        if (failed == Result::Failed && lockingUnsupported(err))
+            return Result::CannotLock;
+        return failed;
     }
     // The pid is only a hint for a person looking at the folder; the lock is
     // the kernel's, so a failed write here changes nothing.

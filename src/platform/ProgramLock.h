@@ -7,7 +7,13 @@
 // A lock needs no write access: a lock file that another user left (a run
 // under sudo leaves one of root's, 0644) is locked through a read-only open,
 // and keeps every later copy on that folder out as the program's own does.
+//
+// Some file systems cannot lock at all (a network home whose lock manager
+// cannot be reached, a FUSE or stick file system without locks): a copy runs
+// there all the same, since it cannot be kept from running, but holds nothing.
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 
@@ -18,7 +24,9 @@ public:
         Acquired,    // this object holds the folder
         HeldByOther, // another running program holds it
         NotWritable, // nothing can be written in the folder, and no lock taken (see error())
-        Failed       // the folder takes files but its lock cannot be taken (see error())
+        Failed,      // the folder takes files but its lock cannot be taken (see error())
+        CannotLock   // the folder takes files, but its file system cannot lock any: no lock
+                     // taken, and none can keep a second copy out (see error())
     };
 
     // The lock file's name in the program folder.
@@ -45,6 +53,11 @@ public:
     // as the system words it.
     QString filePath() const { return m_filePath; }
     QString error() const { return m_error; }
+
+    // For tests: what acquire calls in place of flock(fd, operation), 0 or
+    // the system's error (as a file system would answer). An empty function
+    // puts flock back.
+    static void setLockCallForTests(std::function<int(int fd, int operation)> call);
 
 private:
     Result fail(const QString &reason);

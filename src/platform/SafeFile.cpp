@@ -9,6 +9,7 @@
 
 #include "ProgramLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -79,19 +80,34 @@ long folderNameMax(const QString &folder)
     return n > 0 ? n : NAME_MAX;
 }
 
+// The most bytes a temporary name takes, whatever the folder reports: FAT
+// and exFAT report 1530 (255 characters of up to six bytes each) yet take no
+// name of more than 255 UTF-16 units, and 255 bytes of UTF-8 are never more.
+constexpr long kLongestName = 255;
+
 // What a temporary name starts with: the saved file's name, or as much of its
 // start as leaves room for the mark and the tag. Whole characters are left
 // off, so that the name stays one the file system's encoding can carry.
 QString temporaryStem(const QString &fileName, long nameMax)
 {
-    const qsizetype room = nameMax - kSavingMark.size() - kTagLength;
-    QString stem = fileName;
-    while (stem.size() > 1 && QFile::encodeName(stem).size() > room) {
-        const bool pair = stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate()
-            && stem.at(stem.size() - 2).isHighSurrogate();
-        stem.chop(pair ? 2 : 1);
+    const long limit = nameMax > 0 ? std::min(nameMax, kLongestName) : kLongestName;
+    const qsizetype room = limit - kSavingMark.size() - kTagLength;
+    if (QFile::encodeName(fileName).size() <= room)
+        return fileName;
+    // The longest start of whole characters (a surrogate pair is one) that
+    // fits; one character at least, as a name of one is always taken.
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    while (end < fileName.size()) {
+        const bool pair = end + 1 < fileName.size() && fileName.at(end).isHighSurrogate()
+            && fileName.at(end + 1).isLowSurrogate();
+        const qsizetype next = end + (pair ? 2 : 1);
+        bytes += QFile::encodeName(fileName.mid(end, next - end)).size();
+        if (bytes > room && end > 0)
+            break;
+        end = next;
     }
-    return stem;
+    return fileName.left(end);
 }
 
 int syncFile(int fd)
@@ -367,26 +383,40 @@ bool readWholeFile(const QString &path, QByteArray &contents, QString *error)
     return bool(outcome);
 }
 
-QStringList removeInterruptedSaves(const ProgramLock &lock, const QString &folder, const QStringList &savedNames)
+QStringList removeInterruptedSaves(const ProgramLock &lock, const QString &folder, const SavedNames &saved)
 {
     QStringList removed;
     if (folder.isEmpty() || !lock.holds(folder))
         return removed;
-    // The stems the saves of these files give their temporary names here:
-    // a leftover is of exactly one of them, the mark and a tag.
-    const long nameMax = folderNameMax(folder);
-    QSet<QString> stems;
-    for (const QString &saved : savedNames) {
-        if (!saved.isEmpty())
-            stems.insert(temporaryStem(saved, nameMax));
-    }
-    // \z, not $: a name that ends in a line feed after the tag is not ours.
-    static const QRegularExpression form(QStringLiteral("^(.+)\\.saving-[A-Za-z0-9]{6}\\z"));
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto ofFamily = [&](const QString &name) {
+        return std::any_of(saved.families.cbegin(), saved.families.cend(),
+                           [&](const QRegularExpression &family) { return family.match(name).hasMatch(); });
+    };
+    // The stems the saves of these files give their temporary names here:
+    // a leftover is of exactly one of them, the mark and a tag. A file of a
+    // family that lies here is saved as a named one, shortened stem and all.
+    const long nameMax = folderNameMax(folder);
+    QSet<QString> stems;
+    for (const QString &name : saved.names) {
+        if (!name.isEmpty())
+            stems.insert(temporaryStem(name, nameMax));
+    }
+    for (const QString &name : names) {
+        if (ofFamily(name))
+            stems.insert(temporaryStem(name, nameMax));
+    }
+    // A file of a family that was never saved whole left only its temporary
+    // name: the stem is the name itself when no shortening could have made it.
+    const auto ours = [&](const QString &stem) {
+        return stems.contains(stem) || (ofFamily(stem) && temporaryStem(stem, nameMax) == stem);
+    };
+    // \z, not $: a name that ends in a line feed after the tag is not ours.
+    static const QRegularExpression form(QStringLiteral("^(.+)\\.saving-[A-Za-z0-9]{6}\\z"));
     for (const QString &name : names) {
         const QRegularExpressionMatch m = form.match(name);
-        if (!m.hasMatch() || !stems.contains(m.captured(1)))
+        if (!m.hasMatch() || !ours(m.captured(1)))
             continue;
         const QByteArray native = QFile::encodeName(dir.filePath(name));
         struct stat st {};

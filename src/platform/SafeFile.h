@@ -7,10 +7,13 @@
 // once, before anything opens it, and a read never takes more than
 // MaxReadSize bytes into memory.
 #include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <sys/types.h>
 
 namespace platform {
@@ -68,21 +71,40 @@ QString notRegularFileReason(const QString &path);
 // links ("Not a regular file: it is a symbolic link").
 QString notRegularFileReason(mode_t mode);
 
+// The files the program saves in one folder, for the clean-up of what its
+// interrupted saves left there: names given whole ("settings.ini"), and
+// families of names (a system of any name, a report per amplifier), each a
+// pattern of the whole name ("^Amp[1-9][0-9]{0,4}TechReport\.txt\z").
+struct SavedNames
+{
+    QStringList names;
+    QList<QRegularExpression> families;
+
+    SavedNames() = default;
+    SavedNames(QStringList whole, QList<QRegularExpression> patterns = {})
+        : names(std::move(whole)), families(std::move(patterns))
+    {
+    }
+    SavedNames(std::initializer_list<QString> whole) : names(whole) {}
+};
+
 // Removes what interrupted saves left in a folder: the temporary files that
-// saveFileAtomically makes beside the files named in savedNames, of exactly
-// the names it gives them ("settings.ini.saving-Ab3dE9", in the same case).
-// Only in a folder whose lock `lock` holds: another copy's save may be under
-// way anywhere else. Anything else stays, whatever its name: an operator's
-// "settings.ini.backup", another program's "notes.txt.saving-a1B2c3", and the
-// "settings.ini.QpONKT" of earlier versions, which no name tells apart from an
-// operator's "Show.grp.copy01". Only regular files are removed. Returns the
-// names removed.
-QStringList removeInterruptedSaves(const ProgramLock &lock, const QString &folder, const QStringList &savedNames);
+// saveFileAtomically makes beside the files of `saved`, of exactly the names
+// it gives them ("settings.ini.saving-Ab3dE9", in the same case), also where
+// the file itself was never saved whole ("New.grp.saving-Qw3rTy" with no
+// "New.grp", as a family's name). Only in a folder whose lock `lock` holds:
+// another copy's save may be under way anywhere else. Anything else stays,
+// whatever its name: an operator's "settings.ini.backup", another program's
+// "notes.txt.saving-a1B2c3", and the "settings.ini.QpONKT" of earlier
+// versions, which no name tells apart from an operator's "Show.grp.copy01".
+// Only regular files are removed. Returns the names removed.
+QStringList removeInterruptedSaves(const ProgramLock &lock, const QString &folder, const SavedNames &saved);
 
 // The name of the temporary file a save of `fileName` uses, for the given
 // six-character tag, in a folder whose names hold at most nameMax bytes: the
-// name, ".saving-" and the tag; the name's end is left off as far as needed
-// for the whole to fit (a name the folder takes can always be saved).
+// name, ".saving-" and the tag; the name's end is left off, in whole
+// characters, as far as needed for the whole to fit in nameMax bytes and
+// never more than 255 (a name the folder takes can always be saved).
 QString temporarySaveName(const QString &fileName, const QString &tag, long nameMax = 255);
 
 } // namespace platform

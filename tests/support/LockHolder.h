@@ -1,9 +1,12 @@
 #pragma once
 // Another process that takes a program folder's lock (tests/support/
 // ProgramLockHolder.cpp), for the tests of one program per folder.
+#include "ProgramLock.h"
+
 #include <QProcess>
 #include <QString>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -22,9 +25,10 @@ class LockHolder
 {
 public:
     // Starts the holder on the folder and waits until it says whether it got
-    // the lock: "held", "busy", "unwritable" or "failed" (empty when it never
-    // answered). With a user id it runs as that user (and group), as a copy
-    // the operator starts while the folder holds files of root's.
+    // the lock: "held", "busy", "unwritable", "unlockable" or "failed" (empty
+    // when it never answered). With a user id it runs as that user (and
+    // group), as a copy the operator starts while the folder holds files of
+    // root's.
     QString start(const QString &folder, uid_t asUser = 0, gid_t asGroup = 0)
     {
         if (asUser != 0) {
@@ -61,4 +65,19 @@ public:
 
 private:
     QProcess m_process;
+};
+
+// For the life of the object every lock in this process is answered as a
+// file system that cannot lock answers (by default "No locks available", as
+// an NFS mount whose lock manager is out of reach).
+class FileSystemWithoutLocks
+{
+public:
+    explicit FileSystemWithoutLocks(int answer = ENOLCK)
+    {
+        platform::ProgramLock::setLockCallForTests([answer](int, int) { return answer; });
+    }
+    ~FileSystemWithoutLocks() { platform::ProgramLock::setLockCallForTests({}); }
+    FileSystemWithoutLocks(const FileSystemWithoutLocks &) = delete;
+    FileSystemWithoutLocks &operator=(const FileSystemWithoutLocks &) = delete;
 };

@@ -1,6 +1,6 @@
 // A second program on a folder, as small as it can be: it takes the folder's
-// lock, says on stdout whether it got it ("held", "busy", "unwritable" or
-// "failed"), and keeps it until its stdin closes or it is killed.
+// lock, says on stdout whether it got it ("held", "busy", "unwritable",
+// "unlockable" or "failed"), and keeps it until its stdin closes or it is killed.
 #include "ProgramLock.h"
 
 #include <QString>
@@ -18,6 +18,7 @@ int main(int argc, char **argv)
     const char *word = result == Result::Acquired      ? "held"
                        : result == Result::HeldByOther ? "busy"
                        : result == Result::NotWritable ? "unwritable"
+                       : result == Result::CannotLock  ? "unlockable"
                                                        : "failed";
     std::printf("%s\n", word);
     std::fflush(stdout);

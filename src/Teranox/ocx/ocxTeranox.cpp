@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kTickMs = 30;
-constexpr qint32 kLogLines = 50000;
 
 // Runs one step of a sequence whose failures are each skipped.
 template <typename F>
@@ -45,7 +44,7 @@ ocxTeranox::ocxTeranox(QObject *parent)
     tryStep([&] {
         m_objLog = std::make_unique<CLogFile>();
         m_objLog->setLogLevel(LogLevels::None);
-        m_objLog->initLog(QStringLiteral("CVXCommLog.txt"), platform::programFolder() + QLatin1Char('/'), kLogLines);
+        m_objLog->initLog(CommLogName(), platform::programFolder() + QLatin1Char('/'), CommLogLines);
     });
     tryStep([&] {
         if (m_clsamp)

@@ -89,6 +89,10 @@ public:
     void AddLog(const QString &strToLog, LogLevels enLogLevel);
     // The communication log (CVXCommLog.txt); its failures are signals of its own.
     CLogFile *CommLog() const { return m_objLog.get(); }
+    // Its name in the program folder and its bound in lines, for whoever
+    // writes to it before the control exists.
+    static QString CommLogName() { return QStringLiteral("CVXCommLog.txt"); }
+    static constexpr qint32 CommLogLines = 50000;
     // Every channel held / released; the tick goes on.
     void PauseTimer();
     void ResumeTimer();
@@ -767,6 +771,8 @@ private:
     // Whether the device's status requests are being answered (a device whose
     // statuses never arrive counts as not answering, whatever else it answers).
     bool StatusesArrive(qint16 intIdDevice) const;
+    // One status request of the device that got no answer at all.
+    void NoteStatusMissed(qint16 intIdDevice);
     void clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, int intInARow);
     // One failure of the device for the fault countdown, as a time-out counts
     // it (the body of clsamp_Timeout).
@@ -780,11 +786,18 @@ private:
         QByteArray candidate; // what the status held for confirmation decides
         qint32 counter = -1;  // change counter of the last status decoded
         bool askedAgain = false; // asked again since the device's last own poll turn
-        // Status requests failed since the last whole status: a time-out
-        // weighs TimeOutWeight, a bad reply 1; TimeOutWeight times the fault
-        // threshold is a device whose statuses do not arrive.
-        static constexpr int TimeOutWeight = 4;
+        // Status requests in a row that got no answer at all: as many as the
+        // fault threshold is a device whose statuses do not arrive. A damaged
+        // status is an answer (only the amplifier asked answers on its line,
+        // only the one at its address over the network), so it starts the
+        // count again; so does a whole one.
         int missed = 0;
+        // Damaged statuses since the last whole one: SpoiledFactor times the
+        // fault threshold is a device whose statuses never arrive whole. A
+        // line that loses one byte in fifty spoils two statuses in three of
+        // amplifiers that work, so these weigh far less than silence.
+        static constexpr int SpoiledFactor = 8;
+        int spoiled = 0;
         bool badPending = false; // the last request ended by a bad reply
     };
     QHash<qint16, StatusMemory> m_statusMemory;

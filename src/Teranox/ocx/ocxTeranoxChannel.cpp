@@ -111,10 +111,9 @@ void ocxTeranox::clsamp_Timeout(qint16 intIdDevice, const QString &strCommand)
     trapped("clsamp_Timeout", [&] {
         if (m_LoadingPreset || !findDevice(intIdDevice))
             return;
-        StatusMemory &m = m_statusMemory[intIdDevice];
-        m.badPending = false;
+        m_statusMemory[intIdDevice].badPending = false;
         if (strCommand == QLatin1String("S"))
-            m.missed += StatusMemory::TimeOutWeight;
+            NoteStatusMissed(intIdDevice);
         CountTimeOut(intIdDevice);
     });
 }

@@ -20,6 +20,7 @@ const QString kCom = QStringLiteral("COM:");
 constexpr qint16 kTimerTickWrap = 2000;
 constexpr qint16 kPollCounterWrap = 100;
 constexpr qint16 kScanLastId = 99;
+constexpr qint32 kScanDelayMs = 500;
 
 // Moves a rotating position one entry on, back to 1 beyond the last entry
 // (also when the list shrank below it meanwhile).
@@ -313,7 +314,9 @@ bool ocxTeranox::ScanNetwork(const std::shared_ptr<IProgressBar> &prbAvanzamento
         log(QStringLiteral("ScanNetwork ---Finding amplifiers"), LogLevels::Debugging);
         survive([&] { proto().FindAmplifiers(); });
         log(QStringLiteral("ScanNetwork ---Delay"), LogLevels::Debugging);
-        survive([&] { tools().Delay(500); });
+        // Every answer the broadcast can have: a slow gateway's may come as
+        // late as the link's time-out.
+        survive([&] { tools().Delay(std::max(kScanDelayMs, clsProtocol::LinkTimeOut('S'))); });
         for (qint16 id = 1; id <= kScanLastId; ++id) {
             survive([&] { return proto().EngageCom(); });
             survive([&] { GetStatusViaCom(id, true); });
@@ -322,17 +325,20 @@ bool ocxTeranox::ScanNetwork(const std::shared_ptr<IProgressBar> &prbAvanzamento
                 prbAvanzamento->setValue(prbAvanzamento->Value() + 1);
         }
         // A status is taken only when the next one reads the same: every
-        // amplifier found (on the line or over the network) is asked again.
+        // amplifier found (on the line or over the network) is asked again,
+        // as long as its link waits for any answer: the one that answered the
+        // broadcast late through a slow gateway answers as late again.
         for (qint16 id = 1; id <= kScanLastId; ++id) {
             const auto unread = [&] {
-                return !proto().GetChannelForDevice(id).isEmpty() && (intFindDevice(id) < 0 || !IsConnected(id));
+                const Amplifiers *rec = findDevice(id);
+                return !proto().GetChannelForDevice(id).isEmpty() && (!rec || rec->intConnected < 1);
             };
             for (int ask = 0; ask < 2 && unread(); ++ask)
-                survive([&] { GetStatusViaCom(id, false); });
+                survive([&] { return proto().GetAmpStatus(id, clsProtocol::LinkTimeOut('S'), false); });
         }
         if (prbAvanzamento)
             prbAvanzamento->setVisible(false);
-        survive([&] { tools().Delay(500); });
+        survive([&] { tools().Delay(kScanDelayMs); });
         for (std::size_t i = 1; i < m_arrDevices.size() && !result; ++i)
             result = m_arrDevices[i].intConnected > 0;
         m_blnScanning = false;

@@ -25,6 +25,8 @@ constexpr int kRDspStatusLength = 66;
 constexpr int kVwMeterLength = 12;
 constexpr int kRMeterLength = 10;
 constexpr int kTavoMeterLength = 58;
+// Counts that only grow while an amplifier stays silent stop here.
+constexpr int kCountCeiling = 1 << 20;
 
 bool hexFrom(const QByteArray &text, qsizetype from)
 {
@@ -214,8 +216,12 @@ bool ocxTeranox::ReplyIsWhole(qint16 intIdDevice, quint8 letter, const QByteArra
     // serves discovery (which channel answers for the id) and no more.
     if (!m_blnScanning && !findDevice(intIdDevice))
         return true;
-    if (letter == 'S')
-        return statusIsWhole(familyOf(tools(), params), params);
+    if (letter == 'S') {
+        const bool whole = statusIsWhole(familyOf(tools(), params), params);
+        if (const auto it = m_statusMemory.find(intIdDevice); whole && it != m_statusMemory.end())
+            it->spoiled = 0;
+        return whole;
+    }
     if (letter == 'L')
         return meterIsWhole(familyOf(tools(), params), params);
     return true;
@@ -268,7 +274,15 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
 bool ocxTeranox::StatusesArrive(qint16 intIdDevice) const
 {
     const auto it = m_statusMemory.constFind(intIdDevice);
-    return it == m_statusMemory.cend() || it->missed < StatusMemory::TimeOutWeight * m_intNumFaultConnected;
+    return it == m_statusMemory.cend()
+           || (it->missed < m_intNumFaultConnected
+               && it->spoiled < StatusMemory::SpoiledFactor * m_intNumFaultConnected);
+}
+
+void ocxTeranox::NoteStatusMissed(qint16 intIdDevice)
+{
+    StatusMemory &m = m_statusMemory[intIdDevice];
+    m.missed = std::min(m.missed + 1, kCountCeiling);
 }
 
 void ocxTeranox::clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, int intInARow)
@@ -278,11 +292,22 @@ void ocxTeranox::clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, 
             return;
         StatusMemory &m = m_statusMemory[intIdDevice];
         m.badPending = true;
-        if (strCommand == QLatin1String("S"))
-            m.missed += 1;
-        // A noisy line spoils many replies of amplifiers that work; only one
-        // whose replies, or statuses, stay bad is failing.
-        if (intInARow > StatusMemory::TimeOutWeight * m_intNumFaultConnected || !StatusesArrive(intIdDevice))
+        if (strCommand == QLatin1String("S")) {
+            m.missed = 0;
+            m.spoiled = std::min(m.spoiled + 1, kCountCeiling);
+        }
+        // Only one whose replies, or statuses, stay bad is failing: after as
+        // many bad replies in a row as spoiled statuses tell that statuses do
+        // not arrive (a TAVO's long replies, on a line losing a byte in
+        // fifty, come bad three times in four), each further one counts as a
+        // time-out.
+        if (intInARow > StatusMemory::SpoiledFactor * m_intNumFaultConnected || !StatusesArrive(intIdDevice)) {
             CountTimeOut(intIdDevice);
+            return;
+        }
+        // The request reached its amplifier and it answered, damaged on the
+        // way back: the time-outs before it are no run of silence.
+        if (Amplifiers *rec = findDevice(intIdDevice); rec && rec->intConnected >= 1)
+            rec->intConnected = m_intNumFaultConnected;
     });
 }

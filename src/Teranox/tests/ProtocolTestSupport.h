@@ -31,8 +31,10 @@ public:
     std::vector<std::unique_ptr<ampsim::Amplifier>> amps;
     // Answers go into `pending` without a receive notice (a lost notice).
     bool silentDelivery = false;
-    // What the amplifiers' answers become on their way back (a noisy line).
+    // What the amplifiers' answers become on their way back, and what the
+    // PC's requests become on their way out (a noisy line).
     std::function<QByteArray(const QByteArray &)> towardsPc;
+    std::function<QByteArray(const QByteArray &)> towardsAmplifiers;
 
     ampsim::Amplifier &addAmplifier(qint16 id, ampsim::Family f = ampsim::Family::RSeries)
     {
@@ -100,7 +102,7 @@ public:
         if (DeviceLost())
             return fail(Error::WriteFailed);
         written.append(bytes);
-        for (const QByteArray &frame : m_cutter.feed(bytes)) {
+        for (const QByteArray &frame : m_cutter.feed(towardsAmplifiers ? towardsAmplifiers(bytes) : bytes)) {
             const ampsim::Request request = ampsim::wire::decode(frame);
             for (auto &amp : amps)
                 schedule(amp->handle(request));

@@ -1,8 +1,10 @@
 #include "StartUp.h"
 
+#include "CLogFile.h"
 #include "OpenWindows.h"
 #include "ProgramFolder.h"
 #include "ProgramLock.h"
+#include "ocxTeranox.h"
 #include "Ui.h"
 #include "UserStore.h"
 #include "window/frmGroup.h"
@@ -14,7 +16,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace StartUp {
 namespace {
@@ -41,6 +45,20 @@ platform::ProgramLock &folderLock()
 {
     static platform::ProgramLock lock;
     return lock;
+}
+
+// Said once per start, whatever log level the operator chose later: whoever
+// reads the log after a mix-up of two copies learns why nothing kept the
+// second one out.
+void logNoLock(const QString &folder, const QString &reason)
+{
+    CLogFile log;
+    log.setLogLevel(LogLevels::Errors);
+    log.initLog(ocxTeranox::CommLogName(), folder + QLatin1Char('/'), ocxTeranox::CommLogLines);
+    log.AddLog(QStringLiteral("The file system of the folder ") + QDir::toNativeSeparators(folder)
+                   + QStringLiteral(" cannot lock files (") + reason
+                   + QStringLiteral("): a second copy of the program on this folder cannot be kept out here."),
+               LogLevels::Errors);
 }
 
 } // namespace
@@ -74,6 +92,11 @@ bool LockProgramFolder()
     case platform::ProgramLock::Result::NotWritable:
         // Nothing can be written in the folder by either copy: refusing to
         // start would only take the monitoring away.
+        break;
+    case platform::ProgramLock::Result::CannotLock:
+        // No copy can hold this folder, so refusing would only keep every
+        // copy from running; saves go on as anywhere, each file whole.
+        logNoLock(folder, lock.error());
         break;
     }
     return true;
@@ -121,21 +144,37 @@ void AfterSplash()
     login->show();
 }
 
-QStringList ProgramFolderFiles()
+platform::SavedNames ProgramFolderFiles()
 {
-    QStringList names{QStringLiteral("settings.ini"), QStringLiteral("Users.pwd"), QStringLiteral("Scheduled.schd"),
-                      QStringLiteral("layout.lyt"), QStringLiteral("Mail.txt"), QStringLiteral("test.ini")};
-    // The operator's systems and presets kept in the program folder, where the
-    // file dialogs open.
-    const QStringList saved = QDir(platform::programFolder())
-                                  .entryList({QStringLiteral("*.grp"), QStringLiteral("*.prs"), QStringLiteral("*.pow")},
-                                             QDir::Files);
-    for (const QString &name : saved) {
-        names << name;
-        if (name.endsWith(QStringLiteral(".grp"), Qt::CaseInsensitive))
-            names << name + QStringLiteral(".schd") << name + QStringLiteral(".lyt");
+    const QString folder = platform::programFolder();
+    platform::SavedNames saved;
+    // Each is saved under the name of the file that lies there in any case
+    // ("Settings.ini"), else under its own.
+    for (const char *name :
+         {"settings.ini", "Users.pwd", "Scheduled.schd", "layout.lyt", "Mail.txt", "test.ini", "tmp.uue"}) {
+        const QString own = QString::fromLatin1(name);
+        saved.names << own << QFileInfo(platform::resolveCaseInsensitive(folder, own)).fileName();
     }
-    return names;
+    // Names of any stem: the operator's systems with their schedule and
+    // layout, presets and network statistics, which the file dialogs save
+    // here, and the technical report of each amplifier id.
+    static const QString report = QStringLiteral(R"(Amp[1-9][0-9]{0,4}TechReport\.txt)");
+    const auto whole = [](const QString &pattern, QRegularExpression::PatternOptions options = {}) {
+        return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                                  options | QRegularExpression::DontCaptureOption);
+    };
+    static const QList<QRegularExpression> families{whole(QStringLiteral(R"(.+\.(?i:grp)(\.schd|\.lyt)?)")),
+                                                    whole(QStringLiteral(R"(.+\.(?i:prs|pow|sta))")),
+                                                    whole(report)};
+    saved.families = families;
+    // A report too is saved under the name of the file that lies there in
+    // any case.
+    static const QRegularExpression anyCaseReport = whole(report, QRegularExpression::CaseInsensitiveOption);
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (anyCaseReport.match(name).hasMatch())
+            saved.names << name;
+    }
+    return saved;
 }
 
 frmGroup *ShowMainWindow()

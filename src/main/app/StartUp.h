@@ -9,6 +9,7 @@
 class frmGroup;
 namespace platform {
 class ProgramLock;
+struct SavedNames;
 }
 
 namespace StartUp {
@@ -23,14 +24,17 @@ bool Run();
 // takes files but its lock file cannot be used (no regular file, cannot be
 // opened), the operator is told, naming the folder or the file and the
 // reason, the program ends with code 1 and this returns false. A folder where
-// nothing can be written starts without a lock: no copy can change it.
+// nothing can be written starts without a lock: no copy can change it. A
+// folder whose file system cannot lock starts without one too, and says so
+// once in the communication log.
 bool LockProgramFolder();
 // The program folder's lock: held from the start on while the program runs.
 const platform::ProgramLock &FolderLock();
 
 // The files the program saves in its folder: those of fixed names, and the
-// systems and presets that lie there.
-QStringList ProgramFolderFiles();
+// families of names it makes (systems and their companions, presets, network
+// statistics, the report of each amplifier).
+platform::SavedNames ProgramFolderFiles();
 
 // The splash's hand-over: the login window when accounts exist, the main
 // window when there is none. A user store that exists but cannot be read

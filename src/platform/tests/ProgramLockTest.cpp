@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include <sys/stat.h>
@@ -200,5 +201,53 @@ TEST(ProgramLock, AnotherUsersFolderAndLockFile)
         LockHolder copy;
         EXPECT_EQ(copy.start(dir.path(), kNobody, kNoGroup), QLatin1String(r.answer)) << r.what;
         ASSERT_EQ(::chmod(native(dir.path()).constData(), 0700), 0);
+    }
+}
+
+// A file system that cannot lock at all (a network home without its lock
+// manager, a file system without locks) lets a copy run, holding nothing;
+// any other refusal of the lock still fails, and what lies at the lock
+// file's name is judged first, as on any file system.
+TEST(ProgramLock, AFileSystemThatCannotLockLetsACopyRunHoldingNothing)
+{
+    struct Row
+    {
+        int answer;
+        Result result;
+    };
+    const Row rows[] = {{ENOLCK, Result::CannotLock},   {EOPNOTSUPP, Result::CannotLock},
+                        {ENOSYS, Result::CannotLock},   {EINVAL, Result::CannotLock},
+                        {EIO, Result::Failed},          {ENOMEM, Result::Failed},
+                        {EWOULDBLOCK, Result::HeldByOther}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(qt_error_string(r.answer).toStdString());
+        const FileSystemWithoutLocks answering(r.answer);
+        QTemporaryDir dir;
+        ProgramLock lock;
+        EXPECT_EQ(lock.acquire(dir.path()), r.result);
+        EXPECT_FALSE(lock.held());
+        EXPECT_FALSE(lock.holds(dir.path()));
+        if (r.result != Result::HeldByOther) {
+            EXPECT_EQ(lock.error(), qt_error_string(r.answer));
+        }
+    }
+
+    const FileSystemWithoutLocks cannotLock;
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+    } unusable[] = {
+        {"fifo", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }},
+        {"folder", [](const QString &p) { return QDir().mkdir(p); }},
+        {"link", [](const QString &p) { return QFile::link(QStringLiteral("/dev/null"), p); }},
+    };
+    for (const auto &u : unusable) {
+        SCOPED_TRACE(u.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(u.make(dir.filePath(ProgramLock::fileName())));
+        ProgramLock lock;
+        EXPECT_EQ(lock.acquire(dir.path()), Result::Failed);
+        EXPECT_TRUE(lock.error().startsWith(QStringLiteral("Not a regular file"))) << lock.error().toStdString();
     }
 }

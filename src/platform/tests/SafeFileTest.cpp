@@ -2,6 +2,7 @@
 // and rename, and files that are no regular files (devices, fifos, folders,
 // links to them) never cost the old file, never hang and never pass as done.
 #include "FileSizeLimit.h"
+#include "LockHolder.h"
 #include "ProfileIni.h"
 #include "ProgramLock.h"
 #include "SafeFile.h"
@@ -9,9 +10,11 @@
 #include <cerrno>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -216,39 +219,116 @@ TEST(SafeFileTest, OnlyTheProgramsOwnLeftoversAreRemoved)
     othersKept(elsewhere.path());
 }
 
+// A family of names (systems of any name) is saved under names no list
+// holds: the leftover of one never saved whole goes as well as that of one
+// that lies there, a shortened stem included. A shortened stem of a name
+// that is not there has lost what tells its family, and stays.
+TEST(SafeFileTest, AFamilysLeftoverGoesAlsoWhereItsFileWasNeverSavedWhole)
+{
+    QTemporaryDir dir;
+    const long nameMax = std::min(::pathconf(native(dir.path()).constData(), _PC_NAME_MAX), 255L);
+    const SavedNames saved{{QStringLiteral("settings.ini")},
+                           {QRegularExpression(QStringLiteral("\\A.+\\.grp(\\.schd|\\.lyt)?\\z"))}};
+    const QString lying = QString(int(nameMax) - 4 - 1, QLatin1Char('L')) + QStringLiteral(".grp");
+    const QString never = QString(int(nameMax) - 4 - 1, QLatin1Char('N')) + QStringLiteral(".grp");
+    const QStringList ours{QStringLiteral("New.grp.saving-Qw3rTy"), QStringLiteral("New.grp.lyt.saving-Qw3rTy"),
+                           QStringLiteral("settings.ini.saving-Ab3dE9"),
+                           temporarySaveName(lying, QStringLiteral("Lng001"), nameMax)};
+    const QStringList others{lying,
+                             QStringLiteral("New.grpx.saving-Qw3rTy"),
+                             QStringLiteral("New.grp.saving-Qw3rT"),
+                             QStringLiteral("New.grp.bak.saving-Qw3rTy"),
+                             QStringLiteral("New.txt.saving-Qw3rTy"),
+                             temporarySaveName(never, QStringLiteral("Lng002"), nameMax)};
+    for (const QStringList &names : {ours, others}) {
+        for (const QString &name : names)
+            ASSERT_TRUE(saveFileAtomically(dir.filePath(name), "bytes of " + name.toUtf8()));
+    }
+    ProgramLock lock;
+    {
+        const FileSystemWithoutLocks cannotLock;
+        ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::CannotLock);
+    }
+    EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), saved), QStringList());
+
+    ASSERT_EQ(lock.acquire(dir.path()), ProgramLock::Result::Acquired);
+    QStringList removed = removeInterruptedSaves(lock, dir.path(), saved);
+    removed.sort();
+    QStringList expected = ours;
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+    for (const QString &name : others)
+        EXPECT_EQ(bytesOf(dir.filePath(name)), "bytes of " + name.toUtf8()) << name.toStdString();
+}
+
+namespace {
+
+// The longest start of the name's own characters whose UTF-8 takes at most
+// `bytes`: what a cut at whole characters keeps.
+QString wholeCharactersWithin(const QString &name, qsizetype bytes)
+{
+    const QList<uint> characters = name.toUcs4();
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (const uint c : characters) {
+        used += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (used > bytes)
+            break;
+        ++kept;
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), kept);
+}
+
+// Whether cutting the name's UTF-8 after `bytes` would cut a character in two.
+bool cutSplitsACharacter(const QString &name, qsizetype bytes)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return bytes < utf8.size() && (static_cast<unsigned char>(utf8.at(bytes)) & 0xC0) == 0x80;
+}
+
+const QString kSpeaker = QString::fromUcs4(U"\U0001F50A"); // four bytes, two UTF-16 units
+
+} // namespace
+
 // A name that fits in the folder can be saved: the temporary name leaves off
-// as much of the name's end as it must (whole characters, never more than
-// the file system takes), and the clean-up knows the shortened name for the
-// file's own. The rows' names lie within the 14 bytes the mark and tag add.
+// as much of the name's end as it must, in whole characters of the name, and
+// the clean-up knows the shortened name for the file's own. The rows' names
+// lie within the 14 bytes the mark and tag add, and where noted a cut at the
+// byte limit would fall inside a two- or four-byte character.
 TEST(SafeFileTest, ANameAsLongAsTheFolderTakesIsSavedAndItsLeftoverKnown)
 {
     QTemporaryDir dir;
-    const long nameMax = ::pathconf(native(dir.path()).constData(), _PC_NAME_MAX);
+    const long nameMax = std::min(::pathconf(native(dir.path()).constData(), _PC_NAME_MAX), 255L);
     ASSERT_GT(nameMax, 40);
-    const auto ascii = [&](long bytes) { return QString(bytes - 4, QLatin1Char('n')) + QStringLiteral(".grp"); };
-    // Two-byte characters, so that a cut in the middle of one would show.
-    const auto twoByte = [&](long bytes) { return QString((bytes - 4) / 2, QChar(0x00E8)) + QStringLiteral(".grp"); };
-    // Four-byte characters: a pair of UTF-16 units each.
-    const auto fourByte = [&](long bytes) {
-        QString s;
-        while (QFile::encodeName(s).size() + 4 + 4 <= bytes)
-            s += QString::fromUcs4(U"\U0001F50A");
+    const qsizetype room = nameMax - 14;
+    // `lead` one-byte characters, then as many of `c` as fit with ".grp".
+    const auto filled = [&](int lead, const QString &c) {
+        QString s(lead, QLatin1Char('n'));
+        while ((s + c).toUtf8().size() + 4 <= nameMax)
+            s += c;
         return s + QStringLiteral(".grp");
     };
+    const QString e = QString(QChar(0x00E8));
     const struct
     {
         const char *what;
         QString name;
+        bool cutSplits;
     } rows[] = {
-        {"short name", QStringLiteral("Show.grp")},
-        {"14 bytes short of the limit", ascii(nameMax - 13)},
-        {"the longest name", ascii(nameMax)},
-        {"two-byte characters", twoByte(nameMax - 1)},
-        {"four-byte characters", fourByte(nameMax)},
+        {"short name", QStringLiteral("Show.grp"), false},
+        {"14 bytes short of the limit", QString(room - 4, QLatin1Char('n')) + QStringLiteral(".grp"), false},
+        {"the longest name", filled(0, QStringLiteral("n")), false},
+        {"two-byte characters, the limit inside one", filled(room % 2 == 0 ? 1 : 0, e), true},
+        {"two-byte characters, the limit between two", filled(room % 2 == 0 ? 0 : 1, e), false},
+        {"four-byte characters, the limit one byte into one", filled(int((room - 1) % 4), kSpeaker), true},
+        {"four-byte characters, the limit two bytes into one", filled(int((room - 2) % 4), kSpeaker), true},
+        {"four-byte characters, the limit three bytes into one", filled(int((room - 3) % 4), kSpeaker), true},
+        {"four-byte characters, the limit between two", filled(int(room % 4), kSpeaker), false},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
         ASSERT_LE(QFile::encodeName(r.name).size(), nameMax);
+        ASSERT_EQ(cutSplitsACharacter(r.name, room), r.cutSplits);
         const QString path = dir.filePath(r.name);
         QString temporary;
         setSaveInterruptionForTests([&](const QString &) {
@@ -260,9 +340,11 @@ TEST(SafeFileTest, ANameAsLongAsTheFolderTakesIsSavedAndItsLeftoverKnown)
         EXPECT_EQ(bytesOf(path), "system");
         ASSERT_FALSE(temporary.isEmpty());
         EXPECT_LE(QFile::encodeName(temporary).size(), nameMax);
-        EXPECT_EQ(QFile::decodeName(QFile::encodeName(temporary)), temporary) << "a character cut in two";
-        EXPECT_TRUE(temporary.contains(QStringLiteral(".saving-")));
-        EXPECT_TRUE(r.name.startsWith(temporary.left(temporary.indexOf(QStringLiteral(".saving-")))));
+        // The name's own characters, as many as fit, none cut in two.
+        const QRegularExpression form(QStringLiteral("^(.*)\\.saving-[A-Za-z0-9]{6}$"));
+        const QRegularExpressionMatch m = form.match(temporary);
+        ASSERT_TRUE(m.hasMatch()) << temporary.toStdString();
+        EXPECT_EQ(m.captured(1).toStdString(), wholeCharactersWithin(r.name, room).toStdString());
 
         // Left by a save cut short, it is known as this file's own and goes;
         // the same form beside a name that is not saved here stays.
@@ -272,6 +354,45 @@ TEST(SafeFileTest, ANameAsLongAsTheFolderTakesIsSavedAndItsLeftoverKnown)
         EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), {QStringLiteral("other.grp")}), QStringList());
         EXPECT_EQ(removeInterruptedSaves(lock, dir.path(), {r.name}), QStringList{temporary});
         ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// The name a save gives its temporary file never takes more than 255 bytes,
+// also where the folder reports more (FAT and exFAT report 1530, yet take
+// 255 characters at most), and is cut after whole characters only.
+TEST(SafeFileTest, ATemporaryNameFitsTheRealLimitOfTheFolder)
+{
+    const QString e = QString(QChar(0x00E8));
+    const auto times = [](const QString &s, int n) { return s.repeated(n); };
+    const struct
+    {
+        const char *what;
+        QString name;
+        long nameMax;
+        QString stem;
+    } rows[] = {
+        {"short, at 1530", QStringLiteral("Show.grp"), 1530, QStringLiteral("Show.grp")},
+        {"241 bytes fit at 1530", times(QStringLiteral("n"), 241), 1530, times(QStringLiteral("n"), 241)},
+        {"242 bytes at 1530", times(QStringLiteral("n"), 242), 1530, times(QStringLiteral("n"), 241)},
+        {"242 bytes at 255", times(QStringLiteral("n"), 242), 255, times(QStringLiteral("n"), 241)},
+        {"two-byte characters at 1530", times(e, 130), 1530, times(e, 120)},
+        {"two-byte characters at 255", times(e, 130), 255, times(e, 120)},
+        {"two-byte characters after one byte at 255", QStringLiteral("n") + times(e, 130), 255,
+         QStringLiteral("n") + times(e, 120)},
+        {"four-byte characters at 1530", times(kSpeaker, 70), 1530, times(kSpeaker, 60)},
+        {"four-byte characters at 255", times(kSpeaker, 70), 255, times(kSpeaker, 60)},
+        {"four-byte characters after one byte at 255", QStringLiteral("n") + times(kSpeaker, 70), 255,
+         QStringLiteral("n") + times(kSpeaker, 60)},
+        {"four-byte characters after three bytes at 255", QStringLiteral("nnn") + times(kSpeaker, 70), 255,
+         QStringLiteral("nnn") + times(kSpeaker, 59)},
+        {"two-byte characters at 40", times(e, 20), 40, times(e, 13)},
+        {"no limit reported", times(QStringLiteral("n"), 300), -1, times(QStringLiteral("n"), 241)},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString name = temporarySaveName(r.name, QStringLiteral("Ab3dE9"), r.nameMax);
+        EXPECT_EQ(name.toStdString(), (r.stem + QStringLiteral(".saving-Ab3dE9")).toStdString());
+        EXPECT_LE(QFile::encodeName(name).size(), std::min(r.nameMax > 0 ? r.nameMax : 255L, 255L));
     }
 }
 

@@ -140,11 +140,14 @@ inline QString askedSettings()
         .arg(QString::number(kVolumeOnWire, 16).rightJustified(2, QLatin1Char('0')).toUpper());
 }
 
-// What the operator asks.
+// What the operator asks. On a noisy link a command's tries may all end
+// without an answer while the amplifier took it, or on a slow machine after
+// their time-out: what counts is what the amplifier ends holding
+// (expectAsAsked), not what the call returned.
 inline void askMuteAndVolume(ocxTeranox &c)
 {
-    EXPECT_TRUE(c.SetMute(kMutedId, kMutedChannel, true));
-    EXPECT_TRUE(c.SetVolume(kVolumeId, kVolumeChannel, kVolume));
+    c.SetMute(kMutedId, kMutedChannel, true);
+    c.SetVolume(kVolumeId, kVolumeChannel, kVolume);
 }
 
 // Each amplifier as it was plus what was asked, on, its record the same.

@@ -180,3 +180,76 @@ TEST_F(ControlUdpLinkTest, AHoldEndsOnTheChannelItWasTakenOnWhenTheDeviceMovesMe
     EXPECT_FALSE(control->ChannelHeld(bus.endpointOf(22)));
     control.reset(); // before its serial line goes
 }
+
+namespace {
+
+// A scan over the network, amplifiers at their own loopback addresses, five
+// of them behind a slow gateway: whoever answers within the link's time-out
+// is found and connected, whatever the size of the plant.
+struct ScanCase
+{
+    const char *name;
+    qint16 amplifiers;
+};
+
+void PrintTo(const ScanCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ControlUdpScanTest : public ::testing::TestWithParam<ScanCase>
+{
+protected:
+    void SetUp() override
+    {
+        port = testenv::freeUdpPort();
+        for (qint16 id = 1; id <= GetParam().amplifiers; ++id) {
+            ampsim::Amplifier *amp = bus.addAmplifier(id, QHostAddress(QStringLiteral("127.0.0.%1").arg(id)), port,
+                                                      id % 2 == 0 ? Family::VW : Family::RSeries);
+            ASSERT_NE(amp, nullptr) << id;
+            amp->live().enabled = true;
+            amp->setReplyDelayMs(lateBy(id));
+        }
+        ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
+        control = std::make_unique<ocxTeranox>();
+        // No serial line: its scan half ends at once.
+        noLine.missing = true;
+        control->ProtocollClass()->setNewCom(&noLine);
+        useUdpLoopback(*control, net, port);
+        control->SetOnLine(true, true);
+    }
+    void TearDown() override { control.reset(); }
+
+    // Ids 6 to 10 answer through the gateway, 150 or 300 ms late.
+    static int lateBy(qint16 id)
+    {
+        if (id < 6 || id > 10)
+            return 0;
+        return id <= 8 ? 150 : 300;
+    }
+
+    quint16 port = 0;
+    ampsim::UdpBus bus;
+    FakeNetworkAlive net;
+    FakeSerialControl noLine;
+    std::unique_ptr<ocxTeranox> control;
+};
+
+TEST_P(ControlUdpScanTest, EveryAmplifierThatAnswersWithinTheLinkTimeOutIsFound)
+{
+    EXPECT_TRUE(control->ScanNetwork(nullptr));
+    QStringList missing;
+    for (qint16 id = 1; id <= GetParam().amplifiers; ++id) {
+        if (control->intFindDevice(id) < 0 || ocxTeranoxProbe(*control).record(id).intConnected < 1)
+            missing << QString::number(id);
+        else
+            EXPECT_EQ(control->ProtocollClass()->GetChannelForDevice(id), bus.endpointOf(id));
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "not found: " << missing.join(QStringLiteral(",")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, ControlUdpScanTest,
+                         ::testing::Values(ScanCase{"ten", 10}, ScanCase{"ninetyNine", 99}),
+                         [](const ::testing::TestParamInfo<ScanCase> &i) { return std::string(i.param.name); });
+
+} // namespace

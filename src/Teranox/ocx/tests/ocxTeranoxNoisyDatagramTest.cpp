@@ -10,7 +10,6 @@
 #include "NoisyPlant.h"
 #include "UdpBus.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 
 using namespace noisy;
@@ -87,12 +86,13 @@ protected:
             n += bus.amplifier(p.id)->received('S');
         return n;
     }
-    // Polls for that long, or until that many status requests went out.
-    void run(int ms, int statuses = std::numeric_limits<int>::max())
+    // Polls until that many more status requests went out: so much traffic,
+    // however slow the machine (at most a minute).
+    void run(int statuses)
     {
-        QElapsedTimer t;
-        t.start();
-        platform::waitUntil([&] { return statusRequests() >= statuses || t.elapsed() >= ms; }, ms + 1000);
+        const int until = statusRequests() + statuses;
+        EXPECT_TRUE(platform::waitUntil([&] { return statusRequests() >= until; }, 60000))
+            << "the poll went on";
     }
 
     ampsim::UdpBus bus;
@@ -110,14 +110,13 @@ class NoisyDatagramTest : public DatagramPlant, public ::testing::WithParamInter
 TEST_P(NoisyDatagramTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmplifiers)
 {
     start(GetParam().noise);
-    run(4000);
+    run(200);
     askMuteAndVolume(*control);
-    run(6000);
+    run(300);
     EXPECT_GT(bus.noiseCounts(ampsim::Towards::Pc).total(), 10) << "the relay was noisy";
-    EXPECT_GT(statusRequests(), 100);
 
     bus.setNoise({});
-    run(5000);
+    run(200);
 
     EXPECT_EQ(settingsAmong(requests).toStdString(), askedSettings().toStdString())
         << "only the operator's mute and volume";

@@ -1,11 +1,12 @@
 // The poll of a whole plant over a noisy serial line, as a rack's line is:
-// bits flipped, bytes lost, garbage between frames, all on the way to the PC.
+// bits flipped, bytes lost, garbage between frames, on the way to the PC and,
+// as interference on a cable does, on the way to the amplifiers too.
 // Thousands of statuses cross it (the wire's XOR checksum lets two flips of
 // one bit through, and two lost '0's too) while the operator gives one mute
 // and one volume. Nothing may reach an amplifier that nobody asked for,
 // nothing be taken over, listed or raised on the word of a bad status, no
 // working amplifier be reported lost; once the line is clean, every record is
-// what its amplifier holds.
+// what its amplifier holds, and what was asked is held.
 #include "LineNoise.h"
 #include "NoisyPlant.h"
 
@@ -25,13 +26,15 @@ void PrintTo(const NoiseCase &c, std::ostream *os)
     *os << c.name;
 }
 
-ampsim::LineNoise noiseOf(double flips, double drops, double garbage, quint32 seed)
+using ampsim::Towards;
+
+ampsim::LineNoise noiseOf(double flips, double drops, double garbage, quint32 seed, Towards towards = Towards::Pc)
 {
     ampsim::LineNoise n;
     n.flips = flips;
     n.drops = drops;
     n.garbage = garbage;
-    n.towards = ampsim::Towards::Pc;
+    n.towards = towards;
     n.seed = seed;
     return n;
 }
@@ -41,8 +44,15 @@ const NoiseCase kNoise[] = {
     {"clean", noiseOf(0, 0, 0, 10), 2000},
     {"flips1in100", noiseOf(0.01, 0, 0, 11), 8000},
     {"drops1in100", noiseOf(0, 0.01, 0, 12), 8000},
+    {"drops1in50", noiseOf(0, 0.02, 0, 15), 4000},
     {"garbage1frameIn10", noiseOf(0, 0, 0.1, 13), 4000},
     {"allAtOnceAtHalfTheRates", noiseOf(0.005, 0.005, 0.05, 14), 4000},
+    // A request hit on its way is never heard: its amplifier stays silent.
+    {"flips1in100BothWays", noiseOf(0.01, 0, 0, 31, Towards::Both), 8000},
+    {"flips1in100BothWaysAnotherSeed", noiseOf(0.01, 0, 0, 36, Towards::Both), 8000},
+    {"drops1in100BothWays", noiseOf(0, 0.01, 0, 32, Towards::Both), 8000},
+    {"garbage1frameIn10BothWays", noiseOf(0, 0, 0.1, 33, Towards::Both), 4000},
+    {"allAtOnceAtHalfTheRatesBothWays", noiseOf(0.005, 0.005, 0.05, 34, Towards::Both), 8000},
 };
 
 class NoisyLineTest : public ControlTest, public ::testing::WithParamInterface<NoiseCase>
@@ -58,8 +68,14 @@ protected:
             control->AddDevice(p.id, p.model);
             control->OpenDevice(p.id);
         }
-        toPc = ampsim::LineNoiseFilter(GetParam().noise, 1);
+        const ampsim::LineNoise &noise = GetParam().noise;
+        const auto way = [&](Towards to) { return ampsim::noiseGoes(noise.towards, to) ? noise : ampsim::LineNoise{}; };
+        toPc = ampsim::LineNoiseFilter(way(Towards::Pc), 1);
+        toAmplifiers = ampsim::LineNoiseFilter(way(Towards::Amplifiers), 2);
         serial->towardsPc = [this](const QByteArray &bytes) { return noisy ? toPc.apply(bytes) : bytes; };
+        serial->towardsAmplifiers = [this](const QByteArray &bytes) {
+            return noisy ? toAmplifiers.apply(bytes) : bytes;
+        };
         raised.attach(*control);
         control->SetOnLine(true, true);
         probe().timer().setEnabled(true);
@@ -89,6 +105,7 @@ protected:
     }
 
     ampsim::LineNoiseFilter toPc;
+    ampsim::LineNoiseFilter toAmplifiers;
     bool noisy = true;
     Before before;
     Raised raised;
@@ -99,8 +116,13 @@ TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmp
     runUntil(GetParam().statuses / 2);
     askMuteAndVolume(*control);
     runUntil(GetParam().statuses);
-    if (GetParam().noise.any())
+    const ampsim::LineNoise &noise = GetParam().noise;
+    if (noise.any()) {
         EXPECT_GT(toPc.counts().total(), GetParam().statuses / 100) << "the line was noisy";
+    }
+    if (noise.any() && noise.towards == Towards::Both) {
+        EXPECT_GT(toAmplifiers.counts().total(), GetParam().statuses / 100) << "the requests were hit";
+    }
 
     // The line clears: a few seconds of clean polls.
     noisy = false;

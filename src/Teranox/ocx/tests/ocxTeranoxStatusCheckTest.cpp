@@ -530,28 +530,37 @@ TEST_F(StatusCheckTest, RepliesAlwaysLateReportTheAmplifierLost)
 
 TEST_F(StatusCheckTest, OnlyRepliesThatStayBadCountLikeTimeOuts)
 {
-    // Threshold 5: a device whose statuses stay bad is lost at the 20th; one
-    // whose other replies stay bad counts each after the 20th as a time-out.
+    // Threshold 5: a device whose replies stay bad counts each after the
+    // 40th in a row as a time-out, so it is lost at the 45th; one whose
+    // statuses stay bad is lost at the 40th status, also while its level
+    // meters come whole.
     struct Case
     {
         const char *name;
         char letter;
         QByteArray bad;
+        bool metersBetween; // a whole level meter answers between two bad replies
         int lostAt;
     };
     const QList<Case> cases = {
-        {"statuses", 'S', "R0" + QByteArray(47, '0'), 20},
-        {"level meters", 'L', "R0000000", 25},
+        {"statuses, level meters whole", 'S', "R0" + QByteArray(47, '0'), true, 40},
+        {"statuses, nothing else asked", 'S', "R0" + QByteArray(47, '0'), false, 40},
+        {"level meters", 'L', "R0000000", false, 45},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         serial->amps.clear();
         auto &amp = knownAmplifier(12);
         Q_UNUSED(amp);
-        const auto badReply = [&] {
-            clsProtocolProbe(proto()).markInFlight(COM, c.letter, 12);
-            serial->inject(ampsim::wire::encode(12, c.letter, c.bad));
+        const auto reply = [&](char letter, const QByteArray &params) {
+            clsProtocolProbe(proto()).markInFlight(COM, letter, 12);
+            serial->inject(ampsim::wire::encode(12, letter, params));
             platform::processPendingEvents();
+        };
+        const auto badReply = [&] {
+            reply(c.letter, c.bad);
+            if (c.metersBetween)
+                reply('L', "R0" + QByteArray(8, '0'));
         };
         // Isolated bad replies, between good statuses: never lost.
         for (int round = 0; round < 3; ++round) {
@@ -569,6 +578,65 @@ TEST_F(StatusCheckTest, OnlyRepliesThatStayBadCountLikeTimeOuts)
         EXPECT_EQ(n, c.lostAt);
         control->RemoveDevice(12);
         settle();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StatusCheckTest, ADamagedReplyIsAnAnswerOnlySilenceCountsDown)
+{
+    // Threshold 5. Each letter is one request of amplifier 12: T got no
+    // answer at all (noise kept the request from it), D was answered but
+    // damaged on the way back (a wrong checksum). Only a run of five time-outs
+    // with no answer between reports the amplifier lost, on the line as over
+    // the network.
+    auto &amp = knownAmplifier(12);
+    const QString udp = QStringLiteral("127.0.0.12:8002");
+    const QByteArray fourThenDamaged = QByteArray("TTTTD").repeated(8);
+    struct Case
+    {
+        const char *name;
+        QString channel;
+        char letter;
+        QByteArray outcomes;
+        int lostAt; // the outcome (from 1) that reports it, 0: never
+    };
+    const QList<Case> cases = {
+        {"statuses, four time-outs between damaged ones", COM, 'S', fourThenDamaged, 0},
+        {"meters, four time-outs between damaged ones", COM, 'L', fourThenDamaged, 0},
+        {"damaged, then silent", COM, 'S', "DTDTDTTTTT", 10},
+        {"silent", COM, 'L', "TTTTT", 5},
+        {"statuses over the network", udp, 'S', fourThenDamaged, 0},
+        {"silent over the network", udp, 'S', "DTTTTT", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString from = c.channel == COM ? QString() : c.channel;
+        if (proto().GetChannelForDevice(12) != c.channel) {
+            record(12).intConnected = 0; // moves only while not answering
+            deliverStatus(12, amp.statusText(), c.channel);
+            ASSERT_EQ(proto().GetChannelForDevice(12), c.channel);
+        }
+        answerStatus(12, amp.statusText(), c.channel);
+        ASSERT_EQ(record(12).intConnected, 5);
+        events.list.clear();
+        int lostAt = 0;
+        for (int i = 0; i < c.outcomes.size() && lostAt == 0; ++i) {
+            clsProtocolProbe(proto()).markInFlight(c.channel, c.letter, 12);
+            if (c.outcomes.at(i) == 'D') {
+                clsProtocolProbe(proto()).receive(ampsim::wire::encode(12, c.letter, amp.statusText(), true), from);
+            } else {
+                clock->advance(601);
+                EXPECT_TRUE(proto().ChannelStatusReady(c.channel));
+            }
+            platform::processPendingEvents();
+            if (events.count(QStringLiteral("DeviceNotConnected"), 12) > 0)
+                lostAt = i + 1;
+        }
+        EXPECT_EQ(lostAt, c.lostAt);
+        EXPECT_EQ(setCommands(amp), QByteArray());
     }
 }
 

@@ -599,10 +599,13 @@ TEST_F(StatusTest, TavoLengthsAndBlockChecksums)
 
     record(41).intConnected = 2;
     events.list.clear();
-    // A TAVO status is 44 characters, no fewer and no more.
+    // A TAVO status is 44 characters, no fewer and no more: any other is
+    // taken for nothing, though as a damaged answer it shows the amplifier
+    // is there (its fault countdown starts again).
     for (const QByteArray &text : {full.left(37), full.left(38), full.left(43), full + "0"}) {
+        record(41).intConnected = 2;
         arrive(41, text);
-        EXPECT_EQ(record(41).intConnected, 2) << text.size() << " characters change nothing";
+        EXPECT_EQ(record(41).intConnected, 5) << text.size() << " characters: answered, nothing taken";
     }
     EXPECT_TRUE(events.list.isEmpty());
     EXPECT_FALSE(controlLog().contains(QStringLiteral("Errore in StatusArrival_TAVO: ")));

@@ -14,6 +14,9 @@
 #include <ProgramLock.h>
 #include <Timer.h>
 
+#include <cerrno>
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,26 +300,71 @@ TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheProgramInsteadOfOpeningIt)
 // program's file of the same form, the older form of a temporary name (no
 // name tells it apart from an operator's copy), and the form beside a name
 // the program saves in no other case or not at all.
+// What saves cut short by a kill left of every file the program saves in its
+// folder goes at the next start, also of a system that was never saved whole,
+// and only by the copy that holds the folder. The operator's look-alikes stay
+// byte for byte: other stems, cases, tags, ends, and names the program never
+// makes.
 TEST_F(StartUpTest, WhatInterruptedSavesLeftIsRemovedAtTheNextStartAndNothingElse)
 {
     const QStringList ours = QStringLiteral("settings.ini.saving-Ab3dE9 Users.pwd.saving-x9Y8z7 "
                                             "Scheduled.schd.saving-Ab3dE9 layout.lyt.saving-AAAAAA "
-                                            "Show.grp.saving-frOVEs Show.grp.schd.saving-Qx12ab")
+                                            "Mail.txt.saving-m41lTx test.ini.saving-t3st00 tmp.uue.saving-uu3nc0 "
+                                            "Amp3TechReport.txt.saving-Rp0rt3 Amp12TechReport.txt.saving-Rp0r12 "
+                                            "Amp32767TechReport.txt.saving-Rp0rtX "
+                                            "Show.grp.saving-frOVEs Show.grp.schd.saving-Qx12ab "
+                                            "Show.grp.lyt.saving-Lyt001 New.grp.saving-Qw3rTy "
+                                            "New.grp.schd.saving-Qw3rTy New.grp.lyt.saving-Qw3rTy "
+                                            "HALL.GRP.saving-Qw3rTy gone.grp.saving-frOVEs Stage.prs.saving-Vol001 "
+                                            "Amp.pow.saving-Pow001 Week.sta.saving-Sta001")
                                  .split(QLatin1Char(' '));
-    const QStringList others = QStringLiteral("settings.ini.backup Users.pwd.BACKUP Show.grp.before Show.grp.copy01 "
-                                              "notes.txt.saving-a1B2c3 settings.ini.QpONKT Show.grp.frOVEs "
-                                              "Settings.ini.saving-Ab3dE9 gone.grp.saving-frOVEs Show.grp Log.txt")
-                                   .split(QLatin1Char(' '));
+    const QStringList others =
+        QStringLiteral("settings.ini.backup Users.pwd.BACKUP Show.grp.before Show.grp.copy01 "
+                       "notes.txt.saving-a1B2c3 settings.ini.QpONKT Show.grp.frOVEs Settings.ini.saving-Ab3dE9 "
+                       "Show.grp Log.txt Tmp.uue.saving-uu3nc0 tmp.uue.saving-uu3nc tmp.uue.saving-uu3nc0.part "
+                       "Amp07TechReport.txt.saving-Rp0rt7 Amp0TechReport.txt.saving-Rp0rt0 "
+                       "AmpTechReport.txt.saving-Rp0rtN amp3techreport.txt.saving-Rp0rt3 "
+                       "Amp123456TechReport.txt.saving-Rp0rtL Amp3TechReport.txt.saving-Rp_rt3 "
+                       "Amp3TechReport.txt.bak.saving-Rp0rt3 New.grp.saving-Qw3rTy~ New.grp.bak.saving-Qw3rTy "
+                       "New.grp.SCHD.saving-Qw3rTy New.grp.schd.old.saving-Qw3rTy .grp.saving-Qw3rTy "
+                       "New.grpx.saving-Qw3rTy New.saving-Qw3rTy Report.txt.saving-Ab3dE9 Stage.prs.saving-Vol0001")
+            .split(QLatin1Char(' '));
     for (const QStringList &names : {ours, others}) {
         for (const QString &name : names)
             writeFile(name, "bytes of " + name.toUtf8());
     }
+    const auto stayed = [&](const QStringList &names) {
+        for (const QString &name : names)
+            EXPECT_EQ(readFile(name), "bytes of " + name.toUtf8()) << name.toStdString();
+    };
+
+    // Held by another copy: this one ends and nothing changes.
+    {
+        LockHolder first;
+        ASSERT_EQ(first.start(folder.path()), QStringLiteral("held"));
+        const auto before = folderState(folder.path());
+        EXPECT_FALSE(StartUp::Run());
+        EXPECT_EQ(folderState(folder.path()), before);
+    }
+    // A file system that cannot lock: no copy holds the folder, so another
+    // one's save may be under way; the start goes on and removes nothing.
+    restart();
+    ui.clear();
+    ended.clear();
+    {
+        const FileSystemWithoutLocks cannotLock;
+        runSplash();
+        ASSERT_NE(main(), nullptr);
+        EXPECT_TRUE(ended.isEmpty());
+        stayed(ours + others);
+    }
+    // Held: the leftovers go, every other file stays.
+    restart();
     runSplash();
     ASSERT_NE(main(), nullptr);
     for (const QString &gone : ours)
         EXPECT_FALSE(QFile::exists(path(gone))) << gone.toStdString();
-    for (const QString &kept : others)
-        EXPECT_EQ(readFile(kept), "bytes of " + kept.toUtf8()) << kept.toStdString();
+    stayed(others);
 }
 
 // A lock file that is no regular file in a folder that takes files: the
@@ -333,32 +381,63 @@ TEST_F(StartUpTest, ALockFileThatCannotBeUsedEndsTheStartNamingItAndWhy)
     } rows[] = {
         {"fifo", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }, "a fifo"},
         {"folder", [](const QString &p) { return QDir().mkdir(p); }, "a folder"},
+        {"link", [](const QString &p) { return QFile::link(QStringLiteral("/dev/null"), p); }, "a symbolic link"},
     };
-    for (const auto &r : rows) {
-        SCOPED_TRACE(r.what);
-        const QString lockFile = path(platform::ProgramLock::fileName());
-        ASSERT_TRUE(r.make(lockFile));
-        writeFile(QStringLiteral("settings.ini.saving-Ab3dE9"), "left over");
-        const auto before = folderState(folder.path());
+    // Also where the file system cannot lock at all: the file at the lock's
+    // name is judged before any lock is asked for.
+    for (const bool canLock : {true, false}) {
+        SCOPED_TRACE(canLock ? "a file system that locks" : "a file system that cannot lock");
+        std::optional<FileSystemWithoutLocks> cannotLock;
+        if (!canLock)
+            cannotLock.emplace();
+        for (const auto &r : rows) {
+            SCOPED_TRACE(r.what);
+            const QString lockFile = path(platform::ProgramLock::fileName());
+            ASSERT_TRUE(r.make(lockFile));
+            writeFile(QStringLiteral("settings.ini.saving-Ab3dE9"), "left over");
+            const auto before = folderState(folder.path());
 
-        EXPECT_FALSE(StartUp::Run());
-        EXPECT_EQ(window("frmIntro"), nullptr);
-        ASSERT_EQ(ui.shown().size(), 1);
-        EXPECT_EQ(ui.shown().at(0).title, QStringLiteral("Error!"));
-        EXPECT_EQ(ui.shown().at(0).icon, platform::MsgIcon::Critical);
-        EXPECT_EQ(ui.shown().at(0).prompt,
-                  QStringLiteral("The lock file ") + QDir::toNativeSeparators(lockFile)
-                      + QStringLiteral(" cannot be used (Not a regular file: it is ") + QLatin1String(r.reason)
-                      + QStringLiteral(").\r\nWithout it another copy of the program could run in the same folder. "
-                                       "This copy ends."));
-        EXPECT_EQ(ended, QList<int>{1});
-        EXPECT_EQ(folderState(folder.path()), before);
+            EXPECT_FALSE(StartUp::Run());
+            EXPECT_EQ(window("frmIntro"), nullptr);
+            ASSERT_EQ(ui.shown().size(), 1);
+            EXPECT_EQ(ui.shown().at(0).title, QStringLiteral("Error!"));
+            EXPECT_EQ(ui.shown().at(0).icon, platform::MsgIcon::Critical);
+            EXPECT_EQ(ui.shown().at(0).prompt,
+                      QStringLiteral("The lock file ") + QDir::toNativeSeparators(lockFile)
+                          + QStringLiteral(" cannot be used (Not a regular file: it is ") + QLatin1String(r.reason)
+                          + QStringLiteral(").\r\nWithout it another copy of the program could run in the same "
+                                           "folder. This copy ends."));
+            EXPECT_EQ(ended, QList<int>{1});
+            EXPECT_EQ(folderState(folder.path()), before);
 
-        ASSERT_TRUE(QFile::remove(lockFile) || QDir().rmdir(lockFile));
-        restart();
-        ui.clear();
-        ended.clear();
+            ASSERT_TRUE(QFile::remove(lockFile) || QDir().rmdir(lockFile));
+            restart();
+            ui.clear();
+            ended.clear();
+        }
     }
+}
+
+// A program folder on a file system that cannot lock (a network home whose
+// lock manager is out of reach): the program starts, saves as anywhere, and
+// its communication log says once that a second copy is not kept out here.
+TEST_F(StartUpTest, AFolderThatCannotLockStartsAndItsCommunicationLogSaysSoOnce)
+{
+    const FileSystemWithoutLocks cannotLock;
+    runSplash();
+    ASSERT_NE(main(), nullptr);
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_TRUE(ui.shown().isEmpty());
+    // The load writes settings back, whole and through its temporary file.
+    EXPECT_FALSE(readFile(QStringLiteral("settings.ini")).isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.saving-*")}, QDir::AllEntries).isEmpty());
+    const QString notice = QStringLiteral("The file system of the folder ")
+        + QDir::toNativeSeparators(QDir::cleanPath(folder.path())) + QStringLiteral(" cannot lock files (")
+        + qt_error_string(ENOLCK)
+        + QStringLiteral("): a second copy of the program on this folder cannot be kept out here.");
+    const QString log = QString::fromLatin1(readFile(QStringLiteral("CVXCommLog.txt")));
+    EXPECT_EQ(log.count(notice), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("cannot lock")), 1) << log.toStdString();
 }
 
 // settings.ini or Users.pwd a fifo, or a link to one: the start neither hangs
