@@ -758,7 +758,8 @@ private:
     // A status is taken only whole and as the answer of its own request, and
     // nothing is acted on from one status: whatever could take the record
     // over, push it back, list an event or raise an alarm or a mismatch must
-    // read the same in the next status (one more is asked at once).
+    // be decided the same by the next status (one more is asked at once,
+    // within a budget). Readings decide nothing and never hold a status back.
 
     // Installs the checks below into the protocol object.
     void installReplyChecks();
@@ -769,8 +770,10 @@ private:
     // its name came from: only one unknown or lost.
     bool MayRebind(qint16 intIdDevice);
     // Whether the status goes on to its family's decoder: it answers a status
-    // request, is not older than the last one decoded, and what can be acted
-    // on in it equals the last status decoded or the one held before it.
+    // request, and what it decides (what could be taken over or pushed, each
+    // alarm and event condition, the model) equals what the last status
+    // decoded or the one held before it decided. One held is asked again at
+    // once, at most once between two of the device's own poll turns.
     bool StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn);
     // Whether the device's status requests are being answered (a device whose
     // statuses never arrive counts as not answering, whatever else it answers).
@@ -786,11 +789,10 @@ private:
     // What was learnt of one device's statuses.
     struct StatusMemory
     {
-        QByteArray decoded;   // actionable fields of the last status decoded
-        QByteArray candidate; // of the status held for confirmation
+        QByteArray decoded;   // what the last status decoded decided
+        QByteArray candidate; // what the status held for confirmation decides
         qint32 counter = -1;  // change counter of the last status decoded
-        QByteArray older;     // a status older than that, seen olderRun times in a row
-        int olderRun = 0;
+        bool askedAgain = false; // asked again since the device's last own poll turn
         // Status requests in a row that got no answer at all: as many as the
         // fault threshold is a device whose statuses do not arrive. A damaged
         // status is an answer (only the amplifier asked answers on its line,

@@ -369,7 +369,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         if (!findDevice(id))
             return;
         rec = &device(id);
-        const bool hot = rec->intTemp0 > 70;
+        const bool hot = temperatureAlarm(rec->intTemp0);
         const bool protected1 = rec->blnProtection0;
         const bool protected2 = rec->blnProtection1;
         if (hot)

@@ -317,7 +317,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         }
         if (!findDevice(id))
             return;
-        const bool hot = device(id).intTemp0 > 70;
+        const bool hot = temperatureAlarm(device(id).intTemp0);
         const bool protectedNow = device(id).blnProtection0;
         if (hot)
             raise(&ocxTeranox::TemperatureTreshold, id, qint16(0));

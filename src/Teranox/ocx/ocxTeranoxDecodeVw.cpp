@@ -159,7 +159,7 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
     // Raised at every status while the condition holds, from the readings
     // as they stand after the decode.
     for (int p = 0; p < 3; ++p) {
-        if (device(id).Temp(p + 1) > 70)
+        if (temperatureAlarm(device(id).Temp(p + 1)))
             raise(&ocxTeranox::TemperatureTreshold, id, static_cast<qint16>(p));
     }
     for (int c = 1; c <= 6; ++c) {
@@ -195,7 +195,7 @@ bool alreadyListed(const QList<typeEvent> &list, SameKind sameKind, EventConst w
 void ocxTeranox::UpdateEventTemp(qint16 intIdDevice, ChannelConst intChannel, qint16 intTemp)
 {
     trapped("UpdateEventTemp", [&] {
-        const EventConst wanted = intTemp >= 70 ? EventConst::C_TEMPERATURE_HIGH : EventConst::C_TEMPERATURE_NORMAL;
+        const EventConst wanted = temperatureListedHigh(intTemp) ? EventConst::C_TEMPERATURE_HIGH : EventConst::C_TEMPERATURE_NORMAL;
         const auto samePair = [&](const typeEvent &e) { return e.intChannel == intChannel; };
         if (!alreadyListed(device(intIdDevice).arrEvents, samePair, wanted))
             AppendEvent(intIdDevice, intChannel, wanted);

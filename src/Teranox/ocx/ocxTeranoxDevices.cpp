@@ -131,6 +131,8 @@ void ocxTeranox::AddDevice(qint16 intIdDevice, Real_Device_Model model)
         fresh.intOriginalIdDevice = intIdDevice;
         m_arrDevices.push_back(fresh);
         forgetDevicePositions();
+        // What statuses at this id said before belongs to what was there then.
+        m_statusMemory.remove(intIdDevice);
         SetDeviceModel(intIdDevice, model, true);
 
         ModelType type;
@@ -175,6 +177,7 @@ void ocxTeranox::RemoveDevice(qint16 intIdDevice)
                 }
             });
         }
+        m_statusMemory.remove(intIdDevice);
         skipOnError([&] { survive([&] { tools().Delay(1000); }); });
         skipOnError([&] { survive([&] { setOnLine(wasOnLine); }); });
         skipOnError([&] { proto().RemoveDeviceFromChannel(intIdDevice); });

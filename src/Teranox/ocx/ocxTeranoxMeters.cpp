@@ -38,8 +38,7 @@ qint16 ocxTeranox::ConvertiTemperatura(const QByteArray &strRaw)
 {
     qint16 result = 0;
     trapped("ConvertiTemperatura", [&] {
-        const int raw = hexValue(strRaw.constData(), strRaw.size());
-        result = raw <= 2 ? qint16(0) : static_cast<qint16>(std::nearbyint(raw * 0.422 + 20.7));
+        result = vwTemperature(hexValue(strRaw.constData(), strRaw.size()));
     });
     return result;
 }

@@ -205,6 +205,9 @@ bool ocxTeranox::QueryStatus(const QString &strChannelId)
         if (!found || id <= 0)
             return;
         result = true;
+        // The device's own turn: it may be asked again once more until the next.
+        if (const auto it = m_statusMemory.find(id); it != m_statusMemory.end())
+            it->askedAgain = false;
         // Only the ids of the flag table alternate; any other is asked its status.
         const bool hasFlag = id < static_cast<qint16>(m_arrAskTechInfo.size());
         const auto slot = static_cast<std::size_t>(id);

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -121,6 +122,25 @@ inline bool isNoImpedance(double value)
 // A settings block's checksum is not compared this long after the PC last
 // set one of its values: the amplifier may not have taken the change yet.
 constexpr quint32 kSettingGraceMs = 1500;
+
+// The degrees a V/W temperature sensor's code stands for (0 for the codes of
+// no sensor).
+inline qint16 vwTemperature(int code)
+{
+    return code <= 2 ? qint16(0) : static_cast<qint16>(std::nearbyint(code * 0.422 + 20.7));
+}
+
+// The temperatures that count: the event list turns high at 70 degrees, the
+// temperature alarm is raised above 70.
+constexpr qint16 kTemperatureHigh = 70;
+inline bool temperatureListedHigh(qint16 degrees)
+{
+    return degrees >= kTemperatureHigh;
+}
+inline bool temperatureAlarm(qint16 degrees)
+{
+    return degrees > kTemperatureHigh;
+}
 
 // The amplifier's change counter is newer than the stored one: it went up,
 // or its 16 bits wrapped and it restarted low.

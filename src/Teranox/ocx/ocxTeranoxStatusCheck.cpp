@@ -2,8 +2,11 @@
 // bit through, a slow gateway delivers replies after their request has timed
 // out, and a relay may send a datagram from the wrong address: so a reply is
 // taken only whole (the exact length of its family, hexadecimal where
-// hexadecimal is due), only as the answer of its own request, and a status
-// is acted on only when the next one (asked at once) reads the same.
+// hexadecimal is due), only as the answer of its own request, and what a
+// status decides is acted on only when the next one (asked again, within a
+// budget) decides the same. Its readings (degrees, loads, limiter activity,
+// signal, bytes nobody reads) move from one read to the next and decide
+// nothing: they never hold a status back.
 #include "ocxTeranoxReplies.h"
 
 #include "CLogFile.h"
@@ -22,9 +25,6 @@ constexpr int kRDspStatusLength = 66;
 constexpr int kVwMeterLength = 12;
 constexpr int kRMeterLength = 10;
 constexpr int kTavoMeterLength = 58;
-// The same older status this many times in a row is the amplifier's counter
-// gone back (a reset), not a late reply.
-constexpr int kOlderRepeats = 3;
 // Counts that only grow while an amplifier stays silent stop here.
 constexpr int kCountCeiling = 1 << 20;
 
@@ -73,14 +73,114 @@ bool meterIsWhole(Family family, const QByteArray &text)
     return false;
 }
 
-// What of a whole status can be acted on: everything but the fast readings
-// (signal bits, load impedances), which change from one poll to the next.
-QByteArray actionableFields(Family family, const QByteArray &text)
+// One thing a status decides, read from its text at a position (from 1):
+// a field as it stands, the bits of a byte under a mask, whether any of them
+// is set, or where a temperature stands against the thresholds (degrees, or
+// a V/W sensor's code). A row beyond the end of a shorter text (an R status
+// without its input, idle time or processor counters) reads nothing.
+struct DecisionRow
 {
+    enum Kind { Field, Bits, AnyBit, Degrees, SensorCode };
+    Kind kind;
+    int position;
+    int digits; // Field: 2 or 4
+    int mask = 0xFF;
+};
+
+using Row = DecisionRow;
+
+// R series. Not the signal, the spare byte, the impedances, the other bits
+// of the flag byte.
+const DecisionRow kRDecides[] = {
+    {Row::Field, 3, 4},          // volumes
+    {Row::Bits, 7, 2, 0x03},     // mutes
+    {Row::Degrees, 9, 2},        // temperature
+    {Row::AnyBit, 11, 2, 0x0F},  // protection of channel 1
+    {Row::AnyBit, 11, 2, 0xF0},  // protection of channel 2
+    {Row::Bits, 13, 2, 0x37},    // mains, power, ready, idle of each channel
+    {Row::Field, 27, 4},         // input gains
+    {Row::Field, 31, 4},         // maximum output voltages
+    {Row::Field, 35, 2},         // maximum mains current
+    {Row::Bits, 37, 2, 0x0F},    // clip limiters, gates
+    {Row::Field, 39, 4},         // change counter
+    {Row::Bits, 43, 2, 0x08},    // DSP flag
+    {Row::Field, 45, 2},         // input
+    {Row::Field, 47, 4},         // idle time
+    {Row::Field, 51, 4},         // processor's change counter
+    {Row::Field, 55, 4},         // block checksums: channel 1, channel 2, common
+    {Row::Field, 59, 4},
+    {Row::Field, 63, 4},
+};
+
+// V/W series. Not the signal nor the last byte.
+const DecisionRow kVwDecides[] = {
+    {Row::Field, 1, 4},          // volumes, two channels a row
+    {Row::Field, 5, 4},
+    {Row::Field, 9, 4},
+    {Row::Bits, 13, 2, 0x3F},    // mutes
+    {Row::SensorCode, 15, 2},    // temperatures of the pairs 1-2, 3-4, 5-6
+    {Row::SensorCode, 17, 2},
+    {Row::SensorCode, 19, 2},
+    {Row::Bits, 21, 2, 0x3F},    // protection of each channel
+    {Row::Bits, 23, 2, 0x7F},    // mains, power, ready of each pair, channel count
+};
+
+// TAVO. Not energy saving, the signal, the impedance, the limiter activity
+// nor the bytes between.
+const DecisionRow kTavoDecides[] = {
+    {Row::AnyBit, 3, 2},         // mute
+    {Row::Degrees, 5, 2},        // temperature
+    {Row::AnyBit, 7, 2},         // protection
+    {Row::Bits, 9, 2, 0x06},     // power, ready
+    {Row::Field, 25, 2},         // external gain
+    {Row::Field, 29, 4},         // change counter
+    {Row::Field, 33, 4},         // block checksums: channel, limiters, equalizer
+    {Row::Field, 37, 4},
+    {Row::Field, 41, 4},
+};
+
+// Where degrees stand against the event list's threshold and the alarm's:
+// below both, at the first only, above both.
+int temperatureBand(qint16 degrees)
+{
+    return (temperatureListedHigh(degrees) ? 1 : 0) + (temperatureAlarm(degrees) ? 1 : 0);
+}
+
+int decided(const DecisionRow &row, const HexText &s)
+{
+    switch (row.kind) {
+    case DecisionRow::Field: return s.digits(row.position, row.digits);
+    case DecisionRow::Bits: return s.byte(row.position) & row.mask;
+    case DecisionRow::AnyBit: return (s.byte(row.position) & row.mask) != 0 ? 1 : 0;
+    case DecisionRow::Degrees: return temperatureBand(static_cast<qint16>(s.byte(row.position)));
+    case DecisionRow::SensorCode: return temperatureBand(vwTemperature(s.byte(row.position)));
+    }
+    return 0;
+}
+
+template <std::size_t N>
+QByteArray decidedBy(const DecisionRow (&rows)[N], const QByteArray &text)
+{
+    const HexText s(text);
+    // The length says which parts an R status carries.
+    QByteArray out = QByteArray::number(text.size());
+    for (const DecisionRow &row : rows) {
+        out += ',';
+        if (text.size() >= row.position + row.digits - 1)
+            out += QByteArray::number(decided(row, s));
+    }
+    return out;
+}
+
+// What a whole status decides, as one value: two statuses that decide the
+// same give equal values, whatever their readings.
+QByteArray decisionOf(Family family, const QByteArray &text)
+{
+    // The model prefix leads the R and TAVO statuses; the V/W series has none.
     switch (family) {
-    case Family::VW: return text.left(24); // volumes, mutes, temperatures, protections, state
-    case Family::R: return text.left(14) + text.mid(26); // without signal, spare byte, impedances
-    case Family::TAVO: return text.left(10) + text.mid(12, 4) + text.mid(20); // without signal, impedance
+    case Family::VW: return decidedBy(kVwDecides, text);
+    case Family::R: return text.left(2) + decidedBy(kRDecides, text);
+    case Family::TAVO: return text.left(2) + decidedBy(kTavoDecides, text);
     }
     return {};
 }
@@ -142,41 +242,32 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
     if (!findDevice(intIdDevice) && !m_blnScanning)
         return false;
     const Family family = familyOf(tools(), strReturn);
-    const QByteArray fields = actionableFields(family, strReturn);
+    const QByteArray decision = decisionOf(family, strReturn);
     const qint32 counter = changeCounter(family, strReturn);
     StatusMemory &m = m_statusMemory[intIdDevice];
     m.missed = 0;
     m.badPending = false;
     const auto taken = [&] {
-        m.decoded = fields;
+        // A counter gone back is a reset or another unit at the id; the
+        // decoder takes it over or pushes the record back as for any other.
+        if (counter >= 0 && m.counter >= 0 && counter != m.counter && !amplifierIsNewer(m.counter, counter))
+            log(QStringLiteral("Change counter of device %1 went back").arg(intIdDevice), LogLevels::Debugging);
+        m.decoded = decision;
         m.counter = counter;
         m.candidate.clear();
         DropQueued(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0); // asked to confirm: answered
         return true;
     };
-    if (!m.decoded.isEmpty() && fields == m.decoded) {
-        m.older.clear();
-        m.olderRun = 0;
+    if (!m.decoded.isEmpty() && decision == m.decoded)
         return taken();
-    }
-    if (counter >= 0 && m.counter >= 0 && counter != m.counter && amplifierIsNewer(counter, m.counter)) {
-        m.olderRun = fields == m.older ? m.olderRun + 1 : 1;
-        m.older = fields;
-        if (m.olderRun < kOlderRepeats)
-            return false;
-        log(QStringLiteral("Change counter of device %1 went back").arg(intIdDevice), LogLevels::Debugging);
-        m.counter = -1;
-        m.decoded.clear();
-    }
-    m.older.clear();
-    m.olderRun = 0;
-    if (!m.candidate.isEmpty() && fields == m.candidate)
+    if (!m.candidate.isEmpty() && decision == m.candidate)
         return taken();
-    m.candidate = fields;
-    // A scan asks its finds again itself; otherwise the status is asked again
-    // ahead of the channel's next poll.
-    if (!m_blnScanning)
-        AsyncCmdFirst(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0);
+    m.candidate = decision;
+    // A scan asks its finds again itself. Otherwise the status is asked again
+    // ahead of the channel's next poll, once between two of the device's own
+    // turns: a device whose statuses never agree takes no more of its line.
+    if (!m_blnScanning && !m.askedAgain)
+        m.askedAgain = AsyncCmdFirst(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0);
     return false;
 }
 

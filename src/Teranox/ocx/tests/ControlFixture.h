@@ -15,6 +15,7 @@
 #include "ocxTeranox.h"
 
 #include <QFile>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -224,6 +225,15 @@ protected:
         control->AddDevice(id, model);
         control->Connect(id, true);
         return amp;
+    }
+
+    // The emulated amplifier at the id on the line (its slot, to put another unit in).
+    std::unique_ptr<ampsim::Amplifier> &onTheLine(qint16 id)
+    {
+        for (auto &a : serial->amps)
+            if (a->id() == id)
+                return a;
+        throw std::out_of_range("no such amplifier");
     }
 
     // The requests the line carried since the last settle(), decoded.

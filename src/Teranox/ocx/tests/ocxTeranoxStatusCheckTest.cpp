@@ -28,20 +28,37 @@ protected:
         ControlTest::SetUp();
         clock->advance(200000); // past the first temperature sample's two minutes
     }
-    // An R amplifier on the line, on, whose status the control has taken.
-    ampsim::Amplifier &knownAmplifier(qint16 id)
+    // An amplifier on the line (R unless told), on, whose status the control
+    // has taken; its temperature reads 0x40 (degrees, or a V/W sensor code).
+    ampsim::Amplifier &knownAmplifier(qint16 id, Family family = Family::RSeries,
+                                      Model model = Model::REAL_MODEL_R3_Amplifier)
     {
-        ampsim::Amplifier &amp = addAmplifier(id, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
+        ampsim::Amplifier &amp = addAmplifier(id, family, model);
         amp.live().enabled = true;
         amp.state().power = true;
         amp.state().volume = {4, 6};
         amp.live().changeCounter = 100;
+        amp.live().temperature = {0x40, 0x40, 0x40};
         deliverStatus(id, amp.statusText());
         EXPECT_TRUE(record(id).blnInitialized);
         EXPECT_EQ(proto().GetChannelForDevice(id), COM);
+        ownTurn(amp);
         settle();
         amp.clearReceived();
         return amp;
+    }
+    // The amplifier's own turn of the poll, after whatever the queue holds:
+    // until the next, its status may be asked again once.
+    void ownTurn(const ampsim::Amplifier &amp)
+    {
+        const auto asked = [&] { return amp.received('S') + amp.received('T'); };
+        const int before = asked();
+        for (int guard = 0; guard < 200 && asked() == before; ++guard) {
+            probe().setPollCounter(4);
+            probe().pollTick(COM);
+            clock->advance(100);
+        }
+        EXPECT_GT(asked(), before) << "its turn came";
     }
     // What a status taken over or pushed back would change.
     static auto settings(const Amplifiers &r)
@@ -105,6 +122,7 @@ TEST_F(StatusCheckTest, ACorruptedStatusIsNeverActedOn)
         EXPECT_EQ(settings(record(12)), before);
         EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
         EXPECT_EQ(record(12).intConnected, 5);
+        ownTurn(amp);
     }
 
     // A real change reads the same twice: taken at the second status.
@@ -136,34 +154,327 @@ TEST_F(StatusCheckTest, ALateOrUnaskedStatusTakesNothing)
 {
     auto &amp = knownAmplifier(12);
     const auto before = settings(record(12));
-    const QByteArray older = [&] {
-        amp.state().volume[0] = 1;
-        amp.live().changeCounter = 99;
-        return amp.statusText();
-    }();
     amp.state().power = false;
     amp.live().changeCounter = 101;
     const QByteArray newer = amp.statusText();
+    events.list.clear();
+    for (int i = 0; i < 2; ++i) {
+        serial->inject(ampsim::wire::encode(12, 'S', newer)); // nothing in flight
+        platform::processPendingEvents();
+    }
+    EXPECT_FALSE(probe().statusHeld(12));
+    EXPECT_TRUE(events.list.isEmpty());
+    EXPECT_EQ(settings(record(12)), before);
+    EXPECT_EQ(setCommands(amp), QByteArray());
+}
+
+// Readings move from one read to the next and decide nothing: a status that
+// differs from the last one taken only in them is taken at once, and shows
+// them.
+TEST_F(StatusCheckTest, AStatusDifferingOnlyInReadingsIsTakenAtOnce)
+{
+    // The text with the byte at a position (from 1) replaced.
+    const auto withByte = [](QByteArray text, int position, int value) {
+        const QByteArray digits = QByteArray::number(value, 16).rightJustified(2, '0').toUpper();
+        text.replace(position - 1, 2, digits);
+        return text;
+    };
     struct Case
     {
         const char *name;
-        std::function<void()> arrive;
+        Family family;
+        Model model;
+        std::function<QByteArray(ampsim::Amplifier &)> read; // the amplifier's next status
+        std::function<bool(const Amplifiers &)> shown;       // the reading, in the record
+    };
+    const auto status = [](ampsim::Amplifier &a) { return a.statusText(); };
+    const QList<Case> cases = {
+        {"R temperature 64 to 65", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [&](ampsim::Amplifier &a) { a.live().temperature[0] = 0x41; return status(a); },
+         [](const Amplifiers &r) { return r.intTemp0 == 65; }},
+        {"R signal", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [&](ampsim::Amplifier &a) { a.live().signal[1] = true; return status(a); },
+         [](const Amplifiers &r) { return r.blnSignal1; }},
+        {"R impedance", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [&](ampsim::Amplifier &a) { a.live().impedance[0] = 800; return status(a); },
+         [](const Amplifiers &r) { return r.dblZOut[0] == 8.0; }},
+        {"R spare byte", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [&](ampsim::Amplifier &a) { return withByte(status(a), 17, 0x5A); }, nullptr},
+        {"R flag byte, not the DSP flag", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [&](ampsim::Amplifier &a) { return withByte(status(a), 43, 0x81); }, nullptr},
+        {"V/W sensor code 0x40 to 0x41 (48 degrees both)", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [&](ampsim::Amplifier &a) { a.live().temperature[0] = 0x41; return status(a); },
+         [](const Amplifiers &r) { return r.intTemp0 == 48; }},
+        {"V/W sensor code 0x40 to 0x4A (52 degrees)", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [&](ampsim::Amplifier &a) { a.live().temperature[2] = 0x4A; return status(a); },
+         [](const Amplifiers &r) { return r.intTemp2 == 52; }},
+        {"V/W signal", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [&](ampsim::Amplifier &a) { a.live().signal[3] = true; return status(a); },
+         [](const Amplifiers &r) { return r.blnSignal3; }},
+        {"V/W last byte", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [&](ampsim::Amplifier &a) { return withByte(status(a), 27, 0x33); }, nullptr},
+        {"TAVO temperature", Family::TAVO, Model::REAL_MODEL_TAVO,
+         [&](ampsim::Amplifier &a) { a.live().temperature[0] = 0x45; return status(a); },
+         [](const Amplifiers &r) { return r.intTemp0 == 0x45; }},
+        {"TAVO limiter activity", Family::TAVO, Model::REAL_MODEL_TAVO,
+         [&](ampsim::Amplifier &a) { a.live().limiters = 0x03; return status(a); },
+         [](const Amplifiers &r) { return r.blnClipLimiter[0] && r.blnPowerLimiter[0]; }},
+        {"TAVO energy saving", Family::TAVO, Model::REAL_MODEL_TAVO,
+         [&](ampsim::Amplifier &a) { a.live().energySaving = true; return status(a); },
+         [](const Amplifiers &r) { return r.blnEnergySaving; }},
+        {"TAVO impedance", Family::TAVO, Model::REAL_MODEL_TAVO,
+         [&](ampsim::Amplifier &a) { a.live().impedance[0] = 400; return status(a); },
+         [](const Amplifiers &r) { return r.dblZOut[0] == 4.0; }},
+        {"TAVO bytes nobody reads", Family::TAVO, Model::REAL_MODEL_TAVO,
+         [&](ampsim::Amplifier &a) { return withByte(withByte(withByte(status(a), 13, 0x11), 21, 0x22), 27, 0x33); },
+         nullptr},
+    };
+    qint16 id = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &amp = knownAmplifier(++id, c.family, c.model);
+        const QByteArray last = amp.statusText();
+        const QByteArray next = c.read(amp);
+        ASSERT_NE(next, last);
+        answerStatus(id, next);
+        EXPECT_FALSE(probe().statusHeld(id));
+        EXPECT_FALSE(probe().queued(COM).contains(std::tuple{id, ProtocolCmd::ProtocolCmd_GetStatus, qint16(0)}))
+            << "not asked again";
+        if (c.shown)
+            EXPECT_TRUE(c.shown(record(id))) << "shown from the status";
+        EXPECT_EQ(setCommands(amp), QByteArray());
+        EXPECT_EQ(events.count(QStringLiteral("StatusManuallyChanged")), 0);
+    }
+}
+
+// Whatever a status decides anew (a setting to take over or push, an event
+// or alarm condition, the model) waits for one status that decides the same,
+// asked at once; a reading that moves meanwhile does not hold it back.
+TEST_F(StatusCheckTest, WhatAStatusDecidesWaitsForOneAgreeingStatus)
+{
+    struct Case
+    {
+        const char *name;
+        Family family;
+        Model model;
+        std::function<void(ampsim::Amplifier &)> change;
+        std::function<bool(const Amplifiers &)> taken;
     };
     const QList<Case> cases = {
-        {"nothing in flight", [&] { serial->inject(ampsim::wire::encode(12, 'S', newer)); }},
-        {"an older change counter", [&] { answerStatus(12, older); }},
+        {"R temperature to 70, listed high", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().temperature[0] = 70; },
+         [](const Amplifiers &r) { return r.intTemp0 == 70; }},
+        {"R temperature to 71, an alarm", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().temperature[0] = 71; },
+         [](const Amplifiers &r) { return r.intTemp0 == 71; }},
+        {"R protection of channel 1", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().protection[0] = true; },
+         [](const Amplifiers &r) { return r.blnProtection0 && !r.blnProtection1; }},
+        {"R protection of channel 2", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().protection[1] = true; },
+         [](const Amplifiers &r) { return r.blnProtection1; }},
+        {"R mains lost", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().mains = false; }, [](const Amplifiers &r) { return !r.blnMains; }},
+        {"R not ready", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().ready[0] = false; }, [](const Amplifiers &r) { return !r.blnReady0; }},
+        {"R channel 2 idle", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().idle[1] = true; }, [](const Amplifiers &r) { return r.blnIdleCh2; }},
+        {"R mute at its front panel", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) {
+             a.state().mute[1] = true;
+             ++a.live().changeCounter;
+         },
+         [](const Amplifiers &r) { return r.blnMute1 && r.lngChangeCounter == 101; }},
+        {"R input gain at its front panel", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) {
+             a.state().r.inputGain[1] = 30;
+             ++a.live().changeCounter;
+         },
+         [](const Amplifiers &r) { return r.intInputGain[1] == 30; }},
+        {"V/W protection of channel 2", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().protection[1] = true; },
+         [](const Amplifiers &r) { return r.blnProtection1 && !r.blnProtection0; }},
+        {"V/W pair 3-4 to 71 degrees", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().temperature[1] = 119; },
+         [](const Amplifiers &r) { return r.intTemp1 == 71; }},
+        {"V/W pair 3-4 not ready", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().ready[1] = false; }, [](const Amplifiers &r) { return !r.blnReady1; }},
+        {"V/W mains lost", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().mains = false; }, [](const Amplifiers &r) { return !r.blnMains; }},
+        {"TAVO protection", Family::TAVO, Model::REAL_MODEL_TAVO,
+         [](ampsim::Amplifier &a) { a.live().protection[0] = true; },
+         [](const Amplifiers &r) { return r.blnProtection0; }},
+        {"TAVO external gain", Family::TAVO, Model::REAL_MODEL_TAVO,
+         [](ampsim::Amplifier &a) { a.live().externalGain = 12; },
+         [](const Amplifiers &r) { return r.objTAVOConfig->Item(1)->ExtGain() == 1.2; }},
+        {"TAVO limiters block checksum", Family::TAVO, Model::REAL_MODEL_TAVO,
+         [](ampsim::Amplifier &a) { a.live().checksum[1] = 0x1234; },
+         [](const Amplifiers &r) { return r.objTAVOConfig->Item(1)->TAVOLimiter()->SettingsCRC() == 0x1234; }},
+    };
+    qint16 id = 40;
+    const auto askedAgain = [](qint16 device) {
+        return std::tuple{device, ProtocolCmd::ProtocolCmd_GetStatus, qint16(0)};
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        events.list.clear();
-        for (int i = 0; i < 2; ++i) {
-            c.arrive();
-            platform::processPendingEvents();
+        auto &amp = knownAmplifier(++id, c.family, c.model);
+        const Amplifiers before = record(id);
+        c.change(amp);
+        answerStatus(id, amp.statusText());
+        EXPECT_TRUE(probe().statusHeld(id));
+        ASSERT_FALSE(probe().queued(COM).isEmpty());
+        EXPECT_EQ(probe().queued(COM).first(), askedAgain(id)) << "asked again first";
+        EXPECT_FALSE(c.taken(record(id))) << "nothing of it taken yet";
+        EXPECT_EQ(record(id).arrEvents.size(), before.arrEvents.size());
+        EXPECT_TRUE(events.list.isEmpty()) << events.names().join(QLatin1Char(' ')).toStdString();
+
+        amp.live().temperature[2] = 0x3F; // a reading moves meanwhile
+        answerStatus(id, amp.statusText());
+        EXPECT_FALSE(probe().statusHeld(id));
+        EXPECT_FALSE(probe().queued(COM).contains(askedAgain(id))) << "answered";
+        EXPECT_TRUE(c.taken(record(id)));
+        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
+        control->RemoveDevice(id);
+        settle();
+    }
+}
+
+// A device whose statuses never agree is asked again once between two of its
+// own turns of the poll, and no more.
+TEST_F(StatusCheckTest, AStatusIsAskedAgainOnceBetweenTheDevicesOwnTurns)
+{
+    auto &amp = knownAmplifier(12, Family::TAVO, Model::REAL_MODEL_TAVO); // its turns always ask its status
+    const auto askedAgain = std::tuple{qint16(12), ProtocolCmd::ProtocolCmd_GetStatus, qint16(0)};
+    // What its first statuses queued (its information) goes out first.
+    for (int guard = 0; guard < 10 && !probe().queued(COM).isEmpty(); ++guard) {
+        probe().pollTick(COM);
+        clock->advance(100);
+    }
+    ASSERT_TRUE(probe().queued(COM).isEmpty());
+    amp.clearReceived();
+    const auto statusesAsked = [&] { return amp.received('S'); };
+    const auto anotherDecision = [&] { ++amp.live().changeCounter; };
+    anotherDecision();
+    answerStatus(12, amp.statusText());
+    EXPECT_EQ(probe().queued(COM), (QList{askedAgain}));
+
+    // The poll serves the request put first; the answer decides yet another thing.
+    anotherDecision();
+    probe().pollTick(COM);
+    clock->advance(100);
+    EXPECT_EQ(statusesAsked(), 1);
+    EXPECT_TRUE(probe().statusHeld(12));
+    EXPECT_TRUE(probe().queued(COM).isEmpty()) << "not asked again before its own turn";
+    anotherDecision();
+    answerStatus(12, amp.statusText());
+    EXPECT_TRUE(probe().queued(COM).isEmpty());
+
+    // Its own turn of the poll: it may be asked again once more.
+    anotherDecision();
+    probe().setPollCounter(4);
+    probe().pollTick(COM);
+    clock->advance(100);
+    EXPECT_EQ(statusesAsked(), 2);
+    EXPECT_EQ(probe().queued(COM), (QList{askedAgain}));
+    probe().pollTick(COM);
+    clock->advance(100);
+    EXPECT_EQ(statusesAsked(), 3);
+    EXPECT_FALSE(probe().statusHeld(12)) << "the same again: taken";
+    EXPECT_EQ(record(12).lngChangeCounter, amp.live().changeCounter);
+}
+
+// A change counter that goes back (a reset, another unit at the id) or wraps
+// past 65535 is read like any other new decision: at the second status,
+// however the temperature moves, and then taken over or pushed back by the
+// counters as the decoders judge them.
+TEST_F(StatusCheckTest, ACounterThatGoesBackOrWrapsIsReadAtTheSecondStatus)
+{
+    struct Case
+    {
+        const char *name;
+        quint16 stored;
+        quint16 reported;
+        bool takenOver; // else the record is pushed back
+    };
+    const QList<Case> cases = {
+        {"reset 300 to 0", 300, 0, false},
+        {"back by one", 100, 99, false},
+        {"wrapped 65535 to 0", 65535, 0, true},
+        {"wrapped 65530 to 3", 65530, 3, true},
+        {"up by one", 100, 101, true},
+    };
+    qint16 id = 60;
+    for (const Case &c : cases) {
+        for (const bool warming : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(c.name), warming ? "warming" : "steady").toStdString());
+            auto &amp = addAmplifier(++id, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
+            amp.live().enabled = true;
+            amp.state().power = true;
+            amp.state().volume = {4, 6};
+            amp.live().changeCounter = c.stored;
+            amp.live().temperature[0] = 50;
+            deliverStatus(id, amp.statusText());
+            ASSERT_EQ(record(id).lngChangeCounter, c.stored);
+            settle();
+            amp.clearReceived();
+
+            amp.state().volume[0] = 0;
+            amp.live().changeCounter = c.reported;
+            answerStatus(id, amp.statusText());
+            EXPECT_EQ(record(id).intV0, 4) << "held";
+            if (warming)
+                ++amp.live().temperature[0];
+            answerStatus(id, amp.statusText());
+            EXPECT_FALSE(probe().statusHeld(id));
+            EXPECT_EQ(record(id).lngChangeCounter, amp.live().changeCounter) << "in step with the amplifier";
+            if (c.takenOver) {
+                EXPECT_EQ(record(id).intV0, 0);
+                EXPECT_EQ(setCommands(amp), QByteArray());
+            } else {
+                EXPECT_EQ(record(id).intV0, 4);
+                EXPECT_EQ(amp.state().volume[0], 4) << "pushed back";
+            }
+            settle();
+            amp.live().protection[1] = true; // raised afterwards
+            answerStatus(id, amp.statusText());
+            answerStatus(id, amp.statusText());
+            EXPECT_EQ(events.count(QStringLiteral("Protection 1"), id), 1);
         }
-        EXPECT_FALSE(probe().statusHeld(12));
-        EXPECT_TRUE(events.list.isEmpty());
-        EXPECT_EQ(settings(record(12)), before);
-        EXPECT_EQ(setCommands(amp), QByteArray());
+    }
+}
+
+// What was learnt of an id's statuses belongs to the amplifier there then: a
+// status of a unit put in its place is confirmed afresh.
+TEST_F(StatusCheckTest, WhatStatusesSaidIsForgottenWhenTheIdIsAddedOrRemovedOrTheControlGoesOnLine)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+    };
+    const QList<Case> cases = {
+        {"removed and added again",
+         [&] {
+             control->RemoveDevice(12);
+             control->AddDevice(12, Model::REAL_MODEL_R3_Amplifier);
+             control->Connect(12, true);
+         }},
+        {"on line, reading the amplifiers", [&] { control->SetOnLine(true, true); }},
+        {"on line as master", [&] { control->SetOnLine(true, false); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &amp = knownAmplifier(12);
+        c.act();
+        settle();
+        answerStatus(12, amp.statusText()); // the same as the last one decoded
+        EXPECT_TRUE(probe().statusHeld(12)) << "judged afresh";
+        EXPECT_FALSE(record(12).blnInitialized);
+        answerStatus(12, amp.statusText());
+        EXPECT_TRUE(record(12).blnInitialized);
+        control->RemoveDevice(12);
+        serial->amps.clear();
+        settle();
     }
 }
 

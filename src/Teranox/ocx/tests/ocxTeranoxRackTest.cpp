@@ -1,0 +1,349 @@
+// A rack as it runs: eight amplifiers of every family on one serial line,
+// polled by the real poll on the fake clock, while one of them reads what a
+// working amplifier reads (a temperature hovering, a limiter following
+// programme peaks, a byte nobody decodes), or has its change counter go back
+// or wrap. What it decides (a protection, a mains loss, a mute at its front
+// panel, a reset, another unit at its id) is handled within two of its status
+// polls, and the seven others keep their poll period.
+#include "NoisyPlant.h"
+
+using namespace noisy;
+
+namespace {
+
+constexpr int kStepMs = 100;
+
+class RackTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        for (const PlantAmp &p : kPlant) {
+            ampsim::Amplifier &a = serial->addAmplifier(p.id, p.family);
+            giveOwnSettings(a, p);
+            control->AddDevice(p.id, p.model);
+            control->OpenDevice(p.id);
+        }
+        QObject::connect(control.get(), &ocxTeranox::MismatchFound, [this](qint16 id) { mismatches << id; });
+        control->SetOnLine(true, true);
+        probe().timer().setEnabled(true);
+    }
+
+    ampsim::Amplifier &amp(qint16 id) { return *onTheLine(id); }
+    // Another unit put in at the id: fresh, its counter at 0.
+    ampsim::Amplifier &swap(qint16 id, ampsim::Family family)
+    {
+        return *(onTheLine(id) = std::make_unique<ampsim::Amplifier>(id, family));
+    }
+    static const PlantAmp &plantAmp(qint16 id)
+    {
+        for (const PlantAmp &p : kPlant)
+            if (p.id == id)
+                return p;
+        throw std::out_of_range("no such amplifier");
+    }
+
+    // Status requests each amplifier received.
+    QHash<qint16, int> statusesAsked()
+    {
+        QHash<qint16, int> n;
+        for (const PlantAmp &p : kPlant)
+            n.insert(p.id, amp(p.id).received('S'));
+        return n;
+    }
+    // Runs the poll for a while; the warming amplifier (if any) gains a
+    // degree at every status read, up to 65.
+    void run(int ms)
+    {
+        for (int t = 0; t < ms; t += kStepMs)
+            step();
+    }
+    void step()
+    {
+        clock->advance(kStepMs);
+        events.list.clear();
+        if (warming > 0) {
+            ampsim::Amplifier &a = amp(warming);
+            const int reads = a.received('S');
+            if (reads != warmingReads && a.live().temperature[0] < 65) {
+                for (quint8 &t : a.live().temperature)
+                    ++t;
+            }
+            warmingReads = reads;
+        }
+    }
+    // Milliseconds of the poll until the condition holds (-1: not within the limit).
+    int msUntil(const std::function<bool()> &done, int limitMs)
+    {
+        for (int t = 0; t <= limitMs; t += kStepMs) {
+            if (done())
+                return t;
+            step();
+        }
+        return -1;
+    }
+    // The period of each amplifier's status polls, measured over a steady stretch.
+    QHash<qint16, double> statusPeriods(int ms)
+    {
+        const QHash<qint16, int> before = statusesAsked();
+        run(ms);
+        const QHash<qint16, int> after = statusesAsked();
+        QHash<qint16, double> period;
+        for (const PlantAmp &p : kPlant)
+            period.insert(p.id, double(ms) / std::max(1, after.value(p.id) - before.value(p.id)));
+        return period;
+    }
+    // Every amplifier but one asked its status about as often as over the
+    // steady stretch.
+    void expectOthersAtTheirPeriod(qint16 except, const QHash<qint16, int> &from, int ms,
+                                   const QHash<qint16, double> &period)
+    {
+        const QHash<qint16, int> now = statusesAsked();
+        for (const PlantAmp &p : kPlant) {
+            if (p.id == except)
+                continue;
+            const double expected = ms / period.value(p.id);
+            EXPECT_GE(now.value(p.id) - from.value(p.id), expected * 0.9 - 1) << "amplifier " << p.id << " polled as usual";
+        }
+    }
+
+    qint16 warming = 0; // the amplifier that warms a degree per status read
+    int warmingReads = 0;
+    QList<qint16> mismatches;
+};
+
+// ---- readings that move on every read ----------------------------------------------
+
+struct MovingCase
+{
+    const char *name;
+    qint16 id;
+    ampsim::ReadingMotion motion;
+    quint8 baseTemperature; // degrees, or a V/W sensor code
+};
+
+void PrintTo(const MovingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+using ampsim::MotionKind;
+using ampsim::MovingReading;
+
+const MovingCase kMoving[] = {
+    {"RTemperature54And55", 1, {MovingReading::Temperature, MotionKind::Alternate, 1, 1}, 54},
+    {"RTemperatureAtRandom", 5, {MovingReading::Temperature, MotionKind::Random, 9, 2}, 50},
+    {"VwSensorCode0x40And0x41", 2, {MovingReading::Temperature, MotionKind::Alternate, 1, 3}, 0x40},
+    {"VwSensorCodeAtRandom", 6, {MovingReading::Temperature, MotionKind::Random, 8, 4}, 0x40},
+    {"TavoLimiterAlternating", 3, {MovingReading::TavoLimiter, MotionKind::Alternate, 1, 5}, 40},
+    {"TavoLimiterAtRandom", 7, {MovingReading::TavoLimiter, MotionKind::Random, 1, 6}, 40},
+    {"RDspUnreadByteAlternating", 4, {MovingReading::UnreadByte, MotionKind::Alternate, 0x5A, 7}, 40},
+    {"RUnreadByteAtRandom", 8, {MovingReading::UnreadByte, MotionKind::Random, 255, 8}, 40},
+    {"VwUnreadByteAtRandom", 2, {MovingReading::UnreadByte, MotionKind::Random, 255, 9}, 0x40},
+    {"TavoUnreadByteAlternating", 7, {MovingReading::UnreadByte, MotionKind::Alternate, 1, 10}, 40},
+};
+
+class MovingReadingTest : public RackTest, public ::testing::WithParamInterface<MovingCase>
+{
+};
+
+TEST_P(MovingReadingTest, WhatTheAmplifierDecidesIsShownWithinTwoPollsAndTheOthersKeepTheirPeriod)
+{
+    const MovingCase &c = GetParam();
+    ampsim::Amplifier &moving = amp(c.id);
+    moving.live().temperature.fill(c.baseTemperature);
+    run(10000); // every record taken over
+    const QHash<qint16, double> period = statusPeriods(30000);
+
+    moving.setReadingMotion(c.motion);
+    QHash<qint16, int> from = statusesAsked();
+    run(30000);
+    expectOthersAtTheirPeriod(c.id, from, 30000, period);
+    EXPECT_LE(amp(c.id).received('S') - from.value(c.id), 30000 / period.value(c.id) + 1)
+        << "the moving one is not asked again for its readings";
+
+    const ampsim::Family family = plantAmp(c.id).family;
+    const std::size_t muted = family == ampsim::Family::TAVO ? 0 : 1; // a channel not muted yet
+    struct Event
+    {
+        const char *name;
+        bool applies;
+        std::function<void(bool)> atAmplifier; // raised, or gone again
+        std::function<bool(bool)> handled;
+    };
+    const QList<Event> atTheAmplifier = {
+        {"protection", true, [&](bool on) { moving.live().protection[0] = on; },
+         [&](bool on) { return record(c.id).blnProtection0 == on; }},
+        // A TAVO status has no mains bit.
+        {"mains loss", family != ampsim::Family::TAVO, [&](bool on) { moving.live().mains = !on; },
+         [&](bool on) { return record(c.id).blnMains == !on; }},
+        {"front-panel mute", true,
+         [&](bool on) {
+             moving.state().mute[muted] = on;
+             ++moving.live().changeCounter;
+         },
+         [&](bool on) {
+             // The V/W series counts no changes: its record is pushed back.
+             if (family == ampsim::Family::VW)
+                 return !moving.state().mute[muted];
+             return record(c.id).Mute(static_cast<qint16>(muted + 1)) == on;
+         }},
+    };
+    from = statusesAsked();
+    const qint64 start = clock->monotonicMs();
+    for (const Event &e : atTheAmplifier) {
+        if (!e.applies)
+            continue;
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(e.name), on ? "raised" : "gone").toStdString());
+            e.atAmplifier(on);
+            const int ms = msUntil([&] { return e.handled(on); }, 20 * int(period.value(c.id)));
+            EXPECT_GE(ms, 0) << "handled";
+            EXPECT_LE(ms, 2 * period.value(c.id)) << "within two of its status polls";
+        }
+    }
+    expectOthersAtTheirPeriod(c.id, from, int(clock->monotonicMs() - start), period);
+    EXPECT_TRUE(control->IsConnected(c.id));
+}
+
+// A temperature that hovers across the alarm's threshold (70 and 71 in
+// turn) makes every status decide anew: the amplifier is asked again once
+// between two of its own turns, no more, and the others keep their period.
+TEST_F(RackTest, AnAmplifierWhoseStatusesNeverAgreeTakesOnlyItsShareOfTheLine)
+{
+    constexpr qint16 kHovering = 5;
+    ampsim::Amplifier &hovering = amp(kHovering);
+    hovering.live().temperature.fill(60);
+    run(10000);
+    const QHash<qint16, double> period = statusPeriods(30000);
+
+    hovering.live().temperature.fill(70);
+    hovering.setReadingMotion(ampsim::ReadingMotion{MovingReading::Temperature, MotionKind::Alternate, 1, 1});
+    const QHash<qint16, int> from = statusesAsked();
+    run(60000);
+    expectOthersAtTheirPeriod(kHovering, from, 60000, period);
+    EXPECT_LE(hovering.received('S') - from.value(kHovering), 2 * (60000 / period.value(kHovering)) + 2)
+        << "its own polls and one more each at most";
+    EXPECT_TRUE(control->IsConnected(kHovering)) << "answering, so not lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rack, MovingReadingTest, ::testing::ValuesIn(kMoving),
+                         [](const ::testing::TestParamInfo<MovingCase> &i) { return std::string(i.param.name); });
+
+// ---- change counters that go back or wrap ------------------------------------------
+
+enum class CounterKind { FactoryReset, SpareOfTheSameModel, SpareOfAnotherModel, SwapOffLineThenOnLine, PcCommandAcross65535 };
+
+struct CounterCase
+{
+    const char *name;
+    CounterKind kind;
+    qint16 id;
+    bool warming; // a degree per status read
+};
+
+void PrintTo(const CounterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const CounterCase kCounters[] = {
+    {"FactoryResetSteady", CounterKind::FactoryReset, 1, false},
+    {"FactoryResetWarming", CounterKind::FactoryReset, 1, true},
+    {"SpareOfTheSameModelSteady", CounterKind::SpareOfTheSameModel, 5, false},
+    {"SpareOfTheSameModelWarming", CounterKind::SpareOfTheSameModel, 5, true},
+    {"SpareOfAnotherModelSteady", CounterKind::SpareOfAnotherModel, 8, false},
+    {"SpareOfAnotherModelWarming", CounterKind::SpareOfAnotherModel, 8, true},
+    {"SwapOffLineThenOnLineSteady", CounterKind::SwapOffLineThenOnLine, 8, false},
+    {"SwapOffLineThenOnLineWarming", CounterKind::SwapOffLineThenOnLine, 8, true},
+    {"PcCommandAcross65535Steady", CounterKind::PcCommandAcross65535, 1, false},
+    {"PcCommandAcross65535Warming", CounterKind::PcCommandAcross65535, 1, true},
+};
+
+class CounterTest : public RackTest, public ::testing::WithParamInterface<CounterCase>
+{
+};
+
+TEST_P(CounterTest, TheNewStateIsHandledWithinTwoPollsAndAProtectionAfterIt)
+{
+    const CounterCase &c = GetParam();
+    if (c.kind == CounterKind::PcCommandAcross65535)
+        amp(c.id).live().changeCounter = 65535; // taken over with the record
+    amp(c.id).live().temperature.fill(30);
+    if (c.warming)
+        warming = c.id;
+    run(10000);
+    const QHash<qint16, double> period = statusPeriods(20000);
+    const ampsim::AmpState held = amp(c.id).state(); // what the record holds
+    ASSERT_EQ(record(c.id).intV0, held.volume[0]);
+    const auto spare = [&](ampsim::Family family) -> ampsim::Amplifier & {
+        ampsim::Amplifier &unit = swap(c.id, family);
+        unit.live().enabled = true;
+        unit.state().power = true;
+        unit.state().volume = {1, 2};
+        unit.live().temperature.fill(30);
+        return unit;
+    };
+
+    std::function<bool()> handled;
+    switch (c.kind) {
+    case CounterKind::FactoryReset:
+        amp(c.id).factoryReset(); // its counter 41 to 0, its settings the factory's
+        handled = [&] {
+            const ampsim::AmpState &now = amp(c.id).state();
+            return now.power && now.volume == held.volume && now.r == held.r;
+        };
+        break;
+    case CounterKind::SpareOfTheSameModel:
+        spare(ampsim::Family::RSeries);
+        handled = [&] {
+            const ampsim::AmpState &now = amp(c.id).state();
+            return now.volume == held.volume && now.r == held.r && now.mute == held.mute;
+        };
+        break;
+    case CounterKind::SpareOfAnotherModel:
+        spare(ampsim::Family::TAVO);
+        handled = [&] { return mismatches.contains(c.id); };
+        break;
+    case CounterKind::SwapOffLineThenOnLine:
+        control->SetOnLine(false, false);
+        run(2000);
+        spare(ampsim::Family::RSeries);
+        control->SetOnLine(true, true);
+        handled = [&] { return record(c.id).intV0 == 1 && record(c.id).intV1 == 2; };
+        break;
+    case CounterKind::PcCommandAcross65535:
+        ASSERT_EQ(record(c.id).lngChangeCounter, 65535);
+        EXPECT_TRUE(control->SetVolume(c.id, 1, 7));
+        ASSERT_EQ(amp(c.id).live().changeCounter, 0) << "wrapped at the amplifier";
+        handled = [&] { return record(c.id).lngChangeCounter == 0 && record(c.id).intV0 == 7; };
+        break;
+    }
+    warmingReads = amp(c.id).received('S');
+    const QHash<qint16, int> from = statusesAsked();
+    const qint64 start = clock->monotonicMs();
+    const int ms = msUntil(handled, 20 * int(period.value(c.id)));
+    EXPECT_GE(ms, 0) << "handled";
+    EXPECT_LE(ms, 2 * period.value(c.id)) << "within two of its status polls";
+    if (c.kind == CounterKind::PcCommandAcross65535 || c.kind == CounterKind::SwapOffLineThenOnLine)
+        EXPECT_EQ(amp(c.id).state().volume[0], c.kind == CounterKind::SwapOffLineThenOnLine ? 1 : 7) << "not pushed";
+    if (c.kind == CounterKind::SpareOfAnotherModel) {
+        EXPECT_EQ(mismatches.count(c.id), 1);
+    } else {
+        // A protection raised afterwards.
+        amp(c.id).live().protection[1] = true;
+        const int shown = msUntil([&] { return record(c.id).blnProtection1; }, 20 * int(period.value(c.id)));
+        EXPECT_GE(shown, 0) << "protection shown";
+        EXPECT_LE(shown, 2 * period.value(c.id)) << "protection within two of its status polls";
+        EXPECT_EQ(record(c.id).lngChangeCounter, amp(c.id).live().changeCounter) << "in step";
+    }
+    if (c.kind != CounterKind::SwapOffLineThenOnLine)
+        expectOthersAtTheirPeriod(c.id, from, int(clock->monotonicMs() - start), period);
+    EXPECT_TRUE(control->IsConnected(c.id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rack, CounterTest, ::testing::ValuesIn(kCounters),
+                         [](const ::testing::TestParamInfo<CounterCase> &i) { return std::string(i.param.name); });
+
+} // namespace
