@@ -196,6 +196,26 @@ qint32 changeCounter(Family family, const QByteArray &text)
     return -1;
 }
 
+// Whether everything new that a status decides was decided by the status
+// before it as well, row by row: what stands where it was confirmed is no
+// news. So a temperature hovering at a threshold, whose band differs from
+// read to read, never holds back a protection, a mute or a mains loss that
+// two statuses in a row agree on. The model and the length (which say what
+// the rows mean) must be the confirmed ones.
+bool agreedRowByRow(const QByteArray &now, const QByteArray &confirmed, const QByteArray &before)
+{
+    if (confirmed.isEmpty() || before.isEmpty())
+        return false;
+    const QList<QByteArray> n = now.split(','), c = confirmed.split(','), b = before.split(',');
+    if (n.size() != c.size() || n.size() != b.size() || n.first() != c.first())
+        return false;
+    for (qsizetype i = 1; i < n.size(); ++i) {
+        if (n[i] != c[i] && n[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void ocxTeranox::installReplyChecks()
@@ -261,6 +281,8 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
     if (!m.decoded.isEmpty() && decision == m.decoded)
         return taken();
     if (!m.candidate.isEmpty() && decision == m.candidate)
+        return taken();
+    if (agreedRowByRow(decision, m.decoded, m.candidate))
         return taken();
     m.candidate = decision;
     // A scan asks its finds again itself. Otherwise the status is asked again

@@ -173,8 +173,9 @@ inline void expectAsAsked(const PlantAmp &p, const Before &before, const ampsim:
     for (qint16 ch = 1; ch <= rec.intNChannel && p.family != Family::TAVO; ++ch) {
         const auto i = static_cast<std::size_t>(ch - 1);
         EXPECT_EQ(rec.Mute(ch), now.mute[i]) << "channel " << ch;
-        if (!(p.family == Family::VW && now.mute[i]))
+        if (!(p.family == Family::VW && now.mute[i])) {
             EXPECT_EQ(rec.Volume(ch), recordVolume(p.family, now.volume[i])) << "channel " << ch;
+        }
     }
     if (p.family == Family::RSeries) {
         EXPECT_EQ(rec.intInputGain[0], now.r.inputGain[0]);

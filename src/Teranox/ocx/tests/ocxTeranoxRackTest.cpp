@@ -121,6 +121,9 @@ struct MovingCase
     qint16 id;
     ampsim::ReadingMotion motion;
     quint8 baseTemperature; // degrees, or a V/W sensor code
+    // Each read decides anew (the band against a threshold): asked again
+    // within its budget, once between two of its own polls.
+    bool decidesAnew = false;
 };
 
 void PrintTo(const MovingCase &c, std::ostream *os)
@@ -134,6 +137,10 @@ using ampsim::MovingReading;
 const MovingCase kMoving[] = {
     {"RTemperature54And55", 1, {MovingReading::Temperature, MotionKind::Alternate, 1, 1}, 54},
     {"RTemperatureAtRandom", 5, {MovingReading::Temperature, MotionKind::Random, 9, 2}, 50},
+    // Across the alarm's threshold: the band the temperature stands in differs
+    // from read to read, and never holds back what two reads agree on.
+    {"RTemperature70And71", 8, {MovingReading::Temperature, MotionKind::Alternate, 1, 11}, 70, true},
+    {"TavoTemperature70And71", 3, {MovingReading::Temperature, MotionKind::Alternate, 1, 12}, 70, true},
     {"VwSensorCode0x40And0x41", 2, {MovingReading::Temperature, MotionKind::Alternate, 1, 3}, 0x40},
     {"VwSensorCodeAtRandom", 6, {MovingReading::Temperature, MotionKind::Random, 8, 4}, 0x40},
     {"TavoLimiterAlternating", 3, {MovingReading::TavoLimiter, MotionKind::Alternate, 1, 5}, 40},
@@ -160,8 +167,9 @@ TEST_P(MovingReadingTest, WhatTheAmplifierDecidesIsShownWithinTwoPollsAndTheOthe
     QHash<qint16, int> from = statusesAsked();
     run(30000);
     expectOthersAtTheirPeriod(c.id, from, 30000, period);
-    EXPECT_LE(amp(c.id).received('S') - from.value(c.id), 30000 / period.value(c.id) + 1)
-        << "the moving one is not asked again for its readings";
+    const double polls = 30000 / period.value(c.id);
+    EXPECT_LE(amp(c.id).received('S') - from.value(c.id), c.decidesAnew ? 2 * polls + 2 : polls + 1)
+        << "the moving one is not asked again for its readings, nor beyond its budget";
 
     const ampsim::Family family = plantAmp(c.id).family;
     const std::size_t muted = family == ampsim::Family::TAVO ? 0 : 1; // a channel not muted yet

@@ -112,8 +112,9 @@ TEST_F(StatusCheckTest, ACorruptedStatusIsNeverActedOn)
         EXPECT_EQ(probe().statusHeld(12), c.held);
         const auto queued = probe().queued(COM);
         EXPECT_EQ(queued.contains(askedAgain), c.held);
-        if (c.held)
+        if (c.held) {
             EXPECT_EQ(queued.first(), askedAgain) << "a status held is asked again first";
+        }
         answerStatus(12, intact); // what the amplifier really reports
         EXPECT_FALSE(probe().statusHeld(12));
         EXPECT_FALSE(probe().queued(COM).contains(askedAgain)) << "answered meanwhile";
