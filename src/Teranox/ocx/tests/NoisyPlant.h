@@ -113,6 +113,21 @@ struct Before
     }
 };
 
+// Puts the whole plant on the line, each amplifier with settings of its
+// own, known to the control and open; `before` (when given) keeps how each
+// one started.
+inline void putPlantOnLine(FakeSerialControl &line, ocxTeranox &control, Before *before = nullptr)
+{
+    for (const PlantAmp &p : kPlant) {
+        ampsim::Amplifier &a = line.addAmplifier(p.id, p.family);
+        giveOwnSettings(a, p);
+        if (before)
+            before->take(a);
+        control.AddDevice(p.id, p.model);
+        control.OpenDevice(p.id);
+    }
+}
+
 // The settings among the requests the amplifiers received, once each, as
 // "<id><letter>:<parameters>".
 inline QString settingsAmong(const QList<ampsim::Request> &requests)

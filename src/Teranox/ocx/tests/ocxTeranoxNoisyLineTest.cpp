@@ -61,13 +61,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        for (const PlantAmp &p : kPlant) {
-            ampsim::Amplifier &a = serial->addAmplifier(p.id, p.family);
-            giveOwnSettings(a, p);
-            before.take(a);
-            control->AddDevice(p.id, p.model);
-            control->OpenDevice(p.id);
-        }
+        putPlantOnLine(*serial, *control, &before);
         const ampsim::LineNoise &noise = GetParam().noise;
         const auto way = [&](Towards to) { return ampsim::noiseGoes(noise.towards, to) ? noise : ampsim::LineNoise{}; };
         toPc = ampsim::LineNoiseFilter(way(Towards::Pc), 1);

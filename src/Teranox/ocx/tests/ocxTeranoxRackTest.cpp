@@ -19,12 +19,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        for (const PlantAmp &p : kPlant) {
-            ampsim::Amplifier &a = serial->addAmplifier(p.id, p.family);
-            giveOwnSettings(a, p);
-            control->AddDevice(p.id, p.model);
-            control->OpenDevice(p.id);
-        }
+        putPlantOnLine(*serial, *control);
         QObject::connect(control.get(), &ocxTeranox::MismatchFound, [this](qint16 id) { mismatches << id; });
         control->SetOnLine(true, true);
         probe().timer().setEnabled(true);
