@@ -1,5 +1,6 @@
 # corvanta_add_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [DEFINITIONS ...] [GUI]
-#                   [PLATFORM <offscreen platform>] [DEPENDS <targets built first>])
+#                   [PLATFORM <offscreen platform>] [DEPENDS <targets built first>]
+#                   [TIMEOUT <seconds a test may take, 120 unless given>])
 # Builds one GoogleTest executable and registers its tests with ctest. Each test
 # runs with its own empty program folder, offscreen, and never needs a display,
 # a network or a device. PLATFORM gives the offscreen platform with its options
@@ -10,7 +11,7 @@ function(corvanta_add_test name)
   if(NOT CORVANTA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "PLATFORM" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "PLATFORM;TIMEOUT" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "corvanta_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -40,8 +41,12 @@ function(corvanta_add_test name)
   # One value per property: a list value (A=1;B=2) does not survive test
   # discovery and would swallow the properties after it. Further variables for
   # the test run are set by the test main.
+  set(timeout 120)
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=${platform} TIMEOUT 120)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=${platform} TIMEOUT ${timeout})
 endfunction()
