@@ -178,6 +178,12 @@ bool parseMotion(const QString &text, MotionKind kind, qint16 id, PlantOptions &
         m.reading = MovingReading::TavoLimiter;
     else if (name == QLatin1String("unread"))
         m.reading = MovingReading::UnreadByte;
+    else if (name == QLatin1String("protection"))
+        m.reading = MovingReading::Protections;
+    else if (name == QLatin1String("idle"))
+        m.reading = MovingReading::IdleBits;
+    else if (name == QLatin1String("processor"))
+        m.reading = MovingReading::ProcessorEdit;
     else
         return false;
     if (parts.size() > 2)
@@ -210,13 +216,14 @@ const IdListOption idListOptions[] = {
     {"reading-alternate",
      "A status reading that alternates on every read, base and base+span: id=reading[:span],... "
      "(temperature: degrees, V/W sensor codes; limiter: the TAVO clip limiter; unread: the byte no decoder reads; "
+     "protection: channel 1 and 2 in turn; idle: R channel 1 and 2 idle in turn; processor: an R's processor edit; "
      "span 0-255, 1 if left out).",
-     "id=temperature|limiter|unread[:span] pairs, one reading an amplifier",
+     "id=temperature|limiter|unread|protection|idle|processor[:span] pairs, one reading an amplifier",
      [](const QString &v, qint16 id, PlantOptions &p) { return parseMotion(v, MotionKind::Alternate, id, p); }},
     {"reading-random",
      "A status reading that jitters at random on every read, base to base+span: id=reading[:span],... "
      "(the readings of --reading-alternate; drawn from --seed).",
-     "id=temperature|limiter|unread[:span] pairs, one reading an amplifier",
+     "id=temperature|limiter|unread|protection|idle|processor[:span] pairs, one reading an amplifier",
      [](const QString &v, qint16 id, PlantOptions &p) { return parseMotion(v, MotionKind::Random, id, p); }},
     {"counter", "Change counters to start at: id=n,... (0-65535; the next change after 65535 wraps to 0).",
      "id=n pairs, n from 0 to 65535",

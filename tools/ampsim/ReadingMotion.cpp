@@ -43,6 +43,27 @@ LiveStatus MovingReadings::next(const LiveStatus &base, Family family)
     case MovingReading::UnreadByte:
         l.unread = moved(l.unread, offset());
         break;
+    case MovingReading::Protections:
+    case MovingReading::IdleBits: {
+        const bool second = m_motion.kind == MotionKind::Alternate
+                                ? odd
+                                : std::uniform_int_distribution<int>(0, 1)(m_random) == 1;
+        if (m_motion.reading == MovingReading::Protections)
+            l.protection[second ? 1 : 0] = true;
+        else if (family == Family::RSeries)
+            l.idle[second ? 1 : 0] = true;
+        break;
+    }
+    case MovingReading::ProcessorEdit: {
+        if (family != Family::RSeries)
+            break;
+        const auto turned = static_cast<quint16>(m_motion.kind == MotionKind::Alternate
+                                                     ? m_reads
+                                                     : std::uniform_int_distribution<int>(1, 0xFFFF)(m_random));
+        l.dspCounter = static_cast<quint16>(l.dspCounter + turned);
+        l.checksum[0] = static_cast<quint16>(0x5000 + turned);
+        break;
+    }
     }
     return l;
 }

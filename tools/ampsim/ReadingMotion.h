@@ -1,7 +1,9 @@
 #pragma once
 // Readings of a working rack that differ from one status read to the next:
 // a temperature sensor hovering between two values, the TAVO clip limiter
-// following programme peaks, a byte of the status no decoder reads. An
+// following programme peaks, a byte of the status no decoder reads; and
+// conditions that do not settle: protections or idle channels coming in
+// turn, a processor edit at the front panel. An
 // amplifier given a ReadingMotion applies it every time it builds a status
 // reply, on top of what its LiveStatus holds (the base), which stays as set.
 #include "LiveStatus.h"
@@ -23,6 +25,15 @@ enum class MovingReading {
     TavoLimiter,
     // LiveStatus::unread, the byte of each family's status no decoder reads.
     UnreadByte,
+    // The protection of channel 1 and of channel 2 in turn (or one of them
+    // drawn at each read), on top of what the base holds.
+    Protections,
+    // R series: channel 1 and channel 2 idle in turn (or one drawn).
+    IdleBits,
+    // R series with a DSP: a processor edit at the front panel under way,
+    // its counter and its channel 1 block's checksum new at every read.
+    // Nothing of it is kept: the status reads the base again once it stops.
+    ProcessorEdit,
 };
 enum class MotionKind { Alternate, Random };
 

@@ -25,7 +25,8 @@
 //       until that many ms after the start)
 //       readings as a rack's, per id: --reading-alternate 2=temperature:1 or
 //       --reading-random 3=unread:8 (temperature, limiter or unread, moved on
-//       every status read), --counter 2=65535 (change counter to start at),
+//       every status read; protection or idle, channels 1 and 2 in turn;
+//       processor, an R's processor edit under way), --counter 2=65535 (change counter to start at),
 //       --factory-reset-after 2=30000, --swap-after 2=30000:tavo (a fresh
 //       spare of r, r-dsp, vw or tavo put in at the id)
 //       --state-file <path> (what each amplifier holds, written five times a
