@@ -770,11 +770,25 @@ private:
     // its name came from: only one unknown or lost.
     bool MayRebind(qint16 intIdDevice);
     // Whether the status goes on to its family's decoder: it answers a status
-    // request, and what it decides (what could be taken over or pushed, each
-    // alarm and event condition, the model) equals what the last status
-    // decoded or the one held before it decided. One held is asked again at
-    // once, at most once between two of the device's own poll turns.
-    bool StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn);
+    // request, and its model was confirmed. `strTaken` is then what the
+    // decoder gets: each thing the status decides (a setting or the counter
+    // and the settings it counts, each alarm and event condition) as two
+    // statuses in a row agreed on it or as last confirmed, its readings as
+    // read; `held`, what of it the decoder leaves alone. A status deciding
+    // anything anew is asked again at once, at most once between two of the
+    // device's own poll turns.
+    // What of a status taken still waits for a second status: its settings
+    // (with the change counter that counts them, or a V/W setting), the
+    // processor's counter and block checksums. The decoders neither compare
+    // nor take over nor push what is held, and judge it at a later status.
+    struct StatusHeld
+    {
+        bool settings = false;
+        bool processor = false;
+    };
+    bool StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn, QByteArray &strTaken, StatusHeld &held);
+    // What the status being decoded holds back (none for a decoder called directly).
+    StatusHeld m_statusHeld;
     // Whether the device's status requests are being answered (a device whose
     // statuses never arrive counts as not answering, whatever else it answers).
     bool StatusesArrive(qint16 intIdDevice) const;
@@ -789,8 +803,9 @@ private:
     // What was learnt of one device's statuses.
     struct StatusMemory
     {
-        QByteArray decoded;   // what the last status decoded decided
-        QByteArray candidate; // what the status held for confirmation decides
+        QByteArray decoded; // the last status decoded, each row as confirmed
+        QByteArray before;  // the last status that came whole, as it came
+        bool pending = false; // a row of it awaits a second status agreeing
         qint32 counter = -1;  // change counter of the last status decoded
         bool askedAgain = false; // asked again since the device's last own poll turn
         // Status requests in a row that got no answer at all: as many as the

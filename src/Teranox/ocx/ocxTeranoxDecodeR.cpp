@@ -29,15 +29,25 @@ void ocxTeranox::clsAmp_StatusArrival(qint16 intIdDevice, const QByteArray &strR
         const Device_Model family = tools().GetDeviceModelFromPrefix(strReturn);
         if (family == Device_Model::MODEL_UNKNOWN)
             return;
-        // The decoders act on what they get: only a status confirmed reaches them.
-        if (!StatusConfirmed(intIdDevice, strReturn))
+        // The decoders act on what they get: only what statuses confirmed reaches them.
+        QByteArray taken;
+        StatusHeld held;
+        if (!StatusConfirmed(intIdDevice, strReturn, taken, held))
             return;
+        // Reset on every way out, a decoder's error included.
+        struct Holding
+        {
+            StatusHeld &now;
+            StatusHeld before;
+            ~Holding() { now = before; }
+        } holding{m_statusHeld, m_statusHeld};
+        m_statusHeld = held;
         if (ModelType::IsRSeries(family))
-            StatusArrival_r(intIdDevice, strReturn);
+            StatusArrival_r(intIdDevice, taken);
         else if (family == Device_Model::MODEL_VW_Amplifier)
-            StatusArrival_Vw(intIdDevice, strReturn);
+            StatusArrival_Vw(intIdDevice, taken);
         else if (family == Device_Model::MODEL_TAVO)
-            StatusArrival_TAVO(intIdDevice, strReturn);
+            StatusArrival_TAVO(intIdDevice, taken);
     });
 }
 
@@ -76,6 +86,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         const HexText s(strReturn);
         if (s.size() < kShortestRStatus)
             return;
+        const StatusHeld held = m_statusHeld; // events below may decode other statuses
         bool full = false;
         bool changed = false;
         if (Amplifiers *known = findDevice(id)) {
@@ -170,7 +181,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         const qint32 counter = s.word(39);
         // What the amplifier holds, for what was given to it.
         std::optional<Amplifiers> heard;
-        if (rec->blnInitialized) {
+        if (rec->blnInitialized && !held.settings) {
             // What the amplifier holds, for pushing the record back where it differs.
             Amplifiers amp;
             const auto compare = [&full](auto reportedValue, auto storedValue) {
@@ -244,7 +255,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             AsyncCmd(id, ProtocolCmd::protocolCmd_GetAmpLockLevel, 0);
         }
 
-        if (!rec->blnInitialized) {
+        if (!rec->blnInitialized && !held.settings) {
             full = true;
             if (!rec->blnReadedNick) {
                 rec->blnReadedNick = true;
@@ -292,7 +303,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             rec = &device(id);
         }
 
-        if (rec->deviceModel->HasDSP()) {
+        if (rec->deviceModel->HasDSP() && !held.processor) {
             const qint32 dspCounter = s.word(51);
             const qint32 reportedCrc[] = {s.word(63), s.word(55), s.word(59)}; // common, channel 1, channel 2
             const bool offLine = rec->blnChangedOnOffLine;
@@ -355,7 +366,9 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         rec->dblZOut[1] = z2;
         UpdateImpedanceLearning(id, 2, full);
 
-        rec->blnChangedOnOffLine = false;
+        // What the PC changed off line is judged once the amplifier's settings are.
+        if (!held.settings && !held.processor)
+            rec->blnChangedOnOffLine = false;
         rec->blnStatusBeforeGroupOperationKnown = true;
         // Read from now on; not before the blocks above were judged.
         rec->blnEverRead = true;
@@ -364,7 +377,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         else if (changed)
             raise(&ocxTeranox::ReadOnlyStatusChanged, id, CloneAmp(id));
         NoteAnswered(id);
-        if (HasGivenSettings(id))
+        if (!held.settings && HasGivenSettings(id))
             GiveSettings(id, heard ? *heard : CloneAmp(id));
         if (!findDevice(id))
             return;

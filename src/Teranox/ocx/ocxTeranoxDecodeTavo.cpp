@@ -100,6 +100,8 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         const qint16 id = intIdDevice;
         if (strReturn.size() < kShortestTavoStatus)
             return;
+        // Its change counter counts its blocks too: they wait with its settings.
+        const StatusHeld held = m_statusHeld; // events below may decode other statuses
         if (!findDevice(id)) {
             if (!m_blnScanning)
                 return;
@@ -167,7 +169,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec->blnSignal0 = scratch.blnSignal0;
         }
 
-        if (rec->blnInitialized) {
+        if (rec->blnInitialized && !held.settings) {
             if (rec->intV0 != 0)
                 full = true;
             if (rec->blnLastReadMute0 != scratch.blnLastReadMute0)
@@ -205,12 +207,12 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         }
 
         const double extGain = scratch.objTAVOConfig->Item(1)->ExtGain();
-        if (rec->objTAVOConfig && rec->objTAVOConfig->Item(1)->ExtGain() != extGain) {
+        if (!held.settings && rec->objTAVOConfig && rec->objTAVOConfig->Item(1)->ExtGain() != extGain) {
             full = true;
             rec->objTAVOConfig.edit().Item(1)->setExtGain(extGain);
         }
 
-        if (!rec->blnInitialized) {
+        if (!rec->blnInitialized && !held.settings) {
             full = true;
             rec->intV0 = 0;
             // Its status tells no volume: the record's is made up until one is set.
@@ -237,7 +239,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
 
         // The stored blocks count as the PC's while its state is to be
         // pushed, but for those it only made up.
-        if (rec->blnChangedOnOffLine) {
+        if (rec->blnChangedOnOffLine && !held.settings) {
             MarkGivenBlocks(*rec);
             rec->blnInitialized = true;
         }
@@ -245,7 +247,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         const auto reportedChannel = scratch.objTAVOConfig->Item(1);
         const qint32 reportedCrc[] = {reportedChannel->SettingsCRC(), reportedChannel->TAVOLimiter()->SettingsCRC(),
                                       reportedChannel->Equalizer()->SettingsCRC()};
-        for (int b = 0; b < 3; ++b) {
+        for (int b = 0; b < 3 && !held.settings; ++b) {
             const TavoStatusBlock &block = kBlocks[b];
             const auto stored = rec->objTAVOConfig->Item(1);
             if (!stored)
@@ -299,7 +301,8 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         rec->dblZOut[0] = scratch.dblZOut[0];
         UpdateImpedanceLearning(id, 1, full);
 
-        rec->blnChangedOnOffLine = false;
+        if (!held.settings)
+            rec->blnChangedOnOffLine = false;
         rec->blnStatusBeforeGroupOperationKnown = true;
         // Read from now on; not before the blocks above were judged.
         rec->blnEverRead = true;
@@ -310,7 +313,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         else if (reading)
             raise(&ocxTeranox::ReadOnlyStatusChanged, id, CloneAmp(id));
         NoteAnswered(id);
-        if (HasGivenSettings(id)) {
+        if (!held.settings && HasGivenSettings(id)) {
             // Its power is the on bit of its status, its mute the mute byte.
             scratch.intIdDevice = id;
             GiveSettings(id, scratch);

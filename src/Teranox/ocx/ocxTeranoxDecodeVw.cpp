@@ -20,6 +20,7 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
     const HexText s(strReturn);
     if (s.size() != kVwStatusLength)
         return;
+    const StatusHeld held = m_statusHeld; // events below may decode other statuses
     const qint16 channels = DecodeChannelCount(strReturn);
     if (!findDevice(id)) {
         if (!m_blnScanning)
@@ -118,7 +119,9 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
     // what the PC gives is then sent where the amplifier holds otherwise.
     const bool takenOver = !rec->blnInitialized;
     std::optional<Amplifiers> heard;
-    if (takenOver) {
+    if (held.settings) {
+        // Judged at a status that agrees on them.
+    } else if (takenOver) {
         for (int c = 1; c <= 6; ++c) {
             rec->Volume(c) = vwVolume(s.byte(2 * c - 1));
             rec->Mute(c) = (mutes >> (c - 1) & 1) != 0;
@@ -145,9 +148,11 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
         rec = &device(id);
     }
     // What the amplifier reported, not what the record re-sent to it.
-    for (int c = 1; c <= 6; ++c)
-        RefreshOwnMute(*rec, c, c, (mutes >> (c - 1) & 1) != 0);
-    RefreshOwnPower(*rec, on);
+    if (!held.settings) {
+        for (int c = 1; c <= 6; ++c)
+            RefreshOwnMute(*rec, c, c, (mutes >> (c - 1) & 1) != 0);
+        RefreshOwnPower(*rec, on);
+    }
     rec->blnStatusBeforeGroupOperationKnown = true;
 
     UpdateTemperatureHistory(id, TemperaturePairs::ByChannels);
@@ -169,9 +174,10 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
     rec = &device(id);
     rec->dblZOut.fill(kNoImpedanceVw);
     rec->dblZOutAverage.fill(kNoImpedanceVw);
-    rec->blnChangedOnOffLine = false;
+    if (!held.settings)
+        rec->blnChangedOnOffLine = false;
     NoteAnswered(id);
-    if (HasGivenSettings(id))
+    if (!held.settings && HasGivenSettings(id))
         GiveSettings(id, heard ? *heard : CloneAmp(id));
 }
 

@@ -2,16 +2,19 @@
 // bit through, a slow gateway delivers replies after their request has timed
 // out, and a relay may send a datagram from the wrong address: so a reply is
 // taken only whole (the exact length of its family, hexadecimal where
-// hexadecimal is due), only as the answer of its own request, and what a
-// status decides is acted on only when the next one (asked again, within a
-// budget) decides the same. Its readings (degrees, loads, limiter activity,
-// signal, bytes nobody reads) move from one read to the next and decide
-// nothing: they never hold a status back.
+// hexadecimal is due), only as the answer of its own request, and each thing
+// a status decides is acted on only when the next one (asked again, within a
+// budget) decides the same, while the rest of it is taken. Its readings
+// (degrees, loads, limiter activity, signal, bytes nobody reads) move from
+// one read to the next and decide nothing: they never hold anything back.
 #include "ocxTeranoxReplies.h"
 
 #include "CLogFile.h"
 #include "Tools.h"
 #include "clsProtocol.h"
+
+#include <cstdlib>
+#include <limits>
 
 using namespace ocx_replies;
 
@@ -78,66 +81,121 @@ bool meterIsWhole(Family family, const QByteArray &text)
 // is set, or where a temperature stands against the thresholds (degrees, or
 // a V/W sensor's code). A row beyond the end of a shorter text (an R status
 // without its input, idle time or processor counters) reads nothing.
+//
+// Each row is confirmed on its own: it takes a new value once two statuses
+// in a row agree on it, and until then keeps its confirmed one, holding no
+// other row back. Rows that a change counter covers are one group, confirmed
+// together with their counter: the decoders take the settings over or push
+// the record back by that counter, so a setting taken without its counter
+// (or the counter without its setting) would have the PC switch the
+// amplifier back by itself.
 struct DecisionRow
 {
     enum Kind { Field, Bits, AnyBit, Degrees, SensorCode };
+    // Own: confirmed alone. Model: what says what the other rows mean (with
+    // the prefix and the length), only ever taken whole. Settings, Processor:
+    // the settings, or the processor's blocks, with the counter that counts
+    // their changes.
+    enum Group { Own, Model, Settings, Processor };
+    // With nothing confirmed yet, what a row that the first two statuses do
+    // not agree on reads as until two agree: a setting holds the status back
+    // (nothing is taken over or pushed on one read); an alarm condition reads
+    // as quiet (no protection, mains present, the lower temperature band), so
+    // that it raises nothing on one read; a state that raises nothing reads
+    // as the newest status has it.
+    enum Unconfirmed { Hold, Newest, Clear, Set, LowerBand };
     Kind kind;
     int position;
     int digits; // Field: 2 or 4
     int mask = 0xFF;
+    Group group = Own;
+    Unconfirmed unconfirmed = Hold;
 };
 
 using Row = DecisionRow;
 
 // R series. Not the signal, the spare byte, the impedances, the other bits
-// of the flag byte.
+// of the flag byte. The change counter counts every power, mute, volume,
+// setting and input change; the processor's counter, its blocks.
 const DecisionRow kRDecides[] = {
-    {Row::Field, 3, 4},          // volumes
-    {Row::Bits, 7, 2, 0x03},     // mutes
-    {Row::Degrees, 9, 2},        // temperature
-    {Row::AnyBit, 11, 2, 0x0F},  // protection of channel 1
-    {Row::AnyBit, 11, 2, 0xF0},  // protection of channel 2
-    {Row::Bits, 13, 2, 0x37},    // mains, power, ready, idle of each channel
-    {Row::Field, 27, 4},         // input gains
-    {Row::Field, 31, 4},         // maximum output voltages
-    {Row::Field, 35, 2},         // maximum mains current
-    {Row::Bits, 37, 2, 0x0F},    // clip limiters, gates
-    {Row::Field, 39, 4},         // change counter
-    {Row::Bits, 43, 2, 0x08},    // DSP flag
-    {Row::Field, 45, 2},         // input
-    {Row::Field, 47, 4},         // idle time
-    {Row::Field, 51, 4},         // processor's change counter
-    {Row::Field, 55, 4},         // block checksums: channel 1, channel 2, common
-    {Row::Field, 59, 4},
-    {Row::Field, 63, 4},
+    {Row::Field, 3, 2, 0xFF, Row::Settings},       // volume of channel 1
+    {Row::Field, 5, 2, 0xFF, Row::Settings},       // volume of channel 2
+    {Row::Bits, 7, 2, 0x03, Row::Settings},        // mutes
+    {Row::Degrees, 9, 2, 0xFF, Row::Own, Row::LowerBand}, // temperature
+    {Row::AnyBit, 11, 2, 0x0F, Row::Own, Row::Clear},     // protection of channel 1
+    {Row::AnyBit, 11, 2, 0xF0, Row::Own, Row::Clear},     // protection of channel 2
+    {Row::Bits, 13, 2, 0x01, Row::Own, Row::Set},         // mains
+    {Row::Bits, 13, 2, 0x02, Row::Settings},              // power
+    {Row::Bits, 13, 2, 0x04, Row::Own, Row::Newest},      // ready
+    {Row::Bits, 13, 2, 0x10, Row::Own, Row::Newest},      // channel 1 idle
+    {Row::Bits, 13, 2, 0x20, Row::Own, Row::Newest},      // channel 2 idle
+    {Row::Field, 27, 4, 0xFF, Row::Settings},      // input gains
+    {Row::Field, 31, 4, 0xFF, Row::Settings},      // maximum output voltages
+    {Row::Field, 35, 2, 0xFF, Row::Settings},      // maximum mains current
+    {Row::Bits, 37, 2, 0x0F, Row::Settings},       // clip limiters, gates
+    {Row::Field, 39, 4, 0xFF, Row::Settings},      // change counter
+    {Row::Bits, 43, 2, 0x08, Row::Model},          // DSP flag
+    {Row::Field, 45, 2, 0xFF, Row::Settings},      // input
+    {Row::Field, 47, 4, 0xFF, Row::Settings},      // idle time
+    {Row::Field, 51, 4, 0xFF, Row::Processor},     // processor's change counter
+    {Row::Field, 55, 4, 0xFF, Row::Processor},     // block checksums: channel 1, channel 2, common
+    {Row::Field, 59, 4, 0xFF, Row::Processor},
+    {Row::Field, 63, 4, 0xFF, Row::Processor},
 };
 
-// V/W series. Not the signal nor the last byte.
+// V/W series. Not the signal nor the last byte. It counts no changes: each
+// setting is a row of its own, as each channel's protection and each pair's
+// temperature and ready.
 const DecisionRow kVwDecides[] = {
-    {Row::Field, 1, 4},          // volumes, two channels a row
-    {Row::Field, 5, 4},
-    {Row::Field, 9, 4},
-    {Row::Bits, 13, 2, 0x3F},    // mutes
-    {Row::SensorCode, 15, 2},    // temperatures of the pairs 1-2, 3-4, 5-6
-    {Row::SensorCode, 17, 2},
-    {Row::SensorCode, 19, 2},
-    {Row::Bits, 21, 2, 0x3F},    // protection of each channel
-    {Row::Bits, 23, 2, 0x7F},    // mains, power, ready of each pair, channel count
+    {Row::Field, 1, 2}, {Row::Field, 3, 2}, {Row::Field, 5, 2},   // volumes of channels 1 to 6
+    {Row::Field, 7, 2}, {Row::Field, 9, 2}, {Row::Field, 11, 2},
+    {Row::Bits, 13, 2, 0x01}, {Row::Bits, 13, 2, 0x02}, {Row::Bits, 13, 2, 0x04}, // mutes
+    {Row::Bits, 13, 2, 0x08}, {Row::Bits, 13, 2, 0x10}, {Row::Bits, 13, 2, 0x20},
+    {Row::SensorCode, 15, 2, 0xFF, Row::Own, Row::LowerBand}, // temperatures of the pairs 1-2, 3-4, 5-6
+    {Row::SensorCode, 17, 2, 0xFF, Row::Own, Row::LowerBand},
+    {Row::SensorCode, 19, 2, 0xFF, Row::Own, Row::LowerBand},
+    {Row::Bits, 21, 2, 0x01, Row::Own, Row::Clear}, {Row::Bits, 21, 2, 0x02, Row::Own, Row::Clear}, // protections
+    {Row::Bits, 21, 2, 0x04, Row::Own, Row::Clear}, {Row::Bits, 21, 2, 0x08, Row::Own, Row::Clear},
+    {Row::Bits, 21, 2, 0x10, Row::Own, Row::Clear}, {Row::Bits, 21, 2, 0x20, Row::Own, Row::Clear},
+    {Row::Bits, 23, 2, 0x01, Row::Own, Row::Set},         // mains
+    {Row::Bits, 23, 2, 0x02},                             // power
+    {Row::Bits, 23, 2, 0x04, Row::Own, Row::Newest},      // ready of the pairs
+    {Row::Bits, 23, 2, 0x08, Row::Own, Row::Newest},
+    {Row::Bits, 23, 2, 0x10, Row::Own, Row::Newest},
+    {Row::Bits, 23, 2, 0x60, Row::Model},                 // channel count
 };
 
 // TAVO. Not energy saving, the signal, the impedance, the limiter activity
-// nor the bytes between.
+// nor the bytes between. Its change counter counts its mute and power as
+// well as every parameter set, so all of these are one group with it.
 const DecisionRow kTavoDecides[] = {
-    {Row::AnyBit, 3, 2},         // mute
-    {Row::Degrees, 5, 2},        // temperature
-    {Row::AnyBit, 7, 2},         // protection
-    {Row::Bits, 9, 2, 0x06},     // power, ready
-    {Row::Field, 25, 2},         // external gain
-    {Row::Field, 29, 4},         // change counter
-    {Row::Field, 33, 4},         // block checksums: channel, limiters, equalizer
-    {Row::Field, 37, 4},
-    {Row::Field, 41, 4},
+    {Row::AnyBit, 3, 2, 0xFF, Row::Settings},             // mute
+    {Row::Degrees, 5, 2, 0xFF, Row::Own, Row::LowerBand}, // temperature
+    {Row::AnyBit, 7, 2, 0xFF, Row::Own, Row::Clear},      // protection
+    {Row::Bits, 9, 2, 0x02, Row::Settings},               // power
+    {Row::Bits, 9, 2, 0x04, Row::Own, Row::Newest},       // ready
+    {Row::Field, 25, 2, 0xFF, Row::Settings},             // external gain
+    {Row::Field, 29, 4, 0xFF, Row::Settings},             // change counter
+    {Row::Field, 33, 4, 0xFF, Row::Settings},             // block checksums: channel, limiters, equalizer
+    {Row::Field, 37, 4, 0xFF, Row::Settings},
+    {Row::Field, 41, 4, 0xFF, Row::Settings},
 };
+
+struct DecisionRows
+{
+    const DecisionRow *begin;
+    const DecisionRow *end;
+};
+
+DecisionRows rowsOf(Family family)
+{
+    switch (family) {
+    case Family::VW: return {std::begin(kVwDecides), std::end(kVwDecides)};
+    case Family::R: return {std::begin(kRDecides), std::end(kRDecides)};
+    case Family::TAVO: return {std::begin(kTavoDecides), std::end(kTavoDecides)};
+    }
+    return {nullptr, nullptr};
+}
 
 // Where degrees stand against the event list's threshold and the alarm's:
 // below both, at the first only, above both.
@@ -146,43 +204,94 @@ int temperatureBand(qint16 degrees)
     return (temperatureListedHigh(degrees) ? 1 : 0) + (temperatureAlarm(degrees) ? 1 : 0);
 }
 
-int decided(const DecisionRow &row, const HexText &s)
+qint16 degreesOf(const DecisionRow &row, int byte)
 {
+    return row.kind == DecisionRow::SensorCode ? vwTemperature(byte) : static_cast<qint16>(byte);
+}
+
+bool rowIn(const DecisionRow &row, const QByteArray &text)
+{
+    return text.size() >= row.position + row.digits - 1;
+}
+
+// What a row decides in a text; -1 for a row the text does not reach.
+int decided(const DecisionRow &row, const QByteArray &text)
+{
+    if (!rowIn(row, text))
+        return -1;
+    const HexText s(text);
     switch (row.kind) {
     case DecisionRow::Field: return s.digits(row.position, row.digits);
     case DecisionRow::Bits: return s.byte(row.position) & row.mask;
     case DecisionRow::AnyBit: return (s.byte(row.position) & row.mask) != 0 ? 1 : 0;
-    case DecisionRow::Degrees: return temperatureBand(static_cast<qint16>(s.byte(row.position)));
-    case DecisionRow::SensorCode: return temperatureBand(vwTemperature(s.byte(row.position)));
+    case DecisionRow::Degrees:
+    case DecisionRow::SensorCode: return temperatureBand(degreesOf(row, s.byte(row.position)));
     }
     return 0;
 }
 
-template <std::size_t N>
-QByteArray decidedBy(const DecisionRow (&rows)[N], const QByteArray &text)
+void writeByte(QByteArray &text, int position, int value)
 {
-    const HexText s(text);
-    // The length says which parts an R status carries.
-    QByteArray out = QByteArray::number(text.size());
-    for (const DecisionRow &row : rows) {
-        out += ',';
-        if (text.size() >= row.position + row.digits - 1)
-            out += QByteArray::number(decided(row, s));
-    }
-    return out;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text[position - 1] = kHex[(value >> 4) & 0xF];
+    text[position] = kHex[value & 0xF];
 }
 
-// What a whole status decides, as one value: two statuses that decide the
-// same give equal values, whatever their readings.
-QByteArray decisionOf(Family family, const QByteArray &text)
+// The row of `text` made to decide what it decides in `from` (a text of the
+// same shape): the field or the bits under the mask copied.
+void copyRow(QByteArray &text, const DecisionRow &row, const QByteArray &from)
 {
-    // The model prefix leads the R and TAVO statuses; the V/W series has none.
-    switch (family) {
-    case Family::VW: return decidedBy(kVwDecides, text);
-    case Family::R: return text.left(2) + decidedBy(kRDecides, text);
-    case Family::TAVO: return text.left(2) + decidedBy(kTavoDecides, text);
+    switch (row.kind) {
+    case DecisionRow::Field:
+        for (int i = 0; i < row.digits; ++i)
+            text[row.position - 1 + i] = from.at(row.position - 1 + i);
+        return;
+    case DecisionRow::Bits:
+    case DecisionRow::AnyBit: {
+        const int mine = HexText(text).byte(row.position);
+        const int theirs = HexText(from).byte(row.position);
+        writeByte(text, row.position, (mine & ~row.mask) | (theirs & row.mask));
+        return;
     }
-    return {};
+    case DecisionRow::Degrees:
+    case DecisionRow::SensorCode: return; // see keepBand
+    }
+}
+
+// The temperature as read where it stands in `band`, else the reading of that
+// band nearest to it: the degrees shown follow the sensor, the event and the
+// alarm follow only two agreeing reads.
+void keepBand(QByteArray &text, const DecisionRow &row, int band)
+{
+    const int read = HexText(text).byte(row.position);
+    const qint16 degrees = degreesOf(row, read);
+    if (temperatureBand(degrees) == band)
+        return;
+    int best = read;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int candidate = 0; candidate <= 255; ++candidate) {
+        const qint16 d = degreesOf(row, candidate);
+        const int distance = std::abs(d - degrees) * 256 + std::abs(candidate - read);
+        if (temperatureBand(d) == band && distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    writeByte(text, row.position, best);
+}
+
+// What says what the rows of a status mean: its model prefix (the V/W series
+// writes none), its length, and the rows of the model.
+QByteArray shapeOf(Family family, const QByteArray &text)
+{
+    QByteArray shape = family == Family::VW ? QByteArray() : text.left(2);
+    shape += ':' + QByteArray::number(text.size());
+    const DecisionRows rows = rowsOf(family);
+    for (const DecisionRow *row = rows.begin; row != rows.end; ++row) {
+        if (row->group == DecisionRow::Model)
+            shape += ',' + QByteArray::number(decided(*row, text));
+    }
+    return shape;
 }
 
 // The change counter of a status; -1 for a family without one.
@@ -196,24 +305,94 @@ qint32 changeCounter(Family family, const QByteArray &text)
     return -1;
 }
 
-// Whether everything new that a status decides was decided by the status
-// before it as well, row by row: what stands where it was confirmed is no
-// news. So a temperature hovering at a threshold, whose band differs from
-// read to read, never holds back a protection, a mute or a mains loss that
-// two statuses in a row agree on. The model and the length (which say what
-// the rows mean) must be the confirmed ones.
-bool agreedRowByRow(const QByteArray &now, const QByteArray &confirmed, const QByteArray &before)
+// What is taken of a status, row by row, against the last status taken
+// (`confirmed`, empty when nothing is) and the status before this one
+// (`before`, empty when none came since).
+struct Reading
 {
-    if (confirmed.isEmpty() || before.isEmpty())
-        return false;
-    const QList<QByteArray> n = now.split(','), c = confirmed.split(','), b = before.split(',');
-    if (n.size() != c.size() || n.size() != b.size() || n.first() != c.first())
-        return false;
-    for (qsizetype i = 1; i < n.size(); ++i) {
-        if (n[i] != c[i] && n[i] != b[i])
-            return false;
+    bool taken = false;   // the status goes to its decoder
+    QByteArray text;      // what the decoder gets: each row at its confirmed value
+    bool pending = false; // a row reads a new value no second status agreed on yet
+    // A setting, or a block checksum, reads a new value no second status
+    // agreed on: the text holds the confirmed values there, which must not
+    // be compared with a record the PC may have changed since (it would
+    // push again what it just gave), so the decoder leaves them alone.
+    bool settingsHeld = false;
+    bool processorHeld = false;
+};
+
+Reading readStatus(Family family, const QByteArray &now, const QByteArray &confirmed, const QByteArray &before)
+{
+    const QByteArray shape = shapeOf(family, now);
+    const bool known = !confirmed.isEmpty() && shapeOf(family, confirmed) == shape;
+    const bool sameBefore = !before.isEmpty() && shapeOf(family, before) == shape;
+    Reading r;
+    r.text = now;
+    if (!known && !sameBefore) {
+        r.pending = true; // the model or nothing confirmed: two statuses must agree first
+        return r;
     }
-    return true;
+    const DecisionRows rows = rowsOf(family);
+    // A group is new when any of its rows is; it is agreed when every row
+    // reads in `before` what it reads now.
+    const auto groupWhere = [&](DecisionRow::Group group, auto test) {
+        bool all = true;
+        for (const DecisionRow *row = rows.begin; row != rows.end; ++row) {
+            if (row->group == group && !test(*row))
+                all = false;
+        }
+        return all;
+    };
+    const auto same = [&](const QByteArray &other) {
+        return [&](const DecisionRow &row) { return decided(row, now) == decided(row, other); };
+    };
+    for (const DecisionRow::Group group : {DecisionRow::Settings, DecisionRow::Processor}) {
+        const bool asConfirmed = known && groupWhere(group, same(confirmed));
+        const bool agreed = sameBefore && groupWhere(group, same(before));
+        if (asConfirmed || agreed)
+            continue;
+        r.pending = true;
+        if (!known)
+            return r; // a setting taken over or pushed on one read: hold
+        (group == DecisionRow::Settings ? r.settingsHeld : r.processorHeld) = true;
+        for (const DecisionRow *row = rows.begin; row != rows.end; ++row) {
+            if (row->group == group)
+                copyRow(r.text, *row, confirmed);
+        }
+    }
+    for (const DecisionRow *row = rows.begin; row != rows.end; ++row) {
+        if (row->group != DecisionRow::Own || !rowIn(*row, now))
+            continue;
+        const int value = decided(*row, now);
+        if ((known && value == decided(*row, confirmed)) || (sameBefore && value == decided(*row, before)))
+            continue;
+        r.pending = true;
+        const bool temperature = row->kind == DecisionRow::Degrees || row->kind == DecisionRow::SensorCode;
+        if (known) {
+            if (temperature)
+                keepBand(r.text, *row, decided(*row, confirmed));
+            else
+                copyRow(r.text, *row, confirmed);
+            if (row->unconfirmed == DecisionRow::Hold)
+                r.settingsHeld = true; // a V/W setting
+            continue;
+        }
+        switch (row->unconfirmed) {
+        case DecisionRow::Hold: return r;
+        case DecisionRow::Newest: break;
+        case DecisionRow::Clear:
+        case DecisionRow::Set: {
+            const int byte = HexText(r.text).byte(row->position);
+            writeByte(r.text, row->position, row->unconfirmed == DecisionRow::Set ? byte | row->mask : byte & ~row->mask);
+            break;
+        }
+        case DecisionRow::LowerBand:
+            keepBand(r.text, *row, std::min(value, decided(*row, before)));
+            break;
+        }
+    }
+    r.taken = true;
+    return r;
 }
 
 } // namespace
@@ -253,7 +432,8 @@ bool ocxTeranox::MayRebind(qint16 intIdDevice)
     return !rec || rec->intConnected <= 0;
 }
 
-bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn)
+bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn, QByteArray &strTaken,
+                                 StatusHeld &held)
 {
     // A status nobody asked for (late, doubled, or answering a probe sent to
     // no channel) may be older than what is known: nothing is taken from it.
@@ -262,35 +442,33 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
     if (!findDevice(intIdDevice) && !m_blnScanning)
         return false;
     const Family family = familyOf(tools(), strReturn);
-    const QByteArray decision = decisionOf(family, strReturn);
-    const qint32 counter = changeCounter(family, strReturn);
     StatusMemory &m = m_statusMemory[intIdDevice];
     m.missed = 0;
     m.badPending = false;
-    const auto taken = [&] {
+    const Reading reading = readStatus(family, strReturn, m.decoded, m.before);
+    m.before = strReturn;
+    m.pending = reading.pending;
+    if (reading.taken) {
+        const qint32 counter = changeCounter(family, reading.text);
         // A counter gone back is a reset or another unit at the id; the
         // decoder takes it over or pushes the record back as for any other.
         if (counter >= 0 && m.counter >= 0 && counter != m.counter && !amplifierIsNewer(m.counter, counter))
             log(QStringLiteral("Change counter of device %1 went back").arg(intIdDevice), LogLevels::Debugging);
-        m.decoded = decision;
+        m.decoded = reading.text;
         m.counter = counter;
-        m.candidate.clear();
+        strTaken = reading.text;
+        held = StatusHeld{reading.settingsHeld, reading.processorHeld};
+    }
+    if (!reading.pending) {
         DropQueued(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0); // asked to confirm: answered
-        return true;
-    };
-    if (!m.decoded.isEmpty() && decision == m.decoded)
-        return taken();
-    if (!m.candidate.isEmpty() && decision == m.candidate)
-        return taken();
-    if (agreedRowByRow(decision, m.decoded, m.candidate))
-        return taken();
-    m.candidate = decision;
+        return reading.taken;
+    }
     // A scan asks its finds again itself. Otherwise the status is asked again
     // ahead of the channel's next poll, once between two of the device's own
     // turns: a device whose statuses never agree takes no more of its line.
     if (!m_blnScanning && !m.askedAgain)
         m.askedAgain = AsyncCmdFirst(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0);
-    return false;
+    return reading.taken;
 }
 
 bool ocxTeranox::StatusesArrive(qint16 intIdDevice) const

@@ -46,11 +46,11 @@ public:
     void rediscover(qint16 tick) { m_c.RediscoverDevices(tick); }
     // Forgets what the control learnt of the device's statuses (none decoded yet).
     void forgetStatuses(qint16 id) { m_c.m_statusMemory.remove(id); }
-    // Whether a status of the device is held until the next one confirms it.
+    // Whether something the device's last status decided waits for the next one to confirm it.
     bool statusHeld(qint16 id) const
     {
         const auto it = m_c.m_statusMemory.constFind(id);
-        return it != m_c.m_statusMemory.cend() && !it->candidate.isEmpty();
+        return it != m_c.m_statusMemory.cend() && it->pending;
     }
     void pollTick(const QString &channel) { m_c.PollChannelTick(channel); }
     // The pending requests of a channel's queue: device, kind, parameter.

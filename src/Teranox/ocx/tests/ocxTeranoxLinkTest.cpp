@@ -83,6 +83,7 @@ protected:
 
     quint16 port = 0;
     ampsim::UdpBus bus;
+    QHash<qint16, ampsim::Amplifier *> amps;
     FakeNetworkAlive net;
     std::unique_ptr<ocxTeranox> control;
 };
@@ -185,11 +186,16 @@ namespace {
 
 // A scan over the network, amplifiers at their own loopback addresses, five
 // of them behind a slow gateway: whoever answers within the link's time-out
-// is found and connected, whatever the size of the plant.
+// is found and connected, whatever the size of the plant or the temperature
+// it reads. Hot ones stand at the alarm's threshold (71 degrees, V/W sensor
+// code 119; or 70 and 71 in turn, or at random) with channel 1 in
+// protection: once on line, each shows it at its second status at the latest.
 struct ScanCase
 {
     const char *name;
     qint16 amplifiers;
+    bool hot = false;
+    std::optional<ampsim::MotionKind> moving;
 };
 
 void PrintTo(const ScanCase &c, std::ostream *os)
@@ -209,6 +215,16 @@ protected:
             ASSERT_NE(amp, nullptr) << id;
             amp->live().enabled = true;
             amp->setReplyDelayMs(lateBy(id));
+            if (GetParam().hot) {
+                const bool vw = id % 2 == 0;
+                const bool moving = GetParam().moving.has_value();
+                amp->live().temperature.fill(vw ? (moving ? 118 : 119) : (moving ? 70 : 71));
+                amp->live().protection[0] = true;
+                if (moving)
+                    amp->setReadingMotion(
+                        ampsim::ReadingMotion{ampsim::MovingReading::Temperature, *GetParam().moving, 1, quint32(id)});
+            }
+            amps.insert(id, amp);
         }
         ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
         control = std::make_unique<ocxTeranox>();
@@ -230,6 +246,7 @@ protected:
 
     quint16 port = 0;
     ampsim::UdpBus bus;
+    QHash<qint16, ampsim::Amplifier *> amps;
     FakeNetworkAlive net;
     FakeSerialControl noLine;
     std::unique_ptr<ocxTeranox> control;
@@ -246,10 +263,34 @@ TEST_P(ControlUdpScanTest, EveryAmplifierThatAnswersWithinTheLinkTimeOutIsFound)
             EXPECT_EQ(control->ProtocollClass()->GetChannelForDevice(id), bus.endpointOf(id));
     }
     EXPECT_TRUE(missing.isEmpty()) << "not found: " << missing.join(QStringLiteral(",")).toStdString();
+    if (!GetParam().hot)
+        return;
+
+    // On line, nothing confirmed of any of them.
+    QHash<qint16, int> asked;
+    for (auto it = amps.cbegin(); it != amps.cend(); ++it)
+        asked.insert(it.key(), it.value()->received('S'));
+    control->SetOnLine(true, true);
+    QHash<qint16, int> statusesToShow;
+    const auto allShown = [&] {
+        for (auto it = amps.cbegin(); it != amps.cend(); ++it) {
+            const qint16 id = it.key();
+            if (!statusesToShow.contains(id) && control->intFindDevice(id) >= 0
+                && ocxTeranoxProbe(*control).record(id).blnProtection0)
+                statusesToShow.insert(id, it.value()->received('S') - asked.value(id));
+        }
+        return statusesToShow.size() == amps.size();
+    };
+    EXPECT_TRUE(platform::waitUntil(allShown, 30000)) << statusesToShow.size() << " shown";
+    for (auto it = statusesToShow.cbegin(); it != statusesToShow.cend(); ++it)
+        EXPECT_LE(it.value(), 2) << "amplifier " << it.key() << " shows its protection at its second status";
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, ControlUdpScanTest,
-                         ::testing::Values(ScanCase{"ten", 10}, ScanCase{"ninetyNine", 99}),
+                         ::testing::Values(ScanCase{"ten", 10}, ScanCase{"ninetyNine", 99},
+                                           ScanCase{"tenHotSteady", 10, true},
+                                           ScanCase{"tenHotAlternating", 10, true, ampsim::MotionKind::Alternate},
+                                           ScanCase{"tenHotAtRandom", 10, true, ampsim::MotionKind::Random}),
                          [](const ::testing::TestParamInfo<ScanCase> &i) { return std::string(i.param.name); });
 
 } // namespace

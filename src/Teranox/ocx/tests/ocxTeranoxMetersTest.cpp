@@ -159,8 +159,10 @@ TEST_F(HistoryTest, TheRingTakesASampleAtMostEveryTwoMinutes)
     clock->advance(60000); // exactly two minutes after the sample
     arrive();
     EXPECT_EQ(record(12).intPuntTempIn, 2);
-    clock->advance(1);
     amp->live().mains = false;
+    arrive(); // the loss confirmed, still within the two minutes
+    EXPECT_EQ(record(12).intPuntTempIn, 2);
+    clock->advance(1);
     arrive();
     EXPECT_EQ(record(12).intPuntTempIn, 3);
     EXPECT_EQ(record(12).btArrTemp12[2], 0) << "0 without mains";

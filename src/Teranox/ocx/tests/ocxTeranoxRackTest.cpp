@@ -57,6 +57,8 @@ protected:
     void step()
     {
         clock->advance(kStepMs);
+        if (neverShown && neverShown())
+            ++timesShown;
         events.list.clear();
         if (warming > 0) {
             ampsim::Amplifier &a = amp(warming);
@@ -105,6 +107,8 @@ protected:
 
     qint16 warming = 0; // the amplifier that warms a degree per status read
     int warmingReads = 0;
+    std::function<bool()> neverShown; // checked at every step
+    int timesShown = 0;
     QList<qint16> mismatches;
 };
 
@@ -116,11 +120,16 @@ struct MovingCase
     qint16 id;
     ampsim::ReadingMotion motion;
     quint8 baseTemperature; // degrees, or a V/W sensor code
-    // Each read decides anew (the band against a threshold): asked again
-    // within its budget, once between two of its own polls.
+    // Each read decides anew (the band against a threshold, a protection or
+    // an idle channel in turn, a processor edit): asked again within its
+    // budget, once between two of its own polls.
     bool decidesAnew = false;
+    // The temperature confirmed before the motion starts; 0: the base.
+    quint8 confirmedTemperature = 0;
+    // What the record never shows while the reading moves: a condition no
+    // two reads in a row agree on.
+    bool (*neverShown)(const Amplifiers &) = nullptr;
 };
-
 void PrintTo(const MovingCase &c, std::ostream *os)
 {
     *os << c.name;
@@ -144,6 +153,32 @@ const MovingCase kMoving[] = {
     {"RUnreadByteAtRandom", 8, {MovingReading::UnreadByte, MotionKind::Random, 255, 8}, 40},
     {"VwUnreadByteAtRandom", 2, {MovingReading::UnreadByte, MotionKind::Random, 255, 9}, 0x40},
     {"TavoUnreadByteAlternating", 7, {MovingReading::UnreadByte, MotionKind::Alternate, 1, 10}, 40},
+    // Across two boundaries: both bands read differ from the one confirmed,
+    // so the temperature's own row never agrees; nothing else waits for it.
+    {"RTemperature69Then70And71", 8, {MovingReading::Temperature, MotionKind::Alternate, 1, 13}, 70, true, 69,
+     [](const Amplifiers &r) { return r.intTemp0 >= 70; }},
+    {"RTemperature70Then69And71", 5, {MovingReading::Temperature, MotionKind::Alternate, 2, 14}, 69, true, 70,
+     [](const Amplifiers &r) { return r.intTemp0 != 70; }},
+    {"TavoTemperature69Then70And71", 7, {MovingReading::Temperature, MotionKind::Alternate, 1, 15}, 70, true, 69,
+     [](const Amplifiers &r) { return r.intTemp0 >= 70; }},
+    // Codes 115, 118 and 119 read 69, 70 and 71 degrees.
+    {"VwSensorCode115Then118And119", 6, {MovingReading::Temperature, MotionKind::Alternate, 1, 16}, 118, true, 115,
+     [](const Amplifiers &r) { return r.intTemp0 >= 70; }},
+    {"RTemperature69To71AtRandom", 1, {MovingReading::Temperature, MotionKind::Random, 2, 17}, 69, true, 70},
+    {"VwSensorCode117To119AtRandom", 2, {MovingReading::Temperature, MotionKind::Random, 2, 18}, 117, true, 115},
+    // Every read has a channel in protection, never the same one twice.
+    {"RProtectionsInTurn", 5, {MovingReading::Protections, MotionKind::Alternate, 1, 19}, 40, true, 0,
+     [](const Amplifiers &r) { return r.blnProtection0 || r.blnProtection1; }},
+    {"VwProtectionsInTurn", 2, {MovingReading::Protections, MotionKind::Alternate, 1, 20}, 0x40, true, 0,
+     [](const Amplifiers &r) { return r.blnProtection0 || r.blnProtection1; }},
+    {"RProtectionsAtRandom", 8, {MovingReading::Protections, MotionKind::Random, 1, 21}, 40, true},
+    {"VwProtectionsAtRandom", 6, {MovingReading::Protections, MotionKind::Random, 1, 22}, 0x40, true},
+    {"RIdleInTurn", 1, {MovingReading::IdleBits, MotionKind::Alternate, 1, 23}, 40, true, 0,
+     [](const Amplifiers &r) { return r.blnIdleCh1 || r.blnIdleCh2; }},
+    {"RIdleAtRandom", 5, {MovingReading::IdleBits, MotionKind::Random, 1, 24}, 40, true},
+    // A knob of the processor turned at the front panel all along.
+    {"RDspProcessorEdit", 4, {MovingReading::ProcessorEdit, MotionKind::Alternate, 1, 25}, 40, true},
+    {"RDspProcessorEditAtRandom", 4, {MovingReading::ProcessorEdit, MotionKind::Random, 1, 26}, 40, true},
 };
 
 class MovingReadingTest : public RackTest, public ::testing::WithParamInterface<MovingCase>
@@ -154,11 +189,14 @@ TEST_P(MovingReadingTest, WhatTheAmplifierDecidesIsShownWithinTwoPollsAndTheOthe
 {
     const MovingCase &c = GetParam();
     ampsim::Amplifier &moving = amp(c.id);
-    moving.live().temperature.fill(c.baseTemperature);
+    moving.live().temperature.fill(c.confirmedTemperature ? c.confirmedTemperature : c.baseTemperature);
     run(10000); // every record taken over
     const QHash<qint16, double> period = statusPeriods(30000);
 
+    moving.live().temperature.fill(c.baseTemperature);
     moving.setReadingMotion(c.motion);
+    if (c.neverShown)
+        neverShown = [&] { return c.neverShown(record(c.id)); };
     QHash<qint16, int> from = statusesAsked();
     run(30000);
     expectOthersAtTheirPeriod(c.id, from, 30000, period);
@@ -168,6 +206,9 @@ TEST_P(MovingReadingTest, WhatTheAmplifierDecidesIsShownWithinTwoPollsAndTheOthe
 
     const ampsim::Family family = plantAmp(c.id).family;
     const std::size_t muted = family == ampsim::Family::TAVO ? 0 : 1; // a channel not muted yet
+    // A protection of a channel whose protection does not come and go already.
+    const bool protectionsMove = c.motion.reading == MovingReading::Protections;
+    const std::size_t protectedChannel = protectionsMove ? 2 : 0;
     struct Event
     {
         const char *name;
@@ -176,8 +217,9 @@ TEST_P(MovingReadingTest, WhatTheAmplifierDecidesIsShownWithinTwoPollsAndTheOthe
         std::function<bool(bool)> handled;
     };
     const QList<Event> atTheAmplifier = {
-        {"protection", true, [&](bool on) { moving.live().protection[0] = on; },
-         [&](bool on) { return record(c.id).blnProtection0 == on; }},
+        {"protection", !protectionsMove || family == ampsim::Family::VW,
+         [&](bool on) { moving.live().protection[protectedChannel] = on; },
+         [&](bool on) { return record(c.id).Protection(static_cast<qint16>(protectedChannel + 1)) == on; }},
         // A TAVO status has no mains bit.
         {"mains loss", family != ampsim::Family::TAVO, [&](bool on) { moving.live().mains = !on; },
          [&](bool on) { return record(c.id).blnMains == !on; }},
@@ -208,6 +250,7 @@ TEST_P(MovingReadingTest, WhatTheAmplifierDecidesIsShownWithinTwoPollsAndTheOthe
     }
     expectOthersAtTheirPeriod(c.id, from, int(clock->monotonicMs() - start), period);
     EXPECT_TRUE(control->IsConnected(c.id));
+    EXPECT_EQ(timesShown, 0) << "a condition seen in no two reads in a row is never shown";
 }
 
 // A temperature that hovers across the alarm's threshold (70 and 71 in
@@ -348,5 +391,83 @@ TEST_P(CounterTest, TheNewStateIsHandledWithinTwoPollsAndAProtectionAfterIt)
 
 INSTANTIATE_TEST_SUITE_P(Rack, CounterTest, ::testing::ValuesIn(kCounters),
                          [](const ::testing::TestParamInfo<CounterCase> &i) { return std::string(i.param.name); });
+
+// ---- scans of amplifiers that run hot ----------------------------------------------
+
+// Ten amplifiers of every family on one serial line, each at the temperature
+// alarm's threshold (70 and 71 degrees, V/W sensor codes 118 and 119) and
+// each with channel 1 in protection. Whatever its temperature reads, every
+// one that answers is found, and once on line shows its protection after at
+// most two status requests: what two statuses agree on is taken at once.
+struct HotCase
+{
+    const char *name;
+    bool moving;
+    MotionKind kind;
+    quint8 degrees; // the base; a moving one reads one more in turn, or at random
+    quint8 code;    // V/W
+};
+
+void PrintTo(const HotCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const HotCase kHot[] = {
+    {"Steady", false, MotionKind::Alternate, 71, 119},
+    {"Alternating", true, MotionKind::Alternate, 70, 118},
+    {"AtRandom", true, MotionKind::Random, 70, 118},
+};
+
+class HotScanTest : public ControlTest, public ::testing::WithParamInterface<HotCase>
+{
+};
+
+TEST_P(HotScanTest, EveryAmplifierThatAnswersIsFoundAndShowsItsProtectionAtItsSecondStatus)
+{
+    const HotCase &c = GetParam();
+    QList<PlantAmp> plant(std::begin(kPlant), std::end(kPlant));
+    plant << PlantAmp{9, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, false}
+          << PlantAmp{10, Family::VW, Model::REAL_MODEL_V_Amplifier, false};
+    for (const PlantAmp &p : plant) {
+        ampsim::Amplifier &a = serial->addAmplifier(p.id, p.family);
+        giveOwnSettings(a, p);
+        a.live().temperature.fill(p.family == Family::VW ? c.code : c.degrees);
+        a.live().protection[0] = true;
+        if (c.moving)
+            a.setReadingMotion(ampsim::ReadingMotion{MovingReading::Temperature, c.kind, 1, quint32(p.id)});
+    }
+    EXPECT_TRUE(control->ScanNetwork(nullptr));
+    QStringList missing;
+    for (const PlantAmp &p : plant) {
+        if (control->intFindDevice(p.id) < 0)
+            missing << QString::number(p.id);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "not found: " << missing.join(QStringLiteral(",")).toStdString();
+
+    // On line, nothing confirmed of any of them.
+    QHash<qint16, int> asked;
+    for (const PlantAmp &p : plant)
+        asked.insert(p.id, onTheLine(p.id)->received('S'));
+    control->SetOnLine(true, true);
+    probe().timer().setEnabled(true);
+    QHash<qint16, int> statusesToShow;
+    for (int ms = 0; ms < 120000 && statusesToShow.size() < plant.size(); ms += 100) {
+        clock->advance(100);
+        for (const PlantAmp &p : plant) {
+            if (!statusesToShow.contains(p.id) && control->intFindDevice(p.id) >= 0 && record(p.id).blnProtection0)
+                statusesToShow.insert(p.id, onTheLine(p.id)->received('S') - asked.value(p.id));
+        }
+    }
+    for (const PlantAmp &p : plant) {
+        SCOPED_TRACE(p.id);
+        ASSERT_TRUE(statusesToShow.contains(p.id)) << "its protection shown";
+        EXPECT_LE(statusesToShow.value(p.id), 2) << "at its second status";
+        EXPECT_EQ(events.count(QStringLiteral("MismatchFound"), p.id), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rack, HotScanTest, ::testing::ValuesIn(kHot),
+                         [](const ::testing::TestParamInfo<HotCase> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -327,7 +327,11 @@ TEST_F(StatusCheckTest, WhatAStatusDecidesWaitsForOneAgreeingStatus)
         EXPECT_EQ(probe().queued(COM).first(), askedAgain(id)) << "asked again first";
         EXPECT_FALSE(c.taken(record(id))) << "nothing of it taken yet";
         EXPECT_EQ(record(id).arrEvents.size(), before.arrEvents.size());
-        EXPECT_TRUE(events.list.isEmpty()) << events.names().join(QLatin1Char(' ')).toStdString();
+        // A temperature is shown as read within the band confirmed, which may
+        // move what the screen shows; nothing decided is raised.
+        QStringList raised = events.names();
+        raised.removeAll(QStringLiteral("ReadOnlyStatusChanged"));
+        EXPECT_TRUE(raised.isEmpty()) << raised.join(QLatin1Char(' ')).toStdString();
 
         amp.live().temperature[2] = 0x3F; // a reading moves meanwhile
         answerStatus(id, amp.statusText());
@@ -475,6 +479,92 @@ TEST_F(StatusCheckTest, WhatStatusesSaidIsForgottenWhenTheIdIsAddedOrRemovedOrTh
         EXPECT_TRUE(record(12).blnInitialized);
         control->RemoveDevice(12);
         serial->amps.clear();
+        settle();
+    }
+}
+
+// An amplifier of which nothing is confirmed yet (found, or just on line):
+// what its first two statuses agree on is taken at once, whatever else they
+// read. An alarm condition they do not agree on reads as quiet until two
+// statuses agree; a setting they do not agree on holds the status back, as
+// nothing is taken over from one read.
+TEST_F(StatusCheckTest, TheFirstStatusesTakeWhatTheyAgreeOnAndRaiseNothingSeenOnce)
+{
+    using Change = std::function<void(ampsim::Amplifier &)>;
+    const auto temperature = [](quint8 t) { return [t](ampsim::Amplifier &a) { a.live().temperature.fill(t); }; };
+    struct Case
+    {
+        const char *name;
+        Family family;
+        Model model;
+        Change first, second; // the amplifier at its first status, and what changes for its second
+        bool takenAtTheSecond;
+        std::function<bool(const Amplifiers &)> quiet; // the record after the second status
+    };
+    const QList<Case> cases = {
+        {"R temperature 70 then 71", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, temperature(70),
+         temperature(71), true, [](const Amplifiers &r) { return r.intTemp0 == 70 && r.blnProtection0; }},
+        {"R temperature 71 then 69", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, temperature(71),
+         temperature(69), true, [](const Amplifiers &r) { return r.intTemp0 == 69; }},
+        {"R protection of channel 2, then of none", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().protection[1] = true; },
+         [](ampsim::Amplifier &a) { a.live().protection[1] = false; }, true,
+         [](const Amplifiers &r) { return !r.blnProtection1 && r.blnProtection0; }},
+        {"R mains lost, then back", Family::RSeries, Model::REAL_MODEL_R3_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().mains = false; }, [](ampsim::Amplifier &a) { a.live().mains = true; },
+         true, [](const Amplifiers &r) { return r.blnMains; }},
+        {"V/W protection of channel 2, then of channel 3", Family::VW, Model::REAL_MODEL_V_Amplifier,
+         [](ampsim::Amplifier &a) { a.live().protection[1] = true; },
+         [](ampsim::Amplifier &a) {
+             a.live().protection[1] = false;
+             a.live().protection[2] = true;
+         },
+         true, [](const Amplifiers &r) { return !r.Protection(2) && !r.Protection(3) && r.Protection(1); }},
+        {"V/W sensor code 118 then 119", Family::VW, Model::REAL_MODEL_V_Amplifier, temperature(118),
+         temperature(119), true, [](const Amplifiers &r) { return r.intTemp0 == 70; }},
+        {"TAVO temperature 72 then 70", Family::TAVO, Model::REAL_MODEL_TAVO, temperature(72), temperature(70), true,
+         [](const Amplifiers &r) { return r.intTemp0 == 70; }},
+        {"R volume at its front panel", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, [](ampsim::Amplifier &) {},
+         [](ampsim::Amplifier &a) {
+             a.state().volume[0] = 9;
+             ++a.live().changeCounter;
+         },
+         false, nullptr},
+        {"V/W volume", Family::VW, Model::REAL_MODEL_V_Amplifier, [](ampsim::Amplifier &) {},
+         [](ampsim::Amplifier &a) { a.state().volume[0] = 9; }, false, nullptr},
+    };
+    qint16 id = 70;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &amp = addAmplifier(++id, c.family, c.model);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().volume = {4, 6};
+        amp.live().changeCounter = 100;
+        amp.live().protection[0] = true;
+        amp.live().temperature.fill(c.family == Family::VW ? 0x40 : 50);
+        c.first(amp);
+        events.list.clear();
+        answerStatus(id, amp.statusText());
+        EXPECT_FALSE(record(id).blnInitialized) << "nothing taken from one status";
+        c.second(amp);
+        answerStatus(id, amp.statusText());
+        EXPECT_EQ(record(id).blnInitialized, c.takenAtTheSecond);
+        EXPECT_TRUE(probe().statusHeld(id)) << "what differed is asked again";
+        if (c.quiet)
+            EXPECT_TRUE(c.quiet(record(id)));
+        for (const char *event : {"TemperatureTreshold 0", "Protection 1", "Protection 2", "MismatchFound"})
+            EXPECT_EQ(events.count(QString::fromLatin1(event)), 0) << event;
+        for (const typeEvent &e : record(id).arrEvents)
+            EXPECT_NE(e.intEvent, EventConst::C_MAINS_LOST);
+
+        answerStatus(id, amp.statusText()); // the same again: all of it agreed
+        EXPECT_TRUE(record(id).blnInitialized);
+        EXPECT_FALSE(probe().statusHeld(id));
+        if (c.family != Family::TAVO) // whose status carries no volume
+            EXPECT_EQ(record(id).intV0, c.family == Family::VW ? 30 - 2 * amp.state().volume[0] : amp.state().volume[0]);
+        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
+        control->RemoveDevice(id);
         settle();
     }
 }
