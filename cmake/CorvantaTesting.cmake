@@ -45,7 +45,12 @@ function(corvanta_add_test name)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
   endif()
+  # Each test is named in ctest as GoogleTest names it (Suite.Test, and
+  # Instance/Suite.Test/Row for a table of cases), without the printout of its
+  # parameter: a row's name is unique already, and the printout, often longer
+  # than the rest of the line, would widen every line of the suite's output.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=${platform} TIMEOUT ${timeout})

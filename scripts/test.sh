@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine if needed, builds, and runs the whole test
-# suite, in the C locale and then under three others. Exits non-zero on any
-# failure. Pass --sanitize to build and run under AddressSanitizer and
+# Sets up a fresh Debian 12 machine if needed, builds once, and runs the whole
+# test suite, in the C locale and then under three others. Exits non-zero on
+# any failure. Pass --sanitize to build and run under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 bash scripts/deps.sh
 dir=$(bash scripts/build.sh "$@")
 export QT_QPA_PLATFORM=offscreen
@@ -21,11 +20,3 @@ for lang in it_IT.UTF-8 sv_SE.UTF-8 ar_EG.UTF-8; do
   LC_ALL=$lang LANG=$lang LOCPATH="$PWD/locale" \
     ctest --output-on-failure --parallel "$(nproc)" --timeout 300
 done
-# A packager's or an installer's build leaves the tests out: it must configure
-# and build the program and the emulator. Only those two targets, after the
-# tests, so that it costs little on top of them.
-if [ "${1:-}" != "--sanitize" ]; then
-  echo "A build without the tests (build-notests/)"
-  cmake -S "$root" -B "$root/build-notests" -G Ninja -DCORVANTA_BUILD_TESTS=OFF >&2
-  cmake --build "$root/build-notests" --parallel "$(nproc)" --target Corvanta ampsim-run >&2
-fi

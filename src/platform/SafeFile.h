@@ -74,7 +74,7 @@ QString notRegularFileReason(mode_t mode);
 // The files the program saves in one folder, for the clean-up of what its
 // interrupted saves left there: names given whole ("settings.ini"), and
 // families of names (a system of any name, a report per amplifier), each a
-// pattern of the whole name ("^Amp[1-9][0-9]{0,4}TechReport\.txt\z").
+// pattern of the whole name ("^Amp[1-9][0-9]?TechReport\.txt\z").
 struct SavedNames
 {
     QStringList names;

@@ -4,6 +4,7 @@
 #include "OpenWindows.h"
 #include "ProgramFolder.h"
 #include "ProgramLock.h"
+#include "ProtocolConst.h"
 #include "ocxTeranox.h"
 #include "Ui.h"
 #include "UserStore.h"
@@ -157,8 +158,10 @@ platform::SavedNames ProgramFolderFiles()
     }
     // Names of any stem: the operator's systems with their schedule and
     // layout, presets and network statistics, which the file dialogs save
-    // here, and the technical report of each amplifier id.
-    static const QString report = QStringLiteral(R"(Amp[1-9][0-9]{0,4}TechReport\.txt)");
+    // here, and the technical report of each amplifier id, 1 to 99, written
+    // without leading zeros. Any other id's report is not the program's.
+    static_assert(ProtocolConst::NUM_MAX_DEVICE == 99, "the reports' names hold ids of one or two digits");
+    static const QString report = QStringLiteral(R"(Amp[1-9][0-9]?TechReport\.txt)");
     const auto whole = [](const QString &pattern, QRegularExpression::PatternOptions options = {}) {
         return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
                                   options | QRegularExpression::DontCaptureOption);

@@ -15,6 +15,8 @@
 #include <AnsiText.h>
 #include <LocaleNumber.h>
 
+#include <QSet>
+
 #include <cmath>
 
 namespace preset {
@@ -440,14 +442,24 @@ QByteArray WithSettingsMarks(const QByteArray &text, const QByteArrayList &unset
 
 QByteArrayList SettingsMark(const QByteArray &text, const char *tag)
 {
-    QByteArrayList names;
+    // One pass over the list, whatever its length: a file edited by hand may
+    // hold an empty item (";;"), blanks around a name or a name twice, and
+    // every name after them still counts, once.
     const QByteArray list = GetPresetParameter(text, tag);
-    for (qint16 n = 1;; ++n) {
-        const QByteArray name = GetDelimitedField(list, n, ";");
-        if (name.isEmpty())
-            return names;
-        names << name;
+    QByteArrayList names;
+    QSet<QByteArrayView> seen; // views into list, which outlives them
+    for (qsizetype from = 0; from < list.size();) {
+        qsizetype end = list.indexOf(';', from);
+        if (end < 0)
+            end = list.size();
+        const QByteArrayView name = QByteArrayView(list).sliced(from, end - from).trimmed();
+        from = end + 1;
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        names << name.toByteArray();
     }
+    return names;
 }
 
 QByteArray WithCrLfLineEnds(const QByteArray &text)

@@ -73,7 +73,8 @@ QString errorText(const std::exception &e);
 inline constexpr char kUnsetTag[] = "Unset";
 inline constexpr char kAskedTag[] = "Asked";
 QByteArray WithSettingsMarks(const QByteArray &text, const QByteArrayList &unset, const QByteArrayList &asked);
-// The names an element of those two lists holds (none when it is absent).
+// The names an element of those two lists holds, each once in the order of
+// its first place (none when it is absent); empty items are passed over.
 QByteArrayList SettingsMark(const QByteArray &text, const char *tag);
 
 // One block of a system file: "<Preset" id ">" text "</Preset" id ">".

@@ -294,24 +294,21 @@ TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheProgramInsteadOfOpeningIt)
     EXPECT_EQ(ended, QList<int>{1});
 }
 
-// A start after a kill cut saves short: the copies they left beside the
-// program's files go before anything reads them. Everything else stays byte
-// for byte: the operator's own copies whatever their names, another
-// program's file of the same form, the older form of a temporary name (no
-// name tells it apart from an operator's copy), and the form beside a name
-// the program saves in no other case or not at all.
 // What saves cut short by a kill left of every file the program saves in its
-// folder goes at the next start, also of a system that was never saved whole,
-// and only by the copy that holds the folder. The operator's look-alikes stay
-// byte for byte: other stems, cases, tags, ends, and names the program never
-// makes.
+// folder goes at the next start, before anything reads them, also of a
+// system that was never saved whole, and only by the copy that holds the
+// folder. Everything else stays byte for byte: the operator's own copies
+// whatever their names, another program's file of the same form, the older
+// form of a temporary name (no name tells it apart from an operator's copy),
+// other stems, cases, tags and ends, and names the program never makes (a
+// report of an id outside 1 to 99, or with a leading zero).
 TEST_F(StartUpTest, WhatInterruptedSavesLeftIsRemovedAtTheNextStartAndNothingElse)
 {
     const QStringList ours = QStringLiteral("settings.ini.saving-Ab3dE9 Users.pwd.saving-x9Y8z7 "
                                             "Scheduled.schd.saving-Ab3dE9 layout.lyt.saving-AAAAAA "
                                             "Mail.txt.saving-m41lTx test.ini.saving-t3st00 tmp.uue.saving-uu3nc0 "
-                                            "Amp3TechReport.txt.saving-Rp0rt3 Amp12TechReport.txt.saving-Rp0r12 "
-                                            "Amp32767TechReport.txt.saving-Rp0rtX "
+                                            "Amp1TechReport.txt.saving-Rp0rt1 Amp3TechReport.txt.saving-Rp0rt3 "
+                                            "Amp12TechReport.txt.saving-Rp0r12 Amp99TechReport.txt.saving-Rp0r99 "
                                             "Show.grp.saving-frOVEs Show.grp.schd.saving-Qx12ab "
                                             "Show.grp.lyt.saving-Lyt001 New.grp.saving-Qw3rTy "
                                             "New.grp.schd.saving-Qw3rTy New.grp.lyt.saving-Qw3rTy "
@@ -323,6 +320,8 @@ TEST_F(StartUpTest, WhatInterruptedSavesLeftIsRemovedAtTheNextStartAndNothingEls
                        "notes.txt.saving-a1B2c3 settings.ini.QpONKT Show.grp.frOVEs Settings.ini.saving-Ab3dE9 "
                        "Show.grp Log.txt Tmp.uue.saving-uu3nc0 tmp.uue.saving-uu3nc tmp.uue.saving-uu3nc0.part "
                        "Amp07TechReport.txt.saving-Rp0rt7 Amp0TechReport.txt.saving-Rp0rt0 "
+                       "Amp007TechReport.txt.saving-Rp0007 Amp100TechReport.txt.saving-Rp0100 "
+                       "Amp32767TechReport.txt.saving-Rp0rtX Amp-3TechReport.txt.saving-Rp0rt3 "
                        "AmpTechReport.txt.saving-Rp0rtN amp3techreport.txt.saving-Rp0rt3 "
                        "Amp123456TechReport.txt.saving-Rp0rtL Amp3TechReport.txt.saving-Rp_rt3 "
                        "Amp3TechReport.txt.bak.saving-Rp0rt3 New.grp.saving-Qw3rTy~ New.grp.bak.saving-Qw3rTy "

@@ -239,6 +239,52 @@ TEST_F(PresetWriterTest, TheSettingsMarksReadAsNothingToAReaderThatKnowsThemNot)
     }
 }
 
+// A marks list as a file edited by hand may hold it: every name counts once,
+// in the order of its first place, whatever the list's length and whatever
+// empty items, blanks or line breaks lie between the names.
+TEST_F(PresetWriterTest, EveryNameOfAMarksListIsReadOnceWhateverLiesBetween)
+{
+    // Past 32,767 names, with a repeat and an empty item after every
+    // thousandth: the last names count as the first ones do.
+    QByteArray longList;
+    QByteArrayList longNames;
+    for (int i = 0; i < 40000; ++i) {
+        longNames << "Name" + QByteArray::number(i);
+        longList += longNames.last() + ';';
+        if (i % 1000 == 999)
+            longList += ";" + longNames.at(i - 500) + ';';
+    }
+    struct Row
+    {
+        const char *what;
+        QByteArray list;
+        QByteArrayList names;
+    };
+    const Row rows[] = {
+        {"as written", "Power;Volume1;Blocks;", {"Power", "Volume1", "Blocks"}},
+        {"an empty item", "Mute1;;Volume2;", {"Mute1", "Volume2"}},
+        {"no last separator", "Mute1;;Volume2", {"Mute1", "Volume2"}},
+        {"a leading separator", ";Mute1;Volume2;", {"Mute1", "Volume2"}},
+        {"separators only", ";;;", {}},
+        {"an empty list", "", {}},
+        {"repeats", "Mute1;Volume2;Mute1;Mute1;Volume2;Power;", {"Mute1", "Volume2", "Power"}},
+        {"blanks around names", " Mute1 ;\tVolume2;  ;Power ;", {"Mute1", "Volume2", "Power"}},
+        {"one name a line", "Mute1;\r\nVolume2;\r\nPower;", {"Mute1", "Volume2", "Power"}},
+        {"40,000 names", longList, longNames},
+    };
+    const QByteArray text = preset::BuildPresetText(record(7, Real_Device_Model::REAL_MODEL_V_Amplifier));
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        const QByteArray marked = text + "\r\n<Unset>\r\n" + r.list + "\r\n</Unset>\r\n<Asked>\r\n" + r.list
+                                  + "\r\n</Asked>";
+        const QByteArrayList unset = preset::SettingsMark(marked, preset::kUnsetTag);
+        EXPECT_EQ(unset.size(), r.names.size());
+        EXPECT_TRUE(unset == r.names) << "read as " << unset.mid(0, 12).join(';').constData();
+        const QByteArrayList asked = preset::SettingsMark(marked, preset::kAskedTag);
+        EXPECT_TRUE(asked == r.names) << "read as " << asked.mid(0, 12).join(';').constData();
+    }
+}
+
 TEST_F(PresetWriterTest, DamagedTextsAreRefusedWithAReason)
 {
     const QByteArray dsp = preset::BuildPresetText(record(4, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier));
