@@ -270,6 +270,7 @@ bool frmGroup::AppendSystemPresets(const QString &fileName, QString *why)
             QByteArrayList unset;
             QByteArrayList asked;
             ocxTeranox1->SavedSettingsMarks(id, unset, asked);
+            asked += SavedGroupSettingsMissed(id);
             blocks += preset::SystemPresetBlock(id, preset::WithSettingsMarks(BuildPresetText(id, true), unset, asked));
         } catch (const std::exception &e) {
             *why = QStringLiteral("The settings of amplifier %1 cannot be read: %2").arg(id).arg(preset::errorText(e));
@@ -408,9 +409,12 @@ void frmGroup::LoadSystemPreset()
         // given as master (no standby, full level or reset settings that
         // nobody set); what was asked is given as the amplifier answers. A
         // file without these marks gives every value as the PC's.
-        ocxTeranox1->SettingsLoaded(id, preset::SettingsMark(block, preset::kUnsetTag),
-                                    preset::SettingsMark(block, preset::kAskedTag));
+        const QByteArrayList asked = preset::SettingsMark(block, preset::kAskedTag);
+        ocxTeranox1->SettingsLoaded(id, preset::SettingsMark(block, preset::kUnsetTag), asked);
+        // After the preset's own commands, which replace what was missed.
+        GroupSettingsMissedLoaded(id, asked);
     }
+    TellGroupHolds();
     Ui::setBusyCursor(false);
     if (!failures.isEmpty())
         Ui::msgBox(QStringLiteral("The settings of some amplifiers could not be loaded.\r\n") + failures.join(QStringLiteral("\r\n")),
