@@ -61,6 +61,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -2804,7 +2805,9 @@ namespace {
 // the group all four are in: mute, standby and attenuation, alone or saved
 // and loaded before the network goes on line again, or saved, loaded after
 // a restart (the groups' settings are not kept in a system) and on line
-// again.
+// again. Or a system of
+// amplifiers never read, saved as a program without the settings marks
+// saved it, loaded and put on line as master.
 enum class LateAct {
     Window,
     ScheduledStandby,
@@ -2815,7 +2818,8 @@ enum class LateAct {
     MasterUndoesThePanel,
     Group,
     GroupSavedAndLoaded,
-    GroupSavedRestartedAndLoaded
+    GroupSavedRestartedAndLoaded,
+    UnmarkedSystemAsMaster
 };
 
 struct LateRow
@@ -3101,6 +3105,7 @@ const LateRow kLateRows[] = {
      LateAct::GroupSavedRestartedAndLoaded, 0},
     {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedRestartedLoadedOnLineAsMaster",
      LateAct::GroupSavedRestartedAndLoaded, 500, true},
+    {"SystemOfAmplifiersNeverReadSavedWithoutMarksLoadedAsMaster", LateAct::UnmarkedSystemAsMaster, 0},
 };
 
 // What each row's act is to send once the amplifiers answer, and nothing else.
@@ -3118,6 +3123,10 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
         return {{kVw, "m2p1w1"}, {kR, "m2p1w1"}, {kRDsp, "m2p1w1"}, {kTavo, "m1p1w1"}};
     if (act == LateAct::GroupSavedRestartedAndLoaded)
         return {{kVw, ""}, {kR, ""}, {kRDsp, ""}, {kTavo, ""}};
+    // Of this row only the power is looked at: every value of the file is
+    // the PC's, but a TAVO's power, which no file gives.
+    if (act == LateAct::UnmarkedSystemAsMaster)
+        return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, ""}};
     return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1v1"}};
 }
 
@@ -3263,19 +3272,50 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
             ASSERT_NO_FATAL_FAILURE(goOnLine(true, row.master));
         }
         break;
+    case LateAct::UnmarkedSystemAsMaster: {
+        // Saved before any amplifier was read: every value the records'
+        // own. The file's power (standby) is the PC's as master, but for
+        // the TAVO's, whose record counts it on while it is ready.
+        saveSystemAs(file);
+        QFile f(path(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        for (const char *tag : {preset::kUnsetTag, preset::kAskedTag}) {
+            const QRegularExpression mark(QStringLiteral("\r\n<%1>[^<]*</%1>").arg(QString::fromLatin1(tag)));
+            text = QString::fromLatin1(text).remove(mark).toLatin1();
+        }
+        ASSERT_FALSE(text.contains("<Unset>"));
+        writeFile(file, text);
+        for (const PlantAmp &p : amps)
+            wanted[p.id].power = p.family == ampsim::Family::TAVO;
+        ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        before = settingFrames();
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
+        break;
+    }
     }
     ASSERT_TRUE(eventually([&] {
         return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return net()->IsConnected(p.id); });
     }));
+    const bool powerOnly = row.act == LateAct::UnmarkedSystemAsMaster;
+    const auto holdsWanted = [&](const PlantAmp &p) {
+        return powerOnly ? heldBy(p.id).power == wanted[p.id].power : heldBy(p.id) == wanted[p.id];
+    };
     // Whatever it takes to confirm a status, then a few more polls: what the
     // amplifiers hold is said below either way.
-    eventually([&] {
-        return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return heldBy(p.id) == wanted[p.id]; });
-    });
+    eventually([&] { return std::all_of(amps.begin(), amps.end(), holdsWanted); });
     ASSERT_TRUE(polled(4));
     for (const PlantAmp &p : amps)
-        EXPECT_EQ(heldBy(p.id), wanted[p.id]) << p.name;
-    EXPECT_EQ(since(before, settingFrames()), expectedFrames(row.act));
+        EXPECT_TRUE(holdsWanted(p)) << p.name << ": " << heldBy(p.id) << ", not " << wanted[p.id];
+    std::map<qint16, std::string> sent = since(before, settingFrames());
+    if (powerOnly) {
+        for (auto &[id, letters] : sent) {
+            const std::size_t at = letters.find('p');
+            letters = at == std::string::npos ? std::string() : letters.substr(at, 2);
+        }
+    }
+    EXPECT_EQ(sent, expectedFrames(row.act));
     for (const PlantAmp &p : amps) {
         Amplifiers a;
         net()->ReadStatus(p.id, a);
