@@ -270,6 +270,7 @@ bool frmGroup::AppendSystemPresets(const QString &fileName, QString *why)
             QByteArrayList unset;
             QByteArrayList asked;
             ocxTeranox1->SavedSettingsMarks(id, unset, asked);
+            asked += SavedGroupSettingsMissed(id);
             blocks += preset::SystemPresetBlock(id, preset::WithSettingsMarks(BuildPresetText(id, true), unset, asked));
         } catch (const std::exception &e) {
             *why = QStringLiteral("The settings of amplifier %1 cannot be read: %2").arg(id).arg(preset::errorText(e));
@@ -389,6 +390,18 @@ void frmGroup::LoadSystemPreset()
     QStringList failures;
     if (!ReadCheckedSystemPresets(name, blocks, &why))
         failures << why;
+    // A file written before the marks says nothing of what a record only
+    // made up: every value in it is the PC's, but for a TAVO's power, which
+    // its record counts on while the amplifier is ready, no one's setting
+    // (a marked file never gives it either).
+    bool marked = false;
+    for (const QByteArray &block : std::as_const(blocks)) {
+        if (!preset::SettingsMark(block, preset::kUnsetTag).isEmpty()
+            || !preset::SettingsMark(block, preset::kAskedTag).isEmpty()) {
+            marked = true;
+            break;
+        }
+    }
     IdArray ids;
     qint16 last = 0;
     GroupAdministrator1->GetGroupElement(GroupAdministrator1->FindIndex(QStringLiteral("R")), ids, last);
@@ -408,9 +421,19 @@ void frmGroup::LoadSystemPreset()
         // given as master (no standby, full level or reset settings that
         // nobody set); what was asked is given as the amplifier answers. A
         // file without these marks gives every value as the PC's.
-        ocxTeranox1->SettingsLoaded(id, preset::SettingsMark(block, preset::kUnsetTag),
-                                    preset::SettingsMark(block, preset::kAskedTag));
+        QByteArrayList unset = preset::SettingsMark(block, preset::kUnsetTag);
+        const QByteArrayList asked = preset::SettingsMark(block, preset::kAskedTag);
+        if (!marked) {
+            Amplifiers record;
+            ocxTeranox1->ReadStatus(id, record);
+            if (record.deviceModel && record.deviceModel->InnerModel() == Device_Model::MODEL_TAVO)
+                unset << QByteArrayLiteral("Power");
+        }
+        ocxTeranox1->SettingsLoaded(id, unset, asked);
+        // After the preset's own commands, which replace what was missed.
+        GroupSettingsMissedLoaded(id, asked);
     }
+    TellGroupHolds();
     Ui::setBusyCursor(false);
     if (!failures.isEmpty())
         Ui::msgBox(QStringLiteral("The settings of some amplifiers could not be loaded.\r\n") + failures.join(QStringLiteral("\r\n")),

@@ -37,6 +37,7 @@
 #include "CommonEnums.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -392,8 +393,17 @@ public:
     // in from the mismatch dialog): what they hold and the nearest enabled
     // group's attenuation are given as it answers.
     void NoteJoinedGroups(qint16 intIdDevice);
+    // What an amplifier missed of its groups' settings, by the names a saved
+    // system lists among what was asked; and, read back with a system just
+    // loaded, given again as it answers where its groups still set it: a
+    // mute or standby where a group holds it, a release where none does, the
+    // attenuation of the nearest enabled group. The holds are told after.
+    QByteArrayList SavedGroupSettingsMissed(qint16 intIdDevice) const;
+    void GroupSettingsMissedLoaded(qint16 intIdDevice, const QByteArrayList &asked);
     // The groups around an amplifier, the outermost first.
     QStringList GroupsAround(qint16 intIdDevice) const;
+    // The attenuation of the nearest enabled group around it, if any.
+    std::optional<qint16> EnabledGroupAttenuation(qint16 intIdDevice) const;
     // A deleted group and its sub-groups leave no settings behind: their
     // panels close and their records are cleared.
     void DropGroupSettings(const QStringList &names);

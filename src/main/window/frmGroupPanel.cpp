@@ -18,6 +18,16 @@ namespace {
 
 constexpr int kChannelsOfGroupMute = 6;
 
+// The names a saved system gives what an amplifier missed of its groups'
+// settings, beside the rows of its own (a channel's mute or its release
+// followed by the channel, the standby or its release, the attenuation).
+// A reader that knows them not passes them over.
+constexpr char kGroupMute[] = "GroupMute";
+constexpr char kGroupUnmute[] = "GroupUnmute";
+constexpr char kGroupStandby[] = "GroupStandby";
+constexpr char kGroupOn[] = "GroupOn";
+constexpr char kGroupVolume[] = "GroupVolume";
+
 } // namespace
 
 void frmGroup::ResetGroupSettings()
@@ -401,6 +411,17 @@ QStringList frmGroup::GroupsAround(qint16 intIdDevice) const
     return around;
 }
 
+std::optional<qint16> frmGroup::EnabledGroupAttenuation(qint16 intIdDevice) const
+{
+    std::optional<qint16> attenuation;
+    for (const QString &name : GroupsAround(intIdDevice)) {
+        const qint16 idx = FindGroupSettings(name);
+        if (idx >= 1 && m_groupSettings.at(idx).EnableGroupFunction)
+            attenuation = m_groupSettings.at(idx).OutputAttenuation;
+    }
+    return attenuation;
+}
+
 void frmGroup::NoteJoinedGroups(qint16 intIdDevice)
 {
     if (!ocxTeranox1)
@@ -408,11 +429,7 @@ void frmGroup::NoteJoinedGroups(qint16 intIdDevice)
     // What the groups around it hold, and the nearest enabled group's
     // attenuation: given as it answers, as to one that missed them.
     GroupSettingsMissed missed;
-    for (const QString &name : GroupsAround(intIdDevice)) {
-        const qint16 idx = FindGroupSettings(name);
-        if (idx >= 1 && m_groupSettings.at(idx).EnableGroupFunction)
-            missed.volume = m_groupSettings.at(idx).OutputAttenuation;
-    }
+    missed.volume = EnabledGroupAttenuation(intIdDevice);
     const GroupHolds held = HeldByGroups();
     if (held.muted.contains(intIdDevice)) {
         for (int c = 1; c <= kChannelsOfGroupMute; ++c)
@@ -421,6 +438,55 @@ void frmGroup::NoteJoinedGroups(qint16 intIdDevice)
     if (held.standby.contains(intIdDevice))
         missed.on = false;
     ocxTeranox1->SetGroupSettingsMissed(intIdDevice, missed);
+}
+
+QByteArrayList frmGroup::SavedGroupSettingsMissed(qint16 intIdDevice) const
+{
+    QByteArrayList names;
+    if (!ocxTeranox1)
+        return names;
+    Amplifiers amp;
+    ocxTeranox1->ReadStatus(intIdDevice, amp);
+    if (amp.intIdDevice != intIdDevice)
+        return names;
+    const GroupSettingsMissed &missed = amp.udtGroupMissed;
+    for (int c = 1; c <= kChannelsOfGroupMute; ++c) {
+        if (const std::optional<bool> mute = missed.mute[static_cast<std::size_t>(c)])
+            names << QByteArray(*mute ? kGroupMute : kGroupUnmute) + QByteArray::number(c);
+    }
+    if (missed.on)
+        names << QByteArray(*missed.on ? kGroupOn : kGroupStandby);
+    if (missed.volume)
+        names << QByteArray(kGroupVolume);
+    return names;
+}
+
+void frmGroup::GroupSettingsMissedLoaded(qint16 intIdDevice, const QByteArrayList &asked)
+{
+    if (!ocxTeranox1)
+        return;
+    GroupSettingsMissed missed;
+    for (const QByteArray &name : asked) {
+        for (int c = 1; c <= kChannelsOfGroupMute; ++c) {
+            const QByteArray channel = QByteArray::number(c);
+            if (name == kGroupMute + channel)
+                missed.mute[static_cast<std::size_t>(c)] = true;
+            else if (name == kGroupUnmute + channel)
+                missed.mute[static_cast<std::size_t>(c)] = false;
+        }
+        if (name == kGroupStandby)
+            missed.on = false;
+        else if (name == kGroupOn)
+            missed.on = true;
+        // The groups' own value now: the one it missed, unless the group
+        // set another since; none where no group around it is enabled.
+        else if (name == kGroupVolume)
+            missed.volume = EnabledGroupAttenuation(intIdDevice);
+    }
+    // Told the holds next, it keeps a mute or standby only where a group
+    // holds it still, and a release only where none does.
+    if (missed.any())
+        ocxTeranox1->SetGroupSettingsMissed(intIdDevice, missed);
 }
 
 void frmGroup::GiveGroupSettings(qint16 intIdDevice)

@@ -61,6 +61,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -209,6 +210,25 @@ public:
         ui.answerFileName(path(file));
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    }
+
+    // The program quits as the operator quits it and starts again (a new
+    // main window and network control), while the amplifiers keep their
+    // state.
+    void restart()
+    {
+        const qsizetype endings = ended.size();
+        ui.answer(platform::MsgResult::Yes); // "Are you sure you want to exit application?"
+        w->close();
+        ASSERT_TRUE(eventually([&] { return w->closingState() == frmGroup::Closing::Ended; }));
+        ASSERT_EQ(ended.size(), endings + 1);
+        StartUp::reset();
+        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui.clear();
+        ASSERT_TRUE(open());
+        w->resize(1100, 640);
+        net()->ProtocollClass()->setNetworkAliveQuery(&alive);
     }
 
     // Goes on line as the operator does, answering the master/slave question
@@ -833,17 +853,7 @@ public:
         ui.answerFileName(path(QStringLiteral("Held.grp")));
         w->menuItem(QStringLiteral("mnuGroupSaveAs"))->trigger();
         ASSERT_FALSE(w->m_blnDaSalvare);
-        ui.answer(platform::MsgResult::Yes); // "Are you sure you want to exit application?"
-        w->close();
-        ASSERT_TRUE(eventually([&] { return w->closingState() == frmGroup::Closing::Ended; }));
-        ASSERT_EQ(ended.size(), 1);
-        StartUp::reset();
-        StartUp::setEndProgramHook([this](int code) { ended.append(code); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui.clear();
-        ASSERT_TRUE(open());
-        w->resize(1100, 640);
-        net()->ProtocollClass()->setNetworkAliveQuery(&alive);
+        ASSERT_NO_FATAL_FAILURE(restart());
         ui.answerFileName(path(QStringLiteral("Held.grp")));
         w->menuItem(QStringLiteral("mnuGroupLoad"))->trigger();
         ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
@@ -2791,7 +2801,13 @@ namespace {
 // and loaded before it goes on line again; the window's commands off line in
 // a system built off line, then on line as master; or a system saved on line,
 // loaded and put on line as master while the amplifiers have changed a
-// volume, a gain, a mute or the power at their panels.
+// volume, a gain, a mute or the power at their panels. Or on the panel of
+// the group all four are in: mute, standby and attenuation, alone or saved
+// and loaded before the network goes on line again, or saved, loaded after
+// a restart (the groups' settings are not kept in a system) and on line
+// again. Or a system of
+// amplifiers never read, saved as a program without the settings marks
+// saved it, loaded and put on line as master.
 enum class LateAct {
     Window,
     ScheduledStandby,
@@ -2799,7 +2815,11 @@ enum class LateAct {
     WindowSavedAndLoaded,
     MasterBuiltOffLine,
     MasterSavedOnLine,
-    MasterUndoesThePanel
+    MasterUndoesThePanel,
+    Group,
+    GroupSavedAndLoaded,
+    GroupSavedRestartedAndLoaded,
+    UnmarkedSystemAsMaster
 };
 
 struct LateRow
@@ -2980,6 +3000,58 @@ public:
         }
     }
 
+    // The four amplifiers in one group, Stage, as a system opened off line;
+    // its panel enabled there (nothing goes out). Then, on line before the
+    // amplifiers answer: the group muted, to standby, its fader let go at
+    // 20 dB. Notes what each amplifier is then to hold.
+    void actOnTheGroup()
+    {
+        QByteArray text = "[PLANT INFORMATIONS]\r\nPlantName=Late plant\r\nEnableAutoSearch=0\r\n"
+                          "[ITEMS NUMBER]\r\nItemsNumber=6\r\n"
+                          "[ITEM1]\r\nName=Late plant\r\nReference=R\r\nParent=\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+                          "[ITEM2]\r\nName=Stage\r\nReference=G2\r\nParent=R\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n";
+        int n = 2;
+        for (const PlantAmp &p : amps) {
+            text += "[ITEM" + QByteArray::number(++n) + "]\r\nName=" + p.name + "\r\nReference=A"
+                    + QByteArray::number(p.id) + "\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
+        }
+        ASSERT_NO_FATAL_FAILURE(openSystem(QStringLiteral("Stage.grp"), text));
+        ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(QStringLiteral("Stage"))));
+        const QPointer<frmGroupDetails> panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
+        ASSERT_TRUE(panel && panel->isVisible());
+        ui.answer(platform::MsgResult::Yes);
+        panel->chkEnable->click();
+        ASSERT_TRUE(panel->chkEnable->isChecked());
+        ampsim::Fault silent;
+        silent.silent = true;
+        for (const PlantAmp &p : amps) {
+            away.insert(p.id);
+            amp(p.id).setFault(silent);
+        }
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true));
+        const auto click = [](QWidget *c) { QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center()); };
+        click(panel->chkMuteStatus);
+        ASSERT_TRUE(panel);
+        click(panel->chkSBy);
+        ASSERT_TRUE(panel);
+        panel->sldOutputAtt->setValue(30 - 20);
+        emit panel->sldOutputAtt->SliderChange();
+        for (const PlantAmp &p : amps) {
+            SCOPED_TRACE(p.name);
+            Held &want = wanted[p.id];
+            want.power = false;
+            for (int c = 0; c < channelsOf(p); ++c)
+                want.mute[static_cast<std::size_t>(c)] = true;
+            want.volume.fill(p.family == ampsim::Family::VW ? (30 - 20) / 2 : 20);
+            // Nothing reached it: all three are kept as missed.
+            EXPECT_TRUE(eventually([&] {
+                Amplifiers a;
+                net()->ReadStatus(p.id, a);
+                return a.udtGroupMissed.on && a.udtGroupMissed.mute[1] && a.udtGroupMissed.volume;
+            }));
+        }
+    }
+
     // Saves the system as the operator does (System > Save As).
     void saveSystemAs(const QString &file)
     {
@@ -3024,6 +3096,16 @@ const LateRow kLateRows[] = {
     {"SystemSavedOnLineLoadedOnLineAsMasterWithAHistory", LateAct::MasterSavedOnLine, 500},
     {"SystemOfStandbyUnmuteAnd0dBLoadedAsMasterUndoesThePanels", LateAct::MasterUndoesThePanel, 0},
     {"SystemOfStandbyUnmuteAnd0dBLoadedAsMasterUndoesThePanelsWithAHistory", LateAct::MasterUndoesThePanel, 500},
+    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatus", LateAct::Group, 0},
+    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedLoadedOnLineAsSlave", LateAct::GroupSavedAndLoaded, 0},
+    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedLoadedOnLineAsMaster", LateAct::GroupSavedAndLoaded, 500,
+     true},
+    // The group that set them holds nothing after the restart: nothing goes.
+    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedRestartedLoadedOnLineAsSlave",
+     LateAct::GroupSavedRestartedAndLoaded, 0},
+    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedRestartedLoadedOnLineAsMaster",
+     LateAct::GroupSavedRestartedAndLoaded, 500, true},
+    {"SystemOfAmplifiersNeverReadSavedWithoutMarksLoadedAsMaster", LateAct::UnmarkedSystemAsMaster, 0},
 };
 
 // What each row's act is to send once the amplifiers answer, and nothing else.
@@ -3037,6 +3119,14 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
         return {{kVw, "m1p1v1"}, {kR, "m1p1v1"}, {kRDsp, "m1p1v1"}, {kTavo, "m1"}};
     if (act == LateAct::ScheduledStandby)
         return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, "p1"}};
+    if (act == LateAct::Group || act == LateAct::GroupSavedAndLoaded)
+        return {{kVw, "m2p1w1"}, {kR, "m2p1w1"}, {kRDsp, "m2p1w1"}, {kTavo, "m1p1w1"}};
+    if (act == LateAct::GroupSavedRestartedAndLoaded)
+        return {{kVw, ""}, {kR, ""}, {kRDsp, ""}, {kTavo, ""}};
+    // Of this row only the power is looked at: every value of the file is
+    // the PC's, but a TAVO's power, which no file gives.
+    if (act == LateAct::UnmarkedSystemAsMaster)
+        return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, ""}};
     return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1v1"}};
 }
 
@@ -3150,25 +3240,89 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
         ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
         break;
     }
+    case LateAct::Group:
+    case LateAct::GroupSavedAndLoaded:
+    case LateAct::GroupSavedRestartedAndLoaded:
+        ASSERT_NO_FATAL_FAILURE(actOnTheGroup());
+        if (row.act != LateAct::Group) {
+            saveSystemAs(file);
+            // Among what was asked: what each amplifier missed of its group,
+            // by names a reader that knows them not passes over.
+            for (const PlantAmp &p : amps) {
+                SCOPED_TRACE(p.name);
+                QByteArrayList missed;
+                for (int c = 1; c <= channelsOf(p); ++c)
+                    missed << "GroupMute" + QByteArray::number(c);
+                missed << "GroupStandby" << "GroupVolume";
+                EXPECT_EQ(preset::SettingsMark(savedBlock(file, p.id), preset::kAskedTag).join(';').toStdString(),
+                          missed.join(';').toStdString());
+            }
+            if (row.act == LateAct::GroupSavedRestartedAndLoaded) {
+                ASSERT_NO_FATAL_FAILURE(restart());
+                // They keep what they hold.
+                for (const PlantAmp &p : amps)
+                    wanted[p.id] = heldBy(p.id);
+            }
+            ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        }
+        before = settingFrames();
+        for (const PlantAmp &p : amps)
+            amp(p.id).clearFault();
+        if (row.act != LateAct::Group) {
+            ASSERT_NO_FATAL_FAILURE(goOnLine(true, row.master));
+        }
+        break;
+    case LateAct::UnmarkedSystemAsMaster: {
+        // Saved before any amplifier was read: every value the records'
+        // own. The file's power (standby) is the PC's as master, but for
+        // the TAVO's, whose record counts it on while it is ready.
+        saveSystemAs(file);
+        QFile f(path(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        for (const char *tag : {preset::kUnsetTag, preset::kAskedTag}) {
+            const QRegularExpression mark(QStringLiteral("\r\n<%1>[^<]*</%1>").arg(QString::fromLatin1(tag)));
+            text = QString::fromLatin1(text).remove(mark).toLatin1();
+        }
+        ASSERT_FALSE(text.contains("<Unset>"));
+        writeFile(file, text);
+        for (const PlantAmp &p : amps)
+            wanted[p.id].power = p.family == ampsim::Family::TAVO;
+        ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        before = settingFrames();
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
+        break;
+    }
     }
     ASSERT_TRUE(eventually([&] {
         return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return net()->IsConnected(p.id); });
     }));
+    const bool powerOnly = row.act == LateAct::UnmarkedSystemAsMaster;
+    const auto holdsWanted = [&](const PlantAmp &p) {
+        return powerOnly ? heldBy(p.id).power == wanted[p.id].power : heldBy(p.id) == wanted[p.id];
+    };
     // Whatever it takes to confirm a status, then a few more polls: what the
     // amplifiers hold is said below either way.
-    eventually([&] {
-        return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) { return heldBy(p.id) == wanted[p.id]; });
-    });
+    eventually([&] { return std::all_of(amps.begin(), amps.end(), holdsWanted); });
     ASSERT_TRUE(polled(4));
     for (const PlantAmp &p : amps)
-        EXPECT_EQ(heldBy(p.id), wanted[p.id]) << p.name;
-    EXPECT_EQ(since(before, settingFrames()), expectedFrames(row.act));
+        EXPECT_TRUE(holdsWanted(p)) << p.name << ": " << heldBy(p.id) << ", not " << wanted[p.id];
+    std::map<qint16, std::string> sent = since(before, settingFrames());
+    if (powerOnly) {
+        for (auto &[id, letters] : sent) {
+            const std::size_t at = letters.find('p');
+            letters = at == std::string::npos ? std::string() : letters.substr(at, 2);
+        }
+    }
+    EXPECT_EQ(sent, expectedFrames(row.act));
     for (const PlantAmp &p : amps) {
         Amplifiers a;
         net()->ReadStatus(p.id, a);
         if (p.family != ampsim::Family::TAVO) // a TAVO record counts it on while ready
             EXPECT_EQ(a.blnOn, wanted[p.id].power) << p.name << ": the record shows its power";
         EXPECT_FALSE(a.udtGiven.any()) << p.name << ": nothing left to give";
+        EXPECT_FALSE(a.udtGroupMissed.any()) << p.name << ": nothing its group set left to give";
     }
 }
 
