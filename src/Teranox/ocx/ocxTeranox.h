@@ -666,7 +666,7 @@ private:
     // NoteGiven for the rows of `asked`, each stored in the record where it
     // may show. With onlyChanged a row the record holds already and that is
     // not given is left alone: the caller sent what it showed with the one
-    // value the operator changed.
+    // value the operator changed. While a preset is applied every row is given.
     void StoreGiven(qint16 intIdDevice, const Amplifiers &asked, std::initializer_list<GivenRow> rows, qint16 r,
                     bool onlyChanged);
     // Once a status filled the record: sends what was given and the

@@ -215,7 +215,9 @@ void ocxTeranox::StoreGiven(qint16 intIdDevice, const Amplifiers &asked, std::in
         const Amplifiers *rec = findDevice(intIdDevice);
         if (!rec)
             return;
-        if (onlyChanged && f.read(*rec) == value && !rec->udtGiven[row])
+        // A preset or system applied gives every row it holds, also one
+        // equal to what a record never read holds by default.
+        if (onlyChanged && !m_LoadingPreset && f.read(*rec) == value && !rec->udtGiven[row])
             continue;
         if (NoteGiven(intIdDevice, row, value, r))
             f.write(device(intIdDevice), value);
