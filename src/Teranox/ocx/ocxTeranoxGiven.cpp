@@ -126,6 +126,11 @@ int channelOf(GivenRow row)
     return isMute(row) ? r - static_cast<int>(GivenRow::Mute1) + 1 : r - static_cast<int>(GivenRow::Volume1) + 1;
 }
 
+bool isVw(const Amplifiers &rec)
+{
+    return rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_VW_Amplifier;
+}
+
 bool isTavo(const Amplifiers &rec)
 {
     return rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
@@ -261,9 +266,14 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
                 survive([&] { return SetMute(id, c, on); });
         }
     };
+    const bool vw = isVw(device(id));
     trapped("GiveSettings", [&] {
-        // A mute goes first and an unmute last, as a preset is applied.
+        // A mute goes first and an unmute last, as a preset is applied; but
+        // a V/W channel is unmuted before its level is given, as its window
+        // does: a muted V/W channel keeps its recorded level.
         mutes(true);
+        if (vw)
+            mutes(false);
         bool settings = false;
         for (const GivenField &f : kFields)
             settings = settings || (isRSettings(f.row) && givenNow(f.row));
@@ -289,7 +299,8 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
         }
         if (const auto on = givenNow(GivenRow::Power))
             survive([&] { return SetOnOff(id, *on != 0); });
-        mutes(false);
+        if (!vw)
+            mutes(false);
     });
     if (alive)
         m_givingSettings.remove(id);
