@@ -169,6 +169,45 @@ TEST_F(StatusCheckTest, ALateOrUnaskedStatusTakesNothing)
     EXPECT_EQ(setCommands(amp), QByteArray());
 }
 
+// A late reply lands on the next request of its letter: a status older than
+// a command the amplifier took may be taken after the acknowledgement. It
+// pushes no record back and loses nothing: the command is asked once more at
+// most, and kept until a status shows it held.
+TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+    };
+    const Case cases[] = {
+        {"V/W", 30, Family::VW, Model::REAL_MODEL_V_Amplifier},
+        {"R", 31, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
+        {"TAVO", 32, Family::TAVO, Model::REAL_MODEL_TAVO},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, c.family, c.model);
+        const QByteArray older = amp.statusText();
+        ASSERT_TRUE(control->SetMute(c.id, 1, true));
+        ASSERT_TRUE(amp.state().mute[0]);
+        deliverStatus(c.id, older);
+        settle();
+        EXPECT_TRUE(record(c.id).Mute(1)) << "the record shows what the amplifier took";
+        for (int i = 0; i < 2; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_LE(amp.received('m'), 2) << "asked once more at most";
+        EXPECT_EQ(setCommands(amp).replace('m', ""), QByteArray()) << "no record pushed back";
+        EXPECT_TRUE(amp.state().mute[0]);
+        EXPECT_TRUE(record(c.id).Mute(1));
+        EXPECT_FALSE(record(c.id).udtGiven.any());
+    }
+}
+
 // Readings move from one read to the next and decide nothing: a status that
 // differs from the last one taken only in them is taken at once, and shows
 // them.
