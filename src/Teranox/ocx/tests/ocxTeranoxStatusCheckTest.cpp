@@ -208,6 +208,25 @@ TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNo
     }
 }
 
+// A command sent again after a late acknowledgement counts twice in the
+// amplifier's change counter: the take-over that follows keeps the level the
+// PC set a TAVO, which its status never tells.
+TEST_F(StatusCheckTest, ATavoKeepsTheLevelThePcSetWhenItsCounterRunsAhead)
+{
+    ampsim::Amplifier &amp = knownAmplifier(33, Family::TAVO, Model::REAL_MODEL_TAVO);
+    ASSERT_TRUE(control->SetVolume(33, 1, 6));
+    ++amp.live().changeCounter; // the same command taken twice
+    deliverStatus(33, amp.statusText());
+    settle();
+    EXPECT_EQ(record(33).Volume(1), 6);
+    EXPECT_EQ(amp.state().volume[0], 6);
+    EXPECT_EQ(amp.received('v'), 1);
+    QByteArrayList unset;
+    QByteArrayList asked;
+    control->SavedSettingsMarks(33, unset, asked);
+    EXPECT_FALSE(unset.contains("Volume1")) << "the PC's, not made up";
+}
+
 // Readings move from one read to the next and decide nothing: a status that
 // differs from the last one taken only in them is taken at once, and shows
 // them.
