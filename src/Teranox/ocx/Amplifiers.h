@@ -118,6 +118,14 @@ struct GivenSettings
     // loaded) since its amplifier's state was last taken over. A row whose
     // value was neither read from the amplifier nor set is made up.
     std::array<bool, kRows> set{};
+    // Taken by the amplifier, not yet shown by a status: a status older than
+    // the acknowledgement may still come (a late reply lands on the request
+    // after its own), and is no word against it. Asked again once when a
+    // status shows otherwise (resent), then waited for a few statuses more
+    // (misses) before what the statuses show is taken.
+    std::array<bool, kRows> acked{};
+    std::array<bool, kRows> resent{};
+    std::array<quint8, kRows> misses{};
 
     std::optional<qint32> &operator[](GivenRow r) { return row[static_cast<std::size_t>(r)]; }
     const std::optional<qint32> &operator[](GivenRow r) const { return row[static_cast<std::size_t>(r)]; }

@@ -658,15 +658,17 @@ private:
     static bool ReachedAmplifier(qint16 r);
     // After a command for one setting, with its request's result r: notes it
     // as given while the amplifier has not taken it (off line, or its frame
-    // did not reach it), forgets it once it reached the amplifier; a group's
-    // command replaces it (what a group's amplifier missed is
+    // did not reach it); once the amplifier took it, waits for a status that
+    // shows it (a status older than the acknowledgement may come first),
+    // where a status can; forgets it when the amplifier refused it. A
+    // group's command replaces it (what a group's amplifier missed is
     // udtGroupMissed). True when the record may show the value: it holds the
     // amplifier's state, or the amplifier took it, or off line.
     bool NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint16 r, bool blnGroupFunction = false);
     // NoteGiven for the rows of `asked`, each stored in the record where it
     // may show. With onlyChanged a row the record holds already and that is
     // not given is left alone: the caller sent what it showed with the one
-    // value the operator changed.
+    // value the operator changed. While a preset is applied every row is given.
     void StoreGiven(qint16 intIdDevice, const Amplifiers &asked, std::initializer_list<GivenRow> rows, qint16 r,
                     bool onlyChanged);
     // Once a status filled the record: sends what was given and the
@@ -678,6 +680,9 @@ private:
     static void GiveWholeRecord(Amplifiers &rec);
     // As slave: only what the operator asked is still given.
     static void KeepAskedSettings(Amplifiers &rec);
+    // What the amplifier took and no status showed yet is no longer waited
+    // for: a change at its panel since replaces it.
+    static void ForgetTaken(Amplifiers &rec);
     // As master: the stored processor blocks count as the PC's, to be sent
     // where the amplifier holds others, when they were read once or written
     // whole (a preset, a system loaded); otherwise the record only made them

@@ -237,6 +237,7 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             }
             if (amplifierIsNewer(rec->lngChangeCounter, counter) && !rec->blnChangedOnOffLine) {
                 rec->blnInitialized = false; // taken over below
+                ForgetTaken(*rec);
             } else {
                 rec->lngChangeCounter = counter;
                 // While something given is still to go, that is all that is sent.

@@ -196,6 +196,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             if (amplifierIsNewer(rec->lngChangeCounter, scratch.lngChangeCounter) && !rec->blnChangedOnOffLine) {
                 localChange = true;
                 rec->blnInitialized = false;
+                ForgetTaken(*rec);
             } else {
                 rec->lngChangeCounter = scratch.lngChangeCounter;
                 // While something given is still to go, that is all that is sent.
@@ -214,9 +215,13 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
 
         if (!rec->blnInitialized && !held.settings) {
             full = true;
-            rec->intV0 = 0;
-            // Its status tells no volume: the record's is made up until one is set.
-            rec->udtGiven.set[static_cast<std::size_t>(GivenRow::Volume1)] = false;
+            // Its status tells no volume: the record's is made up until one
+            // is set. One the PC set since it last took the amplifier's
+            // state over stays: a change counter gone ahead may count the
+            // PC's own command twice (its acknowledgement came late and it
+            // was sent again).
+            if (!rec->udtGiven.set[static_cast<std::size_t>(GivenRow::Volume1)])
+                rec->intV0 = 0;
             rec->blnMute0 = scratch.blnLastReadMute0;
             rec->blnLastReadMute0 = rec->blnMute0;
             rec->blnLastReadOn = true;

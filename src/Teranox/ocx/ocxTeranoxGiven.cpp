@@ -126,6 +126,11 @@ int channelOf(GivenRow row)
     return isMute(row) ? r - static_cast<int>(GivenRow::Mute1) + 1 : r - static_cast<int>(GivenRow::Volume1) + 1;
 }
 
+bool isVw(const Amplifiers &rec)
+{
+    return rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_VW_Amplifier;
+}
+
 bool isTavo(const Amplifiers &rec)
 {
     return rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
@@ -152,6 +157,13 @@ bool statusShows(const Amplifiers &rec, GivenRow row)
     return holds(rec, row) && !(isTavo(rec) && isVolume(row));
 }
 
+// Whether every status of the amplifier shows the row: an R status of the
+// shorter kinds carries no idle time.
+bool everyStatusShows(const Amplifiers &rec, GivenRow row)
+{
+    return statusShows(rec, row) && row != GivenRow::IdleTime;
+}
+
 // A value of the record that nobody read or set: what it held before its
 // amplifier answered, or what it fills in where a status tells nothing.
 bool madeUp(const Amplifiers &rec, GivenRow row)
@@ -166,6 +178,20 @@ bool madeUp(const Amplifiers &rec, GivenRow row)
         return false;
     return !(rec.blnEverRead && statusShows(rec, row));
 }
+
+// A row no longer given, nor waited for.
+void clearRow(GivenSettings &given, GivenRow row)
+{
+    const auto i = static_cast<std::size_t>(row);
+    given.row[i].reset();
+    given.acked[i] = false;
+    given.resent[i] = false;
+    given.misses[i] = 0;
+}
+
+// Statuses that show otherwise, after a row taken was asked again, before
+// what they show is taken for what the amplifier holds.
+constexpr int kMissesBeforeTaken = 3;
 
 std::optional<GivenRow> rowNamed(const QByteArray &name)
 {
@@ -190,14 +216,28 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
     if (!rec)
         return true;
     std::optional<qint32> &given = rec->udtGiven[row];
+    const auto i = static_cast<std::size_t>(row);
+    // A command of its own, not one sent again here, is asked afresh.
+    if (!m_givingSettings.contains(intIdDevice)) {
+        rec->udtGiven.resent[i] = false;
+        rec->udtGiven.misses[i] = 0;
+    }
     if (blnGroupFunction) {
-        given.reset();
+        clearRow(rec->udtGiven, row);
         return true;
     }
-    const auto i = static_cast<std::size_t>(row);
     rec->udtGiven.set[i] = true;
+    rec->udtGiven.acked[i] = false;
     if (m_blnOnLine && ReachedAmplifier(r)) {
-        given.reset();
+        // Taken: waited for until a status shows it, where one can. A
+        // refusal is no lost frame: sending it again would change nothing.
+        if (r == ProtocolConst::OK && everyStatusShows(*rec, row)) {
+            given = value;
+            rec->udtGiven.acked[i] = true;
+            rec->udtGiven.asked[i] = false;
+        } else {
+            clearRow(rec->udtGiven, row);
+        }
     } else {
         given = value;
         // Off line it is the PC's state, which an amplifier read as slave replaces.
@@ -215,7 +255,9 @@ void ocxTeranox::StoreGiven(qint16 intIdDevice, const Amplifiers &asked, std::in
         const Amplifiers *rec = findDevice(intIdDevice);
         if (!rec)
             return;
-        if (onlyChanged && f.read(*rec) == value && !rec->udtGiven[row])
+        // A preset or system applied gives every row it holds, also one
+        // equal to what a record never read holds by default.
+        if (onlyChanged && !m_LoadingPreset && f.read(*rec) == value && !rec->udtGiven[row])
             continue;
         if (NoteGiven(intIdDevice, row, value, r))
             f.write(device(intIdDevice), value);
@@ -234,24 +276,55 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
     if (!HasGivenSettings(intIdDevice))
         return;
     const qint16 id = intIdDevice;
-    // What the amplifier holds already is given: nothing goes for it.
+    const bool vw = isVw(device(id));
     {
         Amplifiers &rec = device(id);
+        bool toSend = false;
         for (const GivenField &f : kFields) {
-            std::optional<qint32> &given = rec.udtGiven[f.row];
-            if (given && (!holds(rec, f.row) || (statusShows(rec, f.row) && f.read(held) == *given))) {
-                f.write(rec, *given);
-                given.reset();
+            const auto i = static_cast<std::size_t>(f.row);
+            const std::optional<qint32> given = rec.udtGiven[f.row];
+            if (!given)
+                continue;
+            // A muted V/W channel keeps its recorded level.
+            const bool keepLevel = vw && isVolume(f.row) && rec.Mute(channelOf(f.row));
+            // What the amplifier holds already is given: nothing goes for it.
+            if (!holds(rec, f.row) || (statusShows(rec, f.row) && f.read(held) == *given)) {
+                if (!keepLevel)
+                    f.write(rec, *given);
+                clearRow(rec.udtGiven, f.row);
+                continue;
             }
+            if (rec.udtGiven.acked[i]) {
+                if (!rec.udtGiven.resent[i]) {
+                    // Taken, yet the status shows otherwise: it may be older
+                    // than the acknowledgement, or the amplifier lost it.
+                    // Asked once more.
+                    rec.udtGiven.acked[i] = false;
+                    rec.udtGiven.resent[i] = true;
+                } else if (++rec.udtGiven.misses[i] >= kMissesBeforeTaken) {
+                    // Its statuses keep showing otherwise: that is what it holds.
+                    if (!keepLevel)
+                        f.write(rec, f.read(held));
+                    clearRow(rec.udtGiven, f.row);
+                    continue;
+                } else if (!keepLevel) {
+                    // The record shows what the amplifier took.
+                    f.write(rec, *given);
+                }
+            }
+            toSend = toSend || !rec.udtGiven.acked[i];
         }
-        if (!rec.udtGiven.any())
+        if (!toSend)
             return;
     }
     m_givingSettings.insert(id);
     const QPointer<ocxTeranox> alive(this);
+    // What is to be sent: given and not waited for.
     const auto givenNow = [&](GivenRow row) -> std::optional<qint32> {
         const Amplifiers *rec = findDevice(id);
-        return rec ? rec->udtGiven[row] : std::nullopt;
+        if (!rec || rec->udtGiven.acked[static_cast<std::size_t>(row)])
+            return std::nullopt;
+        return rec->udtGiven[row];
     };
     const auto mutes = [&](bool on) {
         for (qint16 c = 1; c <= 6; ++c) {
@@ -260,17 +333,24 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
         }
     };
     trapped("GiveSettings", [&] {
-        // A mute goes first and an unmute last, as a preset is applied.
+        // A mute goes first and an unmute last, as a preset is applied; but
+        // a V/W channel is unmuted before its level is given, as its window
+        // does: a muted V/W channel keeps its recorded level.
         mutes(true);
+        if (vw)
+            mutes(false);
         bool settings = false;
         for (const GivenField &f : kFields)
             settings = settings || (isRSettings(f.row) && givenNow(f.row));
         if (settings) {
-            // One block: what was given over what the amplifier holds.
+            // One block: what was given (taken or not) over what the
+            // amplifier holds.
             Amplifiers t = held;
-            for (const GivenField &f : kFields) {
-                if (const auto v = isRSettings(f.row) ? givenNow(f.row) : std::nullopt)
-                    f.write(t, *v);
+            if (const Amplifiers *rec = findDevice(id)) {
+                for (const GivenField &f : kFields) {
+                    if (const auto v = isRSettings(f.row) ? rec->udtGiven[f.row] : std::nullopt)
+                        f.write(t, *v);
+                }
             }
             const auto idle = static_cast<qint16>(std::clamp<qint32>(t.lngIdleTime, 0, 32767));
             survive([&] {
@@ -287,7 +367,8 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
         }
         if (const auto on = givenNow(GivenRow::Power))
             survive([&] { return SetOnOff(id, *on != 0); });
-        mutes(false);
+        if (!vw)
+            mutes(false);
     });
     if (alive)
         m_givingSettings.remove(id);
@@ -296,18 +377,36 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
 void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
 {
     for (const GivenField &f : kFields) {
+        const auto i = static_cast<std::size_t>(f.row);
         if (holds(rec, f.row) && !rec.udtGiven[f.row] && !madeUp(rec, f.row)) {
             rec.udtGiven[f.row] = f.read(rec);
-            rec.udtGiven.asked[static_cast<std::size_t>(f.row)] = false;
+            rec.udtGiven.asked[i] = false;
         }
+        // Given as a whole: nothing is waited for.
+        rec.udtGiven.acked[i] = false;
+        rec.udtGiven.resent[i] = false;
+        rec.udtGiven.misses[i] = 0;
     }
 }
 
 void ocxTeranox::KeepAskedSettings(Amplifiers &rec)
 {
     for (std::size_t i = 0; i < GivenSettings::kRows; ++i) {
-        if (!rec.udtGiven.asked[i])
-            rec.udtGiven.row[i].reset();
+        if (rec.udtGiven.asked[i])
+            continue;
+        clearRow(rec.udtGiven, static_cast<GivenRow>(i));
+        // What no status tells is the PC's only as master: as slave it is
+        // the amplifier's, unknown.
+        if (!statusShows(rec, static_cast<GivenRow>(i)))
+            rec.udtGiven.set[i] = false;
+    }
+}
+
+void ocxTeranox::ForgetTaken(Amplifiers &rec)
+{
+    for (const GivenField &f : kFields) {
+        if (rec.udtGiven.acked[static_cast<std::size_t>(f.row)])
+            clearRow(rec.udtGiven, f.row);
     }
 }
 
@@ -356,7 +455,7 @@ void ocxTeranox::SettingsLoaded(qint16 intIdDevice, const QByteArrayList &unset,
             if (!row)
                 continue;
             const auto i = static_cast<std::size_t>(*row);
-            rec->udtGiven.row[i].reset();
+            clearRow(rec->udtGiven, *row);
             rec->udtGiven.set[i] = false;
             // Nor is it the amplifier's own state a group release returns
             // to: a standby or mute nobody commanded is none, until a status

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <vector>
+
 namespace noisy {
 
 using Family = ampsim::Family;
@@ -33,6 +35,18 @@ constexpr PlantAmp kPlant[] = {
     {7, Family::TAVO, Model::REAL_MODEL_TAVO, false},
     {8, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, false},
 };
+
+// A plant of n amplifiers (ids 1 to n), the families in kPlant's turn.
+inline std::vector<PlantAmp> plantOf(int n)
+{
+    std::vector<PlantAmp> out;
+    for (qint16 id = 1; id <= n; ++id) {
+        PlantAmp p = kPlant[static_cast<std::size_t>(id - 1) % std::size(kPlant)];
+        p.id = id;
+        out.push_back(p);
+    }
+    return out;
+}
 
 // What the operator asks during the run: a mute on one amplifier, a volume on
 // another.
@@ -66,7 +80,7 @@ inline void giveOwnSettings(ampsim::Amplifier &a, const PlantAmp &p)
     if (p.family == Family::VW)
         a.state().channels = 4;
     for (int c = 0; c < a.state().channels; ++c)
-        a.state().volume[static_cast<std::size_t>(c)] = static_cast<quint8>(3 + p.id + c);
+        a.state().volume[static_cast<std::size_t>(c)] = static_cast<quint8>((3 + p.id + c) % 16); // a V/W byte
     a.state().mute[0] = p.id % 2 == 0;
     a.state().r.inputGain = {20, 22};
     a.state().r.maxOutVoltage = {30, 35};

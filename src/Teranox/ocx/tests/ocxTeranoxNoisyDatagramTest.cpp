@@ -55,10 +55,13 @@ constexpr quint16 kFirstHost = 10;
 class DatagramPlant : public ::testing::Test
 {
 protected:
-    void start(const ampsim::DatagramNoise &noise)
+    // The plant of that many amplifiers (kPlant's eight by default) on line
+    // as slave through the relay.
+    void start(const ampsim::DatagramNoise &noise, int amplifiers = static_cast<int>(std::size(kPlant)))
     {
+        plant = plantOf(amplifiers);
         const quint16 port = testenv::freeUdpPort();
-        for (const PlantAmp &p : kPlant) {
+        for (const PlantAmp &p : plant) {
             ampsim::Amplifier *a =
                 bus.addAmplifier(p.id, QHostAddress(QStringLiteral("127.0.0.%1").arg(kFirstHost + p.id)), port, p.family);
             ASSERT_NE(a, nullptr);
@@ -71,7 +74,7 @@ protected:
         control = std::make_unique<ocxTeranox>(); // its serial port does not open here
         useUdpLoopback(*control, net, port);
         raised.attach(*control);
-        for (const PlantAmp &p : kPlant) {
+        for (const PlantAmp &p : plant) {
             control->AddDevice(p.id, p.model);
             control->OpenDevice(p.id);
         }
@@ -82,7 +85,7 @@ protected:
     int statusRequests()
     {
         int n = 0;
-        for (const PlantAmp &p : kPlant)
+        for (const PlantAmp &p : plant)
             n += bus.amplifier(p.id)->received('S');
         return n;
     }
@@ -95,6 +98,7 @@ protected:
             << "the poll went on";
     }
 
+    std::vector<PlantAmp> plant;
     ampsim::UdpBus bus;
     FakeNetworkAlive net;
     std::unique_ptr<ocxTeranox> control;
@@ -143,5 +147,120 @@ TEST_F(DatagramPlant, RepliesThatAllComeTooLateReportEveryAmplifierLostAndSetNot
     EXPECT_EQ(settingsAmong(requests).toStdString(), std::string()) << "nothing set";
     EXPECT_TRUE(raised.alarms.isEmpty()) << raised.alarms.join(QStringLiteral(", ")).toStdString();
 }
+
+// ---- the operator's first seconds, replies late from the first poll on ----------
+
+// What the operator gives every amplifier as the program goes on line, before
+// most of them answered: channel 1 muted, then its level set (a V/W
+// amplifier's channel turned while muted). Replies come late from the first
+// poll on, so a status or an acknowledgement may land on the request after
+// its own. Whatever the relay does, each amplifier is to end as it ends on a
+// clean link: its own settings with what was asked, each asked setting sent
+// and nothing else; its record the same, nothing left to give.
+struct EarlyCase
+{
+    const char *name;
+    ampsim::DatagramNoise noise;
+};
+
+void PrintTo(const EarlyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+constexpr int kEarlyPlant = 32;
+
+const EarlyCase kEarly[] = {
+    {"clean", relay(0, 620, 2000, 0, 0, 0, 0, 40)},
+    {"fivePercentLate", relay(0.05, 620, 2000, 0, 0, 0, 0, 41)},
+    {"fivePercentLateAnotherSeed", relay(0.05, 620, 2000, 0, 0, 0, 0, 42)},
+    {"fivePercentLateAThirdSeed", relay(0.05, 620, 2000, 0, 0, 0, 0, 43)},
+    {"fivePercentLateAFourthSeed", relay(0.05, 620, 2000, 0, 0, 0, 0, 44)},
+};
+
+// The level the operator gives channel 1, as the record holds it, and its
+// byte on the wire.
+qint16 earlyLevel(Family family)
+{
+    return family == Family::VW ? 10 : family == Family::TAVO ? 6 : 40;
+}
+quint8 earlyWire(Family family)
+{
+    return static_cast<quint8>(family == Family::VW ? (30 - earlyLevel(family)) / 2 : earlyLevel(family));
+}
+
+class EarlyCommandsTest : public DatagramPlant, public ::testing::WithParamInterface<EarlyCase>
+{
+};
+
+TEST_P(EarlyCommandsTest, WhatTheOperatorGaveIsHeldOnceAndNothingElseIsSent)
+{
+    start(GetParam().noise, kEarlyPlant);
+    for (const PlantAmp &p : plant) {
+        control->SetMute(p.id, 1, true);
+        control->SetVolume(p.id, 1, earlyLevel(p.family));
+    }
+    run(kEarlyPlant * 12);
+    if (GetParam().noise.any()) {
+        EXPECT_GT(bus.noiseCounts(ampsim::Towards::Pc).total(), 10) << "the relay was noisy";
+    }
+    bus.setNoise({});
+    run(kEarlyPlant * 8);
+
+    // Each level differs from what its amplifier held, so it went; a mute
+    // goes only to an amplifier not muted already, when it answered before.
+    QSet<QString> asked;
+    QStringList levels;
+    for (const PlantAmp &p : plant) {
+        asked << QStringLiteral("%1m:11").arg(p.id);
+        levels << QStringLiteral("%1v:1%2").arg(p.id).arg(QString::number(earlyWire(p.family), 16).rightJustified(2, QLatin1Char('0')).toUpper());
+    }
+    asked += QSet<QString>(levels.begin(), levels.end());
+    const QStringList sent = settingsAmong(requests).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &s : sent)
+        EXPECT_TRUE(asked.contains(s)) << s.toStdString() << ": nobody asked for it";
+    for (const QString &s : levels)
+        EXPECT_TRUE(sent.contains(s)) << s.toStdString() << " never went";
+    for (const PlantAmp &p : plant) {
+        SCOPED_TRACE(p.id);
+        const ampsim::Amplifier &a = *bus.amplifier(p.id);
+        ampsim::AmpState expected = before.states.value(p.id);
+        expected.mute[0] = true;
+        expected.volume[0] = earlyWire(p.family);
+        EXPECT_EQ(a.state().power, expected.power);
+        EXPECT_EQ(a.state().mute, expected.mute);
+        EXPECT_EQ(a.state().volume, expected.volume);
+        EXPECT_EQ(a.state().r, expected.r);
+        EXPECT_EQ(a.dsp().writes(), before.dspWrites.value(p.id)) << "no processor setting written";
+
+        const Amplifiers rec = ocxTeranoxProbe(*control).record(p.id);
+        EXPECT_TRUE(rec.blnInitialized);
+        EXPECT_FALSE(rec.udtGiven.any()) << "nothing left to give";
+        EXPECT_TRUE(rec.Mute(1));
+        // A TAVO's status tells no level: its record shows the one it took.
+        if (p.family == Family::TAVO)
+            EXPECT_EQ(rec.Volume(1), earlyLevel(p.family));
+        for (qint16 ch = 1; ch <= rec.intNChannel && p.family != Family::TAVO; ++ch) {
+            const auto i = static_cast<std::size_t>(ch - 1);
+            EXPECT_EQ(rec.Mute(ch), a.state().mute[i]) << "channel " << ch;
+            // A muted V/W channel's record keeps the level it is to get back.
+            if (!(p.family == Family::VW && a.state().mute[i]))
+                EXPECT_EQ(rec.Volume(ch), recordVolume(p.family, a.state().volume[i])) << "channel " << ch;
+        }
+        if (p.family != Family::TAVO)
+            EXPECT_EQ(rec.blnOn, a.state().power);
+        if (p.family == Family::RSeries) {
+            EXPECT_EQ(rec.intInputGain[0], a.state().r.inputGain[0]);
+            EXPECT_EQ(rec.intMaxMainsCurrent, a.state().r.maxMainsCurrent);
+            EXPECT_EQ(rec.lngIdleTime, a.state().r.idleTime);
+        }
+        EXPECT_TRUE(control->IsConnected(p.id));
+    }
+    EXPECT_TRUE(raised.lost.isEmpty()) << "no working amplifier reported lost";
+    EXPECT_TRUE(raised.alarms.isEmpty()) << raised.alarms.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, EarlyCommandsTest, ::testing::ValuesIn(kEarly),
+                         [](const ::testing::TestParamInfo<EarlyCase> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -169,6 +169,64 @@ TEST_F(StatusCheckTest, ALateOrUnaskedStatusTakesNothing)
     EXPECT_EQ(setCommands(amp), QByteArray());
 }
 
+// A late reply lands on the next request of its letter: a status older than
+// a command the amplifier took may be taken after the acknowledgement. It
+// pushes no record back and loses nothing: the command is asked once more at
+// most, and kept until a status shows it held.
+TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+    };
+    const Case cases[] = {
+        {"V/W", 30, Family::VW, Model::REAL_MODEL_V_Amplifier},
+        {"R", 31, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
+        {"TAVO", 32, Family::TAVO, Model::REAL_MODEL_TAVO},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, c.family, c.model);
+        const QByteArray older = amp.statusText();
+        ASSERT_TRUE(control->SetMute(c.id, 1, true));
+        ASSERT_TRUE(amp.state().mute[0]);
+        deliverStatus(c.id, older);
+        settle();
+        EXPECT_TRUE(record(c.id).Mute(1)) << "the record shows what the amplifier took";
+        for (int i = 0; i < 2; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_LE(amp.received('m'), 2) << "asked once more at most";
+        EXPECT_EQ(setCommands(amp).replace('m', ""), QByteArray()) << "no record pushed back";
+        EXPECT_TRUE(amp.state().mute[0]);
+        EXPECT_TRUE(record(c.id).Mute(1));
+        EXPECT_FALSE(record(c.id).udtGiven.any());
+    }
+}
+
+// A command sent again after a late acknowledgement counts twice in the
+// amplifier's change counter: the take-over that follows keeps the level the
+// PC set a TAVO, which its status never tells.
+TEST_F(StatusCheckTest, ATavoKeepsTheLevelThePcSetWhenItsCounterRunsAhead)
+{
+    ampsim::Amplifier &amp = knownAmplifier(33, Family::TAVO, Model::REAL_MODEL_TAVO);
+    ASSERT_TRUE(control->SetVolume(33, 1, 6));
+    ++amp.live().changeCounter; // the same command taken twice
+    deliverStatus(33, amp.statusText());
+    settle();
+    EXPECT_EQ(record(33).Volume(1), 6);
+    EXPECT_EQ(amp.state().volume[0], 6);
+    EXPECT_EQ(amp.received('v'), 1);
+    QByteArrayList unset;
+    QByteArrayList asked;
+    control->SavedSettingsMarks(33, unset, asked);
+    EXPECT_FALSE(unset.contains("Volume1")) << "the PC's, not made up";
+}
+
 // Readings move from one read to the next and decide nothing: a status that
 // differs from the last one taken only in them is taken at once, and shows
 // them.

@@ -190,6 +190,7 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
         bool volume;       // a volume of channel 1 given and taken
         QByteArrayList unset;
         QByteArrayList asked;
+        bool slaveAgain = false; // then off line and on line again as slave
     };
     const Row rows[] = {
         {"R never read", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, false, false, false,
@@ -205,6 +206,8 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
          {"Power"}, {}},
         {"TAVO never read, asked a volume", ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO, false, true,
          false, {"Power", "Mute1", "Blocks"}, {"Volume1"}},
+        {"TAVO read, its volume set, on line again as slave: the amplifier's, unknown", ampsim::Family::TAVO,
+         Real_Device_Model::REAL_MODEL_TAVO, true, false, true, {"Power", "Volume1"}, {}, true},
     };
     qint16 id = 10;
     for (const Row &r : rows) {
@@ -218,6 +221,10 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
         }
         if (r.silentVolume || r.volume)
             control->SetVolume(id, 1, 7);
+        if (r.slaveAgain) {
+            control->SetOnLine(false, true);
+            control->SetOnLine(true, true);
+        }
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(id, unset, asked);
@@ -226,7 +233,8 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
         // Saved, the asked volume is what the record is to hold.
         Amplifiers given;
         control->ReadGivenStatus(id, given);
-        EXPECT_EQ(given.intV0, r.silentVolume || r.volume ? 7 : 0);
+        if (!r.slaveAgain)
+            EXPECT_EQ(given.intV0, r.silentVolume || r.volume ? 7 : 0);
     }
 }
 

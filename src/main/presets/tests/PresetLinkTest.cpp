@@ -172,6 +172,58 @@ TEST_F(PresetLinkTest, AnAmplifierThatStopsAnsweringMakesTheApplicationFail)
     EXPECT_TRUE(controlLog().contains(QStringLiteral("Errore in LoadPresetFromString:")));
 }
 
+TEST_F(PresetLinkTest, APresetAppliedBeforeTheFirstStatusGivesItsRSettingsOnceTheAmplifierAnswers)
+{
+    // The preset's settings are those of a record never read (gain 26,
+    // mains 15, the model's voltage limits, the rest off or 0): still every
+    // one of them is the preset's.
+    addToPlant(4, Real_Device_Model::REAL_MODEL_R3_Amplifier, QStringLiteral("Source"));
+    stored(4).blnOn = true;
+    stored(4).intV0 = 30;
+    const QByteArray preset = w->BuildPresetText(4);
+    // Not answering yet, and not counted lost meanwhile.
+    control().setNumFaultConnected(1000);
+    ampsim::Amplifier &target = addEmulated(5, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
+    target.live().enabled = true;
+    target.state().power = true;
+    target.state().r.inputGain = {20, 21};
+    target.state().r.maxOutVoltage = {30, 32};
+    target.state().r.maxMainsCurrent = 10;
+    target.state().r.clipLimiter = {true, true};
+    target.state().r.gate = {true, true};
+    target.state().r.idleTime = 9;
+    ampsim::Fault silent;
+    silent.silent = true;
+    target.setFault(silent);
+    settle();
+
+    Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
+    bool accepted = false;
+    QString failure;
+    // Not taken yet: the operator is told so.
+    EXPECT_FALSE(w->LoadPresetFromString(5, preset, model, accepted, false, &failure));
+    EXPECT_TRUE(failure.contains(QStringLiteral("R-series settings"))) << failure.toStdString();
+    const int tried = target.received('R');
+
+    target.clearFault();
+    ampsim::RSettings fresh;
+    fresh.inputGain = {26, 26};
+    fresh.maxMainsCurrent = 15;
+    // The model's limits.
+    fresh.maxOutVoltage = {static_cast<quint8>(stored(4).intMaxOutputVoltage[0]),
+                           static_cast<quint8>(stored(4).intMaxOutputVoltage[1])};
+    for (int tick = 0; tick < 400 && !(target.state().r == fresh && status(5).blnInitialized); ++tick)
+        clock.advance(50);
+    for (int tick = 0; tick < 100; ++tick)
+        clock.advance(50);
+    EXPECT_EQ(target.state().r, fresh);
+    EXPECT_EQ(target.received('R') - tried, 1) << "the settings block once";
+    EXPECT_EQ(target.state().volume[0], 30);
+    EXPECT_FALSE(status(5).udtGiven.any());
+    EXPECT_EQ(status(5).intInputGain[1], 26);
+    EXPECT_EQ(status(5).intMaxMainsCurrent, 15);
+}
+
 TEST_F(PresetLinkTest, PresetSlotsAreListedSavedAndRecalled)
 {
     ampsim::Amplifier &amp = addEmulated(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);

@@ -2801,13 +2801,15 @@ namespace {
 // and loaded before it goes on line again; the window's commands off line in
 // a system built off line, then on line as master; or a system saved on line,
 // loaded and put on line as master while the amplifiers have changed a
-// volume, a gain, a mute or the power at their panels. Or on the panel of
-// the group all four are in: mute, standby and attenuation, alone or saved
-// and loaded before the network goes on line again, or saved, loaded after
-// a restart (the groups' settings are not kept in a system) and on line
-// again. Or a system of
-// amplifiers never read, saved as a program without the settings marks
-// saved it, loaded and put on line as master.
+// volume, a gain, a mute or the power at their panels; or every family's
+// panel changed after the save: the R settings (saved at what a record
+// never read holds too, or at the amplifier's own), a V/W channel muted and
+// turned, a TAVO's level the PC had set. Or on the panel of the group all
+// four are in: mute, standby and attenuation, alone or saved and loaded
+// before the network goes on line again, or saved, loaded after a restart
+// (the groups' settings are not kept in a system) and on line again. Or a
+// system of amplifiers never read, saved as a program without the settings
+// marks saved it, loaded and put on line as master.
 enum class LateAct {
     Window,
     ScheduledStandby,
@@ -2819,7 +2821,9 @@ enum class LateAct {
     Group,
     GroupSavedAndLoaded,
     GroupSavedRestartedAndLoaded,
-    UnmarkedSystemAsMaster
+    UnmarkedSystemAsMaster,
+    MasterUndoesEveryPanelFromFreshValues,
+    MasterUndoesEveryPanelFromOwnValues
 };
 
 struct LateRow
@@ -3106,6 +3110,12 @@ const LateRow kLateRows[] = {
     {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedRestartedLoadedOnLineAsMaster",
      LateAct::GroupSavedRestartedAndLoaded, 500, true},
     {"SystemOfAmplifiersNeverReadSavedWithoutMarksLoadedAsMaster", LateAct::UnmarkedSystemAsMaster, 0},
+    {"SystemOfFreshRecordValuesLoadedAsMasterUndoesEveryPanel", LateAct::MasterUndoesEveryPanelFromFreshValues, 0},
+    {"SystemOfFreshRecordValuesLoadedAsMasterUndoesEveryPanelWithAHistory",
+     LateAct::MasterUndoesEveryPanelFromFreshValues, 500},
+    {"SystemOfOwnValuesLoadedAsMasterUndoesEveryPanel", LateAct::MasterUndoesEveryPanelFromOwnValues, 0},
+    {"SystemOfOwnValuesLoadedAsMasterUndoesEveryPanelWithAHistory", LateAct::MasterUndoesEveryPanelFromOwnValues,
+     500},
 };
 
 // What each row's act is to send once the amplifiers answer, and nothing else.
@@ -3127,6 +3137,10 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
     // the PC's, but a TAVO's power, which no file gives.
     if (act == LateAct::UnmarkedSystemAsMaster)
         return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, ""}};
+    // The V/W channel unmuted before its level is given; the R settings in
+    // one block; the TAVO's level, which no status tells.
+    if (act == LateAct::MasterUndoesEveryPanelFromFreshValues || act == LateAct::MasterUndoesEveryPanelFromOwnValues)
+        return {{kVw, "m1v1"}, {kR, "R1"}, {kRDsp, "R1"}, {kTavo, "v1"}};
     return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1v1"}};
 }
 
@@ -3289,6 +3303,61 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSett
         writeFile(file, text);
         for (const PlantAmp &p : amps)
             wanted[p.id].power = p.family == ampsim::Family::TAVO;
+        ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        before = settingFrames();
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
+        break;
+    }
+    case LateAct::MasterUndoesEveryPanelFromFreshValues:
+    case LateAct::MasterUndoesEveryPanelFromOwnValues: {
+        // What a record never read holds too: gain 26, mains 15, the rest
+        // off or 0; the V/W amplifier at 0 dB. Or settings of their own
+        // (steps 5 to 10 on the V/W amplifier).
+        const bool fresh = row.act == LateAct::MasterUndoesEveryPanelFromFreshValues;
+        ampsim::RSettings freshR;
+        freshR.inputGain = {26, 26};
+        freshR.maxMainsCurrent = 15;
+        for (const PlantAmp &p : amps) {
+            ampsim::AmpState &st = amp(p.id).state();
+            if (fresh && p.family == ampsim::Family::RSeries)
+                st.r = freshR;
+            if (fresh && p.family == ampsim::Family::VW)
+                st.volume.fill(15);
+        }
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true));
+        ASSERT_TRUE(polled(3));
+        // The TAVO's level as the PC sets it: its full level, what a status
+        // that carries no level would be taken to say.
+        ASSERT_TRUE(net()->SetVolume(kTavo, 1, 0));
+        ASSERT_TRUE(polled(2));
+        for (const PlantAmp &p : amps)
+            wanted[p.id] = heldBy(p.id);
+        ASSERT_EQ(wanted[kTavo].volume[0], 0);
+        saveSystemAs(file);
+        // At the panels meanwhile: the R settings all changed (to what a
+        // record never read holds, where the amplifier held its own), a V/W
+        // channel muted and turned to step 3, the TAVO's level turned down.
+        for (const PlantAmp &p : amps) {
+            ampsim::AmpState &st = amp(p.id).state();
+            if (p.family == ampsim::Family::RSeries) {
+                if (fresh) {
+                    st.r.inputGain = {20, 21};
+                    st.r.maxMainsCurrent = 10;
+                    st.r.clipLimiter = {true, true};
+                    st.r.gate = {true, true};
+                    st.r.idleTime = 9;
+                } else {
+                    st.r = freshR;
+                }
+            } else if (p.family == ampsim::Family::VW) {
+                st.mute[0] = true;
+                st.volume[0] = 3;
+            } else {
+                st.volume[0] = 9;
+            }
+            ++amp(p.id).live().changeCounter;
+        }
+        ASSERT_TRUE(polled(2));
         ASSERT_NO_FATAL_FAILURE(loadSystem(file));
         before = settingFrames();
         ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
