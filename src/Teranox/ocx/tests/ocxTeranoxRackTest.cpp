@@ -185,7 +185,7 @@ class MovingReadingTest : public RackTest, public ::testing::WithParamInterface<
 {
 };
 
-TEST_P(MovingReadingTest, WhatTheAmplifierDecidesIsShownWithinTwoPollsAndTheOthersKeepTheirPeriod)
+TEST_P(MovingReadingTest, DecisionsShownWithinTwoPolls)
 {
     const MovingCase &c = GetParam();
     ampsim::Amplifier &moving = amp(c.id);
@@ -311,7 +311,7 @@ class CounterTest : public RackTest, public ::testing::WithParamInterface<Counte
 {
 };
 
-TEST_P(CounterTest, TheNewStateIsHandledWithinTwoPollsAndAProtectionAfterIt)
+TEST_P(CounterTest, HandledWithinTwoPolls)
 {
     const CounterCase &c = GetParam();
     if (c.kind == CounterKind::PcCommandAcross65535)
@@ -423,7 +423,7 @@ class HotScanTest : public ControlTest, public ::testing::WithParamInterface<Hot
 {
 };
 
-TEST_P(HotScanTest, EveryAmplifierThatAnswersIsFoundAndShowsItsProtectionAtItsSecondStatus)
+TEST_P(HotScanTest, FoundAndProtectionShownAtSecondStatus)
 {
     const HotCase &c = GetParam();
     QList<PlantAmp> plant(std::begin(kPlant), std::end(kPlant));

@@ -3085,36 +3085,38 @@ public:
     QObject counting;
 };
 
+// "Early": before the amplifiers' first status; "with history": their change
+// counters far ahead of a record's.
 const LateRow kLateRows[] = {
-    {"WindowCommandsBeforeTheFirstStatus", LateAct::Window, 0},
-    {"WindowCommandsBeforeTheFirstStatusOfAnAmplifierWithAHistory", LateAct::Window, 500},
-    {"ScheduledStandbyBeforeTheFirstStatus", LateAct::ScheduledStandby, 0},
-    {"ScheduledStandbyBeforeTheFirstStatusOfAnAmplifierWithAHistory", LateAct::ScheduledStandby, 500},
-    {"WindowCommandsBeforeTheFirstStatusThenOffAndOnLineAsSlave", LateAct::WindowOffAndOnLine, 0},
-    {"WindowCommandsBeforeTheFirstStatusThenOffAndOnLineAsMaster", LateAct::WindowOffAndOnLine, 500, true},
-    {"WindowCommandsBeforeTheFirstStatusSavedLoadedOnLineAsSlave", LateAct::WindowSavedAndLoaded, 0},
-    {"WindowCommandsBeforeTheFirstStatusSavedLoadedOnLineAsMaster", LateAct::WindowSavedAndLoaded, 500, true},
+    {"WindowCommandsEarly", LateAct::Window, 0},
+    {"WindowCommandsEarlyWithHistory", LateAct::Window, 500},
+    {"ScheduledStandbyEarly", LateAct::ScheduledStandby, 0},
+    {"ScheduledStandbyEarlyWithHistory", LateAct::ScheduledStandby, 500},
+    {"WindowCommandsEarlyOffOnLineAsSlave", LateAct::WindowOffAndOnLine, 0},
+    {"WindowCommandsEarlyOffOnLineAsMaster", LateAct::WindowOffAndOnLine, 500, true},
+    {"WindowCommandsEarlySavedLoadedAsSlave", LateAct::WindowSavedAndLoaded, 0},
+    {"WindowCommandsEarlySavedLoadedAsMaster", LateAct::WindowSavedAndLoaded, 500, true},
     {"SystemBuiltOffLineOnLineAsMaster", LateAct::MasterBuiltOffLine, 0},
-    {"SystemBuiltOffLineOnLineAsMasterWithAHistory", LateAct::MasterBuiltOffLine, 500},
-    {"SystemSavedOnLineLoadedOnLineAsMaster", LateAct::MasterSavedOnLine, 0},
-    {"SystemSavedOnLineLoadedOnLineAsMasterWithAHistory", LateAct::MasterSavedOnLine, 500},
-    {"SystemOfStandbyUnmuteAnd0dBLoadedAsMasterUndoesThePanels", LateAct::MasterUndoesThePanel, 0},
-    {"SystemOfStandbyUnmuteAnd0dBLoadedAsMasterUndoesThePanelsWithAHistory", LateAct::MasterUndoesThePanel, 500},
-    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatus", LateAct::Group, 0},
-    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedLoadedOnLineAsSlave", LateAct::GroupSavedAndLoaded, 0},
-    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedLoadedOnLineAsMaster", LateAct::GroupSavedAndLoaded, 500,
+    {"SystemBuiltOffLineOnLineAsMasterWithHistory", LateAct::MasterBuiltOffLine, 500},
+    {"SavedOnLineLoadedAsMaster", LateAct::MasterSavedOnLine, 0},
+    {"SavedOnLineLoadedAsMasterWithHistory", LateAct::MasterSavedOnLine, 500},
+    {"StandbyUnmuted0dBUndoPanelsAsMaster", LateAct::MasterUndoesThePanel, 0},
+    {"StandbyUnmuted0dBUndoPanelsAsMasterWithHistory", LateAct::MasterUndoesThePanel, 500},
+    {"GroupCommandsEarly", LateAct::Group, 0},
+    {"GroupCommandsEarlySavedLoadedAsSlave", LateAct::GroupSavedAndLoaded, 0},
+    {"GroupCommandsEarlySavedLoadedAsMaster", LateAct::GroupSavedAndLoaded, 500,
      true},
     // The group that set them holds nothing after the restart: nothing goes.
-    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedRestartedLoadedOnLineAsSlave",
+    {"GroupCommandsEarlySavedRestartedLoadedAsSlave",
      LateAct::GroupSavedRestartedAndLoaded, 0},
-    {"GroupMuteStandbyAndAttenuationBeforeTheFirstStatusSavedRestartedLoadedOnLineAsMaster",
+    {"GroupCommandsEarlySavedRestartedLoadedAsMaster",
      LateAct::GroupSavedRestartedAndLoaded, 500, true},
-    {"SystemOfAmplifiersNeverReadSavedWithoutMarksLoadedAsMaster", LateAct::UnmarkedSystemAsMaster, 0},
-    {"SystemOfFreshRecordValuesLoadedAsMasterUndoesEveryPanel", LateAct::MasterUndoesEveryPanelFromFreshValues, 0},
-    {"SystemOfFreshRecordValuesLoadedAsMasterUndoesEveryPanelWithAHistory",
+    {"NeverReadUnmarkedFileAsMaster", LateAct::UnmarkedSystemAsMaster, 0},
+    {"FreshValuesUndoEveryPanelAsMaster", LateAct::MasterUndoesEveryPanelFromFreshValues, 0},
+    {"FreshValuesUndoEveryPanelAsMasterWithHistory",
      LateAct::MasterUndoesEveryPanelFromFreshValues, 500},
-    {"SystemOfOwnValuesLoadedAsMasterUndoesEveryPanel", LateAct::MasterUndoesEveryPanelFromOwnValues, 0},
-    {"SystemOfOwnValuesLoadedAsMasterUndoesEveryPanelWithAHistory", LateAct::MasterUndoesEveryPanelFromOwnValues,
+    {"OwnValuesUndoEveryPanelAsMaster", LateAct::MasterUndoesEveryPanelFromOwnValues, 0},
+    {"OwnValuesUndoEveryPanelAsMasterWithHistory", LateAct::MasterUndoesEveryPanelFromOwnValues,
      500},
 };
 
@@ -3146,7 +3148,7 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
 
 } // namespace
 
-TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesTheAmplifiersOnTopOfTheirOwnSettings)
+TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
 {
     const LateRow &row = GetParam();
     for (const PlantAmp &p : amps)
