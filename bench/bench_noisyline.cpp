@@ -12,7 +12,8 @@
 // meters, statuses, the statuses asked again to confirm a difference and the
 // occasional information), the status requests among them, those asked
 // again, and how often each amplifier's status is polled (the mean period,
-// and the longest any amplifier waited); and the frames by letter.
+// and the longest any amplifier waited); the reports of an amplifier lost,
+// from On-Line on; and the frames by letter.
 //
 // Run: build/bin/bench_noisyline.
 #include "BenchSupport.h"
@@ -107,7 +108,7 @@ public:
     }
 
     void report(benchmark::State &state, const char *link, Readings readings, double flips, qint64 timeouts,
-                qint64 commands, int connected) const
+                qint64 commands, int connected, int lost) const
     {
         const qint64 polls = m_statuses - m_again;
         const double windowS = static_cast<double>(m_toMs - m_fromMs) / 1000.0;
@@ -135,15 +136,16 @@ public:
         state.counters["asked_again"] = double(m_again);
         state.counters["timeouts"] = double(timeouts);
         state.counters["connected"] = connected;
+        state.counters["reported_lost"] = lost;
         for (auto it = m_letters.begin(); it != m_letters.end(); ++it)
             std::printf("%c=%lld ", it->first, static_cast<long long>(it->second));
         std::printf("\n%s, flips %.2f, %s: %lld frames, %lld status requests (%lld asked again) in %.0f s: %.3f frames "
                     "and %.3f status requests per status poll, each amplifier polled every %.2f s (the longest "
-                    "wait %.1f s); %lld time-outs of %lld requests; %d amplifiers connected\n",
+                    "wait %.1f s); %lld time-outs of %lld requests; %d amplifiers connected, %d reports of one lost\n",
                     link, flips, readings == Readings::Moving ? "moving readings" : "steady readings", static_cast<long long>(m_frames),
                     static_cast<long long>(m_statuses), static_cast<long long>(m_again), windowS, framesPerPoll,
                     perPoll, period, static_cast<double>(longest) / 1000.0, static_cast<long long>(timeouts),
-                    static_cast<long long>(commands), connected);
+                    static_cast<long long>(commands), connected, lost);
     }
 
 private:
@@ -213,6 +215,8 @@ void BM_PollOnALine(benchmark::State &state, Readings readings, double flips)
         control->OpenDevice(id);
     }
     control->SetOnLine(true, true);
+    int lost = 0;
+    QObject::connect(control.get(), &ocxTeranox::DeviceNotConnected, [&lost] { ++lost; });
 
     Tally tally;
     ampsim::wire::FrameCutter cutter;
@@ -240,7 +244,7 @@ void BM_PollOnALine(benchmark::State &state, Readings readings, double flips)
         tally.stop(clock.monotonicMs());
     }
     tally.report(state, "serial", readings, flips, proto.NumTimeOut(100) - timeoutsBefore,
-                 proto.NumComandi(100) - requestsBefore, connected(*control));
+                 proto.NumComandi(100) - requestsBefore, connected(*control), lost);
     control.reset();
 }
 
@@ -287,6 +291,8 @@ void BM_PollOverUdp(benchmark::State &state, Readings readings, double flips)
         control->AddDevice(id, memberOf(id).model);
         control->OpenDevice(id);
     }
+    int lost = 0;
+    QObject::connect(control.get(), &ocxTeranox::DeviceNotConnected, [&lost] { ++lost; });
     Tally tally;
     QObject::connect(&bus, &ampsim::UdpBus::requestSeen,
                      [&tally](const ampsim::Request &r) { tally.frame(r, platform::monotonicMs()); });
@@ -305,7 +311,7 @@ void BM_PollOverUdp(benchmark::State &state, Readings readings, double flips)
         state.SetIterationTime(seconds);
     }
     tally.report(state, "udp", readings, flips, control->TimeoutReceived(100) - timeoutsBefore,
-                 control->PacketSent(100) - requestsBefore, connected(*control));
+                 control->PacketSent(100) - requestsBefore, connected(*control), lost);
 }
 
 BENCHMARK_CAPTURE(BM_PollOnALine, steady_clean, Readings::Steady, 0.0)->Iterations(1)->Unit(benchmark::kSecond);

@@ -800,11 +800,31 @@ private:
     // One status request of the device that got no answer at all.
     void NoteStatusMissed(qint16 intIdDevice);
     void clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, int intInARow);
+    // What a failure counted by the fault countdown was: nothing heard of the
+    // device, or replies of it that stay bad.
+    enum class Failure { Silence, BadReplies };
     // One failure of the device for the fault countdown, as a time-out counts
     // it (the body of clsamp_Timeout).
-    void CountTimeOut(qint16 intIdDevice);
-    // Lowers the fault countdown by one (the body of FailedRequest).
-    void LowerCountdown(qint16 intIdDevice);
+    void CountTimeOut(qint16 intIdDevice, Failure failure = Failure::Silence);
+    // Lowers the fault countdown by one (the body of FailedRequest). Silence
+    // takes it to 0 only once it has lasted (SilentLongEnough).
+    void LowerCountdown(qint16 intIdDevice, Failure failure = Failure::Silence);
+    // Something of the device arrived, whole or damaged, in answer to the
+    // letter: it is there.
+    void NoteAnswer(qint16 intIdDevice, quint8 letter);
+    // How long a device must have been silent, besides failing as often as
+    // the fault threshold, to be reported lost: a link time-out to its first
+    // failure, then twice what it takes from there to the threshold's last
+    // with each request waiting out its time-out back to back (5.4 s for 5).
+    // A device asked many times a second (over the network) meets the
+    // threshold's run of failures by chance on a noisy link, in minutes; one
+    // asked a few times a minute (on a shared line) has been silent that
+    // long by then.
+    qint32 SilenceMs() const;
+    // Whether nothing was heard of the device for SilenceMs() (while its
+    // statuses go unanswered, nothing of its statuses), or nothing at all
+    // since what the control learnt of it began.
+    bool SilentLongEnough(qint16 intIdDevice) const;
     // What was learnt of one device's statuses.
     struct StatusMemory
     {
@@ -813,11 +833,16 @@ private:
         bool pending = false; // a row of it awaits a second status agreeing
         qint32 counter = -1;  // change counter of the last status decoded
         bool askedAgain = false; // asked again since the device's last own poll turn
-        // Status requests in a row that got no answer at all: as many as the
-        // fault threshold is a device whose statuses do not arrive. A damaged
-        // status is an answer (only the amplifier asked answers on its line,
-        // only the one at its address over the network), so it starts the
-        // count again; so does a whole one.
+        // Status requests in a row that got no answer at all. A device whose
+        // statuses do not arrive is silent, however much else it answers:
+        // twice the fault threshold less one of them in a row (as many as
+        // silence takes when asked back to back, SilenceMs) tell so. Over the
+        // network statuses are asked several times a second, and noise that
+        // keeps one request in a dozen from its answer makes runs of the
+        // threshold's length within minutes. A damaged status is an answer
+        // (only the amplifier asked answers on its line, only the one at its
+        // address over the network), so it starts the count again; so does a
+        // whole one.
         int missed = 0;
         // Damaged statuses since the last whole one: SpoiledFactor times the
         // fault threshold is a device whose statuses never arrive whole. A
@@ -826,6 +851,10 @@ private:
         static constexpr int SpoiledFactor = 8;
         int spoiled = 0;
         bool badPending = false; // the last request ended by a bad reply
+        // Platform ticks of the device's last answer of any kind, and of its
+        // last status, whole or damaged.
+        std::optional<quint32> heardAt;
+        std::optional<quint32> statusHeardAt;
     };
     QHash<qint16, StatusMemory> m_statusMemory;
     // The queue's request of the device's channel put first (ocxTeranoxQueue.cpp);

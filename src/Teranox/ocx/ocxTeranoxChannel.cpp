@@ -3,9 +3,12 @@
 // protocol object's time-out and communication-error events.
 #include "ocxTeranox.h"
 
+#include "Clock.h"
 #include "CommChannels.h"
 #include "Wait.h"
 #include "clsProtocol.h"
+
+#include <algorithm>
 
 namespace {
 const QString kCom = QStringLiteral("COM:");
@@ -95,15 +98,44 @@ void ocxTeranox::FailedRequest(qint16 intIdDevice)
     });
 }
 
-void ocxTeranox::LowerCountdown(qint16 intIdDevice)
+void ocxTeranox::LowerCountdown(qint16 intIdDevice, Failure failure)
 {
     Amplifiers *rec = findDevice(intIdDevice);
     if (!rec || rec->intConnected < 1)
+        return;
+    // A run of failures is silence, not chance, only once it has lasted:
+    // until then the countdown waits at its last step.
+    if (rec->intConnected == 1 && failure == Failure::Silence && !SilentLongEnough(intIdDevice))
         return;
     if (--rec->intConnected == 0) {
         rec->blnAnswering = false;
         raise(&ocxTeranox::DeviceNotConnected, intIdDevice);
     }
+}
+
+void ocxTeranox::NoteAnswer(qint16 intIdDevice, quint8 letter)
+{
+    if (!findDevice(intIdDevice))
+        return;
+    StatusMemory &m = m_statusMemory[intIdDevice];
+    m.heardAt = platform::GetTickCount();
+    if (letter == 'S')
+        m.statusHeardAt = m.heardAt;
+}
+
+qint32 ocxTeranox::SilenceMs() const
+{
+    return (2 * std::max(m_intNumFaultConnected - 1, 0) + 1) * clsProtocol::RequestTimeOutMs;
+}
+
+bool ocxTeranox::SilentLongEnough(qint16 intIdDevice) const
+{
+    // A device never heard has no silence to time: its failures alone count.
+    const auto it = m_statusMemory.constFind(intIdDevice);
+    if (it == m_statusMemory.cend())
+        return true;
+    const std::optional<quint32> &heard = StatusesArrive(intIdDevice) ? it->heardAt : it->statusHeardAt;
+    return !heard || platform::tickElapsed(*heard, platform::GetTickCount()) >= static_cast<quint32>(SilenceMs());
 }
 
 void ocxTeranox::clsamp_Timeout(qint16 intIdDevice, const QString &strCommand)
@@ -118,13 +150,13 @@ void ocxTeranox::clsamp_Timeout(qint16 intIdDevice, const QString &strCommand)
     });
 }
 
-void ocxTeranox::CountTimeOut(qint16 intIdDevice)
+void ocxTeranox::CountTimeOut(qint16 intIdDevice, Failure failure)
 {
     // An amplifier whose statuses do not arrive is not answering, whatever
-    // else it answers: its next failure reports it lost.
+    // else it answers: its countdown goes to its last step.
     if (Amplifiers *rec = findDevice(intIdDevice); rec && !StatusesArrive(intIdDevice) && rec->intConnected > 1)
         rec->intConnected = 1;
-    survive([&] { LowerCountdown(intIdDevice); });
+    survive([&] { LowerCountdown(intIdDevice, failure); });
     Amplifiers *rec = findDevice(intIdDevice);
     if (!rec)
         return; // removed by a handler of DeviceNotConnected

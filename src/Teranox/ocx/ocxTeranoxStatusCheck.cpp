@@ -411,6 +411,9 @@ void ocxTeranox::installReplyChecks()
 
 bool ocxTeranox::ReplyIsWhole(qint16 intIdDevice, quint8 letter, const QByteArray &params)
 {
+    // What arrives in its name from where it answers shows the device is
+    // there, whole or not.
+    NoteAnswer(intIdDevice, letter);
     // Nothing of a device the table lacks is taken outside a scan: its reply
     // serves discovery (which channel answers for the id) and no more.
     if (!m_blnScanning && !findDevice(intIdDevice))
@@ -475,7 +478,7 @@ bool ocxTeranox::StatusesArrive(qint16 intIdDevice) const
 {
     const auto it = m_statusMemory.constFind(intIdDevice);
     return it == m_statusMemory.cend()
-           || (it->missed < m_intNumFaultConnected
+           || (it->missed < 2 * m_intNumFaultConnected - 1
                && it->spoiled < StatusMemory::SpoiledFactor * m_intNumFaultConnected);
 }
 
@@ -490,6 +493,7 @@ void ocxTeranox::clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, 
     trapped("clsamp_BadReply", [&] {
         if (m_LoadingPreset || !findDevice(intIdDevice))
             return;
+        NoteAnswer(intIdDevice, static_cast<quint8>(strCommand.isEmpty() ? 0 : strCommand.at(0).toLatin1()));
         StatusMemory &m = m_statusMemory[intIdDevice];
         m.badPending = true;
         if (strCommand == QLatin1String("S")) {
@@ -500,9 +504,14 @@ void ocxTeranox::clsamp_BadReply(qint16 intIdDevice, const QString &strCommand, 
         // many bad replies in a row as spoiled statuses tell that statuses do
         // not arrive (a TAVO's long replies, on a line losing a byte in
         // fifty, come bad three times in four), each further one counts as a
-        // time-out.
-        if (intInARow > StatusMemory::SpoiledFactor * m_intNumFaultConnected || !StatusesArrive(intIdDevice)) {
-            CountTimeOut(intIdDevice);
+        // time-out. So does any while its statuses go unanswered.
+        const int badLimit = StatusMemory::SpoiledFactor * m_intNumFaultConnected;
+        if (intInARow > badLimit || m.spoiled >= badLimit) {
+            CountTimeOut(intIdDevice, Failure::BadReplies);
+            return;
+        }
+        if (!StatusesArrive(intIdDevice)) {
+            CountTimeOut(intIdDevice, Failure::Silence);
             return;
         }
         // The request reached its amplifier and it answered, damaged on the

@@ -6,6 +6,10 @@
 // of its own request; an amplifier whose replies all come too late is
 // reported lost, the others never; once the relay is clean, every record is
 // what its amplifier holds.
+// And a large network behind a gateway to a noisy serial segment, on loopback
+// and the fake clock for minutes of its time: no amplifier that answers is
+// reported lost, one that falls silent is.
+#include "Clock.h"
 #include "LineNoise.h"
 #include "NoisyPlant.h"
 #include "UdpBus.h"
@@ -52,6 +56,19 @@ const RelayCase kRelays[] = {
 
 constexpr quint16 kFirstHost = 10;
 
+// A network of 99 amplifiers, the three families in turn, as the largest
+// plants have them.
+constexpr qint16 kLargeNetwork = 99;
+
+PlantAmp largeNetworkMember(qint16 id)
+{
+    switch (id % 3) {
+    case 0: return {id, Family::TAVO, Model::REAL_MODEL_TAVO, false};
+    case 1: return {id, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, false};
+    default: return {id, Family::VW, Model::REAL_MODEL_V_Amplifier, false};
+    }
+}
+
 class DatagramPlant : public ::testing::Test
 {
 protected:
@@ -59,7 +76,12 @@ protected:
     // as slave through the relay.
     void start(const ampsim::DatagramNoise &noise, int amplifiers = static_cast<int>(std::size(kPlant)))
     {
-        plant = plantOf(amplifiers);
+        startPlant(noise, plantOf(amplifiers));
+    }
+    // These amplifiers on line as slave through the relay.
+    void startPlant(const ampsim::DatagramNoise &noise, std::vector<PlantAmp> members)
+    {
+        plant = std::move(members);
         const quint16 port = testenv::freeUdpPort();
         for (const PlantAmp &p : plant) {
             ampsim::Amplifier *a =
@@ -69,11 +91,18 @@ protected:
             before.take(*a);
         }
         ASSERT_TRUE(bus.listenForBroadcasts(QHostAddress(QStringLiteral("127.0.0.250")), port));
-        QObject::connect(&bus, &ampsim::UdpBus::requestSeen, [this](const ampsim::Request &r) { requests.append(r); });
+        QObject::connect(&bus, &ampsim::UdpBus::requestSeen, [this](const ampsim::Request &r) {
+            if (keepRequests)
+                requests.append(r);
+        });
         bus.setNoise(noise);
         control = std::make_unique<ocxTeranox>(); // its serial port does not open here
         useUdpLoopback(*control, net, port);
         raised.attach(*control);
+        QObject::connect(control.get(), &ocxTeranox::DeviceNotConnected, [this](qint16 id) {
+            if (!lostAt.contains(id))
+                lostAt.insert(id, platform::monotonicMs());
+        });
         for (const PlantAmp &p : plant) {
             control->AddDevice(p.id, p.model);
             control->OpenDevice(p.id);
@@ -99,12 +128,16 @@ protected:
     }
 
     std::vector<PlantAmp> plant;
+    // Set before start(), the run goes on the fake clock.
+    std::unique_ptr<platform::FakeClock> clock;
     ampsim::UdpBus bus;
     FakeNetworkAlive net;
     std::unique_ptr<ocxTeranox> control;
+    bool keepRequests = true; // a long run only counts them
     QList<ampsim::Request> requests;
     Before before;
     Raised raised;
+    QHash<qint16, qint64> lostAt; // when each was first reported lost, on the platform clock
 };
 
 class NoisyDatagramTest : public DatagramPlant, public ::testing::WithParamInterface<RelayCase>
@@ -262,5 +295,94 @@ TEST_P(EarlyCommandsTest, WhatTheOperatorGaveIsHeldOnceAndNothingElseIsSent)
 
 INSTANTIATE_TEST_SUITE_P(Relay, EarlyCommandsTest, ::testing::ValuesIn(kEarly),
                          [](const ::testing::TestParamInfo<EarlyCase> &i) { return std::string(i.param.name); });
+
+// A gateway to a noisy serial segment in front of a large network: bits
+// flipped in requests and replies alike. Each amplifier is asked some twenty
+// times a second, so runs of five unanswered requests come by chance every
+// few minutes somewhere on the network; no amplifier that answers may be
+// reported lost for them. One that falls silent is reported all the same,
+// within twice the time it took when the countdown counted failures alone.
+struct GatewayCase
+{
+    const char *name;
+    double flips; // per byte, both ways
+    quint32 seed;
+    int minutes; // of the fake clock, before one amplifier falls silent
+};
+
+void PrintTo(const GatewayCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const GatewayCase kGateways[] = {
+    {"clean", 0, 51, 1},
+    {"flips1in100BothWays", 0.01, 52, 10},
+};
+
+// An amplifier that fell silent was reported lost this long after, when only
+// its failures were counted (R series, on a network address of its own).
+constexpr qint64 kSilentReportedBeforeMs = 3200;
+
+class NoisyGatewayTest : public DatagramPlant, public ::testing::WithParamInterface<GatewayCase>
+{
+};
+
+TEST_P(NoisyGatewayTest, NoAmplifierThatAnswersIsReportedLostAndOneThatFallsSilentIs)
+{
+    clock = std::make_unique<platform::FakeClock>();
+    // Loopback carries a datagram at once: the event loop turns often enough
+    // for a reply to be in before the next tick, as on the real clock.
+    platform::Timer turn;
+    turn.start(5);
+    ampsim::DatagramNoise noise;
+    noise.flips = GetParam().flips;
+    noise.towards = ampsim::Towards::Both;
+    noise.seed = GetParam().seed;
+    keepRequests = false;
+    std::vector<PlantAmp> network;
+    for (qint16 id = 1; id <= kLargeNetwork; ++id)
+        network.push_back(largeNetworkMember(id));
+    startPlant(noise, std::move(network));
+    const auto statuses = [&] {
+        int n = 0;
+        for (qint16 id = 1; id <= kLargeNetwork; ++id)
+            n += bus.amplifier(id)->received('S');
+        return n;
+    };
+    const auto lostIds = [&] {
+        QStringList ids;
+        for (auto it = lostAt.cbegin(); it != lostAt.cend(); ++it)
+            ids << QStringLiteral("%1 at %2 s").arg(it.key()).arg(double(it.value()) / 1000.0);
+        return ids.join(QStringLiteral(", ")).toStdString();
+    };
+    const qint64 soakMs = GetParam().minutes * 60000LL;
+    while (clock->monotonicMs() < soakMs)
+        clock->advance(1000);
+    EXPECT_TRUE(lostAt.isEmpty()) << "reported lost: " << lostIds();
+    for (qint16 id = 1; id <= kLargeNetwork; ++id)
+        EXPECT_TRUE(control->IsConnected(id)) << id;
+    EXPECT_GT(statuses(), GetParam().minutes * 60 * kLargeNetwork) << "each asked its status every second at least";
+    if (GetParam().flips > 0) {
+        EXPECT_GT(bus.noiseCounts(ampsim::Towards::Amplifiers).flips, statuses() / 10) << "requests were hit";
+        EXPECT_GT(bus.noiseCounts(ampsim::Towards::Pc).flips, statuses() / 10) << "replies were hit";
+    }
+
+    constexpr qint16 kSilent = 49;
+    ampsim::Fault silent;
+    silent.silent = true;
+    bus.amplifier(kSilent)->setFault(silent);
+    const qint64 from = clock->monotonicMs();
+    while (!lostAt.contains(kSilent) && clock->monotonicMs() - from < 60000)
+        clock->advance(10);
+    ASSERT_TRUE(lostAt.contains(kSilent)) << "the silent amplifier reported lost";
+    const qint64 took = lostAt.value(kSilent) - from;
+    RecordProperty("silentReportedAfterMs", static_cast<int>(took));
+    EXPECT_LE(took, 2 * kSilentReportedBeforeMs);
+    EXPECT_EQ(lostAt.size(), 1) << "reported lost: " << lostIds();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gateway, NoisyGatewayTest, ::testing::ValuesIn(kGateways),
+                         [](const ::testing::TestParamInfo<GatewayCase> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -55,14 +55,16 @@ const NoiseCase kNoise[] = {
     {"allAtOnceAtHalfTheRatesBothWays", noiseOf(0.005, 0.005, 0.05, 34, Towards::Both), 8000},
 };
 
-class NoisyLineTest : public ControlTest, public ::testing::WithParamInterface<NoiseCase>
+// The plant on a line with the noise of its case, the poll running.
+template <typename Case>
+class NoisyLine : public ControlTest, public ::testing::WithParamInterface<Case>
 {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
+        const ampsim::LineNoise &noise = this->GetParam().noise;
         putPlantOnLine(*serial, *control, &before);
-        const ampsim::LineNoise &noise = GetParam().noise;
         const auto way = [&](Towards to) { return ampsim::noiseGoes(noise.towards, to) ? noise : ampsim::LineNoise{}; };
         toPc = ampsim::LineNoiseFilter(way(Towards::Pc), 1);
         toAmplifiers = ampsim::LineNoiseFilter(way(Towards::Amplifiers), 2);
@@ -105,6 +107,8 @@ protected:
     Raised raised;
 };
 
+using NoisyLineTest = NoisyLine<NoiseCase>;
+
 TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmplifiers)
 {
     runUntil(GetParam().statuses / 2);
@@ -132,5 +136,54 @@ TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmp
 
 INSTANTIATE_TEST_SUITE_P(Line, NoisyLineTest, ::testing::ValuesIn(kNoise),
                          [](const ::testing::TestParamInfo<NoiseCase> &i) { return std::string(i.param.name); });
+
+// One amplifier of the line falls silent: it is reported lost within twice
+// the time it took when the countdown counted failures alone, whatever the
+// noise does to the others' share of the line; nothing else is.
+struct SilenceCase
+{
+    const char *name;
+    ampsim::LineNoise noise;
+    qint64 reportedBeforeMs; // when failures alone were counted
+};
+
+void PrintTo(const SilenceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const SilenceCase kSilences[] = {
+    {"clean", noiseOf(0, 0, 0, 40), 4000},
+    {"flips1in100BothWays", noiseOf(0.01, 0, 0, 41, Towards::Both), 5280},
+};
+
+using SilentAmplifierTest = NoisyLine<SilenceCase>;
+
+TEST_P(SilentAmplifierTest, IsReportedLostSoonAndAloneOnTheLine)
+{
+    runUntil(300); // every amplifier read, a few times
+    ASSERT_TRUE(raised.lost.isEmpty());
+    constexpr qint16 kSilent = 5;
+    qint64 lostAt = -1;
+    QObject::connect(control.get(), &ocxTeranox::DeviceNotConnected, [&](qint16 id) {
+        if (id == kSilent && lostAt < 0)
+            lostAt = clock->monotonicMs();
+    });
+    ampsim::Fault silent;
+    silent.silent = true;
+    amp(kSilent).setFault(silent);
+    const qint64 from = clock->monotonicMs();
+    while (lostAt < 0 && clock->monotonicMs() - from < 120000) {
+        clock->advance(10);
+        events.list.clear();
+    }
+    ASSERT_GE(lostAt, 0) << "reported lost";
+    RecordProperty("silentReportedAfterMs", static_cast<int>(lostAt - from));
+    EXPECT_LE(lostAt - from, 2 * GetParam().reportedBeforeMs);
+    EXPECT_EQ(raised.lost, QSet<qint16>{kSilent});
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, SilentAmplifierTest, ::testing::ValuesIn(kSilences),
+                         [](const ::testing::TestParamInfo<SilenceCase> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -738,27 +738,40 @@ TEST_F(StatusCheckTest, ADamagedReplyIsAnAnswerOnlySilenceCountsDown)
 {
     // Threshold 5. Each letter is one request of amplifier 12: T got no
     // answer at all (noise kept the request from it), D was answered but
-    // damaged on the way back (a wrong checksum). Only a run of five time-outs
-    // with no answer between reports the amplifier lost, on the line as over
+    // damaged on the way back (a wrong checksum), m is a level meter answered
+    // whole. Only a run of five time-outs with no answer between, and 5.4 s
+    // with nothing heard (a time-out, then twice the four more the threshold
+    // allows, back to back), reports the amplifier lost, on the line as over
     // the network.
     auto &amp = knownAmplifier(12);
     const QString udp = QStringLiteral("127.0.0.12:8002");
     const QByteArray fourThenDamaged = QByteArray("TTTTD").repeated(8);
+    const QByteArray eightThenDamaged = QByteArray("TTTTTTTTD").repeated(5);
+    const QByteArray nine(9, 'T');
     struct Case
     {
         const char *name;
         QString channel;
         char letter;
         QByteArray outcomes;
+        int timeOutMs; // how long each T waits for its answer
         int lostAt; // the outcome (from 1) that reports it, 0: never
     };
     const QList<Case> cases = {
-        {"statuses, four time-outs between damaged ones", COM, 'S', fourThenDamaged, 0},
-        {"meters, four time-outs between damaged ones", COM, 'L', fourThenDamaged, 0},
-        {"damaged, then silent", COM, 'S', "DTDTDTTTTT", 10},
-        {"silent", COM, 'L', "TTTTT", 5},
-        {"statuses over the network", udp, 'S', fourThenDamaged, 0},
-        {"silent over the network", udp, 'S', "DTTTTT", 6},
+        {"statuses, four time-outs between damaged ones", COM, 'S', fourThenDamaged, 601, 0},
+        {"meters, four time-outs between damaged ones", COM, 'L', fourThenDamaged, 601, 0},
+        {"damaged, then silent", COM, 'S', "DTDTD" + nine, 601, 14},
+        // Asked again as soon as a request times out: a run of five is no
+        // silence yet, nine are.
+        {"silent, asked often", COM, 'L', nine, 601, 9},
+        // Asked a few times a minute, as on a line of many: five are.
+        {"silent, asked seldom", COM, 'L', "TTTTT", 1500, 5},
+        // Level meters tell nothing of statuses that go unanswered: the
+        // ninth in a row reports it, however seldom they are asked.
+        {"statuses unanswered, level meters answered between", COM, 'S', QByteArray("Tm").repeated(10), 1500, 17},
+        {"statuses over the network", udp, 'S', fourThenDamaged, 601, 0},
+        {"meters over the network, eight time-outs between damaged ones", udp, 'L', eightThenDamaged, 601, 0},
+        {"silent over the network", udp, 'S', "D" + nine, 601, 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -773,11 +786,14 @@ TEST_F(StatusCheckTest, ADamagedReplyIsAnAnswerOnlySilenceCountsDown)
         events.list.clear();
         int lostAt = 0;
         for (int i = 0; i < c.outcomes.size() && lostAt == 0; ++i) {
-            clsProtocolProbe(proto()).markInFlight(c.channel, c.letter, 12);
-            if (c.outcomes.at(i) == 'D') {
+            const char outcome = c.outcomes.at(i);
+            clsProtocolProbe(proto()).markInFlight(c.channel, outcome == 'm' ? 'L' : c.letter, 12);
+            if (outcome == 'D') {
                 clsProtocolProbe(proto()).receive(ampsim::wire::encode(12, c.letter, amp.statusText(), true), from);
+            } else if (outcome == 'm') {
+                clsProtocolProbe(proto()).receive(ampsim::wire::encode(12, 'L', "R0" + QByteArray(8, '0')), from);
             } else {
-                clock->advance(601);
+                clock->advance(c.timeOutMs);
                 EXPECT_TRUE(proto().ChannelStatusReady(c.channel));
             }
             platform::processPendingEvents();
