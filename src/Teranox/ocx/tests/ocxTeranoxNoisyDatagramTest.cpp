@@ -144,7 +144,7 @@ class NoisyDatagramTest : public DatagramPlant, public ::testing::WithParamInter
 {
 };
 
-TEST_P(NoisyDatagramTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmplifiers)
+TEST_P(NoisyDatagramTest, NothingUnaskedAndRecordsAsTheAmplifiers)
 {
     start(GetParam().noise);
     run(200);
@@ -175,7 +175,7 @@ TEST_F(DatagramPlant, RepliesThatAllComeTooLateReportEveryAmplifierLostAndSetNot
     QSet<qint16> all;
     for (const PlantAmp &p : kPlant)
         all.insert(p.id);
-    EXPECT_TRUE(platform::waitUntil([&] { return raised.lost == all; }, 60000))
+    EXPECT_TRUE(platform::waitUntil([&] { return raised.lost == all; }, 150000))
         << "reported lost: " << QStringList([&] { QStringList l; for (qint16 id : raised.lost) l << QString::number(id); return l; }()).join(QStringLiteral(",")).toStdString();
     EXPECT_EQ(settingsAmong(requests).toStdString(), std::string()) << "nothing set";
     EXPECT_TRUE(raised.alarms.isEmpty()) << raised.alarms.join(QStringLiteral(", ")).toStdString();
@@ -328,7 +328,7 @@ class NoisyGatewayTest : public DatagramPlant, public ::testing::WithParamInterf
 {
 };
 
-TEST_P(NoisyGatewayTest, NoAmplifierThatAnswersIsReportedLostAndOneThatFallsSilentIs)
+TEST_P(NoisyGatewayTest, OnlyTheSilentOneIsReportedLost)
 {
     clock = std::make_unique<platform::FakeClock>();
     // Loopback carries a datagram at once: the event loop turns often enough

@@ -109,7 +109,7 @@ protected:
 
 using NoisyLineTest = NoisyLine<NoiseCase>;
 
-TEST_P(NoisyLineTest, NothingIsSetOrTakenThatNobodyAskedAndTheRecordsEndAsTheAmplifiers)
+TEST_P(NoisyLineTest, NothingUnaskedAndRecordsAsTheAmplifiers)
 {
     runUntil(GetParam().statuses / 2);
     askMuteAndVolume(*control);
