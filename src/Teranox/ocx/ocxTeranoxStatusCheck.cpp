@@ -343,8 +343,9 @@ Reading readStatus(Family family, const QByteArray &now, const QByteArray &confi
         }
         return all;
     };
-    const auto same = [&](const QByteArray &other) {
-        return [&](const DecisionRow &row) { return decided(row, now) == decided(row, other); };
+    const auto same = [&now](const QByteArray &other) {
+        const QByteArray *o = &other;
+        return [&now, o](const DecisionRow &row) { return decided(row, now) == decided(row, *o); };
     };
     for (const DecisionRow::Group group : {DecisionRow::Settings, DecisionRow::Processor}) {
         const bool asConfirmed = known && groupWhere(group, same(confirmed));
