@@ -344,8 +344,9 @@ TEST_F(LogFixture, ArchivesAreKeptUpToTheirTotalTheOldestRemovedFirst)
         ASSERT_EQ(QStringList(kept.keys()).size(), newest.size());
         for (const QString &p : newest)
             ASSERT_TRUE(kept.contains(p)) << "round " << round << ": " << p.toStdString();
-        if (kept.size() < made.size())
+        if (kept.size() < made.size()) {
             ASSERT_GT(total + sizeOf.value(made.at(made.size() - kept.size() - 1)), bound) << "round " << round;
+        }
     }
     EXPECT_GE(made.size(), 28);
     EXPECT_LT(archivesNow().size(), made.size());

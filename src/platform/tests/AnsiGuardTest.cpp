@@ -86,8 +86,9 @@ TEST_P(AnsiGuardEdits, RefusedWhereTypedOrKept)
     QCoreApplication::processEvents();
     EXPECT_EQ(withCursor(box), QString::fromUtf8(e.after));
     EXPECT_EQ(messages(ui), e.named ? QStringList{codePageWarning(e.named)} : QStringList());
-    if (e.named)
+    if (e.named) {
         EXPECT_EQ(ui.shown().front().icon, MsgIcon::Exclamation);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -287,8 +287,8 @@ TEST_P(ControlUdpScanTest, EveryAmplifierThatAnswersWithinTheLinkTimeOutIsFound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, ControlUdpScanTest,
-                         ::testing::Values(ScanCase{"ten", 10}, ScanCase{"ninetyNine", 99},
-                                           ScanCase{"tenHotSteady", 10, true},
+                         ::testing::Values(ScanCase{"ten", 10, false, {}}, ScanCase{"ninetyNine", 99, false, {}},
+                                           ScanCase{"tenHotSteady", 10, true, {}},
                                            ScanCase{"tenHotAlternating", 10, true, ampsim::MotionKind::Alternate},
                                            ScanCase{"tenHotAtRandom", 10, true, ampsim::MotionKind::Random}),
                          [](const ::testing::TestParamInfo<ScanCase> &i) { return std::string(i.param.name); });

@@ -271,17 +271,20 @@ TEST_P(EarlyCommandsTest, WhatTheOperatorGaveIsHeldOnceAndNothingElseIsSent)
         EXPECT_FALSE(rec.udtGiven.any()) << "nothing left to give";
         EXPECT_TRUE(rec.Mute(1));
         // A TAVO's status tells no level: its record shows the one it took.
-        if (p.family == Family::TAVO)
+        if (p.family == Family::TAVO) {
             EXPECT_EQ(rec.Volume(1), earlyLevel(p.family));
+        }
         for (qint16 ch = 1; ch <= rec.intNChannel && p.family != Family::TAVO; ++ch) {
             const auto i = static_cast<std::size_t>(ch - 1);
             EXPECT_EQ(rec.Mute(ch), a.state().mute[i]) << "channel " << ch;
             // A muted V/W channel's record keeps the level it is to get back.
-            if (!(p.family == Family::VW && a.state().mute[i]))
+            if (!(p.family == Family::VW && a.state().mute[i])) {
                 EXPECT_EQ(rec.Volume(ch), recordVolume(p.family, a.state().volume[i])) << "channel " << ch;
+            }
         }
-        if (p.family != Family::TAVO)
+        if (p.family != Family::TAVO) {
             EXPECT_EQ(rec.blnOn, a.state().power);
+        }
         if (p.family == Family::RSeries) {
             EXPECT_EQ(rec.intInputGain[0], a.state().r.inputGain[0]);
             EXPECT_EQ(rec.intMaxMainsCurrent, a.state().r.maxMainsCurrent);

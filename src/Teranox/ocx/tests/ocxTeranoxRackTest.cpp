@@ -372,8 +372,9 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
     const int ms = msUntil(handled, 20 * int(period.value(c.id)));
     EXPECT_GE(ms, 0) << "handled";
     EXPECT_LE(ms, 2 * period.value(c.id)) << "within two of its status polls";
-    if (c.kind == CounterKind::PcCommandAcross65535 || c.kind == CounterKind::SwapOffLineThenOnLine)
+    if (c.kind == CounterKind::PcCommandAcross65535 || c.kind == CounterKind::SwapOffLineThenOnLine) {
         EXPECT_EQ(amp(c.id).state().volume[0], c.kind == CounterKind::SwapOffLineThenOnLine ? 1 : 7) << "not pushed";
+    }
     if (c.kind == CounterKind::SpareOfAnotherModel) {
         EXPECT_EQ(mismatches.count(c.id), 1);
     } else {

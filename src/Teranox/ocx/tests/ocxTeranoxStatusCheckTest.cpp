@@ -299,8 +299,9 @@ TEST_F(StatusCheckTest, AStatusDifferingOnlyInReadingsIsTakenAtOnce)
         EXPECT_FALSE(probe().statusHeld(id));
         EXPECT_FALSE(probe().queued(COM).contains(std::tuple{id, ProtocolCmd::ProtocolCmd_GetStatus, qint16(0)}))
             << "not asked again";
-        if (c.shown)
+        if (c.shown) {
             EXPECT_TRUE(c.shown(record(id))) << "shown from the status";
+        }
         EXPECT_EQ(setCommands(amp), QByteArray());
         EXPECT_EQ(events.count(QStringLiteral("StatusManuallyChanged")), 0);
     }
@@ -609,8 +610,9 @@ TEST_F(StatusCheckTest, TheFirstStatusesTakeWhatTheyAgreeOnAndRaiseNothingSeenOn
         answerStatus(id, amp.statusText());
         EXPECT_EQ(record(id).blnInitialized, c.takenAtTheSecond);
         EXPECT_TRUE(probe().statusHeld(id)) << "what differed is asked again";
-        if (c.quiet)
+        if (c.quiet) {
             EXPECT_TRUE(c.quiet(record(id)));
+        }
         for (const char *event : {"TemperatureTreshold 0", "Protection 1", "Protection 2", "MismatchFound"})
             EXPECT_EQ(events.count(QString::fromLatin1(event)), 0) << event;
         for (const typeEvent &e : record(id).arrEvents)
@@ -619,8 +621,9 @@ TEST_F(StatusCheckTest, TheFirstStatusesTakeWhatTheyAgreeOnAndRaiseNothingSeenOn
         answerStatus(id, amp.statusText()); // the same again: all of it agreed
         EXPECT_TRUE(record(id).blnInitialized);
         EXPECT_FALSE(probe().statusHeld(id));
-        if (c.family != Family::TAVO) // whose status carries no volume
+        if (c.family != Family::TAVO) { // whose status carries no volume
             EXPECT_EQ(record(id).intV0, c.family == Family::VW ? 30 - 2 * amp.state().volume[0] : amp.state().volume[0]);
+        }
         EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
         control->RemoveDevice(id);
         settle();

@@ -233,8 +233,9 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
         // Saved, the asked volume is what the record is to hold.
         Amplifiers given;
         control->ReadGivenStatus(id, given);
-        if (!r.slaveAgain)
+        if (!r.slaveAgain) {
             EXPECT_EQ(given.intV0, r.silentVolume || r.volume ? 7 : 0);
+        }
     }
 }
 

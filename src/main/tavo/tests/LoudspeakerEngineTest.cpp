@@ -203,8 +203,9 @@ TEST_F(LoudspeakerEngineTest, StepsThatCannotBeComputedLeaveTheirBoxesAndSayWhy)
         EXPECT_EQ(found->cause, c.cause ? b.*c.cause : nullptr);
         EXPECT_EQ(found->why, QString::fromLatin1(c.why));
         EXPECT_EQ((b.*c.result)->text(), before);
-        if (c.alsoKept)
+        if (c.alsoKept) {
             EXPECT_EQ((b.*c.alsoKept)->text(), alsoBefore);
+        }
         // Until the boxes hold a model every step computes, nothing may go.
         const SpeakerOutcome refused = engine->refusal({});
         ASSERT_TRUE(refused);

@@ -566,8 +566,9 @@ TEST_F(TavoDialogTest, LoudspeakerRefusesAModelItCannotSendUntilTheBoxesHoldOne)
             EXPECT_TRUE(label->text().startsWith(reason)) << label->text().toStdString();
             EXPECT_TRUE(label->text().endsWith(QStringLiteral(". Please verify and retry")));
             EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "the reason shows whole";
-            if (c.enter)
+            if (c.enter) {
                 EXPECT_EQ(boxTexts(d), typed) << "the boxes show what was typed, and nothing went";
+            }
             // Apply refuses alike.
             click(d, "cmdConfirm");
             EXPECT_EQ(amp->receivedTotal(), 0);

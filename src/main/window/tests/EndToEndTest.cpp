@@ -3197,8 +3197,9 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         before = settingFrames();
         for (const PlantAmp &p : amps)
             amp(p.id).clearFault();
-        if (row.act == LateAct::WindowOffAndOnLine || row.act == LateAct::WindowSavedAndLoaded)
+        if (row.act == LateAct::WindowOffAndOnLine || row.act == LateAct::WindowSavedAndLoaded) {
             ASSERT_NO_FATAL_FAILURE(goOnLine(true, row.master));
+        }
         break;
     case LateAct::MasterBuiltOffLine:
         ASSERT_NO_FATAL_FAILURE(actInTheWindows());
@@ -3390,8 +3391,9 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
     for (const PlantAmp &p : amps) {
         Amplifiers a;
         net()->ReadStatus(p.id, a);
-        if (p.family != ampsim::Family::TAVO) // a TAVO record counts it on while ready
+        if (p.family != ampsim::Family::TAVO) { // a TAVO record counts it on while ready
             EXPECT_EQ(a.blnOn, wanted[p.id].power) << p.name << ": the record shows its power";
+        }
         EXPECT_FALSE(a.udtGiven.any()) << p.name << ": nothing left to give";
         EXPECT_FALSE(a.udtGroupMissed.any()) << p.name << ": nothing its group set left to give";
     }

@@ -173,8 +173,9 @@ TEST_F(PanelTest, CaptionsFitInsideTheFrameAndKeepClearOfEachOther)
             EXPECT_GE(c.place.top(), frame.top()) << what;
             EXPECT_LT(c.place.bottom(), frame.bottom()) << what;
             for (const Vexavisualcommander::Caption &other : captions) {
-                if (other.led != c.led)
+                if (other.led != c.led) {
                     EXPECT_FALSE(c.place.intersects(other.place)) << what << " / " << other.text.toStdString();
+                }
                 EXPECT_FALSE(c.place.intersects(panel.led(other.led)->geometry())) << what;
             }
         }
