@@ -4,6 +4,8 @@
 // whose replies come late or stay bad.
 #include "ControlFixture.h"
 
+#include <functional>
+
 using Family = ampsim::Family;
 using Model = Real_Device_Model;
 
@@ -204,6 +206,105 @@ TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNo
         EXPECT_EQ(setCommands(amp).replace('m', ""), QByteArray()) << "no record pushed back";
         EXPECT_TRUE(amp.state().mute[0]);
         EXPECT_TRUE(record(c.id).Mute(1));
+        EXPECT_FALSE(record(c.id).udtGiven.any());
+    }
+}
+
+// An amplifier that acknowledged a mute yet does not hold it: the statuses
+// that show it unmuted have the mute asked once more, and a mute lost once
+// then arrives. One that keeps losing it is believed after a few statuses:
+// its record shows what it holds, and no status after that sends anything.
+TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatusesAreBelieved)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        bool losesItAgain; // the mute asked once more is lost too
+    };
+    const Case cases[] = {
+        {"V/W lost once", 40, Family::VW, Model::REAL_MODEL_V_Amplifier, false},
+        {"R lost once", 41, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, false},
+        {"TAVO lost once", 42, Family::TAVO, Model::REAL_MODEL_TAVO, false},
+        {"V/W never held", 43, Family::VW, Model::REAL_MODEL_V_Amplifier, true},
+        {"R never held", 44, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true},
+        {"TAVO never held", 45, Family::TAVO, Model::REAL_MODEL_TAVO, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, c.family, c.model);
+        ASSERT_FALSE(amp.state().mute[0]);
+        ASSERT_TRUE(control->SetMute(c.id, 1, true));
+        ASSERT_EQ(amp.received('m'), 1);
+        amp.state().mute[0] = false; // acknowledged, not held
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        EXPECT_EQ(amp.received('m'), 2) << "asked once more";
+        if (c.losesItAgain)
+            amp.state().mute[0] = false;
+        for (int i = 0; i < 8; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(amp.received('m'), 2) << "asked once more, not more";
+        EXPECT_EQ(setCommands(amp).replace('m', ""), QByteArray()) << "no record pushed back";
+        EXPECT_EQ(amp.state().mute[0], !c.losesItAgain);
+        EXPECT_EQ(record(c.id).Mute(1), amp.state().mute[0]) << "the record shows what the amplifier holds";
+        EXPECT_FALSE(record(c.id).udtGiven.any()) << "nothing waited for";
+        // A status after that, equal to the last, sends nothing either.
+        amp.clearReceived();
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        EXPECT_EQ(setCommands(amp), QByteArray());
+    }
+}
+
+// A change at the amplifier's panel, told by its change counter, comes after
+// a command it took and no status showed yet: the panel's setting stays, and
+// the PC's is not sent over it.
+TEST_F(StatusCheckTest, APanelChangeReplacesACommandNoStatusShowedYet)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        char letter;
+        std::function<bool(ocxTeranox &, qint16)> command;
+        std::function<void(ampsim::AmpState &)> atThePanel;
+        std::function<bool(const ampsim::AmpState &, const Amplifiers &)> panelsHeld;
+    };
+    const Case cases[] = {
+        {"R level", 50, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'v',
+         [](ocxTeranox &c, qint16 id) { return c.SetVolume(id, 1, 40); },
+         [](ampsim::AmpState &s) { s.volume[0] = 30; },
+         [](const ampsim::AmpState &s, const Amplifiers &r) { return s.volume[0] == 30 && r.Volume(1) == 30; }},
+        {"R mute", 51, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'm',
+         [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 1, true); },
+         [](ampsim::AmpState &s) { s.mute[0] = false; },
+         [](const ampsim::AmpState &s, const Amplifiers &r) { return !s.mute[0] && !r.Mute(1); }},
+        {"TAVO mute", 52, Family::TAVO, Model::REAL_MODEL_TAVO, 'm',
+         [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 1, true); },
+         [](ampsim::AmpState &s) { s.mute[0] = false; },
+         [](const ampsim::AmpState &s, const Amplifiers &r) { return !s.mute[0] && !r.Mute(1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, c.family, c.model);
+        ASSERT_TRUE(c.command(*control, c.id));
+        ASSERT_EQ(amp.received(c.letter), 1);
+        c.atThePanel(amp.state());
+        ++amp.live().changeCounter;
+        for (int i = 0; i < 5; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(amp.received(c.letter), 1) << "the PC's setting not sent again";
+        EXPECT_EQ(setCommands(amp), QByteArray(1, c.letter)) << "nothing pushed";
+        EXPECT_TRUE(c.panelsHeld(amp.state(), record(c.id))) << "the panel's setting, on the amplifier and its record";
         EXPECT_FALSE(record(c.id).udtGiven.any());
     }
 }
