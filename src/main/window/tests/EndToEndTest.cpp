@@ -2807,7 +2807,9 @@ namespace {
 // turned, a TAVO's level the PC had set. Or on the panel of the group all
 // four are in: mute, standby and attenuation, alone or saved and loaded
 // before the network goes on line again, or saved, loaded after a restart
-// (the groups' settings are not kept in a system) and on line again. Or a
+// (the groups' settings are not kept in a system) and on line again; or the
+// group's mute and standby the amplifiers took, released while they do not
+// answer, saved and loaded before the network goes on line again. Or a
 // system of amplifiers never read, saved as a program without the settings
 // marks saved it, loaded and put on line as master.
 enum class LateAct {
@@ -2821,6 +2823,7 @@ enum class LateAct {
     Group,
     GroupSavedAndLoaded,
     GroupSavedRestartedAndLoaded,
+    GroupReleasedSavedAndLoaded,
     UnmarkedSystemAsMaster,
     MasterUndoesEveryPanelFromFreshValues,
     MasterUndoesEveryPanelFromOwnValues
@@ -3004,28 +3007,13 @@ public:
         }
     }
 
-    // The four amplifiers in one group, Stage, as a system opened off line;
-    // its panel enabled there (nothing goes out). Then, on line before the
-    // amplifiers answer: the group muted, to standby, its fader let go at
+    // The group of the four amplifiers, its panel enabled off line. Then, on
+    // line before the amplifiers answer: the group muted, to standby, its fader let go at
     // 20 dB. Notes what each amplifier is then to hold.
     void actOnTheGroup()
     {
-        QByteArray text = "[PLANT INFORMATIONS]\r\nPlantName=Late plant\r\nEnableAutoSearch=0\r\n"
-                          "[ITEMS NUMBER]\r\nItemsNumber=6\r\n"
-                          "[ITEM1]\r\nName=Late plant\r\nReference=R\r\nParent=\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
-                          "[ITEM2]\r\nName=Stage\r\nReference=G2\r\nParent=R\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n";
-        int n = 2;
-        for (const PlantAmp &p : amps) {
-            text += "[ITEM" + QByteArray::number(++n) + "]\r\nName=" + p.name + "\r\nReference=A"
-                    + QByteArray::number(p.id) + "\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
-        }
-        ASSERT_NO_FATAL_FAILURE(openSystem(QStringLiteral("Stage.grp"), text));
-        ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(QStringLiteral("Stage"))));
-        const QPointer<frmGroupDetails> panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
-        ASSERT_TRUE(panel && panel->isVisible());
-        ui.answer(platform::MsgResult::Yes);
-        panel->chkEnable->click();
-        ASSERT_TRUE(panel->chkEnable->isChecked());
+        QPointer<frmGroupDetails> panel;
+        ASSERT_NO_FATAL_FAILURE(openTheGroupEnabled(panel));
         ampsim::Fault silent;
         silent.silent = true;
         for (const PlantAmp &p : amps) {
@@ -3033,7 +3021,6 @@ public:
             amp(p.id).setFault(silent);
         }
         ASSERT_NO_FATAL_FAILURE(goOnLine(true));
-        const auto click = [](QWidget *c) { QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center()); };
         click(panel->chkMuteStatus);
         ASSERT_TRUE(panel);
         click(panel->chkSBy);
@@ -3054,6 +3041,69 @@ public:
                 return a.udtGroupMissed.on && a.udtGroupMissed.mute[1] && a.udtGroupMissed.volume;
             }));
         }
+    }
+
+    // The same group on line with the amplifiers answering: muted and to
+    // standby, which they take. Then, while they do not answer, both
+    // released: what each amplifier is to hold is what it held before, on
+    // and unmuted.
+    void releaseOnTheGroup()
+    {
+        QPointer<frmGroupDetails> panel;
+        ASSERT_NO_FATAL_FAILURE(openTheGroupEnabled(panel));
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true));
+        click(panel->chkMuteStatus);
+        ASSERT_TRUE(panel);
+        click(panel->chkSBy);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(eventually([&] {
+            return std::all_of(amps.begin(), amps.end(), [&](const PlantAmp &p) {
+                const Held h = heldBy(p.id);
+                return !h.power && std::all_of(h.mute.begin(), h.mute.begin() + channelsOf(p), [](bool m) { return m; });
+            });
+        })) << "the group's mute and standby taken";
+        ampsim::Fault silent;
+        silent.silent = true;
+        for (const PlantAmp &p : amps) {
+            away.insert(p.id);
+            amp(p.id).setFault(silent);
+        }
+        click(panel->chkMuteStatus);
+        ASSERT_TRUE(panel);
+        click(panel->chkSBy);
+        ASSERT_TRUE(panel);
+        for (const PlantAmp &p : amps) {
+            SCOPED_TRACE(p.name);
+            EXPECT_TRUE(eventually([&] {
+                Amplifiers a;
+                net()->ReadStatus(p.id, a);
+                return a.udtGroupMissed.on == true && a.udtGroupMissed.mute[1] == false;
+            })) << "both releases kept as missed";
+        }
+    }
+
+    static void click(QWidget *c) { QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center()); }
+
+    // The four amplifiers in one group, Stage, as a system opened off line;
+    // its panel enabled there (nothing goes out).
+    void openTheGroupEnabled(QPointer<frmGroupDetails> &panel)
+    {
+        QByteArray text = "[PLANT INFORMATIONS]\r\nPlantName=Late plant\r\nEnableAutoSearch=0\r\n"
+                          "[ITEMS NUMBER]\r\nItemsNumber=6\r\n"
+                          "[ITEM1]\r\nName=Late plant\r\nReference=R\r\nParent=\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
+                          "[ITEM2]\r\nName=Stage\r\nReference=G2\r\nParent=R\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n";
+        int n = 2;
+        for (const PlantAmp &p : amps) {
+            text += "[ITEM" + QByteArray::number(++n) + "]\r\nName=" + p.name + "\r\nReference=A"
+                    + QByteArray::number(p.id) + "\r\nParent=G2\r\nIsGroup=0\r\nBridged12=0\r\nBridged34=0\r\n";
+        }
+        ASSERT_NO_FATAL_FAILURE(openSystem(QStringLiteral("Stage.grp"), text));
+        ASSERT_NO_FATAL_FAILURE(doubleClickNode(keyOf(QStringLiteral("Stage"))));
+        panel = w->FindGroupDetailsForm(QStringLiteral("Stage"));
+        ASSERT_TRUE(panel && panel->isVisible());
+        ui.answer(platform::MsgResult::Yes);
+        panel->chkEnable->click();
+        ASSERT_TRUE(panel->chkEnable->isChecked());
     }
 
     // Saves the system as the operator does (System > Save As).
@@ -3111,6 +3161,8 @@ const LateRow kLateRows[] = {
      LateAct::GroupSavedRestartedAndLoaded, 0},
     {"GroupCommandsEarlySavedRestartedLoadedAsMaster",
      LateAct::GroupSavedRestartedAndLoaded, 500, true},
+    {"GroupReleasedWhileAwaySavedLoadedAsSlave", LateAct::GroupReleasedSavedAndLoaded, 0},
+    {"GroupReleasedWhileAwaySavedLoadedAsMaster", LateAct::GroupReleasedSavedAndLoaded, 500, true},
     {"NeverReadUnmarkedFileAsMaster", LateAct::UnmarkedSystemAsMaster, 0},
     {"FreshValuesUndoEveryPanelAsMaster", LateAct::MasterUndoesEveryPanelFromFreshValues, 0},
     {"FreshValuesUndoEveryPanelAsMasterWithHistory",
@@ -3135,6 +3187,8 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
         return {{kVw, "m2p1w1"}, {kR, "m2p1w1"}, {kRDsp, "m2p1w1"}, {kTavo, "m1p1w1"}};
     if (act == LateAct::GroupSavedRestartedAndLoaded)
         return {{kVw, ""}, {kR, ""}, {kRDsp, ""}, {kTavo, ""}};
+    if (act == LateAct::GroupReleasedSavedAndLoaded)
+        return {{kVw, "m2p1"}, {kR, "m2p1"}, {kRDsp, "m2p1"}, {kTavo, "m1p1"}};
     // Of this row only the power is looked at: every value of the file is
     // the PC's, but a TAVO's power, which no file gives.
     if (act == LateAct::UnmarkedSystemAsMaster)
@@ -3288,6 +3342,24 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         if (row.act != LateAct::Group) {
             ASSERT_NO_FATAL_FAILURE(goOnLine(true, row.master));
         }
+        break;
+    case LateAct::GroupReleasedSavedAndLoaded:
+        ASSERT_NO_FATAL_FAILURE(releaseOnTheGroup());
+        saveSystemAs(file);
+        for (const PlantAmp &p : amps) {
+            SCOPED_TRACE(p.name);
+            QByteArrayList missed;
+            for (int c = 1; c <= channelsOf(p); ++c)
+                missed << "GroupUnmute" + QByteArray::number(c);
+            missed << "GroupOn";
+            EXPECT_EQ(preset::SettingsMark(savedBlock(file, p.id), preset::kAskedTag).join(';').toStdString(),
+                      missed.join(';').toStdString());
+        }
+        ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        before = settingFrames();
+        for (const PlantAmp &p : amps)
+            amp(p.id).clearFault();
+        ASSERT_NO_FATAL_FAILURE(goOnLine(true, row.master));
         break;
     case LateAct::UnmarkedSystemAsMaster: {
         // Saved before any amplifier was read: every value the records'
