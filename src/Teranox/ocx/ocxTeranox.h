@@ -186,6 +186,11 @@ public:
     // The record as the PC wants it: with what is still to be given to the
     // amplifier in place of what the record shows (what a saved system holds).
     void ReadGivenStatus(qint16 intIdDevice, Amplifiers &udtAmp);
+    // Whether a setting the amplifier has not taken waits for it to answer:
+    // given and not taken yet, on line, to an amplifier whose statuses are
+    // read (of the model configured for it). As it answers, it is sent where
+    // the amplifier holds otherwise.
+    bool GivenOnceItAnswers(qint16 intIdDevice, GivenRow row) const;
     // What a saved system says of the device's settings beside their values:
     // those neither read from the amplifier nor set by the PC (the record's
     // made-up values; "Blocks" for its processor blocks), and those the

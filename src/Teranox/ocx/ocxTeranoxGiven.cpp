@@ -271,6 +271,15 @@ bool ocxTeranox::HasGivenSettings(qint16 intIdDevice) const
            && m_arrDevices[static_cast<std::size_t>(index)].udtGiven.any();
 }
 
+bool ocxTeranox::GivenOnceItAnswers(qint16 intIdDevice, GivenRow row) const
+{
+    const qint16 index = intFindDevice(intIdDevice);
+    if (index <= 0 || !m_blnOnLine || !modelMatches(intIdDevice))
+        return false;
+    const Amplifiers &rec = m_arrDevices[static_cast<std::size_t>(index)];
+    return rec.udtGiven[row] && !rec.udtGiven.acked[static_cast<std::size_t>(row)];
+}
+
 void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
 {
     if (!HasGivenSettings(intIdDevice))

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -114,13 +115,14 @@ QByteArray frmGroup::BuildPresetText(qint16 intIdDevice, bool blnAsGiven)
 // ---- applying a preset text ------------------------------------------------------
 
 bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPreset, Real_Device_Model &presetModel,
-                                    bool &operatorAccepted, bool keepDspSettings, QString *failure)
+                                    bool &operatorAccepted, bool keepDspSettings, QString *failure, QString *pending)
 {
     operatorAccepted = true;
     const qint16 id = intIdDevice;
     const QPointer<frmGroup> self(this);
     QPointer<frmWaiting> waiting;
     QStringList refused;
+    QStringList later;
     const auto log = [this](const QString &line) { ocxTeranox1->AddLog(line, LogLevels::Errors); };
     const auto value = [&](const char *tag) { return preset::GetPresetParameter(strPreset, tag, log); };
     const auto usable = [&](const char *tag) { return preset::wholeNumber(value(tag), -32768, 32767); };
@@ -128,12 +130,18 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
     // the application goes on, so that it ends with the preset's mutes.
     // A placeholder id (a negative one) reaches no amplifier: its commands
     // only fill the record, and what the wire would answer does not count.
+    // What the network control keeps to give as the amplifier answers (every
+    // setting the command carries) is not refused: it is set then.
     const bool reachable = id >= 0 && id <= 99;
-    const auto check = [&](bool taken, const QString &what) {
+    const auto check = [&](bool taken, const QString &what, const QList<GivenRow> &rows = {}) {
         if (!self)
             throw WindowGone{};
-        if (!taken && reachable)
-            refused << what;
+        if (taken || !reachable)
+            return;
+        const bool kept = !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [&](GivenRow row) {
+            return ocxTeranox1->GivenOnceItAnswers(id, row);
+        });
+        (kept ? later : refused) << what;
     };
     const auto stillHere = [&] {
         if (!self)
@@ -245,7 +253,8 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
         // becoming the amplifier's own state.
         const auto heldMute = [&record](qint16 c) { return record.blnMuteHeldByGroup[c]; };
         for (qint16 c = 1; c <= 6; ++c)
-            check(ocxTeranox1->SetMute(id, c, true, false, heldMute(c)), QStringLiteral("mute of channel %1").arg(c));
+            check(ocxTeranox1->SetMute(id, c, true, false, heldMute(c)), QStringLiteral("mute of channel %1").arg(c),
+                  {givenMute(c)});
         const QByteArray volumes = value("Volumes");
         const QByteArray mutes = value("Mute");
         std::array<qint16, 6> volume{};
@@ -255,10 +264,18 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
             mute[c - 1] = flagOf(preset::GetDelimitedField(mutes, c, ";"), QStringLiteral("Mute %1").arg(c));
         }
         ocxTeranox1->setLoadingPreset(true);
+        QList<GivenRow> volumeRows;
+        {
+            Amplifiers now;
+            ocxTeranox1->ReadStatus(id, now);
+            for (int c = 1; c <= std::clamp<int>(now.intNChannel, 1, 6); ++c)
+                volumeRows << givenVolume(c);
+        }
         check(ocxTeranox1->SetVolumes(id, volume[0], volume[1], volume[2], volume[3], volume[4], volume[5]),
-              QStringLiteral("volumes"));
+              QStringLiteral("volumes"), volumeRows);
         const bool power = flagOf(value("OnOff"), QStringLiteral("OnOff"));
-        check(ocxTeranox1->SetOnOff(id, power, false, !power && record.blnSByHeldByGroup), QStringLiteral("power"));
+        check(ocxTeranox1->SetOnOff(id, power, false, !power && record.blnSByHeldByGroup), QStringLiteral("power"),
+              {GivenRow::Power});
         pushToVwWindows(id, volume, mute, power);
         stillHere();
 
@@ -286,14 +303,18 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
         }
         const bool rSeries = ModelType::IsRSeries(record.deviceModel->InnerModel());
         if (rSeries) {
-            check(ocxTeranox1->SetInputSelect(id, record.InputSelection), QStringLiteral("input selection"));
+            check(ocxTeranox1->SetInputSelect(id, record.InputSelection), QStringLiteral("input selection"),
+                  {GivenRow::InputSelection});
             // The command carries the idle time's low 16 bits.
             const auto idle = static_cast<qint16>(static_cast<quint16>(record.lngIdleTime & 0xFFFF));
             check(ocxTeranox1->SetRSettings(id, record.intInputGain[0], record.intInputGain[1],
                                             record.intMaxOutputVoltage[0], record.intMaxOutputVoltage[1],
                                             record.blnClipLimiter[0], record.blnClipLimiter[1], record.blnGate[0],
                                             record.blnGate[1], record.intMaxMainsCurrent, idle),
-                  QStringLiteral("R-series settings"));
+                  QStringLiteral("R-series settings"),
+                  {GivenRow::InputGain1, GivenRow::InputGain2, GivenRow::MaxOutputVoltage1, GivenRow::MaxOutputVoltage2,
+                   GivenRow::MaxMainsCurrent, GivenRow::ClipLimiter1, GivenRow::ClipLimiter2, GivenRow::Gate1,
+                   GivenRow::Gate2, GivenRow::IdleTime});
         }
 
         waiting = new frmWaiting(this, ocxTeranox1);
@@ -319,13 +340,19 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
         }
         for (qint16 c = 1; c <= 6; ++c)
             check(ocxTeranox1->SetMute(id, c, mute[c - 1], false, mute[c - 1] && heldMute(c)),
-                  QStringLiteral("mute of channel %1").arg(c));
+                  QStringLiteral("mute of channel %1").arg(c), {givenMute(c)});
         if (waiting)
             waiting->unload();
 
         refreshViewsAfterPreset(id);
         stillHere();
         ocxTeranox1->setLoadingPreset(false);
+        // A channel muted first and set at the end is one setting to wait for.
+        later.removeDuplicates();
+        if (!later.isEmpty() && pending) {
+            *pending = QStringLiteral("The amplifier is not answering yet: its ") + later.join(QStringLiteral(", "))
+                       + QStringLiteral(" are set as soon as it answers.");
+        }
         if (refused.isEmpty())
             return true;
         const QString why = QStringLiteral("the amplifier did not take: ") + refused.join(QStringLiteral(", "));
@@ -596,15 +623,17 @@ bool frmGroup::LoadPreset(qint16 intIdDevice, QString &strPresetName, qint16 int
         Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
         bool accepted = true;
         QString failure;
-        const bool applied = LoadPresetFromString(id, text, model, accepted, false, &failure);
+        QString pending;
+        const bool applied = LoadPresetFromString(id, text, model, accepted, false, &failure, &pending);
         if (!self)
             return false;
         if (!applied) {
             closeAllWaitingWindows();
             Ui::setBusyCursor(false);
             if (!failure.isEmpty()) {
-                Ui::msgBox(QStringLiteral("Unable to load preset!\r\n") + failure, MsgButtons::Ok, MsgIcon::Critical,
-                           QStringLiteral("Error!"));
+                Ui::msgBox(QStringLiteral("Unable to load preset!\r\n") + failure
+                               + (pending.isEmpty() ? QString() : QStringLiteral("\r\n") + pending),
+                           MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error!"));
             } else if (accepted) {
                 Amplifiers record;
                 ocxTeranox1->ReadStatus(id, record);
@@ -618,6 +647,14 @@ bool frmGroup::LoadPreset(qint16 intIdDevice, QString &strPresetName, qint16 int
                            MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Warning!"));
             }
             return false;
+        }
+        if (!pending.isEmpty()) {
+            closeAllWaitingWindows();
+            Ui::setBusyCursor(false);
+            Ui::msgBox(QStringLiteral("Preset loaded.\r\n") + pending, MsgButtons::Ok, MsgIcon::Information,
+                       QStringLiteral("Information"));
+            if (!self)
+                return false;
         }
         name = GetFileName(path, false);
     } else if (intMode == 1 || intMode == 2) {

@@ -301,9 +301,12 @@ public:
     // Sends a preset text to an amplifier (off line: into its record). False
     // when the model check refused it (presetModel set; operatorAccepted false
     // when the operator said No, true when the models do not fit) or when a
-    // step failed (*failure says which; nothing of presetModel).
+    // step failed (*failure says which; nothing of presetModel). What an
+    // amplifier that does not answer yet is given as it answers is no
+    // failure: *pending tells the operator which settings wait for it.
     bool LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPreset, Real_Device_Model &presetModel,
-                              bool &operatorAccepted, bool keepDspSettings, QString *failure = nullptr);
+                              bool &operatorAccepted, bool keepDspSettings, QString *failure = nullptr,
+                              QString *pending = nullptr);
     // Modes: 0 a preset file (.pow), 1 a slot of the amplifier's memory, 2 a
     // slot of its smart card. True when stored / recalled; strPresetName is
     // then the amplifier's active preset. A cancelled choice gives False and

@@ -309,6 +309,47 @@ TEST_F(StatusCheckTest, APanelChangeReplacesACommandNoStatusShowedYet)
     }
 }
 
+// What waits for an amplifier to answer: a setting it has not taken, on
+// line, while its statuses are read. Not one it took and a status is still
+// to show, nor one it refused.
+TEST_F(StatusCheckTest, WhatWaitsForTheAmplifierToAnswerIsWhatItHasNotTaken)
+{
+    ampsim::Fault silent;
+    silent.silent = true;
+    ampsim::Amplifier &away = knownAmplifier(60);
+    away.setFault(silent);
+    EXPECT_FALSE(control->SetMute(60, 1, true));
+    EXPECT_TRUE(control->GivenOnceItAnswers(60, givenMute(1)));
+    EXPECT_FALSE(control->GivenOnceItAnswers(60, givenVolume(1))) << "nothing given";
+
+    knownAmplifier(61);
+    ASSERT_TRUE(control->SetMute(61, 1, true));
+    EXPECT_FALSE(control->GivenOnceItAnswers(61, givenMute(1))) << "taken, a status still to show it";
+
+    ampsim::Amplifier &refusing = knownAmplifier(62);
+    refusing.setAckByte(0x15);
+    EXPECT_FALSE(control->SetInputSelect(62, static_cast<InputType>(1)));
+    EXPECT_FALSE(control->GivenOnceItAnswers(62, GivenRow::InputSelection)) << "refused";
+
+    // Once it reports another model than the one configured for it, its
+    // statuses are not read: nothing is given it.
+    away.clearFault();
+    const QByteArray own = away.live().prefix;
+    away.live().prefix = "R2";
+    for (int i = 0; i < 2; ++i)
+        answerStatus(60, away.statusText());
+    ASSERT_EQ(events.count(QStringLiteral("MismatchFound"), 60), 1);
+    EXPECT_FALSE(control->GivenOnceItAnswers(60, givenMute(1)));
+    away.live().prefix = own;
+    for (int i = 0; i < 2; ++i)
+        answerStatus(60, away.statusText());
+    away.setFault(silent);
+    EXPECT_FALSE(control->SetMute(60, 2, true));
+    ASSERT_TRUE(control->GivenOnceItAnswers(60, givenMute(2)));
+    control->setOnLine(false);
+    EXPECT_FALSE(control->GivenOnceItAnswers(60, givenMute(2))) << "off line";
+}
+
 // A command sent again after a late acknowledgement counts twice in the
 // amplifier's change counter: the take-over that follows keeps the level the
 // PC set a TAVO, which its status never tells.

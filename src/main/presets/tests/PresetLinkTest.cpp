@@ -200,9 +200,11 @@ TEST_F(PresetLinkTest, APresetAppliedBeforeTheFirstStatusGivesItsRSettingsOnceTh
     Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
     bool accepted = false;
     QString failure;
-    // Not taken yet: the operator is told so.
-    EXPECT_FALSE(w->LoadPresetFromString(5, preset, model, accepted, false, &failure));
-    EXPECT_TRUE(failure.contains(QStringLiteral("R-series settings"))) << failure.toStdString();
+    QString pending;
+    // Not taken yet, but kept to be given: the operator is told so.
+    EXPECT_TRUE(w->LoadPresetFromString(5, preset, model, accepted, false, &failure, &pending));
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(pending.contains(QStringLiteral("R-series settings"))) << pending.toStdString();
     const int tried = target.received('R');
 
     target.clearFault();
@@ -222,6 +224,104 @@ TEST_F(PresetLinkTest, APresetAppliedBeforeTheFirstStatusGivesItsRSettingsOnceTh
     EXPECT_FALSE(status(5).udtGiven.any());
     EXPECT_EQ(status(5).intInputGain[1], 26);
     EXPECT_EQ(status(5).intMaxMainsCurrent, 15);
+}
+
+// A preset file loaded onto an amplifier that has not answered yet: what the
+// network control keeps to give it as it answers is told to the operator as
+// such, and arrives; what it does not keep (processor blocks, read from the
+// amplifier as it answers) did not take. An amplifier that answers and
+// refuses did not take any of it, and is given none of it later.
+TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTake)
+{
+    const QString waits = QStringLiteral("The amplifier is not answering yet: its mute of channel 1, mute of channel "
+                                         "2, volumes, power, input selection, R-series settings are set as soon as it "
+                                         "answers.");
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        ampsim::Family family;
+        Real_Device_Model model;
+        bool refuses; // answers, and refuses every command (else silent at first)
+        bool applied;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"R not answering yet", 21, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, false, true,
+         QStringLiteral("Information|Preset loaded.\r\n") + waits},
+        {"R with processor not answering yet", 22, ampsim::Family::RSeries,
+         Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, false, false,
+         QStringLiteral("Error!|Unable to load preset!\r\nthe amplifier did not take: DSP settings\r\n") + waits},
+        {"V/W not answering yet", 23, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_V_Amplifier, false, true,
+         QStringLiteral("Information|Preset loaded.\r\nThe amplifier is not answering yet: its mute of channel 1, "
+                        "mute of channel 2, mute of channel 3, mute of channel 4, volumes, power are set as soon as "
+                        "it answers.")},
+        // Of the commands a preset sends, only the input selection's
+        // acknowledgement is read: the rest it takes.
+        {"R refusing", 24, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, true, false,
+         QStringLiteral("Error!|Unable to load preset!\r\nthe amplifier did not take: input selection")},
+    };
+    // Not counted lost while silent.
+    control().setNumFaultConnected(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool vw = c.family == ampsim::Family::VW;
+        const qint16 source = static_cast<qint16>(c.id + 10);
+        addToPlant(source, c.model, QStringLiteral("Source"));
+        stored(source).blnOn = true;
+        stored(source).intV0 = vw ? 12 : 30;
+        stored(source).blnMute1 = true;
+        stored(source).intInputGain[0] = 20;
+        stored(source).intMaxMainsCurrent = 12;
+        stored(source).InputSelection = static_cast<InputType>(1);
+        const QString file = QStringLiteral("%1.pow").arg(c.id);
+        writeFile(file, w->BuildPresetText(source) + "\r\n");
+
+        ampsim::Amplifier &target = addEmulated(c.id, c.family, c.model);
+        target.live().enabled = true;
+        target.state().power = false;
+        target.state().volume = {2, 3};
+        target.state().mute = {};
+        // Else its status tells another model, and nothing is given it.
+        target.state().hasDsp = c.model == Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier;
+        ampsim::Fault silent;
+        silent.silent = true;
+        if (c.refuses) {
+            target.setAckByte(0x15);
+            for (int tick = 0; tick < 400 && !status(c.id).blnInitialized; ++tick)
+                clock.advance(50);
+            ASSERT_TRUE(status(c.id).blnInitialized) << "it answers";
+        } else {
+            target.setFault(silent);
+        }
+        settle();
+        ui.clear();
+
+        QString name;
+        ui.answerFileName(path(file));
+        EXPECT_EQ(w->LoadPreset(c.id, name, 0), c.applied);
+        EXPECT_EQ(messages(), QStringList{c.shown});
+        EXPECT_EQ(status(c.id).strActivePresetName, c.applied ? file : QString());
+        EXPECT_FALSE(control().LoadingPreset());
+
+        const int inputsAsked = target.received('Z');
+        target.clearFault();
+        const auto holdsPreset = [&] {
+            return target.state().power && target.state().mute[1] && !target.state().mute[0]
+                   && target.state().volume[0] == (vw ? (30 - 12) / 2 : 30)
+                   && (vw || (target.state().r.inputGain[0] == 20 && target.state().r.maxMainsCurrent == 12));
+        };
+        for (int tick = 0; tick < 400 && !(holdsPreset() && status(c.id).blnInitialized); ++tick)
+            clock.advance(50);
+        for (int tick = 0; tick < 40; ++tick)
+            clock.advance(50);
+        EXPECT_TRUE(holdsPreset()) << "what was taken or waited arrived";
+        if (c.refuses) {
+            EXPECT_EQ(target.received('Z'), inputsAsked) << "what it refused is not asked again";
+        }
+        EXPECT_FALSE(status(c.id).udtGiven.any()) << "nothing left to give";
+        EXPECT_TRUE(status(c.id).blnInitialized);
+    }
 }
 
 TEST_F(PresetLinkTest, PresetSlotsAreListedSavedAndRecalled)
