@@ -219,6 +219,59 @@ TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNo
     }
 }
 
+// A command the amplifier took shows in its next status before a second
+// status agrees on it: that status holds the setting the record has (the PC
+// gave it), and nothing is sent again, in every family.
+TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
+{
+    struct Case
+    {
+        const char *name;
+        Family family;
+        Model model;
+        char letter;                    // the command's
+        std::function<bool(ocxTeranox &, qint16)> give;
+        std::function<bool(const Amplifiers &)> shown; // the record shows what was given
+    };
+    const auto volume = [](ocxTeranox &c, qint16 id) { return c.SetVolume(id, 1, 12); };
+    const auto mute = [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 1, true); };
+    const auto standby = [](ocxTeranox &c, qint16 id) { return c.SetOnOff(id, false); };
+    const QList<Case> cases = {
+        {"V/W volume", Family::VW, Model::REAL_MODEL_V_Amplifier, 'v', volume,
+         [](const Amplifiers &r) { return r.Volume(1) == 12; }},
+        {"V/W mute", Family::VW, Model::REAL_MODEL_V_Amplifier, 'm', mute,
+         [](const Amplifiers &r) { return r.Mute(1); }},
+        {"V/W standby", Family::VW, Model::REAL_MODEL_V_Amplifier, 'p', standby,
+         [](const Amplifiers &r) { return !r.blnOn; }},
+        {"R volume", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'v', volume,
+         [](const Amplifiers &r) { return r.Volume(1) == 12; }},
+        {"R mute", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'm', mute,
+         [](const Amplifiers &r) { return r.Mute(1); }},
+        {"R standby", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'p', standby,
+         [](const Amplifiers &r) { return !r.blnOn; }},
+        {"TAVO mute", Family::TAVO, Model::REAL_MODEL_TAVO, 'm', mute,
+         [](const Amplifiers &r) { return r.Mute(1); }},
+    };
+    qint16 id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &amp = knownAmplifier(++id, c.family, c.model);
+        ASSERT_TRUE(c.give(*control, id));
+        ASSERT_EQ(amp.received(c.letter), 1);
+        settle();
+        for (int status = 1; status <= 3; ++status) {
+            answerStatus(id, amp.statusText());
+            settle();
+            EXPECT_TRUE(c.shown(record(id))) << "status " << status;
+        }
+        EXPECT_FALSE(probe().statusHeld(id));
+        EXPECT_EQ(setCommands(amp), QByteArray(1, c.letter)) << "sent once";
+        EXPECT_FALSE(record(id).udtGiven.any());
+        control->RemoveDevice(id);
+        settle();
+    }
+}
+
 // A command sent again after a late acknowledgement counts twice in the
 // amplifier's change counter: the take-over that follows keeps the level the
 // PC set a TAVO, which its status never tells.
