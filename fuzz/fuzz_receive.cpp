@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 // Reaches the receive entry and the channels, as the tests' probe does.
 class clsProtocolProbe
@@ -33,34 +34,31 @@ struct Outcome
 
 Outcome *g_out = nullptr;
 
-// One protocol object for every run; each run starts from no channel.
-clsProtocol &protocol()
+// A protocol object of its own for each run, recording its events.
+std::unique_ptr<clsProtocol> protocol()
 {
-    static clsProtocol *proto = [] {
-        auto *p = new clsProtocol;
-        const auto record = [](const char *name) {
-            return [name](qint16 who, const QByteArray &text) {
-                g_out->events.append(QByteArray(name) + ' ' + QByteArray::number(who) + ' ' + text);
-            };
+    auto p = std::make_unique<clsProtocol>();
+    const auto record = [](const char *name) {
+        return [name](qint16 who, const QByteArray &text) {
+            g_out->events.append(QByteArray(name) + ' ' + QByteArray::number(who) + ' ' + text);
         };
-        QObject::connect(p, &clsProtocol::StatusArrival, record("S"));
-        QObject::connect(p, &clsProtocol::InformationArrival, record("I"));
-        QObject::connect(p, &clsProtocol::LevmonArrival, record("L"));
-        QObject::connect(p, &clsProtocol::TechInformationArrival, record("T"));
-        QObject::connect(p, &clsProtocol::DSPStatusArrival, [](qint16 who, qint16 ch, const QByteArray &text) {
-            g_out->events.append("x " + QByteArray::number(who) + ' ' + QByteArray::number(ch) + ' ' + text);
-        });
-        return p;
-    }();
-    return *proto;
+    };
+    QObject::connect(p.get(), &clsProtocol::StatusArrival, record("S"));
+    QObject::connect(p.get(), &clsProtocol::InformationArrival, record("I"));
+    QObject::connect(p.get(), &clsProtocol::LevmonArrival, record("L"));
+    QObject::connect(p.get(), &clsProtocol::TechInformationArrival, record("T"));
+    QObject::connect(p.get(), &clsProtocol::DSPStatusArrival, [](qint16 who, qint16 ch, const QByteArray &text) {
+        g_out->events.append("x " + QByteArray::number(who) + ' ' + QByteArray::number(ch) + ' ' + text);
+    });
+    return p;
 }
 
 Outcome run(quint8 letter, qint16 id, bool ack, const QList<QByteArray> &reads)
 {
     Outcome out;
     g_out = &out;
-    clsProtocolProbe probe(protocol());
-    probe.channels().Clear();
+    const std::unique_ptr<clsProtocol> proto = protocol();
+    clsProtocolProbe probe(*proto);
     // The serial channel, with a request in flight on it (or none).
     probe.receive("x");
     const std::shared_ptr<CommChannel> channel = probe.channels().Item(QStringLiteral("COM:"));
@@ -87,7 +85,7 @@ Outcome run(quint8 letter, qint16 id, bool ack, const QList<QByteArray> &reads)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::needApplication();
-    static platform::FakeClock clock; // time stands still: no request expires
+    platform::FakeClock clock; // time stands still: no request expires
     fuzz::Input in(data, size);
     static const char letters[] = {0, 'S', 'I', 'L', 'x', 'v', 'T'};
     const quint8 letter = static_cast<quint8>(letters[in.byte() % sizeof letters]);

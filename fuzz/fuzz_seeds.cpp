@@ -2,7 +2,8 @@
 // tests use: frames and the noisy reads of the receive tests, the blocks of
 // default settings objects, an ini sample, 'x' replies and numbers; the
 // emulator's status, level, information and technical replies of each family;
-// the preset texts of amplifiers of each family, alone and as system blocks.
+// the preset texts of amplifiers of each family, alone and as system blocks;
+// statuses of one amplifier in a row, with commands between.
 //   fuzz_seeds <folder>   (one sub-folder per target)
 #include "CommonError.h"
 #include "DSPChannelSetting.h"
@@ -140,6 +141,26 @@ int main(int argc, char **argv)
                 seed("fuzz_status", QByteArray(1, kind) + char(slot % 4) + reply->params);
         }
         ++slot;
+    }
+    // Statuses of one amplifier in a row (fuzz_statusseq), for each of its
+    // shapes and each on-line mode: two alike, one changed at the panel
+    // (volume and change counter), the same again, a command of the PC, a
+    // poll and a status.
+    for (char shape = 0; shape < 6; ++shape) {
+        for (char mode = 0; mode < 3; ++mode) {
+            const char steps[] = {
+                char(shape | mode << 4),
+                0, 0,                  // a status, nothing moved
+                0, 0,
+                0, 0x09, 0, 9, 1,      // volume 1 to 9 at the panel, the counter one up
+                0, 0,
+                4, 0, 1, 10,           // the PC sets volume 1 to 10
+                7,                     // the poll
+                5, 20,                 // 200 ms go by
+                0, 0,
+            };
+            seed("fuzz_statusseq", QByteArray(steps, sizeof steps));
+        }
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -76,15 +76,13 @@ constexpr qint16 kTavo = 5;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::needApplication();
-    static platform::FakeClock clock;
-    static ocxTeranox control;
-    static ocxTeranoxProbe probe = [] {
-        ocxTeranoxProbe p(control);
-        for (qint16 id = 1; id <= 4; ++id)
-            p.add(id); // the family comes with the first status of each
-        control.AddDevice(kTavo, Real_Device_Model::REAL_MODEL_TAVO);
-        return p;
-    }();
+    // A fresh control for each input: a finding replays alone.
+    platform::FakeClock clock;
+    ocxTeranox control;
+    ocxTeranoxProbe probe(control);
+    for (qint16 id = 1; id <= 4; ++id)
+        probe.add(id); // the family comes with the first status of each
+    control.AddDevice(kTavo, Real_Device_Model::REAL_MODEL_TAVO);
 
     fuzz::Input in(data, size);
     const quint8 kind = in.byte();

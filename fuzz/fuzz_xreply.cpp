@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint16 channel = static_cast<qint16>(static_cast<qint8>(in.byte()));
     const QByteArray text = in.rest();
 
-    static clsProtocol proto;
+    clsProtocol proto;
     CDspProtocoll dsp;
     dsp.SetProtocollClass(&proto);
     CDspProtocollProbe probe(dsp);

@@ -238,9 +238,12 @@ void writeByte(QByteArray &text, int position, int value)
 }
 
 // The row of `text` made to decide what it decides in `from` (a text of the
-// same shape): the field or the bits under the mask copied.
+// same shape): the field or the bits under the mask copied. A row that either
+// text lacks decides nothing there and is not copied.
 void copyRow(QByteArray &text, const DecisionRow &row, const QByteArray &from)
 {
+    if (!rowIn(row, text) || !rowIn(row, from))
+        return;
     switch (row.kind) {
     case DecisionRow::Field:
         for (int i = 0; i < row.digits; ++i)

@@ -32,22 +32,33 @@ protected:
     }
     // An amplifier on the line (R unless told), on, whose status the control
     // has taken; its temperature reads 0x40 (degrees, or a V/W sensor code).
+    // An R amplifier answers statuses of `length` characters when told (66:
+    // with its processor).
     ampsim::Amplifier &knownAmplifier(qint16 id, Family family = Family::RSeries,
-                                      Model model = Model::REAL_MODEL_R3_Amplifier)
+                                      Model model = Model::REAL_MODEL_R3_Amplifier, int length = 0)
     {
         ampsim::Amplifier &amp = addAmplifier(id, family, model);
         amp.live().enabled = true;
         amp.state().power = true;
+        amp.state().hasDsp = length == 66;
         amp.state().volume = {4, 6};
         amp.live().changeCounter = 100;
         amp.live().temperature = {0x40, 0x40, 0x40};
-        deliverStatus(id, amp.statusText());
+        deliverStatus(id, statusOf(amp, length));
         EXPECT_TRUE(record(id).blnInitialized);
         EXPECT_EQ(proto().GetChannelForDevice(id), COM);
         ownTurn(amp);
         settle();
         amp.clearReceived();
         return amp;
+    }
+    // The amplifier's status cut to its first `length` characters (all of it
+    // for 0), in a buffer of exactly that size: a write past its end is one
+    // past the allocation.
+    static QByteArray statusOf(const ampsim::Amplifier &amp, int length)
+    {
+        const QByteArray whole = amp.statusText();
+        return length == 0 ? whole : QByteArray(whole.constData(), std::min<qsizetype>(length, whole.size()));
     }
     // The amplifier's own turn of the poll, after whatever the queue holds:
     // until the next, its status may be asked again once.
@@ -350,6 +361,59 @@ TEST_F(StatusCheckTest, WhatWaitsForTheAmplifierToAnswerIsWhatItHasNotTaken)
     EXPECT_FALSE(control->GivenOnceItAnswers(60, givenMute(2))) << "off line";
 }
 
+// A command the amplifier took shows in its next status before a second
+// status agrees on it: that status holds the setting the record has (the PC
+// gave it), and nothing is sent again, in every family.
+TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
+{
+    struct Case
+    {
+        const char *name;
+        Family family;
+        Model model;
+        char letter;                    // the command's
+        std::function<bool(ocxTeranox &, qint16)> give;
+        std::function<bool(const Amplifiers &)> shown; // the record shows what was given
+    };
+    const auto volume = [](ocxTeranox &c, qint16 id) { return c.SetVolume(id, 1, 12); };
+    const auto mute = [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 1, true); };
+    const auto standby = [](ocxTeranox &c, qint16 id) { return c.SetOnOff(id, false); };
+    const QList<Case> cases = {
+        {"V/W volume", Family::VW, Model::REAL_MODEL_V_Amplifier, 'v', volume,
+         [](const Amplifiers &r) { return r.Volume(1) == 12; }},
+        {"V/W mute", Family::VW, Model::REAL_MODEL_V_Amplifier, 'm', mute,
+         [](const Amplifiers &r) { return r.Mute(1); }},
+        {"V/W standby", Family::VW, Model::REAL_MODEL_V_Amplifier, 'p', standby,
+         [](const Amplifiers &r) { return !r.blnOn; }},
+        {"R volume", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'v', volume,
+         [](const Amplifiers &r) { return r.Volume(1) == 12; }},
+        {"R mute", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'm', mute,
+         [](const Amplifiers &r) { return r.Mute(1); }},
+        {"R standby", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'p', standby,
+         [](const Amplifiers &r) { return !r.blnOn; }},
+        {"TAVO mute", Family::TAVO, Model::REAL_MODEL_TAVO, 'm', mute,
+         [](const Amplifiers &r) { return r.Mute(1); }},
+    };
+    qint16 id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &amp = knownAmplifier(++id, c.family, c.model);
+        ASSERT_TRUE(c.give(*control, id));
+        ASSERT_EQ(amp.received(c.letter), 1);
+        settle();
+        for (int status = 1; status <= 3; ++status) {
+            answerStatus(id, amp.statusText());
+            settle();
+            EXPECT_TRUE(c.shown(record(id))) << "status " << status;
+        }
+        EXPECT_FALSE(probe().statusHeld(id));
+        EXPECT_EQ(setCommands(amp), QByteArray(1, c.letter)) << "sent once";
+        EXPECT_FALSE(record(id).udtGiven.any());
+        control->RemoveDevice(id);
+        settle();
+    }
+}
+
 // A command sent again after a late acknowledgement counts twice in the
 // amplifier's change counter: the take-over that follows keeps the level the
 // PC set a TAVO, which its status never tells.
@@ -539,6 +603,76 @@ TEST_F(StatusCheckTest, WhatAStatusDecidesWaitsForOneAgreeingStatus)
         EXPECT_FALSE(probe().statusHeld(id));
         EXPECT_FALSE(probe().queued(COM).contains(askedAgain(id))) << "answered";
         EXPECT_TRUE(c.taken(record(id)));
+        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
+        control->RemoveDevice(id);
+        settle();
+    }
+}
+
+// An R status comes in 42, 44, 50 or 66 characters, and an amplifier may
+// answer in another length from one read to the next. A change made at its
+// panel (its settings, or its processor's blocks, with the counter that counts
+// them) is taken at the status that agrees with the one before, whatever the
+// length; the rows a shorter status lacks (input, idle time, the processor's)
+// neither hold it back nor are written.
+TEST_F(StatusCheckTest, APanelChangeIsTakenFromAnRStatusOfEveryLength)
+{
+    struct Case
+    {
+        const char *name;
+        int confirmedLength; // the status taken before the change
+        int length;          // the statuses after it
+        bool processor;      // the processor's blocks changed, else a volume
+        int changes;         // statuses that change it again before one agrees
+    };
+    const QList<Case> cases = {
+        {"42, volume, two statuses", 42, 42, false, 1},
+        {"42, volume, three statuses", 42, 42, false, 2},
+        {"44, volume, two statuses", 44, 44, false, 1},
+        {"44, volume, three statuses", 44, 44, false, 2},
+        {"50, volume, two statuses", 50, 50, false, 1},
+        {"50, volume, three statuses", 50, 50, false, 2},
+        {"66, volume, two statuses", 66, 66, false, 1},
+        {"66, volume, three statuses", 66, 66, false, 2},
+        {"66, processor, two statuses", 66, 66, true, 1},
+        {"66, processor, three statuses", 66, 66, true, 2},
+        {"50 then 42, volume", 50, 42, false, 1},
+        {"42 then 50, volume", 42, 50, false, 1},
+        {"44 then 50, volume", 44, 50, false, 1},
+        {"50 then 44, volume", 50, 44, false, 1},
+        {"44 then 42, volume, three statuses", 44, 42, false, 2},
+        {"42 then 44, volume, three statuses", 42, 44, false, 2},
+    };
+    qint16 id = 80;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Model model = c.confirmedLength == 66 ? Model::REAL_MODEL_R3_DSP_Amplifier : Model::REAL_MODEL_R3_Amplifier;
+        auto &amp = knownAmplifier(++id, Family::RSeries, model, c.confirmedLength);
+        const qint32 processorCounter = record(id).objDspConfig ? record(id).objDspConfig->Counter() : -1;
+        const auto taken = [&] {
+            if (c.processor)
+                return record(id).objDspConfig->Counter() == amp.live().dspCounter;
+            return record(id).intV0 == amp.state().volume[0] && record(id).lngChangeCounter == amp.live().changeCounter;
+        };
+        for (int change = 1; change <= c.changes; ++change) {
+            if (c.processor) {
+                ++amp.live().dspCounter;
+            } else {
+                amp.state().volume[0] = static_cast<qint16>(8 + change);
+                ++amp.live().changeCounter;
+            }
+            answerStatus(id, statusOf(amp, c.length));
+            EXPECT_TRUE(probe().statusHeld(id)) << "status " << change;
+            EXPECT_EQ(record(id).intV0, 4) << "status " << change;
+            EXPECT_EQ(record(id).lngChangeCounter, 100) << "status " << change;
+            if (c.processor) {
+                EXPECT_EQ(record(id).objDspConfig->Counter(), processorCounter) << "status " << change;
+            }
+        }
+        answerStatus(id, statusOf(amp, c.length));
+        EXPECT_FALSE(probe().statusHeld(id));
+        EXPECT_TRUE(taken());
+        EXPECT_EQ(events.count(QStringLiteral("MismatchFound")), 0);
         EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
         control->RemoveDevice(id);
         settle();
