@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kBands = 16;
-constexpr int kFilters = 2 + kBands;
 // Band n starts at kFirstBand + kBandSize * (n - 1).
 constexpr int kFirstBand = 50;
 constexpr int kBandSize = 11;

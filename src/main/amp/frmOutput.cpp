@@ -160,7 +160,7 @@ void frmOutput::build()
     lblAmpRout->setEnabled(false);
 }
 
-bool frmOutput::metric() const
+bool frmOutput::metricUnits() const
 {
     return optMetric[0]->isChecked();
 }
@@ -205,14 +205,14 @@ void frmOutput::unitChanged()
     txtWireLen->clear();
     FillWireSizeList();
     cmbWireSize->setCurrentIndex(-1);
-    lblWireSizeUnit->setText(metric() ? QStringLiteral("mm2") : QStringLiteral("AWG"));
-    lblWireLenUnit->setText(metric() ? QStringLiteral("meters") : QStringLiteral("feet"));
+    lblWireSizeUnit->setText(metricUnits() ? QStringLiteral("mm2") : QStringLiteral("AWG"));
+    lblWireLenUnit->setText(metricUnits() ? QStringLiteral("meters") : QStringLiteral("feet"));
 }
 
 void frmOutput::FillWireSizeList()
 {
     cmbWireSize->clear();
-    const bool m = metric();
+    const bool m = metricUnits();
     const int count = m ? 40 : 19;
     for (int i = 0; i < count; ++i)
         cmbWireSize->addItem(m ? platform::localeNumber((i + 1) * 0.25) : QString::number(i + 6));
@@ -267,8 +267,8 @@ void frmOutput::CalculateWireResistance()
     txtWireLen->setText(localeNumber(length));
     const auto size = static_cast<qint16>(cmbWireSize->currentIndex());
     const QPointer<frmOutput> self(this);
-    SetAmpDampingValues(m_amplifierId, m_channel, metric(), size, length);
-    txtResult->setText(localeNumber(CableResistance(metric(), size, length)));
+    SetAmpDampingValues(m_amplifierId, m_channel, metricUnits(), size, length);
+    txtResult->setText(localeNumber(CableResistance(metricUnits(), size, length)));
     cmdApply->setEnabled(true);
 }
 
@@ -367,7 +367,7 @@ void frmOutput::closeEvent(QCloseEvent *event)
 {
     const QString length = txtWireLen->text();
     // Either decimal separator, as the calculation reads it.
-    SetAmpDampingValues(m_amplifierId, m_channel, metric(), cmbWireSize->currentIndex(),
+    SetAmpDampingValues(m_amplifierId, m_channel, metricUnits(), cmbWireSize->currentIndex(),
                                     platform::isNumeric(length) ? ParseLocaleNumber(length) : 0.0);
     SaveFormPosition(this, m_amplifierId, m_channel);
     platform::OpenWindows::remove(this);

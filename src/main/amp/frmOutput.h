@@ -81,7 +81,7 @@ private:
     void stepROut(bool up);
     void dampingClicked();
     void showCaption();
-    bool metric() const;
+    bool metricUnits() const;
 
     qint16 m_amplifierId = 0;
     qint16 m_channel = 0;
