@@ -208,6 +208,28 @@ TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNo
     }
 }
 
+// A level the operator gives a muted V/W channel reaches the amplifier, but
+// the record keeps the channel's level: the statuses that show the
+// amplifier holding it take nothing into the record, and push nothing back.
+TEST_F(StatusCheckTest, AnOperatorsLevelOnAMutedVwChannelStaysBesideTheRecord)
+{
+    ampsim::Amplifier &amp = knownAmplifier(30, Family::VW, Model::REAL_MODEL_V_Amplifier);
+    ASSERT_TRUE(control->SetMute(30, 1, true));
+    deliverStatus(30, amp.statusText());
+    settle();
+    const qint16 recorded = record(30).intV0;
+    ASSERT_TRUE(control->SetVolume(30, 1, 20));
+    EXPECT_EQ(amp.state().volume[0], 5);
+    for (int i = 0; i < 3; ++i) {
+        deliverStatus(30, amp.statusText());
+        settle();
+    }
+    EXPECT_EQ(record(30).intV0, recorded);
+    EXPECT_EQ(amp.state().volume[0], 5);
+    EXPECT_EQ(setCommands(amp), QByteArray("mv")) << "nothing pushed back";
+    EXPECT_FALSE(record(30).udtGiven.any());
+}
+
 // A command sent again after a late acknowledgement counts twice in the
 // amplifier's change counter: the take-over that follows keeps the level the
 // PC set a TAVO, which its status never tells.
