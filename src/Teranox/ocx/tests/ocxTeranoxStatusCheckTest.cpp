@@ -236,17 +236,82 @@ TEST_F(StatusCheckTest, AnOperatorsLevelOnAMutedVwChannelStaysBesideTheRecord)
 TEST_F(StatusCheckTest, ATavoKeepsTheLevelThePcSetWhenItsCounterRunsAhead)
 {
     ampsim::Amplifier &amp = knownAmplifier(33, Family::TAVO, Model::REAL_MODEL_TAVO);
+    // Its first acknowledgement comes past the time-out: the same command
+    // goes again and the amplifier takes both.
+    ampsim::Fault late;
+    late.delayMs = 2000;
+    amp.queueFault(late, 'v');
+    const quint16 counter = amp.live().changeCounter;
     ASSERT_TRUE(control->SetVolume(33, 1, 6));
-    ++amp.live().changeCounter; // the same command taken twice
+    ASSERT_EQ(amp.received('v'), 2);
+    ASSERT_EQ(amp.live().changeCounter, counter + 2);
+    settle();
+    clock->advance(2000);
     deliverStatus(33, amp.statusText());
     settle();
+    EXPECT_EQ(record(33).lngChangeCounter, counter + 2) << "taken over";
     EXPECT_EQ(record(33).Volume(1), 6);
     EXPECT_EQ(amp.state().volume[0], 6);
-    EXPECT_EQ(amp.received('v'), 1);
+    EXPECT_EQ(amp.received('v'), 2);
     QByteArrayList unset;
     QByteArrayList asked;
     control->SavedSettingsMarks(33, unset, asked);
     EXPECT_FALSE(unset.contains("Volume1")) << "the PC's, not made up";
+}
+
+// A TAVO's level is the PC's while its change counter counts nothing but the
+// PC's own frames: a change at its panel (or from another control) that the
+// counter counts makes it unknown, and a save marks it made up.
+TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNotMake)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        int statusesBetween; // statuses taken between the PC's level and the panel's
+        QList<quint8> panel; // the levels turned at its panel, a status after each
+        bool resent;         // the PC's command went twice (a late acknowledgement)
+    };
+    const Case cases[] = {
+        {"at once", 40, 0, {2}, false},
+        {"after statuses showed the PC's", 41, 3, {2}, false},
+        {"twice", 42, 1, {2, 11}, false},
+        {"sent twice, then the panel", 43, 0, {2}, true},
+        {"sent twice, statuses, then the panel", 44, 2, {2}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        if (c.resent) {
+            ampsim::Fault late;
+            late.delayMs = 2000;
+            amp.queueFault(late, 'v');
+        }
+        ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+        ASSERT_EQ(amp.received('v'), c.resent ? 2 : 1);
+        settle();
+        clock->advance(2000);
+        amp.clearReceived();
+        for (int i = 0; i < c.statusesBetween; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(record(c.id).Volume(1), 6) << "the PC's, until the panel";
+        for (const quint8 level : c.panel) {
+            amp.state().volume[0] = level;
+            ++amp.live().changeCounter;
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
+        }
+        EXPECT_EQ(record(c.id).lngChangeCounter, amp.live().changeCounter);
+        QByteArrayList unset;
+        QByteArrayList asked;
+        control->SavedSettingsMarks(c.id, unset, asked);
+        EXPECT_TRUE(unset.contains("Volume1")) << "made up, not the PC's";
+        EXPECT_EQ(amp.state().volume[0], c.panel.back()) << "nothing pushed";
+        EXPECT_EQ(setCommands(amp), QByteArray());
+    }
 }
 
 // Readings move from one read to the next and decide nothing: a status that
