@@ -271,6 +271,10 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         int statusesBetween; // statuses taken between the PC's level and the panel's
         QList<quint8> panel; // the levels turned at its panel, a status after each
         bool resent;         // the PC's command went twice (a late acknowledgement)
+        bool older = false;  // then a status older than one that showed it counted
+        bool lost = false;   // every try of the PC's command lost on the way (given again)
+        quint16 start = 100; // the amplifier's counter before the PC's command
+        bool skipsZero = false; // its counter goes from 65535 to 1, as the PC's does
     };
     const Case cases[] = {
         {"at once", 40, 0, {2}, false},
@@ -278,17 +282,34 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         {"twice", 42, 1, {2, 11}, false},
         {"sent twice, then the panel", 43, 0, {2}, true},
         {"sent twice, statuses, then the panel", 44, 2, {2}, true},
+        {"an older status between", 45, 1, {2}, false, true},
+        {"lost, given again, statuses, then the panel", 46, 6, {2}, false, false, true},
+        {"across the counter's wrap", 47, 1, {2}, false, false, false, 65535},
+        {"across a wrap that skips 0", 48, 1, {2}, false, false, false, 65535, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        if (c.start != amp.live().changeCounter) {
+            amp.live().changeCounter = c.start;
+            for (int i = 0; i < 2; ++i) {
+                deliverStatus(c.id, amp.statusText());
+                settle();
+            }
+            ASSERT_EQ(record(c.id).lngChangeCounter, c.start);
+        }
+        const QByteArray before = amp.statusText();
         if (c.resent) {
             ampsim::Fault late;
             late.delayMs = 2000;
             amp.queueFault(late, 'v');
         }
-        ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
-        ASSERT_EQ(amp.received('v'), c.resent ? 2 : 1);
+        if (c.lost)
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'v');
+        EXPECT_EQ(control->SetVolume(c.id, 1, 6), !c.lost);
+        ASSERT_EQ(amp.received('v'), c.resent ? 2 : c.lost ? ProtocolConst::C_NUM_RETRAY : 1);
+        if (c.skipsZero && amp.live().changeCounter == 0)
+            amp.live().changeCounter = 1;
         settle();
         clock->advance(2000);
         amp.clearReceived();
@@ -296,7 +317,16 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
             deliverStatus(c.id, amp.statusText());
             settle();
         }
+        if (c.older) {
+            deliverStatus(c.id, before);
+            settle();
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(amp.state().volume[0], 6);
         EXPECT_EQ(record(c.id).Volume(1), 6) << "the PC's, until the panel";
+        EXPECT_EQ(amp.received('v'), c.lost ? 1 : 0) << "given again once it answers";
+        amp.clearReceived();
         for (const quint8 level : c.panel) {
             amp.state().volume[0] = level;
             ++amp.live().changeCounter;
