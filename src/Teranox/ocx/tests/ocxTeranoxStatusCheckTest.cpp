@@ -284,8 +284,8 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         {"sent twice, statuses, then the panel", 44, 2, {2}, true},
         {"an older status between", 45, 1, {2}, false, true},
         {"lost, given again, statuses, then the panel", 46, 6, {2}, false, false, true},
-        {"across the counter's wrap", 47, 1, {2}, false, false, false, 65535},
-        {"across a wrap that skips 0", 48, 1, {2}, false, false, false, 65535, true},
+        {"sent twice across the counter's wrap", 47, 1, {2}, true, false, false, 65534},
+        {"sent twice across a wrap that skips 0", 48, 1, {2}, true, false, false, 65534, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,8 +308,8 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
             amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'v');
         EXPECT_EQ(control->SetVolume(c.id, 1, 6), !c.lost);
         ASSERT_EQ(amp.received('v'), c.resent ? 2 : c.lost ? ProtocolConst::C_NUM_RETRAY : 1);
-        if (c.skipsZero && amp.live().changeCounter == 0)
-            amp.live().changeCounter = 1;
+        if (c.skipsZero && amp.live().changeCounter < c.start)
+            ++amp.live().changeCounter;
         settle();
         clock->advance(2000);
         amp.clearReceived();
