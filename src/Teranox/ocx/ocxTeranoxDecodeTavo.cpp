@@ -220,14 +220,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         }
 
         // Whether its change counter counted nothing but the PC's own frames:
-        // judged at every status taken, measured afresh from a record's
-        // first status.
+        // judged at every status taken.
         bool onlyOwnFrames = true;
-        if (!held.settings) {
-            if (!rec->blnInitialized)
-                m_ownSettingFrames.remove(id);
+        if (!held.settings)
             onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
-        }
 
         if (rec->blnInitialized && !held.settings) {
             if (rec->intV0 != 0)

@@ -341,6 +341,16 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         EXPECT_TRUE(unset.contains("Volume1")) << "made up, not the PC's";
         EXPECT_EQ(amp.state().volume[0], c.panel.back()) << "nothing pushed";
         EXPECT_EQ(setCommands(amp), QByteArray());
+        // Set by the PC again, then turned at the panel again: unknown again.
+        ASSERT_TRUE(control->SetVolume(c.id, 1, 7));
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        EXPECT_EQ(record(c.id).Volume(1), 7);
+        amp.state().volume[0] = 3;
+        ++amp.live().changeCounter;
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown again";
     }
 }
 
