@@ -258,7 +258,6 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
             // An amplifier may have been swapped or reset while off line: its
             // first statuses are judged afresh.
             m_statusMemory.clear();
-            m_ownSettingFrames.clear();
             const bool mark = !blnReadFromAmp;
             for (std::size_t i = 1; i < m_arrDevices.size(); ++i) {
                 Amplifiers &rec = m_arrDevices[i];
