@@ -564,6 +564,8 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
             return -1;
         }
         CountRequest(intIdDevice);
+        if (CountedSetting(bytCMD, strParameters) && intIdDevice >= 0 && intIdDevice <= ProtocolConst::NUM_MAX_DEVICE)
+            ++m_settingFrames[static_cast<std::size_t>(intIdDevice)];
 
         const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
         T->setLastTimeOut(intTimeOut != 0 ? intTimeOut : LinkTimeOut(T->DSPCommand() ? 'x' : bytCMD));
@@ -665,6 +667,21 @@ std::optional<qint16> clsProtocol::HoldChannel(Route &route, quint8 bytCMD, qint
         T->setLastQueriedChannel(intQueriedChannel);
     T->setDSPCommand(bytCMD == 'x');
     return std::nullopt;
+}
+
+bool clsProtocol::CountedSetting(quint8 bytCMD, const QByteArray &strParameters)
+{
+    // A processor's parameter set: target (two characters), then 'H'.
+    if (bytCMD == 'x')
+        return strParameters.size() >= 3 && strParameters.at(2) == 'H';
+    return QByteArrayView("pmvwRZ").contains(static_cast<char>(bytCMD));
+}
+
+quint64 clsProtocol::SettingFramesSent(qint16 intIdDevice) const
+{
+    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
+        return 0;
+    return m_settingFrames[static_cast<std::size_t>(intIdDevice)];
 }
 
 void clsProtocol::CountRequest(qint16 intIdDevice)

@@ -15,6 +15,7 @@
 #include "CommChannels.h"
 #include "CommonEnums.h"
 #include "ITimerListener.h"
+#include "ProtocolConst.h"
 #include "ProtocolLink.h"
 #include "SerialControl.h"
 #include "WaitScope.h"
@@ -47,6 +48,13 @@ public:
 
     // The last frame built by InviaStringaDiProtocollo, escaped, STX to ETX.
     QByteArray LastSentPacket() const { return m_strLastSentPacket; }
+
+    // Frames that went on the wire to the amplifier (id 0-99) of the settings
+    // an amplifier counts in a change counter: power, mute, volume(s), the R
+    // settings, the input selection and a processor parameter set. Every try
+    // counts: an amplifier counts each one it takes, a try sent again after
+    // a late acknowledgement too.
+    quint64 SettingFramesSent(qint16 intIdDevice) const;
 
     // Where every log line goes; nothing is logged while it is not set.
     CLogFile *LogFile() const { return m_log.file(); }
@@ -348,6 +356,8 @@ private:
     std::optional<qint16> HoldChannel(Route &route, quint8 bytCMD, qint16 intIdDevice, bool blnControllaAck,
                                       qint16 intQueriedChannel, WaitScope &scope);
     void CountRequest(qint16 intIdDevice);
+    // Whether an amplifier counts the request in a change counter.
+    static bool CountedSetting(quint8 bytCMD, const QByteArray &strParameters);
     // Waits for the end of the request, times it out when no reply came, and
     // hands over its result and reply; the record is set back for the next.
     qint16 AwaitReply(const std::shared_ptr<CommChannel> &channel, qint16 intIdDevice, QByteArray &strReturnParam,
@@ -399,6 +409,7 @@ private:
     bool m_blnOnLine = false;
     bool m_blnUseSocket = false;
     std::array<udtDeviceCounter, kTotalsRow + 1> m_arrCounters{};
+    std::array<quint64, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingFrames{};
     QByteArray m_strLastSentPacket;
     // The frames of the poll's two requests (level meters and status, without
     // parameters) of each id 0 to 99, built once and shared by every send.

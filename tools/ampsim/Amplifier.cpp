@@ -165,6 +165,14 @@ Fault Amplifier::takeFault(char command)
 
 QList<Outgoing> Amplifier::handle(const Request &request)
 {
+    QList<Outgoing> out = answer(request);
+    if (m_watch && request.checksumOk && (request.id == m_id || request.id == 255) && joined())
+        m_watch(*this, request);
+    return out;
+}
+
+QList<Outgoing> Amplifier::answer(const Request &request)
+{
     if (!request.checksumOk || (request.id != m_id && request.id != 255))
         return {};
     if (!joined()) {

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMap>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -151,7 +152,13 @@ public:
     // write (nothing when the request is not for it or it stays silent).
     QList<Outgoing> handle(const Request &request);
 
+    // Called with every request it heard, once the request has changed what
+    // it holds (a test's watch on its state frame by frame; none: no call).
+    using RequestWatch = std::function<void(const Amplifier &, const Request &)>;
+    void setRequestWatch(RequestWatch watch) { m_watch = std::move(watch); }
+
 private:
+    QList<Outgoing> answer(const Request &request);
     Fault takeFault(char command);
     Fault drawLinkFault();
 
@@ -177,6 +184,7 @@ private:
     std::mt19937 m_random;
     qint64 m_joinAtMs = 0;
     int m_unheard = 0;
+    RequestWatch m_watch;
 };
 
 } // namespace ampsim

@@ -126,6 +126,9 @@ struct GivenSettings
     std::array<bool, kRows> acked{};
     std::array<bool, kRows> resent{};
     std::array<quint8, kRows> misses{};
+    // A level the operator gave a muted V/W channel: the amplifier holds it,
+    // the record keeps the channel's recorded level beside it.
+    std::array<bool, kRows> aside{};
 
     std::optional<qint32> &operator[](GivenRow r) { return row[static_cast<std::size_t>(r)]; }
     const std::optional<qint32> &operator[](GivenRow r) const { return row[static_cast<std::size_t>(r)]; }

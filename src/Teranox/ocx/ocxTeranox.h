@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -763,6 +764,30 @@ private:
         std::array<std::optional<qint32>, 3> crc;
     };
     QHash<qint16, TavoStoredCrcs> m_tavoStoredCrcs;
+    // The PC's own setting frames to an amplifier and what its change
+    // counter has shown of them: the counter last seen, the frames (in
+    // batches, with the statuses seen since each was sent) not yet known
+    // lost, and how many of the oldest of them the counter has counted.
+    // A batch no status has shown counted for a few statuses was lost.
+    struct OwnSettingFrames
+    {
+        bool known = false;
+        qint32 counter = 0;
+        quint64 sent = 0;
+        struct Batch
+        {
+            quint64 frames = 0;
+            int statuses = 0;
+        };
+        std::deque<Batch> batches;
+        quint64 counted = 0;
+    };
+    QHash<qint16, OwnSettingFrames> m_ownSettingFrames;
+    // At a decoded TAVO status: whether its change counter, at `counter`
+    // now, moved by no more than the PC's own setting frames to it since it
+    // last showed them counted (a frame sent again after a late
+    // acknowledgement counts twice there). Notes what it shows counted.
+    bool CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter);
 
     // ---- what is taken from a status (ocxTeranoxStatusCheck.cpp) ----
     // A status is taken only whole and as the answer of its own request, and

@@ -238,8 +238,16 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
             return;
         const bool vw = isVW(device(intIdDevice));
         const bool channel = intChannel >= 1;
-        // A muted V/W channel keeps its recorded attenuation.
-        const bool store = !(vw && channel && device(intIdDevice).Mute(intChannel));
+        // A muted V/W channel keeps its recorded attenuation. Not so a level
+        // given again with the settings of a preset or a system, which go to
+        // a channel still muted on purpose: the record holds it, or the next
+        // status would push the channel's old level back once it is unmuted.
+        const GivenRow row = channel ? givenVolume(intChannel) : GivenRow::Volume1;
+        const GivenSettings &given = device(intIdDevice).udtGiven;
+        const bool giving = channel && m_givingSettings.contains(intIdDevice) && given[row]
+                            && !given.aside[static_cast<std::size_t>(row)];
+        const bool aside = vw && channel && device(intIdDevice).Mute(intChannel) && !giving;
+        const bool store = !aside;
         const qint16 wire = vw ? vwWireSingle(intValue) : intValue;
         requireByte(wire);
         m_intTrasmissionState = 2;
@@ -250,8 +258,13 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
             device(intIdDevice).Volume(intChannel) = stored;
         IncrementChangeCounter(intIdDevice);
         const qint16 r = survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
-        if (channel && NoteGiven(intIdDevice, givenVolume(intChannel), stored, r) && store && !shown)
+        if (channel && NoteGiven(intIdDevice, row, stored, r) && store && !shown)
             device(intIdDevice).Volume(intChannel) = stored;
+        // Still to be given, or waited for: a level given aside stays aside.
+        if (channel) {
+            GivenSettings &noted = device(intIdDevice).udtGiven;
+            noted.aside[static_cast<std::size_t>(row)] = aside && noted[row].has_value();
+        }
         noteMissed(device(intIdDevice).udtGroupMissed.volume, intValue, false, ReachedAmplifier(r), m_blnOnLine);
         result = finish(r);
     });

@@ -16,6 +16,12 @@ using namespace ocx_replies;
 namespace {
 
 constexpr int kShortestTavoStatus = 38;
+// Statuses that may go by before one shows the PC's frames counted: a late
+// reply shows an older counter for a status or two. A batch of frames no
+// status showed counted by then was lost on the way.
+constexpr int kStatusesToShowOwnFrames = 4;
+// The change counter's 16 bits.
+constexpr qint32 kCounterSpan = 65536;
 // One of the channel's settings blocks, as the status reports it and the
 // stored configuration holds it.
 struct TavoStatusBlock
@@ -94,6 +100,50 @@ qint32 ocxTeranox::StoredTavoCrc(const Amplifiers &rec, int block)
     return *crc;
 }
 
+bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
+{
+    OwnSettingFrames &own = m_ownSettingFrames[intIdDevice];
+    const quint64 sent = proto().SettingFramesSent(intIdDevice);
+    if (!own.known || sent < own.sent) {
+        // Measured from this status on.
+        own = OwnSettingFrames{};
+        own.known = true;
+        own.counter = counter;
+        own.sent = sent;
+        return true;
+    }
+    if (sent > own.sent)
+        own.batches.push_back({sent - own.sent, 0});
+    own.sent = sent;
+    quint64 total = 0;
+    for (const OwnSettingFrames::Batch &b : own.batches)
+        total += b.frames;
+    bool onlyOwn = true;
+    if (counter != own.counter) {
+        if (amplifierIsNewer(own.counter, counter)) {
+            const bool wrapped = counter < own.counter;
+            const auto moved = static_cast<quint64>(wrapped ? counter + kCounterSpan - own.counter : counter - own.counter);
+            // Across its wrap an amplifier may skip 0, as the PC's count does.
+            const quint64 mine = total - own.counted + (wrapped ? 1 : 0);
+            onlyOwn = moved <= mine;
+            // Past what the PC sent, every frame of its own is taken as counted.
+            own.counted = onlyOwn ? std::min(total, own.counted + moved) : total;
+        } else {
+            // Gone back: a late status, or a reset. What it no longer shows
+            // counted may still be counted.
+            own.counted -= std::min<quint64>(own.counted, static_cast<quint64>(own.counter - counter));
+        }
+        own.counter = counter;
+    }
+    for (OwnSettingFrames::Batch &b : own.batches)
+        ++b.statuses;
+    while (!own.batches.empty() && own.batches.front().statuses > kStatusesToShowOwnFrames) {
+        own.counted -= std::min(own.counted, own.batches.front().frames);
+        own.batches.pop_front();
+    }
+    return onlyOwn;
+}
+
 void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn)
 {
     trappedReply("StatusArrival_TAVO", strReturn, [&] {
@@ -169,6 +219,12 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             rec->blnSignal0 = scratch.blnSignal0;
         }
 
+        // Whether its change counter counted nothing but the PC's own frames:
+        // judged at every status taken.
+        bool onlyOwnFrames = true;
+        if (!held.settings)
+            onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+
         if (rec->blnInitialized && !held.settings) {
             if (rec->intV0 != 0)
                 full = true;
@@ -197,6 +253,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                 localChange = true;
                 rec->blnInitialized = false;
                 ForgetTaken(*rec);
+                // A change the PC did not make: the level it set may be
+                // gone, and the status tells none.
+                if (!onlyOwnFrames)
+                    rec->udtGiven.set[static_cast<std::size_t>(GivenRow::Volume1)] = false;
             } else {
                 rec->lngChangeCounter = scratch.lngChangeCounter;
                 // While something given is still to go, that is all that is sent.
@@ -215,11 +275,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
 
         if (!rec->blnInitialized && !held.settings) {
             full = true;
-            // Its status tells no volume: the record's is made up until one
-            // is set. One the PC set since it last took the amplifier's
-            // state over stays: a change counter gone ahead may count the
-            // PC's own command twice (its acknowledgement came late and it
-            // was sent again).
+            // Its status tells no volume: the record's is unknown, made up,
+            // until one is set. One the PC set stays while the change
+            // counter counted nothing else (a command sent again after a
+            // late acknowledgement counts twice there).
             if (!rec->udtGiven.set[static_cast<std::size_t>(GivenRow::Volume1)])
                 rec->intV0 = 0;
             rec->blnMute0 = scratch.blnLastReadMute0;

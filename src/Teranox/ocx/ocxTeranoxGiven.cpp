@@ -126,11 +126,6 @@ int channelOf(GivenRow row)
     return isMute(row) ? r - static_cast<int>(GivenRow::Mute1) + 1 : r - static_cast<int>(GivenRow::Volume1) + 1;
 }
 
-bool isVw(const Amplifiers &rec)
-{
-    return rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_VW_Amplifier;
-}
-
 bool isTavo(const Amplifiers &rec)
 {
     return rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
@@ -187,6 +182,7 @@ void clearRow(GivenSettings &given, GivenRow row)
     given.acked[i] = false;
     given.resent[i] = false;
     given.misses[i] = 0;
+    given.aside[i] = false;
 }
 
 // Statuses that show otherwise, after a row taken was asked again, before
@@ -285,7 +281,6 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
     if (!HasGivenSettings(intIdDevice))
         return;
     const qint16 id = intIdDevice;
-    const bool vw = isVw(device(id));
     {
         Amplifiers &rec = device(id);
         bool toSend = false;
@@ -294,8 +289,9 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
             const std::optional<qint32> given = rec.udtGiven[f.row];
             if (!given)
                 continue;
-            // A muted V/W channel keeps its recorded level.
-            const bool keepLevel = vw && isVolume(f.row) && rec.Mute(channelOf(f.row));
+            // A level the operator gave a muted V/W channel is not the
+            // record's; one given with a preset or a system is.
+            const bool keepLevel = rec.udtGiven.aside[i];
             // What the amplifier holds already is given: nothing goes for it.
             if (!holds(rec, f.row) || (statusShows(rec, f.row) && f.read(held) == *given)) {
                 if (!keepLevel)
@@ -342,12 +338,11 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
         }
     };
     trapped("GiveSettings", [&] {
-        // A mute goes first and an unmute last, as a preset is applied; but
-        // a V/W channel is unmuted before its level is given, as its window
-        // does: a muted V/W channel keeps its recorded level.
+        // A mute goes first, the levels next and an unmute last, as a preset
+        // is applied: no channel plays at a level nobody gave, even for a
+        // moment. A level given to a channel still muted is the record's all
+        // the same (SetVolume keeps it there while settings are given).
         mutes(true);
-        if (vw)
-            mutes(false);
         bool settings = false;
         for (const GivenField &f : kFields)
             settings = settings || (isRSettings(f.row) && givenNow(f.row));
@@ -376,8 +371,7 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
         }
         if (const auto on = givenNow(GivenRow::Power))
             survive([&] { return SetOnOff(id, *on != 0); });
-        if (!vw)
-            mutes(false);
+        mutes(false);
     });
     if (alive)
         m_givingSettings.remove(id);

@@ -414,23 +414,150 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
     }
 }
 
+// A level the operator gives a muted V/W channel reaches the amplifier, but
+// the record keeps the channel's level: the statuses that show the
+// amplifier holding it take nothing into the record, and push nothing back.
+TEST_F(StatusCheckTest, AnOperatorsLevelOnAMutedVwChannelStaysBesideTheRecord)
+{
+    ampsim::Amplifier &amp = knownAmplifier(30, Family::VW, Model::REAL_MODEL_V_Amplifier);
+    ASSERT_TRUE(control->SetMute(30, 1, true));
+    deliverStatus(30, amp.statusText());
+    settle();
+    const qint16 recorded = record(30).intV0;
+    ASSERT_TRUE(control->SetVolume(30, 1, 20));
+    EXPECT_EQ(amp.state().volume[0], 5);
+    for (int i = 0; i < 3; ++i) {
+        deliverStatus(30, amp.statusText());
+        settle();
+    }
+    EXPECT_EQ(record(30).intV0, recorded);
+    EXPECT_EQ(amp.state().volume[0], 5);
+    EXPECT_EQ(setCommands(amp), QByteArray("mv")) << "nothing pushed back";
+    EXPECT_FALSE(record(30).udtGiven.any());
+}
+
 // A command sent again after a late acknowledgement counts twice in the
 // amplifier's change counter: the take-over that follows keeps the level the
 // PC set a TAVO, which its status never tells.
 TEST_F(StatusCheckTest, ATavoKeepsTheLevelThePcSetWhenItsCounterRunsAhead)
 {
     ampsim::Amplifier &amp = knownAmplifier(33, Family::TAVO, Model::REAL_MODEL_TAVO);
+    // Its first acknowledgement comes past the time-out: the same command
+    // goes again and the amplifier takes both.
+    ampsim::Fault late;
+    late.delayMs = 2000;
+    amp.queueFault(late, 'v');
+    const quint16 counter = amp.live().changeCounter;
     ASSERT_TRUE(control->SetVolume(33, 1, 6));
-    ++amp.live().changeCounter; // the same command taken twice
+    ASSERT_EQ(amp.received('v'), 2);
+    ASSERT_EQ(amp.live().changeCounter, counter + 2);
+    settle();
+    clock->advance(2000);
     deliverStatus(33, amp.statusText());
     settle();
+    EXPECT_EQ(record(33).lngChangeCounter, counter + 2) << "taken over";
     EXPECT_EQ(record(33).Volume(1), 6);
     EXPECT_EQ(amp.state().volume[0], 6);
-    EXPECT_EQ(amp.received('v'), 1);
+    EXPECT_EQ(amp.received('v'), 2);
     QByteArrayList unset;
     QByteArrayList asked;
     control->SavedSettingsMarks(33, unset, asked);
     EXPECT_FALSE(unset.contains("Volume1")) << "the PC's, not made up";
+}
+
+// A TAVO's level is the PC's while its change counter counts nothing but the
+// PC's own frames: a change at its panel (or from another control) that the
+// counter counts makes it unknown, and a save marks it made up.
+TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNotMake)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        int statusesBetween; // statuses taken between the PC's level and the panel's
+        QList<quint8> panel; // the levels turned at its panel, a status after each
+        bool resent;         // the PC's command went twice (a late acknowledgement)
+        bool older = false;  // then a status older than one that showed it counted
+        bool lost = false;   // every try of the PC's command lost on the way (given again)
+        quint16 start = 100; // the amplifier's counter before the PC's command
+        bool skipsZero = false; // its counter goes from 65535 to 1, as the PC's does
+    };
+    const Case cases[] = {
+        {"at once", 40, 0, {2}, false},
+        {"after statuses showed the PC's", 41, 3, {2}, false},
+        {"twice", 42, 1, {2, 11}, false},
+        {"sent twice, then the panel", 43, 0, {2}, true},
+        {"sent twice, statuses, then the panel", 44, 2, {2}, true},
+        {"an older status between", 45, 1, {2}, false, true},
+        {"lost, given again, statuses, then the panel", 46, 6, {2}, false, false, true},
+        {"sent twice across the counter's wrap", 47, 1, {2}, true, false, false, 65534},
+        {"sent twice across a wrap that skips 0", 48, 1, {2}, true, false, false, 65534, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        if (c.start != amp.live().changeCounter) {
+            amp.live().changeCounter = c.start;
+            for (int i = 0; i < 2; ++i) {
+                deliverStatus(c.id, amp.statusText());
+                settle();
+            }
+            ASSERT_EQ(record(c.id).lngChangeCounter, c.start);
+        }
+        const QByteArray before = amp.statusText();
+        if (c.resent) {
+            ampsim::Fault late;
+            late.delayMs = 2000;
+            amp.queueFault(late, 'v');
+        }
+        if (c.lost)
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'v');
+        EXPECT_EQ(control->SetVolume(c.id, 1, 6), !c.lost);
+        ASSERT_EQ(amp.received('v'), c.resent ? 2 : c.lost ? ProtocolConst::C_NUM_RETRAY : 1);
+        if (c.skipsZero && amp.live().changeCounter < c.start)
+            ++amp.live().changeCounter;
+        settle();
+        clock->advance(2000);
+        amp.clearReceived();
+        for (int i = 0; i < c.statusesBetween; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        if (c.older) {
+            deliverStatus(c.id, before);
+            settle();
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(amp.state().volume[0], 6);
+        EXPECT_EQ(record(c.id).Volume(1), 6) << "the PC's, until the panel";
+        EXPECT_EQ(amp.received('v'), c.lost ? 1 : 0) << "given again once it answers";
+        amp.clearReceived();
+        for (const quint8 level : c.panel) {
+            amp.state().volume[0] = level;
+            ++amp.live().changeCounter;
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
+        }
+        EXPECT_EQ(record(c.id).lngChangeCounter, amp.live().changeCounter);
+        QByteArrayList unset;
+        QByteArrayList asked;
+        control->SavedSettingsMarks(c.id, unset, asked);
+        EXPECT_TRUE(unset.contains("Volume1")) << "made up, not the PC's";
+        EXPECT_EQ(amp.state().volume[0], c.panel.back()) << "nothing pushed";
+        EXPECT_EQ(setCommands(amp), QByteArray());
+        // Set by the PC again, then turned at the panel again: unknown again.
+        ASSERT_TRUE(control->SetVolume(c.id, 1, 7));
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        EXPECT_EQ(record(c.id).Volume(1), 7);
+        amp.state().volume[0] = 3;
+        ++amp.live().changeCounter;
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown again";
+    }
 }
 
 // Readings move from one read to the next and decide nothing: a status that

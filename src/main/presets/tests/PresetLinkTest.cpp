@@ -324,6 +324,57 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
     }
 }
 
+TEST_F(PresetLinkTest, APresetAppliedBeforeTheFirstStatusGivesAVwChannelItsLevelBeforeItsUnmute)
+{
+    // Channel 1 unmuted at 20 dB (step 5).
+    addToPlant(4, Real_Device_Model::REAL_MODEL_W_Amplifier, QStringLiteral("Source"));
+    stored(4).blnOn = true;
+    stored(4).intV0 = 20;
+    stored(4).blnMute0 = false;
+    const QByteArray preset = w->BuildPresetText(4);
+    control().setNumFaultConnected(1000);
+    // Its panel muted channel 1 and turned it to full (step 15).
+    ampsim::Amplifier &target = addEmulated(5, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_W_Amplifier);
+    target.live().enabled = true;
+    target.state().channels = 2;
+    target.state().power = true;
+    target.state().mute[0] = true;
+    target.state().volume = {15, 15};
+    ampsim::Fault silent;
+    silent.silent = true;
+    target.setFault(silent);
+    settle();
+
+    Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
+    bool accepted = false;
+    QString failure;
+    EXPECT_TRUE(w->LoadPresetFromString(5, preset, model, accepted, false, &failure)) << "kept to be given as it answers";
+
+    // The channel as each frame leaves it, once the amplifier answers.
+    std::vector<std::pair<char, quint8>> unmutedAt;
+    target.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &r) {
+        if (!a.state().mute[0])
+            unmutedAt.push_back({r.command, a.state().volume[0]});
+    });
+    target.clearFault();
+    const auto given = [&] { return !target.state().mute[0] && status(5).blnInitialized && !status(5).udtGiven.any(); };
+    for (int tick = 0; tick < 400 && !given(); ++tick)
+        clock.advance(50);
+    ASSERT_TRUE(given());
+    const int sets = target.received('m') + target.received('v') + target.received('w');
+    for (int tick = 0; tick < 100; ++tick)
+        clock.advance(50);
+    target.setRequestWatch({});
+    ASSERT_FALSE(unmutedAt.empty());
+    for (const auto &[command, step] : unmutedAt)
+        EXPECT_EQ(step, 5) << "unmuted at step " << int(step) << " after '" << command << "'";
+    EXPECT_EQ(target.state().volume[0], 5);
+    // The record shows the preset's level, and the statuses since pushed nothing.
+    EXPECT_EQ(status(5).intV0, 20);
+    EXPECT_FALSE(status(5).blnMute0);
+    EXPECT_EQ(target.received('m') + target.received('v') + target.received('w'), sets);
+}
+
 TEST_F(PresetLinkTest, PresetSlotsAreListedSavedAndRecalled)
 {
     ampsim::Amplifier &amp = addEmulated(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);

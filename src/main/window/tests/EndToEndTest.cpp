@@ -2835,6 +2835,7 @@ struct LateRow
     LateAct act;
     quint16 counter; // the amplifiers' change counter: 0, or a history far beyond the PC's
     bool master = false; // on line again as master (rows that go on line again)
+    quint8 vwPanelStep = 3; // where the rows that undo every panel turn the V/W channel
 };
 
 void PrintTo(const LateRow &row, std::ostream *os)
@@ -3131,6 +3132,8 @@ public:
 
     static constexpr qint16 kTavoLevel = 9;
     std::map<qint16, Held> wanted;
+    // What a frame left unmuted on the V/W channel 1: its letter and level.
+    std::vector<std::pair<char, quint8>> unmutedAt;
     std::map<qint16, int> processorWrites;
     QObject counting;
 };
@@ -3170,6 +3173,8 @@ const LateRow kLateRows[] = {
     {"OwnValuesUndoEveryPanelAsMaster", LateAct::MasterUndoesEveryPanelFromOwnValues, 0},
     {"OwnValuesUndoEveryPanelAsMasterWithHistory", LateAct::MasterUndoesEveryPanelFromOwnValues,
      500},
+    // The V/W channel muted and turned to full at its panel.
+    {"OwnValuesUndoAPanelAtFullAsMaster", LateAct::MasterUndoesEveryPanelFromOwnValues, 0, false, 15},
 };
 
 // What each row's act is to send once the amplifiers answer, and nothing else.
@@ -3193,8 +3198,8 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
     // the PC's, but a TAVO's power, which no file gives.
     if (act == LateAct::UnmarkedSystemAsMaster)
         return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, ""}};
-    // The V/W channel unmuted before its level is given; the R settings in
-    // one block; the TAVO's level, which no status tells.
+    // The V/W channel's level, then its unmute; the R settings in one
+    // block; the TAVO's level, which no status tells.
     if (act == LateAct::MasterUndoesEveryPanelFromFreshValues || act == LateAct::MasterUndoesEveryPanelFromOwnValues)
         return {{kVw, "m1v1"}, {kR, "R1"}, {kRDsp, "R1"}, {kTavo, "v1"}};
     return {{kVw, "m1v2"}, {kR, "m1v1"}, {kRDsp, "m1v1"}, {kTavo, "m1v1"}};
@@ -3426,7 +3431,7 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
                 }
             } else if (p.family == ampsim::Family::VW) {
                 st.mute[0] = true;
-                st.volume[0] = 3;
+                st.volume[0] = row.vwPanelStep;
             } else {
                 st.volume[0] = 9;
             }
@@ -3435,6 +3440,12 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         ASSERT_TRUE(polled(2));
         ASSERT_NO_FATAL_FAILURE(loadSystem(file));
         before = settingFrames();
+        // The V/W channel, as each frame leaves it: never heard unmuted at
+        // a level other than the system's.
+        amp(kVw).setRequestWatch([this](const ampsim::Amplifier &a, const ampsim::Request &r) {
+            if (!a.state().mute[0])
+                unmutedAt.push_back({r.command, a.state().volume[0]});
+        });
         ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
         break;
     }
@@ -3468,6 +3479,21 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         }
         EXPECT_FALSE(a.udtGiven.any()) << p.name << ": nothing left to give";
         EXPECT_FALSE(a.udtGroupMissed.any()) << p.name << ": nothing its group set left to give";
+    }
+    if (row.act == LateAct::MasterUndoesEveryPanelFromFreshValues
+        || row.act == LateAct::MasterUndoesEveryPanelFromOwnValues) {
+        amp(kVw).setRequestWatch({});
+        const quint8 level = wanted[kVw].volume[0];
+        ASSERT_NE(level, row.vwPanelStep);
+        for (const auto &[command, step] : unmutedAt)
+            EXPECT_EQ(step, level) << "channel 1 unmuted at step " << int(step) << " after '" << command << "'";
+        EXPECT_FALSE(unmutedAt.empty()) << "unmuted in the end";
+        // Its record shows the system's level (in dB), which the statuses
+        // since pushed nowhere.
+        Amplifiers a;
+        net()->ReadStatus(kVw, a);
+        EXPECT_EQ(a.intV0, 30 - 2 * level);
+        EXPECT_FALSE(a.blnMute0);
     }
 }
 
