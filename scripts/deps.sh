@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, when missing.
+# Installs the Debian 12 packages the build and the tests need, when missing,
+# and those named as arguments (a script's own tools).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -10,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-sil-padauk
   poppler-utils
   locales
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,20 +13,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 dir=build-fuzz
 
-# clang and its fuzzer and sanitizer runtimes (Debian 12 packages).
-missing=()
-for p in clang libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# What the build needs, and clang with its fuzzer and sanitizer runtimes.
+bash scripts/deps.sh clang libclang-rt-14-dev
 
 mapfile -t targets < <(sed -n 's/^[[:space:]]*corvanta_fuzz_target([[:space:]]*\([A-Za-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
 if [ ${#targets[@]} -eq 0 ]; then
