@@ -438,31 +438,55 @@ TEST_F(StatusCheckTest, AnOperatorsLevelOnAMutedVwChannelStaysBesideTheRecord)
 
 // A command sent again after a late acknowledgement counts twice in the
 // amplifier's change counter: the take-over that follows keeps the level the
-// PC set a TAVO, which its status never tells.
+// PC set a TAVO, which its status never tells. So does a processor parameter
+// set sent twice after the level.
 TEST_F(StatusCheckTest, ATavoKeepsTheLevelThePcSetWhenItsCounterRunsAhead)
 {
-    ampsim::Amplifier &amp = knownAmplifier(33, Family::TAVO, Model::REAL_MODEL_TAVO);
-    // Its first acknowledgement comes past the time-out: the same command
-    // goes again and the amplifier takes both.
-    ampsim::Fault late;
-    late.delayMs = 2000;
-    amp.queueFault(late, 'v');
-    const quint16 counter = amp.live().changeCounter;
-    ASSERT_TRUE(control->SetVolume(33, 1, 6));
-    ASSERT_EQ(amp.received('v'), 2);
-    ASSERT_EQ(amp.live().changeCounter, counter + 2);
-    settle();
-    clock->advance(2000);
-    deliverStatus(33, amp.statusText());
-    settle();
-    EXPECT_EQ(record(33).lngChangeCounter, counter + 2) << "taken over";
-    EXPECT_EQ(record(33).Volume(1), 6);
-    EXPECT_EQ(amp.state().volume[0], 6);
-    EXPECT_EQ(amp.received('v'), 2);
-    QByteArrayList unset;
-    QByteArrayList asked;
-    control->SavedSettingsMarks(33, unset, asked);
-    EXPECT_FALSE(unset.contains("Volume1")) << "the PC's, not made up";
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        char letter; // of the command sent twice
+        std::function<bool(ocxTeranox &, qint16)> give;
+    };
+    const Case cases[] = {
+        {"its level", 33, 'v', [](ocxTeranox &c, qint16 id) { return c.SetVolume(id, 1, 6); }},
+        {"a parameter after its level", 34, 'x', [](ocxTeranox &c, qint16 id) { return c.SetTAVOChSafeMode(id, 1, true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        if (c.letter != 'v') {
+            ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+            for (int i = 0; i < 2; ++i) {
+                deliverStatus(c.id, amp.statusText());
+                settle();
+            }
+            ASSERT_EQ(record(c.id).lngChangeCounter, amp.live().changeCounter);
+        }
+        // Its first acknowledgement comes past the time-out: the same command
+        // goes again and the amplifier takes both.
+        ampsim::Fault late;
+        late.delayMs = 2000;
+        amp.queueFault(late, c.letter);
+        const quint16 counter = amp.live().changeCounter;
+        const int before = amp.received(c.letter);
+        ASSERT_TRUE(c.give(*control, c.id));
+        ASSERT_EQ(amp.received(c.letter) - before, 2);
+        ASSERT_EQ(amp.live().changeCounter, counter + 2);
+        settle();
+        clock->advance(2000);
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        EXPECT_EQ(record(c.id).lngChangeCounter, counter + 2) << "taken over";
+        EXPECT_EQ(record(c.id).Volume(1), 6);
+        EXPECT_EQ(amp.state().volume[0], 6);
+        EXPECT_EQ(amp.received('v'), c.letter == 'v' ? 2 : 1);
+        QByteArrayList unset;
+        QByteArrayList asked;
+        control->SavedSettingsMarks(c.id, unset, asked);
+        EXPECT_FALSE(unset.contains("Volume1")) << "the PC's, not made up";
+    }
 }
 
 // A TAVO's level is the PC's while its change counter counts nothing but the
