@@ -3,7 +3,7 @@
 // default settings objects, an ini sample, 'x' replies and numbers; the
 // emulator's status, level, information and technical replies of each family;
 // the preset texts of amplifiers of each family, alone and as system blocks;
-// statuses of one amplifier in a row, with commands between.
+// statuses of one amplifier in a row, with commands and link faults between.
 //   fuzz_seeds <folder>   (one sub-folder per target)
 #include "CommonError.h"
 #include "DSPChannelSetting.h"
@@ -148,8 +148,13 @@ int main(int argc, char **argv)
     // poll and a status.
     for (char shape = 0; shape < 6; ++shape) {
         for (char mode = 0; mode < 3; ++mode) {
+            // The first byte gives the shape (modulo 6) and the mode (its
+            // high nibble modulo 3).
+            char setup = char(mode << 4);
+            while (setup % 6 != shape)
+                ++setup;
             const char steps[] = {
-                char(shape | mode << 4),
+                setup,
                 0, 0,                  // a status, nothing moved
                 0, 0,
                 0, 0x09, 0, 9, 1,      // volume 1 to 9 at the panel, the counter one up
@@ -160,6 +165,43 @@ int main(int argc, char **argv)
                 0, 0,
             };
             seed("fuzz_statusseq", QByteArray(steps, sizeof steps));
+            // All 32 steps: a channel muted at the panel; every command of
+            // the PC while its frames are lost, given with the next status;
+            // statuses enough for the frames no status counted to be given
+            // up; an older status late, twice; answers late and damaged; a command
+            // off line, pushed on line as master.
+            const char full[] = {
+                setup,
+                0, 0x02, 0,            // channel 1 muted at the panel
+                0, 0,
+                0x23, 1, 60, 0,        // the next 60 frames to the amplifier lost
+                4, 1, 1, 0,            // unmute channel 1
+                4, 1, 2, 1,            // mute channel 2
+                4, 2, 0, 0,            // power off
+                4, 4, 0, 20, 21, 30, 31, 0x05, 10, 44, 1, // R settings
+                4, 5, 0, 2,            // input AES3
+                4, 0, 1, 10,           // volume 1 to 10
+                4, 3, 0, 3, 4, 5, 6, 7, 8, // the volumes of all channels
+                4, 6, 1, 8,            // channel 1's processor gain
+                4, char(0x84), 1, 0x2A, // a band's gain of channel 1
+                3, 0, 0, 0,            // the line clean
+                0, 0,                  // a status: what was given goes
+                0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                0x18, 0, 6,            // the second status again, late
+                0x18, 0, 0,            // and again: its counter has gone back
+                5, 30,                 // 300 ms go by
+                0x13, 3, 2, 5,         // the next two answers 50 ms late
+                4, 0, 2, 20,           // volume 2 to 20
+                0x13, 2, 1, 0,         // the next answer damaged
+                4, 1, 1, 1,            // mute channel 1
+                3, 0, 0, 0,
+                0, 0,
+                6,                     // off line
+                4, 0, 1, 12,           // volume 1 to 12
+                0x16,                  // on line as master
+                0, 0,
+            };
+            seed("fuzz_statusseq", QByteArray(full, sizeof full));
         }
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).

@@ -4,9 +4,12 @@
 # defines with corvanta_fuzz_target, each for the given number of seconds
 # (default 60), starting from the seeds that the tests' vectors give and from
 # what earlier runs left in build-fuzz/corpus/. Every target runs; then each
-# finding is shown with its fault, its input (in build-fuzz/findings/, emptied
-# at the start of each run) and the command that replays it alone, and the
-# script exits non-zero.
+# finding (a crash, a leak, a hang past the time-out or memory run out) is
+# shown with its fault, its input (in build-fuzz/findings/, emptied at the
+# start of each run) and the command that replays it alone, and the script
+# exits non-zero. A target that fails without an input to show for it shows
+# the first lines of its output. An input that is slow but ends within the
+# time-out is named, and is no finding.
 #   scripts/fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,18 +40,34 @@ mkdir -p "$dir/findings" "$dir/logs"
 mkdir -p "$dir/seeds/fuzz_groupfile"
 cp scripts/demo/Demo.grp "$dir/seeds/fuzz_groupfile/"
 
+# An input that takes longer than this is a hang, and a finding.
+timeout=25
+# Options of a target of its own. fuzz_statusseq: inputs long enough for all
+# its steps (libFuzzer would otherwise stay near the seeds' length).
+declare -A options=(
+  [fuzz_statusseq]="-max_len=640 -len_control=0"
+)
+
+# The inputs libFuzzer left for a target's findings: crash-, leak-, timeout-
+# and oom- files. A slow-unit- file (an input that took over 10 s and ended
+# within the time-out) is none.
+findings() { ls "$dir/findings/$1-"{crash,leak,timeout,oom}-* 2>/dev/null || true; }
+
 found=()
 for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t" "$dir/seeds/$t"
   echo "== $t: ${seconds} s"
   from=$(date +%s)
   status=0
-  # An input that takes longer than 25 s is a hang, and a finding.
-  "$dir/bin/$t" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+  # shellcheck disable=SC2086 # the options are words
+  "$dir/bin/$t" -max_total_time="$seconds" -timeout="$timeout" -print_final_stats=1 ${options[$t]:-} \
     -artifact_prefix="$dir/findings/$t-" "$dir/corpus/$t" "$dir/seeds/$t" >"$dir/logs/$t.log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/logs/$t.log" | tail -1)
   echo "   ran $(($(date +%s) - from)) s, ${runs:-no} inputs, exit status $status"
-  if [ "$status" -ne 0 ] || ls "$dir/findings/$t-"* >/dev/null 2>&1; then
+  for f in "$dir/findings/$t-slow-unit-"*; do
+    if [ -e "$f" ]; then echo "   slow but within ${timeout} s (no finding): $f"; fi
+  done
+  if [ "$status" -ne 0 ] || [ -n "$(findings "$t")" ]; then
     found+=("$t")
   fi
 done
@@ -65,13 +84,16 @@ for t in "${found[@]}"; do
     | head -8 | sed 's/^/   /' || true
   grep -A1 "^property broken" "$dir/logs/$t.log" | sed -n 2p | sed 's/^/   input in hex: /' || true
   grep -E "^ *#[0-9]+ " "$dir/logs/$t.log" | head -8 | sed 's/^/   /' || true
-  for f in "$dir/findings/$t-"*; do
-    [ -e "$f" ] || continue
+  inputs=$(findings "$t")
+  for f in $inputs; do
     echo "   input:  $f"
-    echo "   replay: $dir/bin/$t $f"
+    # With the time-out: a hang replayed alone ends as one too.
+    echo "   replay: $dir/bin/$t -timeout=$timeout $f"
   done
-  if ! ls "$dir/findings/$t-"* >/dev/null 2>&1; then
-    echo "   (no input left: the target failed to run)"
+  if [ -z "$inputs" ]; then
+    # Its first lines past libFuzzer's own INFO lines: why it stopped.
+    echo "   (no input left: the target failed to run; the first lines of its output:)"
+    grep -v "^INFO: " "$dir/logs/$t.log" | head -12 | sed 's/^/   | /' || true
   fi
 done
 echo
