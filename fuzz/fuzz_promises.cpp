@@ -181,7 +181,7 @@ public:
     void step(int n)
     {
         m_step = n;
-        m_direct = Direct::None;
+        direct(Direct::None, 0, 0);
         const quint8 op = m_in.byte();
         switch (op % 20) {
         case 0: volume(); break;
@@ -219,7 +219,7 @@ public:
             break;
         }
         }
-        m_direct = Direct::None;
+        direct(Direct::None, 0, 0);
         settle();
     }
 
@@ -406,7 +406,7 @@ private:
             const bool starts = before.mute[i] && !now.mute[i];
             const bool moves = !now.mute[i] && !before.mute[i] && before.volume[i] != now.volume[i];
             if (starts) {
-                const bool own = m_direct == Direct::Unmute && o.own[i].contains(level);
+                const bool own = directAt(Direct::Unmute, amp.id(), c) && o.own[i].contains(level);
                 if (!o.asked.value(key("v", c)).contains(level) && !o.given[i].contains(level)
                     && !o.played[i].contains(level) && !own)
                     broken(amp.id(), QStringLiteral("never louder: channel %1 unmuted at level %2, which nobody gave it "
@@ -415,14 +415,14 @@ private:
                                          .arg(level),
                            r);
             }
-            if (moves && o.wantMute[i] && m_direct != Direct::Volume && !o.played[i].contains(level))
+            if (moves && o.wantMute[i] && !directAt(Direct::Volume, amp.id(), c) && !o.played[i].contains(level))
                 broken(amp.id(), QStringLiteral("never louder: channel %1 plays at level %2 while the mute given with it "
                                                 "has not reached it")
                                      .arg(c)
                                      .arg(level),
                        r);
         }
-        if (!before.power && now.power && m_direct != Direct::PowerOn) {
+        if (!before.power && now.power && !directAt(Direct::PowerOn, amp.id(), 0)) {
             for (int c = 1; c <= channels; ++c) {
                 const auto i = static_cast<std::size_t>(c - 1);
                 if (!now.mute[i] && o.wantMute[i])
@@ -559,6 +559,20 @@ private:
 
     // ---- the operator ----------------------------------------------------------
 
+    // The operator's own command under way: what it may do to the channels
+    // it names that nothing else may.
+    void direct(Direct kind, qint16 id, int channel)
+    {
+        m_direct = kind;
+        m_directId = id;
+        m_directChannel = channel;
+    }
+
+    bool directAt(Direct kind, qint16 id, int channel) const
+    {
+        return m_direct == kind && m_directId == id && (m_directChannel == 0 || channel == 0 || m_directChannel == channel);
+    }
+
     qint16 pickId()
     {
         return static_cast<qint16>(1 + m_in.byte() % kUnitCount);
@@ -602,7 +616,7 @@ private:
         const auto [value, wire] = pickLevel(id);
         note(QStringLiteral("volume %1 of %2/%3").arg(value).arg(id).arg(channel));
         askLevel(id, channel, wire);
-        m_direct = Direct::Volume;
+        direct(Direct::Volume, id, channel);
         m_control.SetVolume(id, channel, value);
     }
 
@@ -616,7 +630,7 @@ private:
             askLevel(id, c + 1, wire);
         }
         note(QStringLiteral("volumes %1 %2 %3 %4 of %5").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(id));
-        m_direct = Direct::Volume;
+        direct(Direct::Volume, id, 0);
         m_control.SetVolumes(id, v[0], v[1], v[2], v[3], v[4], v[5]);
     }
 
@@ -628,7 +642,7 @@ private:
         const bool on = (b & 0x80) != 0;
         note(QStringLiteral("%1 of %2/%3").arg(on ? "mute" : "unmute").arg(id).arg(channel));
         askMute(id, channel, on);
-        m_direct = on ? Direct::None : Direct::Unmute;
+        direct(on ? Direct::None : Direct::Unmute, id, channel);
         m_control.SetMute(id, channel, on);
     }
 
@@ -638,7 +652,7 @@ private:
         const bool on = (m_in.byte() & 1) != 0;
         note(QStringLiteral("power %1 of %2").arg(on ? "on" : "off").arg(id));
         oracle(id).asked["p"].insert(on ? 1 : 0);
-        m_direct = on ? Direct::PowerOn : Direct::None;
+        direct(on ? Direct::PowerOn : Direct::None, id, 0);
         m_control.SetOnOff(id, on);
     }
 
@@ -788,7 +802,7 @@ private:
                 break;
             case 1:
                 askMute(u.id, 0, false);
-                m_direct = Direct::Unmute;
+                direct(Direct::Unmute, u.id, 0);
                 m_control.SetMute(u.id, 0, false, true);
                 break;
             case 2:
@@ -797,19 +811,19 @@ private:
                 break;
             case 3:
                 o.asked["p"].insert(1);
-                m_direct = Direct::PowerOn;
+                direct(Direct::PowerOn, u.id, 0);
                 m_control.SetOnOff(u.id, true, true);
                 break;
             default: {
                 const auto [value, wire] = pickLevel(u.id);
                 fader = value;
                 askLevel(u.id, 0, wire);
-                m_direct = Direct::Volume;
+                direct(Direct::Volume, u.id, 0);
                 m_control.SetVolumes(u.id, fader, fader, fader, fader, fader, fader, true);
                 break;
             }
             }
-            m_direct = Direct::None;
+            direct(Direct::None, 0, 0);
         }
     }
 
@@ -1071,6 +1085,8 @@ private:
     QStringList m_steps;
     int m_step = 0;
     Direct m_direct = Direct::None;
+    qint16 m_directId = 0;
+    int m_directChannel = 0; // 0: every channel
     bool m_master = false;
     bool m_foreign = false;
 };
