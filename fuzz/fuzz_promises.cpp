@@ -139,6 +139,12 @@ struct Oracle
     std::array<QSet<int>, 6> own;    // levels its own changes set
     std::array<QSet<int>, 6> given;  // levels the PC's frames gave it
     std::array<bool, 6> wantMute{};  // the operator's last word on each channel is "muted"
+    // The operator's last word on the channel is "unmuted", and nothing at
+    // the amplifier has muted or unmuted it since.
+    std::array<bool, 6> askedUnmute{};
+    // The last word on the channel's level is the amplifier's own: no level
+    // was asked for it since the amplifier set its own.
+    std::array<bool, 6> levelOwn{true, true, true, true, true, true};
     QHash<QByteArray, QSet<int>> asked;
     QHash<QByteArray, QSet<int>> held; // values the amplifier held at some time
     bool processorAsked = false;
@@ -406,7 +412,10 @@ private:
             const bool starts = before.mute[i] && !now.mute[i];
             const bool moves = !now.mute[i] && !before.mute[i] && before.volume[i] != now.volume[i];
             if (starts) {
-                const bool own = directAt(Direct::Unmute, amp.id(), c) && o.own[i].contains(level);
+                // The operator's unmute of a channel whose level nobody
+                // asked since the amplifier set it plays that level.
+                const bool own = (directAt(Direct::Unmute, amp.id(), c) && o.own[i].contains(level))
+                                 || (o.askedUnmute[i] && o.levelOwn[i]);
                 if (!o.asked.value(key("v", c)).contains(level) && !o.given[i].contains(level)
                     && !o.played[i].contains(level) && !own)
                     broken(amp.id(), QStringLiteral("never louder: channel %1 unmuted at level %2, which nobody gave it "
@@ -531,11 +540,15 @@ private:
         for (int c = 1; c <= s.channels; ++c) {
             const auto i = static_cast<std::size_t>(c - 1);
             if (own) {
-                if (s.volume[i] != o.seen.volume[i] || !o.own[i].contains(s.volume[i]))
-                    o.own[i].insert(s.volume[i]);
-                // Its own unmute replaces the operator's mute.
+                o.own[i].insert(s.volume[i]);
+                if (s.volume[i] != o.seen.volume[i])
+                    o.levelOwn[i] = true;
+                // Its own unmute replaces the operator's mute; its own mute
+                // or unmute, the operator's unmute.
                 if (!s.mute[i] && o.seen.mute[i])
                     o.wantMute[i] = false;
+                if (s.mute[i] != o.seen.mute[i])
+                    o.askedUnmute[i] = false;
             }
             if (!s.mute[i])
                 o.played[i].insert(s.volume[i]);
@@ -594,8 +607,10 @@ private:
     void askLevel(qint16 id, int channel, int wire)
     {
         for (int c = 1; c <= 6; ++c) {
-            if (channel == 0 || channel == c)
+            if (channel == 0 || channel == c) {
                 oracle(id).asked[key("v", c)].insert(wire);
+                oracle(id).levelOwn[static_cast<std::size_t>(c - 1)] = false;
+            }
         }
     }
 
@@ -605,6 +620,7 @@ private:
             if (channel == 0 || channel == c) {
                 oracle(id).asked[key("m", c)].insert(on ? 1 : 0);
                 oracle(id).wantMute[static_cast<std::size_t>(c - 1)] = on;
+                oracle(id).askedUnmute[static_cast<std::size_t>(c - 1)] = !on;
             }
         }
     }
@@ -760,8 +776,10 @@ private:
         bool mutesTaken = true;
         for (qint16 c = 1; c <= 6; ++c)
             mutesTaken = m_control.SetMute(id, c, true) && mutesTaken;
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < 6; ++c) {
             o.wantMute[static_cast<std::size_t>(c)] = true;
+            o.askedUnmute[static_cast<std::size_t>(c)] = false;
+        }
         m_control.setLoadingPreset(true);
         const bool levelsTaken = mutesTaken && m_control.SetVolumes(id, v[0], v[1], v[2], v[3], v[4], v[5]);
         if (levelsTaken)
@@ -776,6 +794,7 @@ private:
             const bool m = muted[static_cast<std::size_t>(c - 1)];
             o.asked[key("m", c)].insert(m ? 1 : 0);
             o.wantMute[static_cast<std::size_t>(c - 1)] = m;
+            o.askedUnmute[static_cast<std::size_t>(c - 1)] = !m;
             if (m || levelsTaken)
                 m_control.SetMute(id, c, m);
         }
@@ -972,6 +991,8 @@ private:
             Oracle &o = oracle(id);
             o.seen = slot->state();
             o.wantMute.fill(false);
+            o.askedUnmute.fill(false);
+            o.levelOwn.fill(true);
             for (int c = 0; c < slot->state().channels; ++c)
                 o.own[static_cast<std::size_t>(c)].insert(slot->state().volume[static_cast<std::size_t>(c)]);
             looked(id, true);
