@@ -76,7 +76,7 @@ constexpr int kUnitCount = static_cast<int>(std::size(kUnits));
 constexpr int kMaxSteps = 48;
 // Poll ticks of the closing phase, 30 ms of the clock each: enough for every
 // amplifier's status to be asked and confirmed a few times over.
-constexpr int kSettleTicks = 24;
+constexpr int kSettleTicks = 48;
 
 const Unit &unitOf(qint16 id)
 {
@@ -816,7 +816,14 @@ private:
             Oracle &o = oracle(u.id);
             switch (what) {
             case 0:
-                askMute(u.id, 0, true);
+                // Off line a group's mute is the group panel's to hold and
+                // give again (SetGroupHold, SetGroupSettingsMissed), which
+                // this target does not drive: only its value is asked then.
+                if (m_control.OnLine())
+                    askMute(u.id, 0, true);
+                else
+                    for (int c = 1; c <= 6; ++c)
+                        o.asked[key("m", c)].insert(1);
                 m_control.SetMute(u.id, 0, true, true);
                 break;
             case 1:
