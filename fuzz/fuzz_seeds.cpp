@@ -204,6 +204,49 @@ int main(int argc, char **argv)
             seed("fuzz_statusseq", QByteArray(full, sizeof full));
         }
     }
+    // The plant driven through a faulty line (fuzz_promises): the mode (0 off
+    // line, 1 slave, 2 master) and two bytes of each amplifier's own settings,
+    // then steps, each its operation and its bytes. Each seed walks a road
+    // where a lost frame once broke a promise, and the last mixes them all.
+    {
+        const auto b = [](std::initializer_list<int> list) {
+            QByteArray out;
+            for (int v : list)
+                out += char(v);
+            return out;
+        };
+        const QByteArray onAndPlaying = b({1, 2, 1, 3, 1, 4, 1, 5});
+        const QByteArray polls = b({0x12, 0x0f});
+        const auto plant = [&](int mode, const QByteArray &units, const QByteArray &steps) {
+            seed("fuzz_promises", char(mode) + units + steps);
+        };
+        // As master, the panel mutes the V/W's channel 1 and turns it to
+        // full while off line; on line its level's three tries are lost.
+        plant(2, onAndPlaying,
+              polls + b({0x0a, 0, 0x0d, 0, 1, 0, 0x0d, 0, 0, 0x0f, 0x0b, 0, 0x24, 0x0a, 1}) + polls + polls);
+        // A TAVO's level, its try lost, then its panel: the record must not keep the PC's.
+        plant(1, onAndPlaying, polls + b({0x0b, 0, 4, 0, 3, 0, 6}) + polls + b({0x0d, 3, 0, 2}) + polls + polls);
+        // A TAVO's level taken, then its panel: unknown from there on.
+        plant(2, onAndPlaying, polls + b({0, 3, 0, 6}) + polls + b({0x0d, 3, 0, 2}) + polls);
+        // A preset applied off line to each amplifier, muting channel 1 with
+        // the power on, given as each answers as master and as slave (the R
+        // without processor's input too); its levels 30 dB down, or 30.
+        const QByteArray preset = b({0x41, 0x0f, 0x1e, 0x0f, 0x1e, 0x0f, 0x1e, 0x11, 0x22, 0x01});
+        for (const int mode : {1, 2}) {
+            for (int unit = 0; unit < 4; ++unit)
+                plant(0, b({0, 2, 0, 3, 0, 4, 0, 5}),
+                      b({7, unit}) + preset + b({0x0a, mode == 1 ? 3 : 1}) + polls + polls);
+        }
+        // Everything in turn: group commands, a system loaded, another
+        // control, a preset recalled at an amplifier, a unit swapped, faults
+        // of every kind.
+        plant(2, onAndPlaying,
+              polls + b({0x08, 0, 0x0f, 0x12, 4, 0x08, 4, 0x0f, 8, 8, 8, 8, 0x08, 1, 0x0f, 0x0b, 5, 0}) // group
+                  + b({0x02, 0, 0x81, 0x0c, 0x86, 0x13, 0x01, 1, 1, 2, 3, 4, 5, 6, 0x12, 8})            // faults
+                  + b({0x0e, 1, 1, 1, 0x0f, 2, 5, 3, 0x10, 0, 1, 6, 0x04, 0, 0x12, 0x34})               // own changes
+                  + b({0x05, 1, 2, 0x06, 1, 6, 0x0b, 3, 0x12, 0x03, 2, 1, 0x09, 0x1f}) + preset + preset + preset
+                  + preset + b({0x11, 0x40, 0x08, 3, 0x0f, 0x08, 2, 0x0f}) + polls + polls);
+    }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
         platform::FakeClock clock;
