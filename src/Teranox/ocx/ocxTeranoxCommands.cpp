@@ -12,6 +12,7 @@
 #include "ProtocolConst.h"
 #include "clsProtocol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -65,6 +66,65 @@ void requireByte(qint32 value)
         throw CommonError(CommonError::Kind::InvalidArgument);
 }
 
+// A frame that could make a channel heard goes only once what must precede
+// it was taken: a mute before the level and the switch-on, the level before
+// the unmute (and before a switch-on of a channel left unmuted). Else it is
+// not sent, and is noted as given just as a frame that did not reach the
+// amplifier is: it goes again at the next status, after what it waits for.
+constexpr qint16 kNotSent = ProtocolConst::UNKNOW_RESULT;
+
+int channelsOf(const Amplifiers &rec)
+{
+    return std::clamp<int>(rec.intNChannel, 1, 6);
+}
+
+// A mute of the channel given and not taken yet, the PC's own or a group's.
+bool mutePending(const Amplifiers &rec, int c)
+{
+    const GivenRow row = givenMute(c);
+    return (rec.udtGiven[row] == 1 && !rec.udtGiven.acked[static_cast<std::size_t>(row)])
+           || rec.udtGroupMissed.mute[static_cast<std::size_t>(c)] == true;
+}
+
+// A level of the channel given and not taken yet, the PC's own or a group's.
+bool levelPending(const Amplifiers &rec, int c)
+{
+    const GivenRow row = givenVolume(c);
+    return (rec.udtGiven[row] && !rec.udtGiven.acked[static_cast<std::size_t>(row)])
+           || rec.udtGroupMissed.volume.has_value();
+}
+
+// Whether a level for the channel (0: every channel) waits for a mute.
+bool levelWaits(const Amplifiers &rec, int channel)
+{
+    for (int c = 1; c <= channelsOf(rec); ++c) {
+        if ((channel == 0 || channel == c) && mutePending(rec, c))
+            return true;
+    }
+    return false;
+}
+
+// Whether an unmute of the channel (0: every channel) waits for its level.
+bool unmuteWaits(const Amplifiers &rec, int channel)
+{
+    for (int c = 1; c <= channelsOf(rec); ++c) {
+        if ((channel == 0 || channel == c) && levelPending(rec, c))
+            return true;
+    }
+    return false;
+}
+
+// Whether a switch-on waits: for a mute, or for the level of a channel it
+// would leave unmuted.
+bool switchOnWaits(const Amplifiers &rec)
+{
+    for (int c = 1; c <= channelsOf(rec); ++c) {
+        if (mutePending(rec, c) || (levelPending(rec, c) && !rec.Mute(c)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- power -----------------------------------------------------------------------
@@ -97,7 +157,8 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
             return;
         }
         m_intTrasmissionState = 2;
-        const qint16 r = survive([&] { return proto().SetOnOff(intIdDevice, blnOn); });
+        const bool waits = blnOn && m_blnOnLine && switchOnWaits(device(intIdDevice));
+        const qint16 r = waits ? kNotSent : survive([&] { return proto().SetOnOff(intIdDevice, blnOn); });
         IncrementChangeCounter(intIdDevice, blnGroupFunction);
         const bool show = NoteGiven(intIdDevice, GivenRow::Power, blnOn ? 1 : 0, r, blnGroupFunction);
         Amplifiers &rec = device(intIdDevice);
@@ -184,7 +245,9 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
             result = true;
             return;
         }
-        const qint16 r = survive([&] { return proto().SetMute(intIdDevice, intChannel, blnMuteOn); });
+        const bool waits = !blnMuteOn && m_blnOnLine && unmuteWaits(device(intIdDevice), intChannel);
+        const qint16 r =
+            waits ? kNotSent : survive([&] { return proto().SetMute(intIdDevice, intChannel, blnMuteOn); });
         IncrementChangeCounter(intIdDevice, blnGroupFunction);
         for (int c = 1; c <= 6; ++c) {
             if (named(c) && NoteGiven(intIdDevice, givenMute(c), blnMuteOn ? 1 : 0, r, blnGroupFunction))
@@ -257,7 +320,8 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         if (store && channel && shown)
             device(intIdDevice).Volume(intChannel) = stored;
         IncrementChangeCounter(intIdDevice);
-        const qint16 r = survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
+        const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), intChannel);
+        const qint16 r = waits ? kNotSent : survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
         if (channel && NoteGiven(intIdDevice, row, stored, r) && store && !shown)
             device(intIdDevice).Volume(intChannel) = stored;
         // Still to be given, or waited for: a level given aside stays aside.
@@ -301,7 +365,8 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
         }
         m_intTrasmissionState = 2;
         IncrementChangeCounter(intIdDevice, blnGroupFunction);
-        const qint16 r = survive([&] {
+        const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), 0);
+        const qint16 r = waits ? kNotSent : survive([&] {
             return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
         });
         for (int c = 1; c <= 6; ++c) {

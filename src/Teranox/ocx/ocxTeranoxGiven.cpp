@@ -341,7 +341,10 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
         // A mute goes first, the levels next and an unmute last, as a preset
         // is applied: no channel plays at a level nobody gave, even for a
         // moment. A level given to a channel still muted is the record's all
-        // the same (SetVolume keeps it there while settings are given).
+        // the same (SetVolume keeps it there while settings are given). A
+        // level, switch-on or unmute whose mute or level before it was not
+        // taken stays given, unsent, for the next status (the commands hold
+        // it back).
         mutes(true);
         bool settings = false;
         for (const GivenField &f : kFields)

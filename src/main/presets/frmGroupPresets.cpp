@@ -4,7 +4,9 @@
 //
 // The applier sends every setting whatever the amplifier holds: mutes first,
 // then volumes, power, the R-series settings, the whole DSP or TAVO
-// configuration and last the preset's mutes. Every command waits for its
+// configuration and last the preset's mutes; the network control holds back
+// a level, switch-on or unmute whose mute or level before it was not taken,
+// and gives it at the next status after that. Every command waits for its
 // reply with the event loop running, so the window may close during any of
 // them: each is followed by a look at whether the window is still there.
 #include "window/frmGroup.h"
@@ -123,6 +125,12 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
     QPointer<frmWaiting> waiting;
     QStringList refused;
     QStringList later;
+    // Not taken by an amplifier that answers: given again at its next status.
+    QStringList retried;
+    // Blocks that did not reach an amplifier that does not answer yet.
+    QStringList notSent;
+    // Channels whose unmute waits for what the amplifier has not taken.
+    QStringList leftMuted;
     const auto log = [this](const QString &line) { ocxTeranox1->AddLog(line, LogLevels::Errors); };
     const auto value = [&](const char *tag) { return preset::GetPresetParameter(strPreset, tag, log); };
     const auto usable = [&](const char *tag) { return preset::wholeNumber(value(tag), -32768, 32767); };
@@ -133,6 +141,11 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
     // What the network control keeps to give as the amplifier answers (every
     // setting the command carries) is not refused: it is set then.
     const bool reachable = id >= 0 && id <= 99;
+    const auto answers = [&] {
+        Amplifiers now;
+        ocxTeranox1->ReadStatus(id, now);
+        return now.blnAnswering;
+    };
     const auto check = [&](bool taken, const QString &what, const QList<GivenRow> &rows = {}) {
         if (!self)
             throw WindowGone{};
@@ -141,7 +154,8 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
         const bool kept = !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [&](GivenRow row) {
             return ocxTeranox1->GivenOnceItAnswers(id, row);
         });
-        (kept ? later : refused) << what;
+        // Kept for an amplifier that answers is no wait for its answer.
+        (kept ? (answers() ? retried : later) : refused) << what;
     };
     const auto stillHere = [&] {
         if (!self)
@@ -252,9 +266,11 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
         // while it held them), the group's setting goes out again without
         // becoming the amplifier's own state.
         const auto heldMute = [&record](qint16 c) { return record.blnMuteHeldByGroup[c]; };
-        for (qint16 c = 1; c <= 6; ++c)
-            check(ocxTeranox1->SetMute(id, c, true, false, heldMute(c)), QStringLiteral("mute of channel %1").arg(c),
-                  {givenMute(c)});
+        std::array<bool, 7> mutedFirst{};
+        for (qint16 c = 1; c <= 6; ++c) {
+            mutedFirst[c] = ocxTeranox1->SetMute(id, c, true, false, heldMute(c));
+            check(mutedFirst[c], QStringLiteral("mute of channel %1").arg(c), {givenMute(c)});
+        }
         const QByteArray volumes = value("Volumes");
         const QByteArray mutes = value("Mute");
         std::array<qint16, 6> volume{};
@@ -321,9 +337,15 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
         waiting->start(QStringLiteral("Loading preset. Please wait ..."));
         const std::shared_ptr<IProgressBar> bar = waiting->progressBar();
         // Off line the writes only fill the record; on line they say how they
-        // ended through the transmission state.
+        // ended through the transmission state. Blocks that did not reach an
+        // amplifier not answering yet were refused by nobody: as slave its
+        // own replace them as it answers.
         const auto written = [&](const QString &what) {
-            check(!ocxTeranox1->OnLine() || ocxTeranox1->TrasmissionStatus() == 1, what);
+            if (!self)
+                throw WindowGone{};
+            if (!ocxTeranox1->OnLine() || ocxTeranox1->TrasmissionStatus() == 1 || !reachable)
+                return;
+            (answers() ? refused : notSent) << what;
         };
         if (rSeries) {
             if (keepDspSettings || !record.deviceModel->HasDSP()) {
@@ -338,9 +360,17 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
             ocxTeranox1->RealignTAVOSettings(id, newTavo(), bar);
             written(QStringLiteral("TAVO settings"));
         }
-        for (qint16 c = 1; c <= 6; ++c)
-            check(ocxTeranox1->SetMute(id, c, mute[c - 1], false, mute[c - 1] && heldMute(c)),
-                  QStringLiteral("mute of channel %1").arg(c), {givenMute(c)});
+        for (qint16 c = 1; c <= 6; ++c) {
+            const bool taken = ocxTeranox1->SetMute(id, c, mute[c - 1], false, mute[c - 1] && heldMute(c));
+            stillHere();
+            // An unmute an answering amplifier did not take, or that waits for
+            // its level, leaves the channel muted as it was made first.
+            if (!taken && !mute[c - 1] && reachable && mutedFirst[c] && answers()) {
+                leftMuted << QString::number(c);
+                continue;
+            }
+            check(taken, QStringLiteral("mute of channel %1").arg(c), {givenMute(c)});
+        }
         if (waiting)
             waiting->unload();
 
@@ -349,13 +379,34 @@ bool frmGroup::LoadPresetFromString(qint16 intIdDevice, const QByteArray &strPre
         ocxTeranox1->setLoadingPreset(false);
         // A channel muted first and set at the end is one setting to wait for.
         later.removeDuplicates();
-        if (!later.isEmpty() && pending) {
-            *pending = QStringLiteral("The amplifier is not answering yet: its ") + later.join(QStringLiteral(", "))
-                       + QStringLiteral(" are set as soon as it answers.");
+        retried.removeDuplicates();
+        QStringList waits;
+        if (!later.isEmpty())
+            waits << QStringLiteral("its ") + later.join(QStringLiteral(", ")) + QStringLiteral(" are set as soon as it answers");
+        if (!notSent.isEmpty()) {
+            waits << QStringLiteral("its ") + notSent.join(QStringLiteral(", "))
+                         + QStringLiteral(" were not sent. Apply the preset again once it answers");
         }
-        if (refused.isEmpty())
+        if (!waits.isEmpty() && pending) {
+            *pending = QStringLiteral("The amplifier is not answering yet: ") + waits.join(QStringLiteral("; "))
+                       + QStringLiteral(".");
+        }
+        if (refused.isEmpty() && retried.isEmpty() && leftMuted.isEmpty())
             return true;
-        const QString why = QStringLiteral("the amplifier did not take: ") + refused.join(QStringLiteral(", "));
+        QStringList told;
+        if (const QStringList notTaken = refused + retried; !notTaken.isEmpty())
+            told << QStringLiteral("the amplifier did not take: ") + notTaken.join(QStringLiteral(", "));
+        if (!retried.isEmpty())
+            told << QStringLiteral("Its ") + retried.join(QStringLiteral(", "))
+                         + QStringLiteral(" are sent again at its next status.");
+        if (leftMuted.size() == 1) {
+            told << QStringLiteral("Channel ") + leftMuted.first()
+                         + QStringLiteral(" stays muted until it has taken its volume and its unmute.");
+        } else if (!leftMuted.isEmpty()) {
+            told << QStringLiteral("Channels ") + leftMuted.join(QStringLiteral(", "))
+                         + QStringLiteral(" stay muted until it has taken their volumes and their unmutes.");
+        }
+        const QString why = told.join(QStringLiteral("\r\n"));
         log(QStringLiteral("Errore in LoadPresetFromString:") + why);
         if (failure)
             *failure = why;

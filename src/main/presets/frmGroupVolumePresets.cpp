@@ -157,12 +157,23 @@ void frmGroup::mnuLoadPresets_Click()
     Ui::setBusyCursor(true);
     for (const VolumeLine &line : std::as_const(lines)) {
         const auto &v = line.volume;
+        // Mutes first, the levels next, then the power and the unmutes last.
+        const auto mutes = [&](bool on) {
+            for (qint16 c = 1; c <= 6 && self; ++c) {
+                if (line.mute[static_cast<std::size_t>(c - 1)] == on)
+                    ocxTeranox1->SetMute(line.id, c, on);
+            }
+        };
+        mutes(true);
+        if (!self)
+            return;
         ocxTeranox1->SetVolumes(line.id, v[0], v[1], v[2], v[3], v[4], v[5]);
-        for (qint16 c = 1; c <= 6 && self; ++c)
-            ocxTeranox1->SetMute(line.id, c, line.mute[static_cast<std::size_t>(c - 1)]);
         if (!self)
             return;
         ocxTeranox1->SetOnOff(line.id, line.power);
+        if (!self)
+            return;
+        mutes(false);
         if (!self)
             return;
         pushToVwWindows(line.id, line.volume, line.mute, line.power);

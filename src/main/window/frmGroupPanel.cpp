@@ -502,16 +502,22 @@ void frmGroup::GiveGroupSettings(qint16 intIdDevice)
     m_givingGroupSettings.insert(intIdDevice);
     const QPointer<frmGroup> self(this);
     const auto alive = [&] { return self && ocxTeranox1; };
-    if (missed.volume) {
+    // Mutes first, the level next, then the power and the unmutes last: the
+    // network control holds back each that what precedes it did not reach.
+    const auto mutes = [&](bool on) {
+        for (int c = 1; c <= kChannelsOfGroupMute && alive(); ++c) {
+            if (const std::optional<bool> mute = missed.mute[static_cast<std::size_t>(c)]; mute && *mute == on)
+                ocxTeranox1->SetMute(intIdDevice, static_cast<qint16>(c), on, true);
+        }
+    };
+    mutes(true);
+    if (missed.volume && alive()) {
         const qint16 v = *missed.volume;
         ocxTeranox1->SetVolumes(intIdDevice, v, v, v, v, v, v, true);
     }
-    for (int c = 1; c <= kChannelsOfGroupMute && alive(); ++c) {
-        if (const std::optional<bool> mute = missed.mute[static_cast<std::size_t>(c)])
-            ocxTeranox1->SetMute(intIdDevice, static_cast<qint16>(c), *mute, true);
-    }
     if (missed.on && alive())
         ocxTeranox1->SetOnOff(intIdDevice, *missed.on, true);
+    mutes(false);
     if (!self)
         return;
     m_givingGroupSettings.remove(intIdDevice);

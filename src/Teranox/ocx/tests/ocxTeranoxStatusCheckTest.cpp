@@ -414,6 +414,138 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
     }
 }
 
+// What was given a V/W amplifier while it did not answer goes as it answers
+// again: a mute first, the level next, then the switch-on and the unmute
+// last, each only once what precedes it was taken. Channel 1 is watched as
+// each frame arrives: it is never heard but at the level it had or at the
+// one it ends at, whatever frame is lost, late or refused on the way; what
+// waits goes at a later status, in the same order.
+TEST_F(StatusCheckTest, AChannelIsHeardOnlyAtTheLevelItHadOrTheOneItIsGiven)
+{
+    enum class Fault { None, Lost, Late, Refused };
+    struct Case
+    {
+        const char *name;
+        // Left at its panel: power, channel 1's mute and level step.
+        bool on;
+        bool muted;
+        quint8 step;
+        std::function<void(ocxTeranox &, qint16)> give;
+        char letter; // the command whose three tries meet the fault
+        Fault fault;
+        const char *frames; // the settings sent, each status's apart by '|'
+        // What it holds in the end.
+        bool endOn;
+        bool endMuted;
+        quint8 endStep;
+    };
+    // 20 dB down: step 5; 0 dB: step 15.
+    const auto levelAndUnmute = [](ocxTeranox &c, qint16 id) {
+        c.SetVolume(id, 1, 20);
+        c.SetMute(id, 1, false);
+    };
+    const auto muteAndFull = [](ocxTeranox &c, qint16 id) {
+        c.SetMute(id, 1, true);
+        c.SetVolume(id, 1, 0);
+    };
+    const auto muteAndOn = [](ocxTeranox &c, qint16 id) {
+        c.SetMute(id, 1, true);
+        c.SetOnOff(id, true);
+    };
+    const auto muteFullAndOn = [muteAndFull](ocxTeranox &c, qint16 id) {
+        muteAndFull(c, id);
+        c.SetOnOff(id, true);
+    };
+    const auto levelAndOn = [](ocxTeranox &c, qint16 id) {
+        c.SetVolume(id, 1, 20);
+        c.SetOnOff(id, true);
+    };
+    const QList<Case> cases = {
+        // Muted at full at its panel, unmuted at 20 dB.
+        {"level taken", true, true, 15, levelAndUnmute, 0, Fault::None, "vm", true, false, 5},
+        {"level lost", true, true, 15, levelAndUnmute, 'v', Fault::Lost, "vvv|vm", true, false, 5},
+        {"level late", true, true, 15, levelAndUnmute, 'v', Fault::Late, "vvv|m", true, false, 5},
+        {"level refused", true, true, 15, levelAndUnmute, 'v', Fault::Refused, "vm", true, false, 5},
+        // Playing quietly at its panel, muted and turned to full.
+        {"mute before a louder level", true, false, 3, muteAndFull, 0, Fault::None, "mv", true, true, 15},
+        {"mute lost before a louder level", true, false, 3, muteAndFull, 'm', Fault::Lost, "mmm|mv", true, true, 15},
+        // In standby at its panel, its channel unmuted.
+        {"mute before the switch-on", false, false, 3, muteAndOn, 0, Fault::None, "mp", true, true, 3},
+        {"mute lost before the level and switch-on", false, false, 3, muteFullAndOn, 'm', Fault::Lost, "mmm|mvp",
+         true, true, 15},
+        {"level lost before the switch-on", false, false, 3, levelAndOn, 'v', Fault::Lost, "vvv|vp", true, false, 5},
+    };
+    qint16 id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(++id, Family::VW, Model::REAL_MODEL_V_Amplifier);
+        ampsim::Fault silent;
+        silent.silent = true;
+        amp.setFault(silent);
+        c.give(*control, id);
+        amp.clearFault();
+        amp.state().power = c.on;
+        amp.state().mute[0] = c.muted;
+        amp.state().volume[0] = c.step;
+        amp.clearReceived();
+        // A channel in standby or muted is not heard.
+        const auto heard = [](const ampsim::Amplifier &a) -> std::optional<quint8> {
+            if (!a.state().power || a.state().mute[0])
+                return std::nullopt;
+            return a.state().volume[0];
+        };
+        const std::optional<quint8> before = heard(amp);
+        const std::optional<quint8> after =
+            c.endOn && !c.endMuted ? std::optional<quint8>(c.endStep) : std::nullopt;
+        QByteArray frames;
+        std::vector<std::pair<char, quint8>> heardAt;
+        amp.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &r) {
+            if (QByteArray("mvwp").contains(r.command))
+                frames += r.command;
+            if (const auto level = heard(a); level && level != before && level != after)
+                heardAt.push_back({r.command, *level});
+        });
+        for (int tries = 0; tries < 3; ++tries) {
+            ampsim::Fault f;
+            if (c.fault == Fault::Lost)
+                f.silent = true;
+            else if (c.fault == Fault::Late)
+                f.delayMs = 4 * ProtocolConst::C_DEFAULT_TIMEOUT;
+            else if (c.fault == Fault::Refused) {
+                f.replaceParams = true;
+                f.params = QByteArray(1, '\x15');
+            }
+            if (c.fault != Fault::None)
+                amp.queueFault(f, c.letter);
+        }
+        const auto holds = [&] {
+            return amp.state().power == c.endOn && amp.state().mute[0] == c.endMuted
+                   && amp.state().volume[0] == c.endStep && !record(id).udtGiven.any();
+        };
+        for (int status = 0; status < 12 && !(holds() && status > 6); ++status) {
+            const qsizetype sent = frames.size();
+            deliverStatus(id, amp.statusText());
+            settle();
+            if (frames.size() > sent)
+                frames += '|';
+        }
+        amp.setRequestWatch({});
+        frames.chop(frames.endsWith('|') ? 1 : 0);
+        EXPECT_TRUE(holds());
+        EXPECT_EQ(frames, QByteArray(c.frames));
+        for (const auto &[command, level] : heardAt)
+            ADD_FAILURE() << "heard at step " << int(level) << " after '" << command << "'";
+        EXPECT_EQ(record(id).blnOn, c.endOn);
+        EXPECT_EQ(record(id).Mute(1), c.endMuted);
+        // A muted V/W channel's record keeps its level.
+        if (!c.endMuted) {
+            EXPECT_EQ(record(id).Volume(1), 30 - 2 * c.endStep);
+        }
+        control->RemoveDevice(id);
+        settle();
+    }
+}
+
 // A level the operator gives a muted V/W channel reaches the amplifier, but
 // the record keeps the channel's level: the statuses that show the
 // amplifier holding it take nothing into the record, and push nothing back.

@@ -158,7 +158,13 @@ TEST_F(PresetLinkTest, AnAmplifierThatStopsAnsweringMakesTheApplicationFail)
 {
     addEmulated(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
     ampsim::Amplifier &target = addEmulated(5, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
+    target.live().enabled = true;
+    target.state().hasDsp = true;
     settle();
+    // It answered: what it does not take now is no wait for its first answer.
+    for (int tick = 0; tick < 400 && !status(5).blnAnswering; ++tick)
+        clock.advance(50);
+    ASSERT_TRUE(status(5).blnAnswering);
     ampsim::Fault silent;
     silent.silent = true;
     target.setFault(silent);
@@ -228,9 +234,14 @@ TEST_F(PresetLinkTest, APresetAppliedBeforeTheFirstStatusGivesItsRSettingsOnceTh
 
 // A preset file loaded onto an amplifier that has not answered yet: what the
 // network control keeps to give it as it answers is told to the operator as
-// such, and arrives; what it does not keep (processor blocks, read from the
-// amplifier as it answers) did not take. An amplifier that answers and
-// refuses did not take any of it, and is given none of it later.
+// such, and arrives; processor blocks, which it does not keep (the
+// amplifier's own are read as it answers), were not sent, and the operator
+// is told to apply the preset again. An amplifier that answers and refuses
+// did not take any of it, and is given none of it later; one that answers
+// and loses the volumes is told so, its channels stay muted until the
+// volumes are given again at its next status. Channels 1 (unmuted by the
+// preset) and 2 (muted) are never heard but at the level they had or the one
+// they end at.
 TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTake)
 {
     const QString waits = QStringLiteral("The amplifier is not answering yet: its mute of channel 1, mute of channel "
@@ -242,24 +253,33 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
         qint16 id;
         ampsim::Family family;
         Real_Device_Model model;
-        bool refuses; // answers, and refuses every command (else silent at first)
+        enum { Silent, Refuses, LosesVolumes } meets; // silent at first, or answers and refuses every command
+                                                      // or loses the volumes frame three times
         bool applied;
         QString shown;
+        bool on = false; // switched on at first (else in standby), its channels unmuted
     };
     const Case cases[] = {
-        {"R not answering yet", 21, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, false, true,
-         QStringLiteral("Information|Preset loaded.\r\n") + waits},
+        {"R not answering yet", 21, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, Case::Silent,
+         true, QStringLiteral("Information|Preset loaded.\r\n") + waits},
         {"R with processor not answering yet", 22, ampsim::Family::RSeries,
-         Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, false, false,
-         QStringLiteral("Error!|Unable to load preset!\r\nthe amplifier did not take: DSP settings\r\n") + waits},
-        {"V/W not answering yet", 23, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_V_Amplifier, false, true,
+         Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, Case::Silent, true,
+         QStringLiteral("Information|Preset loaded.\r\n") + waits.chopped(1)
+             + QStringLiteral("; its DSP settings were not sent. Apply the preset again once it answers.")},
+        {"V/W not answering yet", 23, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_V_Amplifier, Case::Silent, true,
          QStringLiteral("Information|Preset loaded.\r\nThe amplifier is not answering yet: its mute of channel 1, "
                         "mute of channel 2, mute of channel 3, mute of channel 4, volumes, power are set as soon as "
                         "it answers.")},
         // Of the commands a preset sends, only the input selection's
         // acknowledgement is read: the rest it takes.
-        {"R refusing", 24, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, true, false,
-         QStringLiteral("Error!|Unable to load preset!\r\nthe amplifier did not take: input selection")},
+        {"R refusing", 24, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, Case::Refuses, false,
+         QStringLiteral("Error!|Unable to load preset!\r\nthe amplifier did not take: input selection"), true},
+        // Not waiting for its answer: it answers.
+        {"V/W losing its volumes", 25, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_V_Amplifier,
+         Case::LosesVolumes, false,
+         QStringLiteral("Error!|Unable to load preset!\r\nthe amplifier did not take: volumes\r\nIts volumes are sent "
+                        "again at its next status.\r\nChannels 1, 3, 4 stay muted until it has taken their volumes "
+                        "and their unmutes.")},
     };
     // Not counted lost while silent.
     control().setNumFaultConnected(1000);
@@ -279,15 +299,16 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
 
         ampsim::Amplifier &target = addEmulated(c.id, c.family, c.model);
         target.live().enabled = true;
-        target.state().power = false;
+        target.state().power = c.on;
         target.state().volume = {2, 3};
         target.state().mute = {};
         // Else its status tells another model, and nothing is given it.
         target.state().hasDsp = c.model == Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier;
         ampsim::Fault silent;
         silent.silent = true;
-        if (c.refuses) {
-            target.setAckByte(0x15);
+        if (c.meets != Case::Silent) {
+            if (c.meets == Case::Refuses)
+                target.setAckByte(0x15);
             for (int tick = 0; tick < 400 && !status(c.id).blnInitialized; ++tick)
                 clock.advance(50);
             ASSERT_TRUE(status(c.id).blnInitialized) << "it answers";
@@ -296,6 +317,27 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
         }
         settle();
         ui.clear();
+        if (c.meets == Case::LosesVolumes) {
+            for (int tries = 0; tries < 3; ++tries)
+                target.queueFault(silent, 'w');
+        }
+        // Channels 1 and 2 as each frame leaves them: heard at the level they
+        // had, at the one they end at (channel 1's) or not at all.
+        const quint8 level = vw ? (30 - 12) / 2 : 30;
+        const auto heard = [](const ampsim::Amplifier &a, std::size_t c) -> std::optional<quint8> {
+            if (!a.state().power || a.state().mute[c])
+                return std::nullopt;
+            return a.state().volume[c];
+        };
+        const std::array<std::optional<quint8>, 2> had{heard(target, 0), heard(target, 1)};
+        const std::array<std::optional<quint8>, 2> ends{level, std::nullopt};
+        std::vector<std::tuple<char, std::size_t, quint8>> heardAt;
+        target.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &r) {
+            for (std::size_t ch = 0; ch < 2; ++ch) {
+                if (const auto now = heard(a, ch); now && now != had[ch] && now != ends[ch])
+                    heardAt.push_back({r.command, ch + 1, *now});
+            }
+        });
 
         QString name;
         ui.answerFileName(path(file));
@@ -308,7 +350,7 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
         target.clearFault();
         const auto holdsPreset = [&] {
             return target.state().power && target.state().mute[1] && !target.state().mute[0]
-                   && target.state().volume[0] == (vw ? (30 - 12) / 2 : 30)
+                   && target.state().volume[0] == level
                    && (vw || (target.state().r.inputGain[0] == 20 && target.state().r.maxMainsCurrent == 12));
         };
         for (int tick = 0; tick < 400 && !(holdsPreset() && status(c.id).blnInitialized); ++tick)
@@ -316,7 +358,10 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
         for (int tick = 0; tick < 40; ++tick)
             clock.advance(50);
         EXPECT_TRUE(holdsPreset()) << "what was taken or waited arrived";
-        if (c.refuses) {
+        target.setRequestWatch({});
+        for (const auto &[command, ch, step] : heardAt)
+            ADD_FAILURE() << "channel " << ch << " heard at step " << int(step) << " after '" << command << "'";
+        if (c.meets == Case::Refuses) {
             EXPECT_EQ(target.received('Z'), inputsAsked) << "what it refused is not asked again";
         }
         EXPECT_FALSE(status(c.id).udtGiven.any()) << "nothing left to give";
@@ -333,46 +378,68 @@ TEST_F(PresetLinkTest, APresetAppliedBeforeTheFirstStatusGivesAVwChannelItsLevel
     stored(4).blnMute0 = false;
     const QByteArray preset = w->BuildPresetText(4);
     control().setNumFaultConnected(1000);
-    // Its panel muted channel 1 and turned it to full (step 15).
-    ampsim::Amplifier &target = addEmulated(5, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_W_Amplifier);
-    target.live().enabled = true;
-    target.state().channels = 2;
-    target.state().power = true;
-    target.state().mute[0] = true;
-    target.state().volume = {15, 15};
-    ampsim::Fault silent;
-    silent.silent = true;
-    target.setFault(silent);
-    settle();
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        bool levelLost; // the level's three tries lost as it answers: given again at the next status
+    };
+    const Case cases[] = {
+        {"every frame arrives", 5, false},
+        {"its level lost as it answers", 6, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint16 id = c.id;
+        // Its panel muted channel 1 and turned it to full (step 15).
+        ampsim::Amplifier &target = addEmulated(id, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_W_Amplifier);
+        target.live().enabled = true;
+        target.state().channels = 2;
+        target.state().power = true;
+        target.state().mute[0] = true;
+        target.state().volume = {15, 15};
+        ampsim::Fault silent;
+        silent.silent = true;
+        target.setFault(silent);
+        settle();
 
-    Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
-    bool accepted = false;
-    QString failure;
-    EXPECT_TRUE(w->LoadPresetFromString(5, preset, model, accepted, false, &failure)) << "kept to be given as it answers";
+        Real_Device_Model model = Real_Device_Model::REAL_MODEL_UNKNOWN;
+        bool accepted = false;
+        QString failure;
+        EXPECT_TRUE(w->LoadPresetFromString(id, preset, model, accepted, false, &failure))
+            << "kept to be given as it answers";
 
-    // The channel as each frame leaves it, once the amplifier answers.
-    std::vector<std::pair<char, quint8>> unmutedAt;
-    target.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &r) {
-        if (!a.state().mute[0])
-            unmutedAt.push_back({r.command, a.state().volume[0]});
-    });
-    target.clearFault();
-    const auto given = [&] { return !target.state().mute[0] && status(5).blnInitialized && !status(5).udtGiven.any(); };
-    for (int tick = 0; tick < 400 && !given(); ++tick)
-        clock.advance(50);
-    ASSERT_TRUE(given());
-    const int sets = target.received('m') + target.received('v') + target.received('w');
-    for (int tick = 0; tick < 100; ++tick)
-        clock.advance(50);
-    target.setRequestWatch({});
-    ASSERT_FALSE(unmutedAt.empty());
-    for (const auto &[command, step] : unmutedAt)
-        EXPECT_EQ(step, 5) << "unmuted at step " << int(step) << " after '" << command << "'";
-    EXPECT_EQ(target.state().volume[0], 5);
-    // The record shows the preset's level, and the statuses since pushed nothing.
-    EXPECT_EQ(status(5).intV0, 20);
-    EXPECT_FALSE(status(5).blnMute0);
-    EXPECT_EQ(target.received('m') + target.received('v') + target.received('w'), sets);
+        // The channel as each frame leaves it, once the amplifier answers.
+        std::vector<std::pair<char, quint8>> unmutedAt;
+        target.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &r) {
+            if (!a.state().mute[0])
+                unmutedAt.push_back({r.command, a.state().volume[0]});
+        });
+        target.clearFault();
+        if (c.levelLost) {
+            for (int tries = 0; tries < 3; ++tries)
+                target.queueFault(silent, 'v');
+        }
+        const auto given = [&] {
+            return !target.state().mute[0] && status(id).blnInitialized && !status(id).udtGiven.any();
+        };
+        for (int tick = 0; tick < 400 && !given(); ++tick)
+            clock.advance(50);
+        ASSERT_TRUE(given());
+        const int sets = target.received('m') + target.received('v') + target.received('w');
+        for (int tick = 0; tick < 100; ++tick)
+            clock.advance(50);
+        target.setRequestWatch({});
+        ASSERT_FALSE(unmutedAt.empty());
+        for (const auto &[command, step] : unmutedAt)
+            EXPECT_EQ(step, 5) << "unmuted at step " << int(step) << " after '" << command << "'";
+        EXPECT_EQ(target.state().volume[0], 5);
+        EXPECT_EQ(target.received('v'), c.levelLost ? 4 : 1) << "the level given again after its lost tries";
+        // The record shows the preset's level, and the statuses since pushed nothing.
+        EXPECT_EQ(status(id).intV0, 20);
+        EXPECT_FALSE(status(id).blnMute0);
+        EXPECT_EQ(target.received('m') + target.received('v') + target.received('w'), sets);
+    }
 }
 
 TEST_F(PresetLinkTest, PresetSlotsAreListedSavedAndRecalled)

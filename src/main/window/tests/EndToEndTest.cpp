@@ -2836,6 +2836,7 @@ struct LateRow
     quint16 counter; // the amplifiers' change counter: 0, or a history far beyond the PC's
     bool master = false; // on line again as master (rows that go on line again)
     quint8 vwPanelStep = 3; // where the rows that undo every panel turn the V/W channel
+    bool vwLevelLost = false; // the V/W channel's level lost three times as it answers
 };
 
 void PrintTo(const LateRow &row, std::ostream *os)
@@ -3175,6 +3176,9 @@ const LateRow kLateRows[] = {
      500},
     // The V/W channel muted and turned to full at its panel.
     {"OwnValuesUndoAPanelAtFullAsMaster", LateAct::MasterUndoesEveryPanelFromOwnValues, 0, false, 15},
+    // The same, its level's tries lost: it stays muted until the next
+    // status gives the level again.
+    {"OwnValuesUndoAPanelAtFullAsMasterLevelLost", LateAct::MasterUndoesEveryPanelFromOwnValues, 0, false, 15, true},
 };
 
 // What each row's act is to send once the amplifiers answer, and nothing else.
@@ -3446,6 +3450,12 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
             if (!a.state().mute[0])
                 unmutedAt.push_back({r.command, a.state().volume[0]});
         });
+        if (row.vwLevelLost) {
+            ampsim::Fault silent;
+            silent.silent = true;
+            for (int tries = 0; tries < 3; ++tries)
+                amp(kVw).queueFault(silent, 'v');
+        }
         ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
         break;
     }
@@ -3470,7 +3480,11 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
             letters = at == std::string::npos ? std::string() : letters.substr(at, 2);
         }
     }
-    EXPECT_EQ(sent, expectedFrames(row.act));
+    std::map<qint16, std::string> expected = expectedFrames(row.act);
+    // The level's three lost tries and the one that is taken.
+    if (row.vwLevelLost)
+        expected[kVw] = "m1v4";
+    EXPECT_EQ(sent, expected);
     for (const PlantAmp &p : amps) {
         Amplifiers a;
         net()->ReadStatus(p.id, a);

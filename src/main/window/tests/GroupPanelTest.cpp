@@ -238,6 +238,109 @@ TEST_F(GroupPanelTest, PanelsKeepTheirValuesAcrossClosingAndFollowRenames)
     Q_UNUSED(where);
 }
 
+// What a group set while an amplifier was away reaches it as it answers
+// again: the mute first, the level next and the unmute last, each once what
+// precedes it was taken, whatever frame is lost on the way. Channel 1 of
+// each V/W amplifier is watched as each frame arrives: heard only at the
+// level it had or at the one it ends at.
+TEST_F(GroupPanelTest, WhatAGroupSetAnAmplifierAwayReachesItMuteFirstAndUnmuteLast)
+{
+    struct Away
+    {
+        qint16 id;
+        char lost; // the letter whose three tries are lost as it answers
+    };
+    // Its group's fader (20 dB, step 5) and unmute missed: the level before the unmute.
+    const Away faderAndUnmute[] = {{5, 0}, {6, 'w'}};
+    // Its group's mute and fader (12 dB, step 9) missed: the mute before the level.
+    const Away muteAndFader[] = {{7, 0}, {8, 'm'}};
+    selectNode(QStringLiteral("G2"));
+    for (qint16 id = 5; id <= 8; ++id) {
+        ampsim::Amplifier &a =
+            addAmplifier(id, QStringLiteral("Amp %1").arg(id), false, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_W_Amplifier);
+        a.live().enabled = true;
+        a.state().channels = 2;
+        control->SetOnOff(id, true);
+        deliverStatus(*control, id, a.statusText());
+    }
+    frmGroupDetails *panel = open(QStringLiteral("Stage"));
+    ASSERT_NE(panel, nullptr);
+    ui.answer(platform::MsgResult::Yes);
+    panel->chkEnable->click();
+    ASSERT_TRUE(main->groupSettings(1)->EnableGroupFunction);
+    ampsim::Fault silent;
+    silent.silent = true;
+    const auto away = [&](const Away &a) {
+        amps[a.id]->setFault(silent);
+    };
+    const auto heard = [](const ampsim::Amplifier &a) -> std::optional<quint8> {
+        if (!a.state().power || a.state().mute[0])
+            return std::nullopt;
+        return a.state().volume[0];
+    };
+    // Back: its statuses until it holds what its group set.
+    const auto answers = [&](const Away &a, bool endMuted, quint8 endStep) {
+        ampsim::Amplifier &amp = *amps[a.id];
+        amp.clearFault();
+        for (int tries = 0; a.lost && tries < 3; ++tries)
+            amp.queueFault(silent, a.lost);
+        const std::optional<quint8> had = heard(amp);
+        const std::optional<quint8> ends = endMuted ? std::nullopt : std::optional<quint8>(endStep);
+        amp.setRequestWatch([&](const ampsim::Amplifier &s, const ampsim::Request &r) {
+            if (const auto now = heard(s); now && now != had && now != ends)
+                ADD_FAILURE() << "amplifier " << a.id << " heard at step " << int(*now) << " after '" << r.command
+                              << "'";
+        });
+        const auto holds = [&] {
+            Amplifiers rec;
+            control->ReadStatus(a.id, rec);
+            return amp.state().mute[0] == endMuted && amp.state().volume[0] == endStep && !rec.udtGroupMissed.any();
+        };
+        for (int status = 0; status < 8 && !(holds() && status > 3); ++status) {
+            deliverStatus(*control, a.id, amp.statusText());
+            clock.advance(50);
+        }
+        amp.setRequestWatch({});
+        EXPECT_TRUE(holds()) << a.id;
+        if (a.lost) {
+            EXPECT_GT(amp.received(a.lost), 3) << "given again after its lost tries";
+        }
+    };
+
+    // Muted by the group; then, while 5 and 6 are away, the fader and the unmute.
+    panel->chkMuteStatus_Click();
+    for (const Away &a : faderAndUnmute) {
+        ASSERT_TRUE(amps[a.id]->state().mute[0]);
+        away(a);
+        // Turned to full at its panel meanwhile, still muted.
+        amps[a.id]->state().volume[0] = 15;
+    }
+    panel->sldOutputAtt->setValue(30 - 20);
+    panel->sldOutputAtt_SliderChange();
+    panel->chkMuteStatus->setValue(true); // showing muted: the request is unmute
+    panel->chkMuteStatus_Click();
+    for (const Away &a : faderAndUnmute) {
+        SCOPED_TRACE(a.id);
+        ASSERT_EQ(amps[a.id]->state().volume[0], 15) << "nothing reached it";
+        answers(a, false, 5);
+    }
+
+    // Playing quietly at step 3 while 7 and 8 are away: the group's mute, then the fader.
+    for (const Away &a : muteAndFader) {
+        amps[a.id]->state().volume[0] = 3;
+        away(a);
+    }
+    panel->chkMuteStatus->setValue(false);
+    panel->chkMuteStatus_Click();
+    panel->sldOutputAtt->setValue(30 - 12);
+    panel->sldOutputAtt_SliderChange();
+    for (const Away &a : muteAndFader) {
+        SCOPED_TRACE(a.id);
+        ASSERT_FALSE(amps[a.id]->state().mute[0]) << "nothing reached it";
+        answers(a, true, 9);
+    }
+}
+
 TEST_F(GroupPanelTest, AnAmplifierMovedIntoAnEnabledGroupTakesItsSettings)
 {
     frmGroupDetails *panel = open(QStringLiteral("Stage"));
@@ -250,13 +353,15 @@ TEST_F(GroupPanelTest, AnAmplifierMovedIntoAnEnabledGroupTakesItsSettings)
 
     // Amplifier 3 dragged into the group: the group control reports the move
     // once the structure holds it there.
-    selectNode(QStringLiteral("G2"));
-    GroupAdministrator1()->NewAmp(4, QStringLiteral("Amp 4"), false, false, false, true, 2, QStringLiteral("R3"));
+    // Switched on before it joins: in the group, its power would wait for
+    // the group's attenuation, which it is given as it answers.
     amps[4] = &serial.addAmplifier(4, ampsim::Family::RSeries);
     control->AddDevice(4, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
     control->Connect(4, true);
     control->SetOnOff(4, true);
     settle();
+    selectNode(QStringLiteral("G2"));
+    GroupAdministrator1()->NewAmp(4, QStringLiteral("Amp 4"), false, false, false, true, 2, QStringLiteral("R3"));
     main->ChangeAmpGroup(4, QStringLiteral("Stage"));
     EXPECT_EQ(held(4), QStringLiteral("on -- 6/6"));
     Amplifiers r;
