@@ -309,7 +309,8 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
         const auto holdsPreset = [&] {
             return target.state().power && target.state().mute[1] && !target.state().mute[0]
                    && target.state().volume[0] == (vw ? (30 - 12) / 2 : 30)
-                   && (vw || (target.state().r.inputGain[0] == 20 && target.state().r.maxMainsCurrent == 12));
+                   && (vw || (target.state().r.inputGain[0] == 20 && target.state().r.maxMainsCurrent == 12
+                              && (c.refuses || target.state().inputSelect == 1)));
         };
         for (int tick = 0; tick < 400 && !(holdsPreset() && status(c.id).blnInitialized); ++tick)
             clock.advance(50);
@@ -318,6 +319,10 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
         EXPECT_TRUE(holdsPreset()) << "what was taken or waited arrived";
         if (c.refuses) {
             EXPECT_EQ(target.received('Z'), inputsAsked) << "what it refused is not asked again";
+        }
+        if (!vw) {
+            EXPECT_EQ(int(status(c.id).InputSelection), int(target.state().inputSelect))
+                << "the record shows the input the amplifier holds";
         }
         EXPECT_FALSE(status(c.id).udtGiven.any()) << "nothing left to give";
         EXPECT_TRUE(status(c.id).blnInitialized);
