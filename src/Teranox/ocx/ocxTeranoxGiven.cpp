@@ -138,10 +138,10 @@ bool holds(const Amplifiers &rec, GivenRow row)
     const bool rSeries = ModelType::IsRSeries(family);
     if (isMute(row) || isVolume(row))
         return channelOf(row) <= std::max<qint16>(rec.intNChannel, 1);
-    if (isRSettings(row))
+    // Every R takes the input selection and its status shows it back, with
+    // or without a processor.
+    if (isRSettings(row) || row == GivenRow::InputSelection)
         return rSeries;
-    if (row == GivenRow::InputSelection)
-        return rSeries && rec.deviceModel->HasDSP();
     return true;
 }
 

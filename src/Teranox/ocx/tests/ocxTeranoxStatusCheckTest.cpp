@@ -225,6 +225,8 @@ TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNo
 // that show it unmuted have the mute asked once more, and a mute lost once
 // then arrives. One that keeps losing it is believed after a few statuses:
 // its record shows what it holds, and no status after that sends anything.
+// A second level given while the first is still waited for is a command of
+// its own: lost the same way, it is asked once more too.
 TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatusesAreBelieved)
 {
     struct Case
@@ -234,6 +236,7 @@ TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatuses
         Family family;
         Model model;
         bool losesItAgain; // the mute asked once more is lost too
+        qint16 second = 0; // else a level of 20 dB on channel 1, then this one
     };
     const Case cases[] = {
         {"V/W lost once", 40, Family::VW, Model::REAL_MODEL_V_Amplifier, false},
@@ -242,27 +245,57 @@ TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatuses
         {"V/W never held", 43, Family::VW, Model::REAL_MODEL_V_Amplifier, true},
         {"R never held", 44, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true},
         {"TAVO never held", 45, Family::TAVO, Model::REAL_MODEL_TAVO, true},
+        {"V/W second level lost like the first", 46, Family::VW, Model::REAL_MODEL_V_Amplifier, false, 10},
+        {"R second level lost like the first", 47, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, false, 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ampsim::Amplifier &amp = knownAmplifier(c.id, c.family, c.model);
         ASSERT_FALSE(amp.state().mute[0]);
-        ASSERT_TRUE(control->SetMute(c.id, 1, true));
-        ASSERT_EQ(amp.received('m'), 1);
-        amp.state().mute[0] = false; // acknowledged, not held
+        const bool level = c.second != 0;
+        const char letter = level ? 'v' : 'm';
+        const bool vw = c.family == Family::VW;
+        // What its panel set: what a frame acknowledged and not held leaves.
+        const quint8 panel = amp.state().volume[0];
+        const auto lose = [&] {
+            if (level)
+                amp.state().volume[0] = panel;
+            else
+                amp.state().mute[0] = false;
+        };
+        // A level in dB as the amplifier holds it.
+        const auto heldLevel = [&] { return vw ? 30 - 2 * amp.state().volume[0] : amp.state().volume[0]; };
+        ASSERT_TRUE(level ? control->SetVolume(c.id, 1, 20) : control->SetMute(c.id, 1, true));
+        ASSERT_EQ(amp.received(letter), 1);
+        lose(); // acknowledged, not held
         deliverStatus(c.id, amp.statusText());
         settle();
-        EXPECT_EQ(amp.received('m'), 2) << "asked once more";
+        EXPECT_EQ(amp.received(letter), 2) << "asked once more";
+        if (level) {
+            // No status showed the first yet.
+            ASSERT_EQ(heldLevel(), 20);
+            ASSERT_TRUE(control->SetVolume(c.id, 1, c.second));
+            ASSERT_EQ(amp.received(letter), 3);
+            lose();
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            EXPECT_EQ(amp.received(letter), 4) << "the second asked once more";
+        }
         if (c.losesItAgain)
-            amp.state().mute[0] = false;
+            lose();
         for (int i = 0; i < 8; ++i) {
             deliverStatus(c.id, amp.statusText());
             settle();
         }
-        EXPECT_EQ(amp.received('m'), 2) << "asked once more, not more";
-        EXPECT_EQ(setCommands(amp).replace('m', ""), QByteArray()) << "no record pushed back";
-        EXPECT_EQ(amp.state().mute[0], !c.losesItAgain);
-        EXPECT_EQ(record(c.id).Mute(1), amp.state().mute[0]) << "the record shows what the amplifier holds";
+        EXPECT_EQ(amp.received(letter), level ? 4 : 2) << "asked once more, not more";
+        EXPECT_EQ(setCommands(amp).replace(letter, ""), QByteArray()) << "no record pushed back";
+        if (level) {
+            EXPECT_EQ(heldLevel(), c.second);
+            EXPECT_EQ(record(c.id).Volume(1), c.second) << "the record shows what the amplifier holds";
+        } else {
+            EXPECT_EQ(amp.state().mute[0], !c.losesItAgain);
+            EXPECT_EQ(record(c.id).Mute(1), amp.state().mute[0]) << "the record shows what the amplifier holds";
+        }
         EXPECT_FALSE(record(c.id).udtGiven.any()) << "nothing waited for";
         // A status after that, equal to the last, sends nothing either.
         amp.clearReceived();

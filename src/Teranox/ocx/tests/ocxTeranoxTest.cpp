@@ -177,7 +177,7 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
 {
     const QByteArrayList rRows{"Power", "Mute1", "Mute2", "Volume1", "Volume2", "InputGain1", "InputGain2",
                                "MaxOutputVoltage1", "MaxOutputVoltage2", "MaxMainsCurrent", "ClipLimiter1",
-                               "ClipLimiter2", "Gate1", "Gate2", "IdleTime"};
+                               "ClipLimiter2", "Gate1", "Gate2", "IdleTime", "InputSelection"};
     QByteArrayList rRowsButVolume1 = rRows;
     rRowsButVolume1.removeOne("Volume1");
     struct Row

@@ -351,7 +351,8 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
         const auto holdsPreset = [&] {
             return target.state().power && target.state().mute[1] && !target.state().mute[0]
                    && target.state().volume[0] == level
-                   && (vw || (target.state().r.inputGain[0] == 20 && target.state().r.maxMainsCurrent == 12));
+                   && (vw || (target.state().r.inputGain[0] == 20 && target.state().r.maxMainsCurrent == 12
+                              && (c.meets == Case::Refuses || target.state().inputSelect == 1)));
         };
         for (int tick = 0; tick < 400 && !(holdsPreset() && status(c.id).blnInitialized); ++tick)
             clock.advance(50);
@@ -363,6 +364,10 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
             ADD_FAILURE() << "channel " << ch << " heard at step " << int(step) << " after '" << command << "'";
         if (c.meets == Case::Refuses) {
             EXPECT_EQ(target.received('Z'), inputsAsked) << "what it refused is not asked again";
+        }
+        if (!vw) {
+            EXPECT_EQ(int(status(c.id).InputSelection), int(target.state().inputSelect))
+                << "the record shows the input the amplifier holds";
         }
         EXPECT_FALSE(status(c.id).udtGiven.any()) << "nothing left to give";
         EXPECT_TRUE(status(c.id).blnInitialized);

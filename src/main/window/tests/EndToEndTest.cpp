@@ -2805,9 +2805,10 @@ namespace {
 // panel changed after the save: the R settings (saved at what a record
 // never read holds too, or at the amplifier's own), a V/W channel muted and
 // turned, a TAVO's level the PC had set. Or on the panel of the group all
-// four are in: mute, standby and attenuation, alone or saved and loaded
-// before the network goes on line again, or saved, loaded after a restart
-// (the groups' settings are not kept in a system) and on line again; or the
+// four are in, and a four-channel V/W with them: mute, standby and
+// attenuation, alone or saved and loaded before the network goes on line
+// again, or saved, loaded after a restart (the groups' settings are not
+// kept in a system) and on line again; or the
 // group's mute and standby the amplifiers took, released while they do not
 // answer, saved and loaded before the network goes on line again. Or a
 // system of amplifiers never read, saved as a program without the settings
@@ -2838,6 +2839,12 @@ struct LateRow
     quint8 vwPanelStep = 3; // where the rows that undo every panel turn the V/W channel
     bool vwLevelLost = false; // the V/W channel's level lost three times as it answers
 };
+
+bool onTheGroup(LateAct act)
+{
+    return act == LateAct::Group || act == LateAct::GroupSavedAndLoaded || act == LateAct::GroupSavedRestartedAndLoaded
+           || act == LateAct::GroupReleasedSavedAndLoaded;
+}
 
 void PrintTo(const LateRow &row, std::ostream *os)
 {
@@ -2876,6 +2883,9 @@ public:
     // defaults, and the change counter of the row.
     void SetUp() override
     {
+        // The group's rows with a four-channel V/W too: its mutes of
+        // channels 3 and 4 go, are saved and are given as those of 1 and 2.
+        withMonitor = onTheGroup(GetParam().act);
         EndToEndTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -3091,7 +3101,9 @@ public:
     void openTheGroupEnabled(QPointer<frmGroupDetails> &panel)
     {
         QByteArray text = "[PLANT INFORMATIONS]\r\nPlantName=Late plant\r\nEnableAutoSearch=0\r\n"
-                          "[ITEMS NUMBER]\r\nItemsNumber=6\r\n"
+                          "[ITEMS NUMBER]\r\nItemsNumber="
+                          + QByteArray::number(2 + static_cast<int>(amps.size()))
+                          + "\r\n"
                           "[ITEM1]\r\nName=Late plant\r\nReference=R\r\nParent=\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n"
                           "[ITEM2]\r\nName=Stage\r\nReference=G2\r\nParent=R\r\nIsGroup=1\r\nBridged12=0\r\nBridged34=0\r\n";
         int n = 2;
@@ -3192,12 +3204,13 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
         return {{kVw, "m1p1v1"}, {kR, "m1p1v1"}, {kRDsp, "m1p1v1"}, {kTavo, "m1"}};
     if (act == LateAct::ScheduledStandby)
         return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, "p1"}};
+    // A mute a channel.
     if (act == LateAct::Group || act == LateAct::GroupSavedAndLoaded)
-        return {{kVw, "m2p1w1"}, {kR, "m2p1w1"}, {kRDsp, "m2p1w1"}, {kTavo, "m1p1w1"}};
+        return {{kVw, "m2p1w1"}, {kR, "m2p1w1"}, {kRDsp, "m2p1w1"}, {kTavo, "m1p1w1"}, {kVw4, "m4p1w1"}};
     if (act == LateAct::GroupSavedRestartedAndLoaded)
-        return {{kVw, ""}, {kR, ""}, {kRDsp, ""}, {kTavo, ""}};
+        return {{kVw, ""}, {kR, ""}, {kRDsp, ""}, {kTavo, ""}, {kVw4, ""}};
     if (act == LateAct::GroupReleasedSavedAndLoaded)
-        return {{kVw, "m2p1"}, {kR, "m2p1"}, {kRDsp, "m2p1"}, {kTavo, "m1p1"}};
+        return {{kVw, "m2p1"}, {kR, "m2p1"}, {kRDsp, "m2p1"}, {kTavo, "m1p1"}, {kVw4, "m4p1"}};
     // Of this row only the power is looked at: every value of the file is
     // the PC's, but a TAVO's power, which no file gives.
     if (act == LateAct::UnmarkedSystemAsMaster)
