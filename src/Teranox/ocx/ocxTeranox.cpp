@@ -211,6 +211,12 @@ void ocxTeranox::setEnableAutoSearch(bool v)
 
 void ocxTeranox::setOnLine(bool v)
 {
+    // Off line an amplifier may be changed, swapped or reset unseen: the
+    // frames it took count afresh.
+    if (m_blnOnLine && !v) {
+        for (const qint16 id : m_ownSettingFrames.keys())
+            RestartOwnFrames(id, true);
+    }
     m_blnOnLine = v;
     if (m_clsamp)
         m_clsamp->setOnLine(v);
