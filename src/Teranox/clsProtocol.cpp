@@ -694,6 +694,17 @@ quint64 clsProtocol::SettingFramesTaken(qint16 intIdDevice) const
     return m_settingTries[static_cast<std::size_t>(intIdDevice)].taken;
 }
 
+int clsProtocol::SettingTriesAwaited(qint16 intIdDevice) const
+{
+    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
+        return 0;
+    const quint32 now = platform::GetTickCount();
+    const auto &awaited = m_settingTries[static_cast<std::size_t>(intIdDevice)].awaited;
+    return static_cast<int>(std::count_if(awaited.begin(), awaited.end(), [&](const SettingTries::Try &t) {
+        return platform::tickElapsed(t.tick, now) <= static_cast<quint32>(LateAckMs);
+    }));
+}
+
 void clsProtocol::NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteArray &params, const QString &channel)
 {
     if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE || params.isEmpty())

@@ -60,6 +60,9 @@ public:
     // delivers twice counts once.
     quint64 SettingFramesTaken(qint16 intIdDevice) const;
     static constexpr qint32 LateAckMs = 5000;
+    // The device's counted tries still awaiting their acknowledgement,
+    // sent less than LateAckMs ago: each may yet be found taken.
+    int SettingTriesAwaited(qint16 intIdDevice) const;
 
     // Where every log line goes; nothing is logged while it is not set.
     CLogFile *LogFile() const { return m_log.file(); }

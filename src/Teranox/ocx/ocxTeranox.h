@@ -767,9 +767,10 @@ private:
     // The PC's own setting frames an amplifier took (acknowledged) and what
     // its change counter has shown of them: the counter last seen, the
     // frames taken (in batches, with the statuses seen since each was
-    // taken) still expected, and how many of the oldest of them the counter
-    // has counted. A batch no status has shown counted for a few statuses is
-    // no longer expected.
+    // taken) still expected, how many of the oldest of them the counter
+    // has counted, and what it counted beyond them while tries of the PC's
+    // still await their acknowledgement. A batch no status has shown
+    // counted for a few statuses is no longer expected.
     struct OwnSettingFrames
     {
         bool known = false;
@@ -782,6 +783,7 @@ private:
         };
         std::deque<Batch> batches;
         quint64 counted = 0;
+        quint64 owed = 0;
     };
     QHash<qint16, OwnSettingFrames> m_ownSettingFrames;
     // At a decoded TAVO status: whether its change counter, at `counter`

@@ -112,9 +112,14 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
         own.taken = taken;
         return true;
     }
-    if (taken > own.taken)
-        own.batches.push_back({taken - own.taken, 0});
+    quint64 fresh = taken - own.taken;
     own.taken = taken;
+    // Acknowledgements that came after a status had counted their frames.
+    const quint64 paid = std::min(own.owed, fresh);
+    own.owed -= paid;
+    fresh -= paid;
+    if (fresh > 0)
+        own.batches.push_back({fresh, 0});
     quint64 total = 0;
     for (const OwnSettingFrames::Batch &b : own.batches)
         total += b.frames;
@@ -125,15 +130,27 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
             // wrap shows one more than it took: that cannot be told from a
             // change the PC did not make, so it counts as one.
             const auto moved = static_cast<quint64>((counter - own.counter + kCounterSpan) % kCounterSpan);
-            onlyOwn = moved <= total - own.counted;
-            // Past what the amplifier took of the PC's, every frame of its own is taken as counted.
-            own.counted = onlyOwn ? own.counted + moved : total;
+            const quint64 expected = total - own.counted;
+            own.counted = std::min(total, own.counted + moved);
+            if (moved > expected)
+                own.owed += moved - expected;
         } else {
             // Gone back: a late status, or a reset. What it no longer shows
             // counted may still be counted.
-            own.counted -= std::min<quint64>(own.counted, static_cast<quint64>(own.counter - counter));
+            auto back = static_cast<quint64>(own.counter - counter);
+            const quint64 unowed = std::min(own.owed, back);
+            own.owed -= unowed;
+            back -= unowed;
+            own.counted -= std::min(own.counted, back);
         }
         own.counter = counter;
+    }
+    // What the counter counted past the frames the amplifier acknowledged
+    // is the PC's only while as many of its tries may still be found taken
+    // (their acknowledgement late): past that, a change it did not make.
+    if (own.owed > static_cast<quint64>(proto().SettingTriesAwaited(intIdDevice))) {
+        onlyOwn = false;
+        own.owed = 0;
     }
     for (OwnSettingFrames::Batch &b : own.batches)
         ++b.statuses;
@@ -157,6 +174,7 @@ void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
     // from here on, against the counter last seen.
     it->batches.clear();
     it->counted = 0;
+    it->owed = 0;
     it->taken = proto().SettingFramesTaken(intIdDevice);
 }
 

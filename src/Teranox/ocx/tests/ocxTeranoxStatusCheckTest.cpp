@@ -523,6 +523,7 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         bool unknownAtOnce = false; // the PC cannot tell its frames from another's before the panel
         bool doubledAck = false;    // the line delivers its acknowledgement twice
         int lateMs = 2000;          // how late the acknowledgement of a command sent twice comes
+        bool statusBeforeAck = false; // a status counts both tries before the late acknowledgement comes
     };
     const Case cases[] = {
         {"at once", 40, 0, {2}, false},
@@ -553,6 +554,8 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
          .panel = {2}, .resent = false, .doubledAck = true},
         {.name = "sent twice, acknowledged too late to tell from another's", .id = 57, .statusesBetween = 1,
          .panel = {2}, .resent = true, .unknownAtOnce = true, .lateMs = clsProtocol::LateAckMs + 1000},
+        {.name = "sent twice, a status before the late acknowledgement, then the panel", .id = 58,
+         .statusesBetween = 1, .panel = {2}, .resent = true, .statusBeforeAck = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,7 +610,13 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         if (c.skipsZero && amp.live().changeCounter < c.start)
             ++amp.live().changeCounter;
         settle();
-        clock->advance(std::max(2000, c.lateMs));
+        if (c.statusBeforeAck) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            EXPECT_EQ(record(c.id).Volume(1), 6) << "its acknowledgement awaited still";
+        }
+        // Past the time an acknowledgement still awaited may come.
+        clock->advance(std::max(clsProtocol::LateAckMs, c.lateMs));
         amp.clearReceived();
         for (int i = 0; i < c.statusesBetween; ++i) {
             deliverStatus(c.id, amp.statusText());
