@@ -211,12 +211,6 @@ void ocxTeranox::setEnableAutoSearch(bool v)
 
 void ocxTeranox::setOnLine(bool v)
 {
-    // Off line an amplifier may be changed, swapped or reset unseen: the
-    // frames it took count afresh.
-    if (m_blnOnLine && !v) {
-        for (const qint16 id : m_ownSettingFrames.keys())
-            RestartOwnFrames(id, true);
-    }
     m_blnOnLine = v;
     if (m_clsamp)
         m_clsamp->setOnLine(v);
@@ -301,6 +295,11 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
                     channel->setInitialized(false);
                 }
             }
+        } else if (m_blnOnLine) {
+            // Off line an amplifier may be changed, swapped or reset unseen:
+            // the frames it takes count afresh.
+            for (const qint16 id : m_ownSettingFrames.keys())
+                RestartOwnFrames(id, true);
         }
         setOnLine(blnOnLine);
     });

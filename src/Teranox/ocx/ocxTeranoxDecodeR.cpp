@@ -68,8 +68,6 @@ bool ocxTeranox::TakeReportedModel(qint16 intIdDevice, Real_Device_Model reporte
     if (rec->deviceModel->ID() != reported) {
         rec->deviceModel.edit().InitializeByRealModel(reported);
         SetDeviceLimit(*rec);
-        // Another amplifier at the id: what the last one took is not its.
-        RestartOwnFrames(intIdDevice, false);
         blnFull = true;
         raise(&ocxTeranox::MismatchFound, intIdDevice);
         rec = &device(intIdDevice);
