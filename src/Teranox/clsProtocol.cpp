@@ -16,6 +16,8 @@
 namespace {
 
 const QString &kComId = SerialLink::Identifier;
+// Counted setting tries of one amplifier kept awaiting their acknowledgement.
+constexpr std::size_t kMostAwaitedTries = 64;
 
 QString describe(CommonError::Kind kind)
 {
@@ -349,8 +351,11 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
     // A late reply, or one of another amplifier, is no answer of the request
     // in flight: taken, it would end that request and its own time-out would
     // never count, so a channel would run one request behind without a word.
-    if (!matchesRequest && !unsolicited)
+    if (!matchesRequest && !unsolicited) {
+        // Still the acknowledgement of a try the amplifier took.
+        NoteSettingAck(replyId, replyLetter, ProtocolFrame::GetReplyParameters(frame), channel->Identifier());
         return drop("not the request in flight");
+    }
     if (!MayTakeFrom(channel, replyId))
         return drop("the device answers on another channel");
     const QByteArray params = ProtocolFrame::GetReplyParameters(frame);
@@ -364,6 +369,7 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         const qint16 answered = T->IDDevice() == ProtocolConst::C_BROADCAST_ID ? replyId : T->IDDevice();
         if (answered >= 0 && answered < kTotalsRow)
             m_badReplies[static_cast<size_t>(answered)] = 0;
+        NoteSettingAck(replyId, replyLetter, params, channel->Identifier());
     }
     T->setTrasmissionInProgress(false);
     T->setParametriRitorno(params);
@@ -564,8 +570,12 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
             return -1;
         }
         CountRequest(intIdDevice);
-        if (CountedSetting(bytCMD, strParameters) && intIdDevice >= 0 && intIdDevice <= ProtocolConst::NUM_MAX_DEVICE)
-            ++m_settingFrames[static_cast<std::size_t>(intIdDevice)];
+        if (CountedSetting(bytCMD, strParameters) && intIdDevice >= 0 && intIdDevice <= ProtocolConst::NUM_MAX_DEVICE) {
+            std::deque<SettingTries::Try> &awaited = m_settingTries[static_cast<std::size_t>(intIdDevice)].awaited;
+            awaited.push_back({bytCMD, route.channel->Identifier(), platform::GetTickCount()});
+            if (awaited.size() > kMostAwaitedTries)
+                awaited.pop_front();
+        }
 
         const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
         T->setLastTimeOut(intTimeOut != 0 ? intTimeOut : LinkTimeOut(T->DSPCommand() ? 'x' : bytCMD));
@@ -677,11 +687,51 @@ bool clsProtocol::CountedSetting(quint8 bytCMD, const QByteArray &strParameters)
     return QByteArrayView("pmvwRZ").contains(static_cast<char>(bytCMD));
 }
 
-quint64 clsProtocol::SettingFramesSent(qint16 intIdDevice) const
+quint64 clsProtocol::SettingFramesTaken(qint16 intIdDevice) const
 {
     if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
         return 0;
-    return m_settingFrames[static_cast<std::size_t>(intIdDevice)];
+    return m_settingTries[static_cast<std::size_t>(intIdDevice)].taken;
+}
+
+int clsProtocol::SettingTriesAwaited(qint16 intIdDevice) const
+{
+    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
+        return 0;
+    const quint32 now = platform::GetTickCount();
+    const auto &awaited = m_settingTries[static_cast<std::size_t>(intIdDevice)].awaited;
+    return static_cast<int>(std::count_if(awaited.begin(), awaited.end(), [&](const SettingTries::Try &t) {
+        return platform::tickElapsed(t.tick, now) <= static_cast<quint32>(LateAckMs);
+    }));
+}
+
+void clsProtocol::NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteArray &params, const QString &channel)
+{
+    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE || params.isEmpty())
+        return;
+    // A processor's reply repeats the model prefix, the target and the
+    // operation before its answer byte: only a parameter set's counts.
+    const bool counted = letter == 'x' ? params.size() == 6 && params.at(4) == 'H'
+                                       : QByteArrayView("pmvwRZ").contains(static_cast<char>(letter));
+    if (!counted)
+        return;
+    SettingTries &tries = m_settingTries[static_cast<std::size_t>(intIdDevice)];
+    const quint32 now = platform::GetTickCount();
+    // Past this an acknowledgement is no longer told from one of a later
+    // try the line delivered twice.
+    const auto tooLate = [&](const SettingTries::Try &t) {
+        return platform::tickElapsed(t.tick, now) > static_cast<quint32>(LateAckMs);
+    };
+    while (!tries.awaited.empty() && tooLate(tries.awaited.front()))
+        tries.awaited.pop_front();
+    const auto it = std::find_if(tries.awaited.begin(), tries.awaited.end(), [&](const SettingTries::Try &t) {
+        return t.letter == letter && t.channel == channel;
+    });
+    if (it == tries.awaited.end())
+        return;
+    tries.awaited.erase(it);
+    if (ProtocolFrame::CodificaACK(params, static_cast<qint16>(params.size())) == ProtocolConst::OK)
+        ++tries.taken;
 }
 
 void clsProtocol::CountRequest(qint16 intIdDevice)

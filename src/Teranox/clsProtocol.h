@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,12 +50,19 @@ public:
     // The last frame built by InviaStringaDiProtocollo, escaped, STX to ETX.
     QByteArray LastSentPacket() const { return m_strLastSentPacket; }
 
-    // Frames that went on the wire to the amplifier (id 0-99) of the settings
-    // an amplifier counts in a change counter: power, mute, volume(s), the R
-    // settings, the input selection and a processor parameter set. Every try
-    // counts: an amplifier counts each one it takes, a try sent again after
-    // a late acknowledgement too.
-    quint64 SettingFramesSent(qint16 intIdDevice) const;
+    // Frames of the settings an amplifier counts in a change counter (power,
+    // mute, volume(s), the R settings, the input selection and a processor
+    // parameter set) that the amplifier (id 0-99) acknowledged as taken. A
+    // try counts once its acknowledgement comes, also one that comes past
+    // its time-out (while a later request waits, or none), within
+    // LateAckMs; a refused try, or one never acknowledged, never counts.
+    // Each acknowledgement counts one try at most: a reply the line
+    // delivers twice counts once.
+    quint64 SettingFramesTaken(qint16 intIdDevice) const;
+    static constexpr qint32 LateAckMs = 5000;
+    // The device's counted tries still awaiting their acknowledgement,
+    // sent less than LateAckMs ago: each may yet be found taken.
+    int SettingTriesAwaited(qint16 intIdDevice) const;
 
     // Where every log line goes; nothing is logged while it is not set.
     CLogFile *LogFile() const { return m_log.file(); }
@@ -358,6 +366,10 @@ private:
     void CountRequest(qint16 intIdDevice);
     // Whether an amplifier counts the request in a change counter.
     static bool CountedSetting(quint8 bytCMD, const QByteArray &strParameters);
+    // A reply of the device on the channel, in time or late: the
+    // acknowledgement of the oldest try of its letter still awaited there,
+    // if it is one, counted when it tells the setting taken.
+    void NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteArray &params, const QString &channel);
     // Waits for the end of the request, times it out when no reply came, and
     // hands over its result and reply; the record is set back for the next.
     qint16 AwaitReply(const std::shared_ptr<CommChannel> &channel, qint16 intIdDevice, QByteArray &strReturnParam,
@@ -409,7 +421,20 @@ private:
     bool m_blnOnLine = false;
     bool m_blnUseSocket = false;
     std::array<udtDeviceCounter, kTotalsRow + 1> m_arrCounters{};
-    std::array<quint64, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingFrames{};
+    // Each amplifier's counted setting tries not yet acknowledged (letter,
+    // channel, when sent), oldest first, and the tries it took.
+    struct SettingTries
+    {
+        struct Try
+        {
+            quint8 letter = 0;
+            QString channel;
+            quint32 tick = 0;
+        };
+        std::deque<Try> awaited;
+        quint64 taken = 0;
+    };
+    std::array<SettingTries, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingTries{};
     QByteArray m_strLastSentPacket;
     // The frames of the poll's two requests (level meters and status, without
     // parameters) of each id 0 to 99, built once and shared by every send.

@@ -295,6 +295,11 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
                     channel->setInitialized(false);
                 }
             }
+        } else if (m_blnOnLine) {
+            // Off line an amplifier may be changed, swapped or reset unseen:
+            // the frames it takes count afresh.
+            for (const qint16 id : m_ownSettingFrames.keys())
+                RestartOwnFrames(id, true);
         }
         setOnLine(blnOnLine);
     });

@@ -764,16 +764,18 @@ private:
         std::array<std::optional<qint32>, 3> crc;
     };
     QHash<qint16, TavoStoredCrcs> m_tavoStoredCrcs;
-    // The PC's own setting frames to an amplifier and what its change
-    // counter has shown of them: the counter last seen, the frames (in
-    // batches, with the statuses seen since each was sent) not yet known
-    // lost, and how many of the oldest of them the counter has counted.
-    // A batch no status has shown counted for a few statuses was lost.
+    // The PC's own setting frames an amplifier took (acknowledged) and what
+    // its change counter has shown of them: the counter last seen, the
+    // frames taken (in batches, with the statuses seen since each was
+    // taken) still expected, how many of the oldest of them the counter
+    // has counted, and what it counted beyond them while tries of the PC's
+    // still await their acknowledgement. A batch no status has shown
+    // counted for a few statuses is no longer expected.
     struct OwnSettingFrames
     {
         bool known = false;
         qint32 counter = 0;
-        quint64 sent = 0;
+        quint64 taken = 0;
         struct Batch
         {
             quint64 frames = 0;
@@ -781,13 +783,18 @@ private:
         };
         std::deque<Batch> batches;
         quint64 counted = 0;
+        quint64 owed = 0;
     };
     QHash<qint16, OwnSettingFrames> m_ownSettingFrames;
     // At a decoded TAVO status: whether its change counter, at `counter`
-    // now, moved by no more than the PC's own setting frames to it since it
-    // last showed them counted (a frame sent again after a late
-    // acknowledgement counts twice there). Notes what it shows counted.
+    // now, moved by no more than the PC's own setting frames it took since
+    // it last showed them counted (a try acknowledged late counts, one
+    // refused or never acknowledged does not). Notes what it shows counted.
     bool CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter);
+    // The count of the PC's frames starts afresh: for another amplifier at
+    // the id from its first status on, or (keepCounter) for the same one
+    // from the counter last seen, with none of the frames taken so far.
+    void RestartOwnFrames(qint16 intIdDevice, bool keepCounter);
 
     // ---- what is taken from a status (ocxTeranoxStatusCheck.cpp) ----
     // A status is taken only whole and as the answer of its own request, and

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kShortestTavoStatus = 38;
 // Statuses that may go by before one shows the PC's frames counted: a late
-// reply shows an older counter for a status or two. A batch of frames no
-// status showed counted by then was lost on the way.
+// reply shows an older counter for a status or two. A batch of frames
+// acknowledged that no status showed counted by then is no longer expected.
 constexpr int kStatusesToShowOwnFrames = 4;
 // The change counter's 16 bits.
 constexpr qint32 kCounterSpan = 65536;
@@ -103,37 +103,54 @@ qint32 ocxTeranox::StoredTavoCrc(const Amplifiers &rec, int block)
 bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
 {
     OwnSettingFrames &own = m_ownSettingFrames[intIdDevice];
-    const quint64 sent = proto().SettingFramesSent(intIdDevice);
-    if (!own.known || sent < own.sent) {
+    const quint64 taken = proto().SettingFramesTaken(intIdDevice);
+    if (!own.known || taken < own.taken) {
         // Measured from this status on.
         own = OwnSettingFrames{};
         own.known = true;
         own.counter = counter;
-        own.sent = sent;
+        own.taken = taken;
         return true;
     }
-    if (sent > own.sent)
-        own.batches.push_back({sent - own.sent, 0});
-    own.sent = sent;
+    quint64 fresh = taken - own.taken;
+    own.taken = taken;
+    // Acknowledgements that came after a status had counted their frames.
+    const quint64 paid = std::min(own.owed, fresh);
+    own.owed -= paid;
+    fresh -= paid;
+    if (fresh > 0)
+        own.batches.push_back({fresh, 0});
     quint64 total = 0;
     for (const OwnSettingFrames::Batch &b : own.batches)
         total += b.frames;
     bool onlyOwn = true;
     if (counter != own.counter) {
         if (amplifierIsNewer(own.counter, counter)) {
-            const bool wrapped = counter < own.counter;
-            const auto moved = static_cast<quint64>(wrapped ? counter + kCounterSpan - own.counter : counter - own.counter);
-            // Across its wrap an amplifier may skip 0, as the PC's count does.
-            const quint64 mine = total - own.counted + (wrapped ? 1 : 0);
-            onlyOwn = moved <= mine;
-            // Past what the PC sent, every frame of its own is taken as counted.
-            own.counted = onlyOwn ? std::min(total, own.counted + moved) : total;
+            // Counted modulo its 16 bits. An amplifier that skips 0 at the
+            // wrap shows one more than it took: that cannot be told from a
+            // change the PC did not make, so it counts as one.
+            const auto moved = static_cast<quint64>((counter - own.counter + kCounterSpan) % kCounterSpan);
+            const quint64 expected = total - own.counted;
+            own.counted = std::min(total, own.counted + moved);
+            if (moved > expected)
+                own.owed += moved - expected;
         } else {
             // Gone back: a late status, or a reset. What it no longer shows
             // counted may still be counted.
-            own.counted -= std::min<quint64>(own.counted, static_cast<quint64>(own.counter - counter));
+            auto back = static_cast<quint64>(own.counter - counter);
+            const quint64 unowed = std::min(own.owed, back);
+            own.owed -= unowed;
+            back -= unowed;
+            own.counted -= std::min(own.counted, back);
         }
         own.counter = counter;
+    }
+    // What the counter counted past the frames the amplifier acknowledged
+    // is the PC's only while as many of its tries may still be found taken
+    // (their acknowledgement late): past that, a change it did not make.
+    if (own.owed > static_cast<quint64>(proto().SettingTriesAwaited(intIdDevice))) {
+        onlyOwn = false;
+        own.owed = 0;
     }
     for (OwnSettingFrames::Batch &b : own.batches)
         ++b.statuses;
@@ -142,6 +159,23 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
         own.batches.pop_front();
     }
     return onlyOwn;
+}
+
+void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
+{
+    const auto it = m_ownSettingFrames.find(intIdDevice);
+    if (it == m_ownSettingFrames.end())
+        return;
+    if (!keepCounter) {
+        m_ownSettingFrames.erase(it);
+        return;
+    }
+    // Nothing the amplifier took before counts: only the frames it takes
+    // from here on, against the counter last seen.
+    it->batches.clear();
+    it->counted = 0;
+    it->owed = 0;
+    it->taken = proto().SettingFramesTaken(intIdDevice);
 }
 
 void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn)
@@ -249,7 +283,12 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                     full = true;
                 (rec->*field)[0] = (scratch.*field)[0];
             }
-            if (amplifierIsNewer(rec->lngChangeCounter, scratch.lngChangeCounter) && !rec->blnChangedOnOffLine) {
+            // The record's counter runs with the PC's commands, taken or
+            // not: a change the PC did not make may leave the two equal (a
+            // refused command, or the PC's skip of 0 at the wrap).
+            const bool changedElsewhere =
+                amplifierIsNewer(rec->lngChangeCounter, scratch.lngChangeCounter) || !onlyOwnFrames;
+            if (changedElsewhere && !rec->blnChangedOnOffLine) {
                 localChange = true;
                 rec->blnInitialized = false;
                 ForgetTaken(*rec);

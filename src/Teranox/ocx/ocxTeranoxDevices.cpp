@@ -131,8 +131,10 @@ void ocxTeranox::AddDevice(qint16 intIdDevice, Real_Device_Model model)
         fresh.intOriginalIdDevice = intIdDevice;
         m_arrDevices.push_back(fresh);
         forgetDevicePositions();
-        // What statuses at this id said before belongs to what was there then.
+        // What statuses at this id said before belongs to what was there then,
+        // and so do the frames it took.
         m_statusMemory.remove(intIdDevice);
+        RestartOwnFrames(intIdDevice, false);
         SetDeviceModel(intIdDevice, model, true);
 
         ModelType type;
@@ -178,6 +180,7 @@ void ocxTeranox::RemoveDevice(qint16 intIdDevice)
             });
         }
         m_statusMemory.remove(intIdDevice);
+        RestartOwnFrames(intIdDevice, false);
         skipOnError([&] { survive([&] { tools().Delay(1000); }); });
         skipOnError([&] { survive([&] { setOnLine(wasOnLine); }); });
         skipOnError([&] { proto().RemoveDeviceFromChannel(intIdDevice); });

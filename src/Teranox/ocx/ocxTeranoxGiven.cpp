@@ -220,6 +220,13 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
     }
     if (blnGroupFunction) {
         clearRow(rec->udtGiven, row);
+        // The level a group gave is the PC's, as a status shows it on the
+        // other families; a TAVO's status tells none, so it is the PC's
+        // where the amplifier took it (off line, where it is the PC's state,
+        // every command is). A group's mute or standby is never the
+        // amplifier's own.
+        if (isTavo(*rec) && isVolume(row))
+            rec->udtGiven.set[i] = r == ProtocolConst::OK;
         return true;
     }
     rec->udtGiven.set[i] = true;

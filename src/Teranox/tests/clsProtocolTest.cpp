@@ -407,6 +407,52 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
     }
 }
 
+// A setting frame counts as taken once the amplifier acknowledges it, in
+// time or late, and once only; a refusal, silence, another reply or an
+// acknowledgement past the late limit counts nothing.
+TEST_F(ProtocolTest, ASettingFrameCountsAsTakenOnceItsAcknowledgementSaysSo)
+{
+    struct Case
+    {
+        const char *name;
+        char cmd;
+        QByteArray params;
+        std::function<void(ampsim::Amplifier &)> script;
+        int thenMs; // time let pass afterwards, for a late reply
+        quint64 taken;
+    };
+    const QByteArray ack(1, '\x06');
+    const Case cases[] = {
+        {"acknowledged", 'v', "105", [](ampsim::Amplifier &) {}, 0, 1},
+        {"refused", 'v', "105", [](ampsim::Amplifier &a) { a.setAckByte(21); }, 0, 0},
+        {"silence", 'v', "105", [](ampsim::Amplifier &a) { a.dropNext(1); }, 0, 0},
+        {"late, nothing in flight", 'v', "105", [](ampsim::Amplifier &a) { a.setReplyDelayMs(400); }, 500, 1},
+        {"delivered twice", 'v', "105",
+         [&](ampsim::Amplifier &a) { ampsim::Fault f; f.after = encode(21, 'v', ack); a.queueFault(f); }, 0, 1},
+        {"past the late limit", 'v', "105",
+         [](ampsim::Amplifier &a) { a.setReplyDelayMs(clsProtocol::LateAckMs + 100); }, clsProtocol::LateAckMs + 200, 0},
+        {"a processor parameter set", 'x', "03H010001", [](ampsim::Amplifier &) {}, 0, 1},
+        // Acknowledged too, but no setting the amplifier counts: it answers
+        // no parameter set still awaited.
+        {"a front panel lock after a parameter set unanswered", 'x', "00am1ABCDEF",
+         [&](ampsim::Amplifier &a) { a.dropNext(1); send('x', 21, "03H010001", 120, nullptr, true); }, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &a = amp(21);
+        a.setReplyDelayMs(20);
+        const quint64 before = proto->SettingFramesTaken(21);
+        c.script(a);
+        send(c.cmd, 21, c.params, 120, nullptr, c.cmd == 'x');
+        clock->advance(c.thenMs);
+        clock->advance(50);
+        EXPECT_EQ(proto->SettingFramesTaken(21) - before, c.taken);
+        // Whatever is still awaited is no longer.
+        clock->advance(clsProtocol::LateAckMs + 1);
+        probe().channel(COM)->setBuffer(QByteArray());
+    }
+}
+
 TEST_F(ProtocolTest, ReceiveAssembly)
 {
     auto channel = probe().channel(COM);

@@ -613,10 +613,15 @@ TEST_F(StatusCheckTest, ATavoKeepsTheLevelThePcSetWhenItsCounterRunsAhead)
         qint16 id;
         char letter; // of the command sent twice
         std::function<bool(ocxTeranox &, qint16)> give;
+        bool firstLost = false; // its first try lost on the way instead: the amplifier takes one
     };
     const Case cases[] = {
         {"its level", 33, 'v', [](ocxTeranox &c, qint16 id) { return c.SetVolume(id, 1, 6); }},
         {"a parameter after its level", 34, 'x', [](ocxTeranox &c, qint16 id) { return c.SetTAVOChSafeMode(id, 1, true); }},
+        {"its level, the first try lost", 35, 'v', [](ocxTeranox &c, qint16 id) { return c.SetVolume(id, 1, 6); },
+         true},
+        {"a parameter after its level, the first try lost", 36, 'x',
+         [](ocxTeranox &c, qint16 id) { return c.SetTAVOChSafeMode(id, 1, true); }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -633,17 +638,21 @@ TEST_F(StatusCheckTest, ATavoKeepsTheLevelThePcSetWhenItsCounterRunsAhead)
         // goes again and the amplifier takes both.
         ampsim::Fault late;
         late.delayMs = 2000;
-        amp.queueFault(late, c.letter);
+        if (c.firstLost)
+            amp.dropNext(1, c.letter);
+        else
+            amp.queueFault(late, c.letter);
+        const int took = c.firstLost ? 1 : 2;
         const quint16 counter = amp.live().changeCounter;
         const int before = amp.received(c.letter);
         ASSERT_TRUE(c.give(*control, c.id));
         ASSERT_EQ(amp.received(c.letter) - before, 2);
-        ASSERT_EQ(amp.live().changeCounter, counter + 2);
+        ASSERT_EQ(amp.live().changeCounter, counter + took);
         settle();
         clock->advance(2000);
         deliverStatus(c.id, amp.statusText());
         settle();
-        EXPECT_EQ(record(c.id).lngChangeCounter, counter + 2) << "taken over";
+        EXPECT_EQ(record(c.id).lngChangeCounter, counter + took) << "taken over";
         EXPECT_EQ(record(c.id).Volume(1), 6);
         EXPECT_EQ(amp.state().volume[0], 6);
         EXPECT_EQ(amp.received('v'), c.letter == 'v' ? 2 : 1);
@@ -655,8 +664,10 @@ TEST_F(StatusCheckTest, ATavoKeepsTheLevelThePcSetWhenItsCounterRunsAhead)
 }
 
 // A TAVO's level is the PC's while its change counter counts nothing but the
-// PC's own frames: a change at its panel (or from another control) that the
-// counter counts makes it unknown, and a save marks it made up.
+// PC's own frames the amplifier acknowledged: a change at its panel (or from
+// another control) that the counter counts makes it unknown, and a save marks
+// it made up. So does a move the PC cannot tell from one: a try the
+// amplifier may have taken unacknowledged, or a wrap that may have skipped 0.
 TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNotMake)
 {
     struct Case
@@ -670,6 +681,14 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         bool lost = false;   // every try of the PC's command lost on the way (given again)
         quint16 start = 100; // the amplifier's counter before the PC's command
         bool skipsZero = false; // its counter goes from 65535 to 1, as the PC's does
+        int lostTries = 0;      // tries of the PC's command lost on the way before one arrives
+        bool refused = false;   // the try that arrives is refused
+        bool spoiledAck = false; // the first try taken, its acknowledgement spoiled: sent again
+        bool readded = false;    // a level the one there before took, then another at its address
+        bool unknownAtOnce = false; // the PC cannot tell its frames from another's before the panel
+        bool doubledAck = false;    // the line delivers its acknowledgement twice
+        int lateMs = 2000;          // how late the acknowledgement of a command sent twice comes
+        bool statusBeforeAck = false; // a status counts both tries before the late acknowledgement comes
     };
     const Case cases[] = {
         {"at once", 40, 0, {2}, false},
@@ -680,11 +699,45 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         {"an older status between", 45, 1, {2}, false, true},
         {"lost, given again, statuses, then the panel", 46, 6, {2}, false, false, true},
         {"sent twice across the counter's wrap", 47, 1, {2}, true, false, false, 65534},
-        {"sent twice across a wrap that skips 0", 48, 1, {2}, true, false, false, 65534, true},
+        {.name = "sent twice across a wrap that skips 0: one more than it took", .id = 48, .statusesBetween = 1,
+         .panel = {2}, .resent = true, .start = 65534, .skipsZero = true, .unknownAtOnce = true},
+        {.name = "first try lost, the retry taken, a status, then the panel", .id = 49, .statusesBetween = 1,
+         .panel = {2}, .resent = false, .lostTries = 1},
+        {.name = "refused, a status, then the panel", .id = 50, .statusesBetween = 1, .panel = {2}, .resent = false,
+         .refused = true},
+        {.name = "first try lost, the retry refused, then the panel", .id = 51, .statusesBetween = 0, .panel = {2},
+         .resent = false, .lostTries = 1, .refused = true},
+        {.name = "acknowledgement spoiled, the retry taken: either may be another's", .id = 52,
+         .statusesBetween = 1, .panel = {2}, .resent = false, .spoiledAck = true, .unknownAtOnce = true},
+        {.name = "the panel across the counter's wrap", .id = 53, .statusesBetween = 0, .panel = {2},
+         .resent = false, .start = 65535},
+        {.name = "a status, then the panel across the counter's wrap", .id = 54, .statusesBetween = 1, .panel = {2},
+         .resent = false, .start = 65534},
+        {.name = "removed, another added at its address", .id = 55, .statusesBetween = 1, .panel = {2},
+         .resent = false, .start = 40, .readded = true},
+        {.name = "its acknowledgement delivered twice, a status, then the panel", .id = 56, .statusesBetween = 1,
+         .panel = {2}, .resent = false, .doubledAck = true},
+        {.name = "sent twice, acknowledged too late to tell from another's", .id = 57, .statusesBetween = 1,
+         .panel = {2}, .resent = true, .unknownAtOnce = true, .lateMs = clsProtocol::LateAckMs + 1000},
+        {.name = "sent twice, a status before the late acknowledgement, then the panel", .id = 58,
+         .statusesBetween = 1, .panel = {2}, .resent = true, .statusBeforeAck = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        if (c.readded) {
+            // The one there before took a level a status showed counted.
+            ASSERT_TRUE(control->SetVolume(c.id, 1, 9));
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            ASSERT_EQ(record(c.id).Volume(1), 9);
+            control->RemoveDevice(c.id);
+            settle();
+            control->AddDevice(c.id, Model::REAL_MODEL_TAVO);
+            control->Connect(c.id, true);
+            amp.state().volume[0] = 4;
+            amp.clearReceived();
+        }
         if (c.start != amp.live().changeCounter) {
             amp.live().changeCounter = c.start;
             for (int i = 0; i < 2; ++i) {
@@ -696,17 +749,39 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         const QByteArray before = amp.statusText();
         if (c.resent) {
             ampsim::Fault late;
-            late.delayMs = 2000;
+            late.delayMs = c.lateMs;
             amp.queueFault(late, 'v');
+        }
+        if (c.doubledAck) {
+            ampsim::Fault doubled;
+            doubled.after = ampsim::wire::encode(c.id, 'v', QByteArray(1, '\x06'));
+            amp.queueFault(doubled, 'v');
         }
         if (c.lost)
             amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'v');
+        if (c.lostTries > 0)
+            amp.dropNext(c.lostTries, 'v');
+        if (c.spoiledAck) {
+            ampsim::Fault spoiled;
+            spoiled.corruptChecksum = true;
+            amp.queueFault(spoiled, 'v');
+        }
+        if (c.refused)
+            amp.setAckByte(0x15);
         EXPECT_EQ(control->SetVolume(c.id, 1, 6), !c.lost);
-        ASSERT_EQ(amp.received('v'), c.resent ? 2 : c.lost ? ProtocolConst::C_NUM_RETRAY : 1);
+        amp.setAckByte(0x06);
+        const int tries = c.resent || c.spoiledAck ? 2 : c.lost ? ProtocolConst::C_NUM_RETRAY : 1 + c.lostTries;
+        ASSERT_EQ(amp.received('v'), tries);
         if (c.skipsZero && amp.live().changeCounter < c.start)
             ++amp.live().changeCounter;
         settle();
-        clock->advance(2000);
+        if (c.statusBeforeAck) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            EXPECT_EQ(record(c.id).Volume(1), 6) << "its acknowledgement awaited still";
+        }
+        // Past the time an acknowledgement still awaited may come.
+        clock->advance(std::max(clsProtocol::LateAckMs, c.lateMs));
         amp.clearReceived();
         for (int i = 0; i < c.statusesBetween; ++i) {
             deliverStatus(c.id, amp.statusText());
@@ -719,7 +794,11 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
             settle();
         }
         EXPECT_EQ(amp.state().volume[0], 6);
-        EXPECT_EQ(record(c.id).Volume(1), 6) << "the PC's, until the panel";
+        if (c.unknownAtOnce) {
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown before the panel";
+        } else {
+            EXPECT_EQ(record(c.id).Volume(1), 6) << "the PC's, until the panel";
+        }
         EXPECT_EQ(amp.received('v'), c.lost ? 1 : 0) << "given again once it answers";
         amp.clearReceived();
         for (const quint8 level : c.panel) {

@@ -191,6 +191,7 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
         QByteArrayList unset;
         QByteArrayList asked;
         bool slaveAgain = false; // then off line and on line again as slave
+        bool groupVolume = false; // its volume set by a group instead (taken unless silentVolume)
     };
     const Row rows[] = {
         {"R never read", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, false, false, false,
@@ -208,6 +209,12 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
          false, {"Power", "Mute1", "Blocks"}, {"Volume1"}},
         {"TAVO read, its volume set, on line again as slave: the amplifier's, unknown", ampsim::Family::TAVO,
          Real_Device_Model::REAL_MODEL_TAVO, true, false, true, {"Power", "Volume1"}, {}, true},
+        {"TAVO read, its volume set by a group", ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO, true, false,
+         true, {"Power"}, {}, false, true},
+        {"TAVO read, a group's volume it did not take", ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO, true,
+         true, false, {"Power", "Volume1"}, {}, false, true},
+        {"R read, its volume set by a group", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, true,
+         false, true, {}, {}, false, true},
     };
     qint16 id = 10;
     for (const Row &r : rows) {
@@ -219,7 +226,9 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
             f.silent = true;
             amp.setFault(f);
         }
-        if (r.silentVolume || r.volume)
+        if (r.groupVolume)
+            control->SetVolumes(id, 7, 7, 7, 7, 7, 7, true);
+        else if (r.silentVolume || r.volume)
             control->SetVolume(id, 1, 7);
         if (r.slaveAgain) {
             control->SetOnLine(false, true);
@@ -236,6 +245,27 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
         if (!r.slaveAgain) {
             EXPECT_EQ(given.intV0, r.silentVolume || r.volume ? 7 : 0);
         }
+        if (!r.groupVolume)
+            continue;
+        // Loaded again as master, the level is given where it was the PC's:
+        // where the amplifier took it, whose panel turned it since.
+        control->SetOnLine(false, true);
+        control->SettingsLoaded(id, unset, asked);
+        control->SetOnLine(true, false);
+        const bool pcs = !unset.contains("Volume1");
+        EXPECT_EQ(record(id).udtGiven[GivenRow::Volume1], pcs ? std::optional<qint32>(7) : std::nullopt);
+        amp.clearFault();
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().volume[0] = 3;
+        ++amp.live().changeCounter;
+        amp.clearReceived();
+        for (int i = 0; i < 2; ++i) {
+            deliverStatus(id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(amp.state().volume[0], pcs ? 7 : 3);
+        EXPECT_EQ(amp.received('v') + amp.received('w') > 0, pcs);
     }
 }
 
