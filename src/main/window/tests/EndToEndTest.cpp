@@ -3537,8 +3537,12 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         ASSERT_EQ(wanted[kTavo].volume[0], 0);
         saveSystemAs(file);
         // At the panels meanwhile: the R settings all changed (to what a
-        // record never read holds, where the amplifier held its own), a V/W
-        // channel muted and turned to step 3, the TAVO's level turned down.
+        // record never read holds, where the amplifier held its own), the
+        // TAVO's level turned down. The V/W channel muted and turned to step
+        // 3 once the system is loaded: on line the program gives a V/W
+        // amplifier its record back as soon as two statuses agree on a
+        // change, and whether a second one came before the load would be
+        // up to the machine's speed.
         for (const PlantAmp &p : amps) {
             ampsim::AmpState &st = amp(p.id).state();
             if (p.family == ampsim::Family::RSeries) {
@@ -3551,16 +3555,15 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
                 } else {
                     st.r = freshR;
                 }
-            } else if (p.family == ampsim::Family::VW) {
-                st.mute[0] = true;
-                st.volume[0] = row.vwPanelStep;
-            } else {
+            } else if (p.family != ampsim::Family::VW) {
                 st.volume[0] = 9;
             }
             ++amp(p.id).live().changeCounter;
         }
         ASSERT_TRUE(polled(2));
         ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        amp(kVw).state().mute[0] = true;
+        amp(kVw).state().volume[0] = row.vwPanelStep;
         before = settingFrames();
         // The V/W channel, as each frame leaves it: never heard unmuted at
         // a level other than the system's.
