@@ -251,6 +251,11 @@ bool UdpLink::send(const OutgoingFrame &out, const QString &to)
     s.setRemotePort(port);
     m_log.write(LogLevels::All, QStringLiteral("Remote Host set"));
     s.SendData(out.frame); // a failure is reported by the socket's error notice
+    // A request that is waited for must not wait unsent behind a hold of the
+    // poll: its time-out runs from now, and its tries would all run out
+    // before it left.
+    if (out.timeOut != 0)
+        s.SendHeld();
     m_log.write(LogLevels::All, trafficLine(QStringLiteral("SentCommand to IP")));
     return true;
 }

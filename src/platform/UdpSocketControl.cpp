@@ -238,6 +238,11 @@ bool UdpSocketControl::SendData(const QByteArray &datagram)
     return true;
 }
 
+void UdpSocketControl::SendHeld()
+{
+    flushSends(true);
+}
+
 void UdpSocketControl::onReadable()
 {
     if (m_fd < 0)

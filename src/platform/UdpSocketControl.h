@@ -80,6 +80,11 @@ public:
         QPointer<UdpSocketControl> m_socket;
     };
 
+    // Sends what a hold keeps, in order, now, hold or not: a request that is
+    // waited for goes out at once with what was sent before it (the turn of
+    // the event loop that would send them may not come while its wait lasts).
+    void SendHeld();
+
     QString lastErrorString() const { return m_errorText; }
 
     // "a.b.c.d:port" of an endpoint (IPv4-mapped addresses unwrapped).

@@ -247,6 +247,29 @@ TEST(UdpSocketControl, AWaitDuringAHoldSendsWhatIsHeldFirst)
     EXPECT_EQ(got, QList<QByteArray>{"request"});
 }
 
+TEST(UdpSocketControl, WhatIsHeldGoesAtOnceWhenAskedInTheOrderSent)
+{
+    RawListener left("127.0.0.5");
+    ASSERT_TRUE(left.port);
+    UdpSocketControl from;
+    ASSERT_TRUE(from.bind(testenv::freeUdpPort(), QHostAddress(QHostAddress::LocalHost)));
+    from.setRemoteHost(QStringLiteral("127.0.0.5"));
+    from.setRemotePort(left.port);
+    const UdpSocketControl::SendHold hold(&from);
+    ASSERT_TRUE(from.SendData("poll"));
+    ASSERT_TRUE(from.SendData("request"));
+    EXPECT_TRUE(left.take().isEmpty());
+    // A request about to be waited for: out now, with what went before it,
+    // with no turn of the event loop.
+    from.SendHeld();
+    EXPECT_EQ(left.take(), (QList<QByteArray>{"poll", "request"}));
+    // The hold still keeps what comes after.
+    ASSERT_TRUE(from.SendData("later"));
+    EXPECT_TRUE(left.take().isEmpty());
+    platform::processPendingEvents();
+    EXPECT_EQ(left.take(), QList<QByteArray>{"later"});
+}
+
 TEST(UdpSocketControl, AHeldDatagramThatCannotGoIsReportedAndTheOthersGo)
 {
     // A destination without a port passes SendData's checks and is refused

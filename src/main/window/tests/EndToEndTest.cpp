@@ -19,6 +19,8 @@
 #include "LocaleNumber.h"
 #include "TestEnv.h"
 #include "UdpBus.h"
+#include "UdpSocketControl.h"
+#include "clsProtocol.h"
 #include "amp/frmAssistant.h"
 #include "amp/frmOutput.h"
 #include "controls/ctlStatusButton.h"
@@ -119,6 +121,127 @@ int channelsOf(const PlantAmp &p)
     return p.channels;
 }
 
+// What the program decided to send each amplifier, told apart from the
+// protocol's own tries of it. A request that no acknowledgement answered
+// within its time-out is sent again, the same to the byte (up to
+// C_NUM_RETRAY tries in all); on a busy machine the acknowledgement may
+// still be on its way, and the amplifier then hears one command more than
+// once. A frame counts as a try of the one before it to the same amplifier
+// only when it is that frame again and the program had read no
+// acknowledgement of that letter from that amplifier between sending the
+// two; any other frame is one the program decided, and counts.
+//
+// Where the program stood when it read an acknowledgement is told by its
+// own count of the requests it sent each amplifier: the n-th frame an
+// amplifier hears from it is the n-th it sent (loopback keeps their order).
+class DecidedFrames
+{
+public:
+    // Processor writes ('x' of a parameter, H, or of a block, j) count as 'H'.
+    static char keyOf(const ampsim::Request &r)
+    {
+        if (r.command == 'x' && r.params.size() >= 3 && (r.params.at(2) == 'H' || r.params.at(2) == 'j'))
+            return 'H';
+        return r.command;
+    }
+
+    // The amplifiers' frames from now on.
+    void watch(ampsim::UdpBus &bus, const std::vector<qint16> &ids)
+    {
+        for (qint16 id : ids)
+            m_amps.try_emplace(id);
+        QObject::connect(&bus, &ampsim::UdpBus::requestSeen, &m_context,
+                         [this](const ampsim::Request &r) { heard(r); });
+    }
+    // The program's protocol object, at each start of the program.
+    void attach(clsProtocol *protocol)
+    {
+        m_protocol = protocol;
+        for (auto &[id, a] : m_amps)
+            a.base = protocol->NumComandi(id) - a.heard;
+        auto *socket = protocol->findChild<platform::UdpSocketControl *>();
+        if (!socket)
+            return;
+        QObject::connect(socket, &platform::UdpSocketControl::DataArrival, &m_context,
+                         [this](const QByteArray &datagram, const QString &, quint16) { read(datagram); });
+    }
+
+    int count(qint16 id, char key) const
+    {
+        const auto a = m_amps.find(id);
+        if (a == m_amps.end())
+            return 0;
+        const auto n = a->second.counts.find(key);
+        return n == a->second.counts.end() ? 0 : n->second;
+    }
+    // The frames of that amplifier the protocol sent again as tries.
+    int tries(qint16 id) const
+    {
+        const auto a = m_amps.find(id);
+        return a == m_amps.end() ? 0 : a->second.retries;
+    }
+
+private:
+    struct Amp
+    {
+        qint64 heard = 0;  // frames it heard addressed to it
+        qint64 base = 0;   // the program's count of requests to it when it had heard none
+        QByteArray last;   // the last frame it heard
+        qint64 lastSent = -1; // that frame's place in the program's count
+        int triesOfLast = 0;
+        int retries = 0;
+        // Acknowledgements the program read: its count of requests then, and the letter.
+        std::vector<std::pair<qint64, char>> acks;
+        std::map<char, int> counts;
+    };
+
+
+    void heard(const ampsim::Request &r)
+    {
+        if (!r.checksumOk || r.id < 0)
+            return;
+        if (r.id == ProtocolConst::C_BROADCAST_ID) {
+            // To every amplifier, never tried again.
+            for (auto &[id, a] : m_amps)
+                ++a.counts[keyOf(r)];
+            return;
+        }
+        const auto known = m_amps.find(r.id);
+        if (known == m_amps.end())
+            return;
+        Amp &a = known->second;
+        const qint64 sent = a.base + ++a.heard;
+        const bool acknowledged = std::any_of(a.acks.begin(), a.acks.end(), [&](const auto &ack) {
+            return ack.second == r.command && ack.first >= a.lastSent && ack.first < sent;
+        });
+        if (r.frame == a.last && !acknowledged && a.triesOfLast < ProtocolConst::C_NUM_RETRAY) {
+            ++a.triesOfLast;
+            ++a.retries;
+        } else {
+            a.triesOfLast = 1;
+            ++a.counts[keyOf(r)];
+        }
+        a.last = r.frame;
+        a.lastSent = sent;
+        std::erase_if(a.acks, [&](const auto &ack) { return ack.first < sent; });
+    }
+
+    void read(const QByteArray &datagram)
+    {
+        if (!m_protocol)
+            return;
+        for (const QByteArray &frame : ampsim::wire::FrameCutter().feed(datagram)) {
+            const ampsim::Request r = ampsim::wire::decode(frame);
+            if (const auto known = r.checksumOk ? m_amps.find(r.id) : m_amps.end(); known != m_amps.end())
+                known->second.acks.push_back({m_protocol->NumComandi(r.id), r.command});
+        }
+    }
+
+    QPointer<clsProtocol> m_protocol;
+    std::map<qint16, Amp> m_amps;
+    QObject m_context;
+};
+
 class EndToEndTest : public ItemsTest
 {
 public:
@@ -180,6 +303,11 @@ public:
         ASSERT_TRUE(open());
         w->resize(1100, 640);
         net()->ProtocollClass()->setNetworkAliveQuery(&alive);
+        std::vector<qint16> ids;
+        for (const PlantAmp &p : amps)
+            ids.push_back(p.id);
+        decided.watch(bus, ids);
+        decided.attach(net()->ProtocollClass());
         for (const PlantAmp &p : amps) {
             net()->AddDevice(p.id, p.model);
             ASSERT_TRUE(g()->NewAmp(p.id, QString::fromLatin1(p.name), false, false, true, true,
@@ -229,6 +357,7 @@ public:
         ASSERT_TRUE(open());
         w->resize(1100, 640);
         net()->ProtocollClass()->setNetworkAliveQuery(&alive);
+        decided.attach(net()->ProtocollClass());
     }
 
     // Goes on line as the operator does, answering the master/slave question
@@ -537,6 +666,8 @@ public:
     // Amplifiers that do not answer when the program goes on line.
     QSet<qint16> away;
     ampsim::UdpBus bus;
+    // What the program decided to send, its protocol's tries told apart.
+    DecidedFrames decided;
     FakeNetworkAlive alive;
     std::vector<std::unique_ptr<testenv::ScopedEnv>> env;
 };
@@ -2904,11 +3035,6 @@ public:
             st.r.idleTime = 7;
             amp(p.id).live().changeCounter = GetParam().counter;
         }
-        // Parameter and block writes of the processors ('x' H and j).
-        QObject::connect(&bus, &ampsim::UdpBus::requestSeen, &counting, [this](const ampsim::Request &r) {
-            if (r.command == 'x' && r.params.size() >= 3 && (r.params.at(2) == 'H' || r.params.at(2) == 'j'))
-                ++processorWrites[r.id];
-        });
     }
 
     Held heldBy(qint16 id)
@@ -2925,18 +3051,16 @@ public:
         return h;
     }
 
-    // The setting frames each amplifier received by letter, the processor
-    // writes as 'H'.
+    // The setting frames the program decided to send each amplifier, by
+    // letter, the processor's parameter and block writes ('x' H and j) as 'H'.
     std::map<qint16, std::string> settingFrames()
     {
         std::map<qint16, std::string> out;
         for (const PlantAmp &p : amps) {
             std::string &s = out[p.id];
-            for (char c : std::string("pmvwRZi"))
-                if (const int n = amp(p.id).received(c))
+            for (char c : std::string("pmvwRZiH"))
+                if (const int n = decided.count(p.id, c))
                     s += c + std::to_string(n);
-            if (processorWrites[p.id])
-                s += 'H' + std::to_string(processorWrites[p.id]);
         }
         return out;
     }
@@ -3147,8 +3271,6 @@ public:
     std::map<qint16, Held> wanted;
     // What a frame left unmuted on the V/W channel 1: its letter and level.
     std::vector<std::pair<char, quint8>> unmutedAt;
-    std::map<qint16, int> processorWrites;
-    QObject counting;
 };
 
 // "Early": before the amplifiers' first status; "with history": their change
@@ -3432,8 +3554,12 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         ASSERT_EQ(wanted[kTavo].volume[0], 0);
         saveSystemAs(file);
         // At the panels meanwhile: the R settings all changed (to what a
-        // record never read holds, where the amplifier held its own), a V/W
-        // channel muted and turned to step 3, the TAVO's level turned down.
+        // record never read holds, where the amplifier held its own), the
+        // TAVO's level turned down. The V/W channel muted and turned to step
+        // 3 once the system is loaded: on line the program gives a V/W
+        // amplifier its record back as soon as two statuses agree on a
+        // change, and whether a second one came before the load would be
+        // up to the machine's speed.
         for (const PlantAmp &p : amps) {
             ampsim::AmpState &st = amp(p.id).state();
             if (p.family == ampsim::Family::RSeries) {
@@ -3446,16 +3572,15 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
                 } else {
                     st.r = freshR;
                 }
-            } else if (p.family == ampsim::Family::VW) {
-                st.mute[0] = true;
-                st.volume[0] = row.vwPanelStep;
-            } else {
+            } else if (p.family != ampsim::Family::VW) {
                 st.volume[0] = 9;
             }
             ++amp(p.id).live().changeCounter;
         }
         ASSERT_TRUE(polled(2));
         ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        amp(kVw).state().mute[0] = true;
+        amp(kVw).state().volume[0] = row.vwPanelStep;
         before = settingFrames();
         // The V/W channel, as each frame leaves it: never heard unmuted at
         // a level other than the system's.
