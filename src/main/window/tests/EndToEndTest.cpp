@@ -3619,9 +3619,10 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         }
     }
     std::map<qint16, std::string> expected = expectedFrames(row.act);
-    // The level's three lost tries and the one that is taken.
+    // The level's three lost tries, one decision, and the level given again
+    // with the next status, which is taken.
     if (row.vwLevelLost)
-        expected[kVw] = "m1v4";
+        expected[kVw] = "m1v2";
     EXPECT_EQ(sent, expected);
     for (const PlantAmp &p : amps) {
         Amplifiers a;
