@@ -172,6 +172,8 @@ public:
         for (const Unit &u : kUnits)
             clsProtocolProbe(*m_control.ProtocollClass()).channels().AssociateDeviceToCommChannel(QStringLiteral("COM:"), u.id);
         const int mode = setup % 3;
+        if (verbose())
+            std::fprintf(stderr, "start %s\n", mode == 0 ? "off line" : mode == 1 ? "on line as slave" : "on line as master");
         if (mode != 0)
             onLine(true, mode == 1);
         settle();
@@ -227,6 +229,10 @@ public:
         }
         direct(Direct::None, 0, 0);
         settle();
+        if (verbose()) {
+            for (const Unit &u : kUnits)
+                show(u);
+        }
     }
 
     // The faults stop, the plant is on line, and time passes until every
@@ -1021,15 +1027,31 @@ private:
 
     // ---- the record --------------------------------------------------------------
 
+    // The record beside what the amplifier holds, for the verbose trace.
+    void show(const Unit &u)
+    {
+        ampsim::Amplifier *amp = amplifier(u.id);
+        if (!amp)
+            return;
+        Amplifiers rec;
+        m_control.ReadStatus(u.id, rec);
+        const ampsim::AmpState &s = amp->state();
+        QString line = QStringLiteral("record %1: init %2 answering %3 on %4 input %5 |").arg(u.id).arg(rec.blnInitialized).arg(rec.blnAnswering).arg(rec.blnOn).arg(static_cast<int>(rec.InputSelection));
+        for (int c = 1; c <= u.channels; ++c)
+            line += QStringLiteral(" m%1 v%2").arg(rec.Mute(c)).arg(rec.Volume(c));
+        line += QStringLiteral(" || amp on %1 input %2 |").arg(s.power).arg(s.inputSelect);
+        for (int c = 1; c <= u.channels; ++c)
+            line += QStringLiteral(" m%1 v%2").arg(s.mute[static_cast<std::size_t>(c - 1)]).arg(s.volume[static_cast<std::size_t>(c - 1)]);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+
     void checkRecord(const Unit &u)
     {
         ampsim::Amplifier *amp = amplifier(u.id);
         Amplifiers rec;
         m_control.ReadStatus(u.id, rec);
-        if (verbose() && amp)
-            std::fprintf(stderr, "record %d: init %d answering %d on %d mute1 %d v1 %d | amp on %d mute1 %d v1 %d\n", u.id,
-                         rec.blnInitialized, rec.blnAnswering, rec.blnOn, rec.Mute(1), rec.Volume(1), amp->state().power,
-                         amp->state().mute[0], amp->state().volume[0]);
+        if (verbose())
+            show(u);
         if (!amp || !rec.blnInitialized || !rec.blnAnswering)
             return; // not enough statuses taken to know anything
         QByteArrayList unset;
