@@ -450,14 +450,16 @@ private:
         looked(amp.id(), false);
     }
 
-    // The setting a frame carries was asked, or as master the amplifier
-    // held it once (the record pushed back).
+    // The setting a frame carries was asked, or as master (a V/W in either
+    // mode) the amplifier held it once (the record pushed back).
     void checkAsked(const ampsim::Amplifier &amp, const ampsim::Request &r, const Oracle &o)
     {
         const auto allowed = [&](const QByteArray &k, int value, bool heldCounts) {
             return o.asked.value(k).contains(value) || (heldCounts && o.held.value(k).contains(value));
         };
-        const bool master = m_master;
+        // A V/W has no change counter: once its record was taken, any
+        // difference is answered with the record, as slave as well.
+        const bool master = m_master || amp.family() == Family::VW;
         const auto require = [&](bool ok, const QString &what) {
             if (!ok)
                 broken(amp.id(), QStringLiteral("nothing unasked: %1").arg(what), r);
