@@ -1079,6 +1079,17 @@ private:
             const QByteArray n = QByteArray::number(c);
             same(("Mute" + n).constData(), rec.Mute(c), s.mute[i]);
             const int level = u.family == Family::VW ? 30 - 2 * s.volume[i] : s.volume[i];
+            // A V/W's level is neither pushed to a muted channel nor to an
+            // amplifier in standby (it is not ready), and a level given to a
+            // muted channel goes aside: the record keeps the level the
+            // channel is to play at, the PC's or one the amplifier held.
+            if (u.family == Family::VW && (s.mute[i] || !s.power) && rec.Volume(c) != level) {
+                const int pending = vwWire(rec.Volume(c));
+                const Oracle &o = m_oracle[u.id];
+                if (rec.Volume(c) % 2 == 0
+                    && (o.asked.value(key("v", c)).contains(pending) || o.held.value(key("v", c)).contains(pending)))
+                    continue;
+            }
             same(("Volume" + n).constData(), rec.Volume(c), level, u.family == Family::TAVO);
         }
         if (u.family == Family::RSeries) {
