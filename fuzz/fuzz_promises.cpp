@@ -148,6 +148,9 @@ struct Oracle
     QHash<QByteArray, QSet<int>> asked;
     QHash<QByteArray, QSet<int>> held; // values the amplifier held at some time
     bool processorAsked = false;
+    // On line as master, no status taken yet on a clean line: what the record
+    // holds is pushed over the amplifier's own changes of the meantime.
+    bool pushPending = false;
 };
 
 class Run
@@ -407,6 +410,8 @@ private:
             std::fprintf(stderr, "  [%d] %d takes %c%s\n", m_step, amp.id(), r.command, r.params.toHex().constData());
         if (isSetting(r.command))
             checkAsked(amp, r, o);
+        if (r.command == 'S' && m_armed.empty())
+            o.pushPending = false;
         for (int c = 1; c <= channels; ++c) {
             const auto i = static_cast<std::size_t>(c - 1);
             if (now.volume[i] != before.volume[i])
@@ -555,7 +560,7 @@ private:
                 // or unmute, the operator's unmute.
                 if (!s.mute[i] && o.seen.mute[i])
                     o.wantMute[i] = false;
-                if (s.mute[i] != o.seen.mute[i])
+                if (s.mute[i] != o.seen.mute[i] && !o.pushPending)
                     o.askedUnmute[i] = false;
             }
             if (!s.mute[i])
@@ -881,6 +886,8 @@ private:
     {
         if (on) {
             m_master = !slave;
+            for (Oracle &o : m_oracle)
+                o.pushPending = !slave;
             if (slave) {
                 // As slave the amplifiers' own state prevails over the PC's.
                 for (Oracle &o : m_oracle)
