@@ -286,7 +286,7 @@ private:
             s.r.clipLimiter = {(b & 0x80) != 0, true};
             s.r.idleTime = static_cast<quint16>(a % 20);
             // Only an R with its processor has inputs to choose from.
-            s.inputSelect = u.dsp ? static_cast<quint8>(b % 6) : 0;
+            amp.selectInput(u.dsp ? static_cast<quint8>(b % 6) : 0);
         }
         amp.live().changeCounter = static_cast<quint16>(a * 7 + b);
     }
@@ -990,7 +990,7 @@ private:
             s.r.inputGain = {static_cast<quint8>(a % 8), static_cast<quint8>(b % 8)};
             s.r.gate = {(b & 0x40) != 0, (b & 0x80) != 0};
             if (s.hasDsp)
-                s.inputSelect = static_cast<quint8>(b % 6);
+                amp->selectInput(static_cast<quint8>(b % 6));
         }
         ++amp->live().changeCounter;
         if (amp->family() != Family::VW)
