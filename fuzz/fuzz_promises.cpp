@@ -142,6 +142,9 @@ struct Oracle
     // The operator's last word on the channel is "unmuted", and nothing at
     // the amplifier has muted or unmuted it since.
     std::array<bool, 6> askedUnmute{};
+    // That unmute reached the amplifier: until then it is still to go, over
+    // whatever the amplifier does meanwhile.
+    std::array<bool, 6> unmuteReached{};
     // The last word on the channel's level is the amplifier's own: no level
     // was asked for it since the amplifier set its own.
     std::array<bool, 6> levelOwn{true, true, true, true, true, true};
@@ -412,6 +415,13 @@ private:
             checkAsked(amp, r, o);
         if (r.command == 'S' && m_armed.empty())
             o.pushPending = false;
+        if (r.command == 'm' && r.params.size() >= 2 && r.params.endsWith('0')) {
+            const int named = r.params.chopped(1).toInt();
+            for (int c = 1; c <= channels; ++c) {
+                if (named == 0 || named == c)
+                    o.unmuteReached[static_cast<std::size_t>(c - 1)] = true;
+            }
+        }
         for (int c = 1; c <= channels; ++c) {
             const auto i = static_cast<std::size_t>(c - 1);
             if (now.volume[i] != before.volume[i])
@@ -560,7 +570,7 @@ private:
                 // or unmute, the operator's unmute.
                 if (!s.mute[i] && o.seen.mute[i])
                     o.wantMute[i] = false;
-                if (s.mute[i] != o.seen.mute[i] && !o.pushPending)
+                if (s.mute[i] != o.seen.mute[i] && o.unmuteReached[i] && !o.pushPending)
                     o.askedUnmute[i] = false;
             }
             if (!s.mute[i])
@@ -634,6 +644,7 @@ private:
                 oracle(id).asked[key("m", c)].insert(on ? 1 : 0);
                 oracle(id).wantMute[static_cast<std::size_t>(c - 1)] = on;
                 oracle(id).askedUnmute[static_cast<std::size_t>(c - 1)] = !on;
+                oracle(id).unmuteReached[static_cast<std::size_t>(c - 1)] = false;
             }
         }
     }
@@ -808,6 +819,7 @@ private:
             o.asked[key("m", c)].insert(m ? 1 : 0);
             o.wantMute[static_cast<std::size_t>(c - 1)] = m;
             o.askedUnmute[static_cast<std::size_t>(c - 1)] = !m;
+            o.unmuteReached[static_cast<std::size_t>(c - 1)] = false;
             if (m || levelsTaken)
                 m_control.SetMute(id, c, m);
         }
