@@ -324,6 +324,25 @@ TEST_F(ControlTest, AsMasterAnUnmuteGoesOnlyWithALevelThePcKnows)
     }
 }
 
+// A level given to a muted V/W channel goes aside: the record's level stays
+// what it was, made up where nobody read or set it, and is never given as
+// the PC's once the control goes on line as master.
+TEST_F(ControlTest, ALevelGivenAsideLeavesAMadeUpLevelMadeUp)
+{
+    addAmplifier(50, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_V_Amplifier);
+    control->setOnLine(false);
+    control->SetMute(50, 1, true);
+    control->SetVolume(50, 1, 4);
+    control->SetOnLine(true, true);
+    control->SetOnLine(true, false);
+    const GivenSettings &g = record(50).udtGiven;
+    EXPECT_NE(g[GivenRow::Volume1], std::optional<qint32>(0)) << "the record's made-up 0 dB is nobody's";
+    QByteArrayList unset;
+    QByteArrayList asked;
+    control->SavedSettingsMarks(50, unset, asked);
+    EXPECT_TRUE(unset.contains("Volume1") || g[GivenRow::Volume1] == 4);
+}
+
 TEST_F(ControlTest, TrasmissionStatusReadsTwoAfterAFailure)
 {
     auto &amp = addAmplifier(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
