@@ -142,12 +142,18 @@ struct Oracle
     // The operator's last word on the channel is "unmuted", and nothing at
     // the amplifier has muted or unmuted it since.
     std::array<bool, 6> askedUnmute{};
+    // That unmute reached the amplifier: until then it is still to go, over
+    // whatever the amplifier does meanwhile.
+    std::array<bool, 6> unmuteReached{};
     // The last word on the channel's level is the amplifier's own: no level
     // was asked for it since the amplifier set its own.
     std::array<bool, 6> levelOwn{true, true, true, true, true, true};
     QHash<QByteArray, QSet<int>> asked;
     QHash<QByteArray, QSet<int>> held; // values the amplifier held at some time
     bool processorAsked = false;
+    // On line as master, no status taken yet on a clean line: what the record
+    // holds is pushed over the amplifier's own changes of the meantime.
+    bool pushPending = false;
 };
 
 class Run
@@ -172,6 +178,8 @@ public:
         for (const Unit &u : kUnits)
             clsProtocolProbe(*m_control.ProtocollClass()).channels().AssociateDeviceToCommChannel(QStringLiteral("COM:"), u.id);
         const int mode = setup % 3;
+        if (verbose())
+            std::fprintf(stderr, "start %s\n", mode == 0 ? "off line" : mode == 1 ? "on line as slave" : "on line as master");
         if (mode != 0)
             onLine(true, mode == 1);
         settle();
@@ -227,6 +235,10 @@ public:
         }
         direct(Direct::None, 0, 0);
         settle();
+        if (verbose()) {
+            for (const Unit &u : kUnits)
+                show(u);
+        }
     }
 
     // The faults stop, the plant is on line, and time passes until every
@@ -277,7 +289,7 @@ private:
             s.r.clipLimiter = {(b & 0x80) != 0, true};
             s.r.idleTime = static_cast<quint16>(a % 20);
             // Only an R with its processor has inputs to choose from.
-            s.inputSelect = u.dsp ? static_cast<quint8>(b % 6) : 0;
+            amp.selectInput(u.dsp ? static_cast<quint8>(b % 6) : 0);
         }
         amp.live().changeCounter = static_cast<quint16>(a * 7 + b);
     }
@@ -401,6 +413,15 @@ private:
             std::fprintf(stderr, "  [%d] %d takes %c%s\n", m_step, amp.id(), r.command, r.params.toHex().constData());
         if (isSetting(r.command))
             checkAsked(amp, r, o);
+        if (r.command == 'S' && m_armed.empty())
+            o.pushPending = false;
+        if (r.command == 'm' && r.params.size() >= 2 && r.params.endsWith('0')) {
+            const int named = r.params.chopped(1).toInt();
+            for (int c = 1; c <= channels; ++c) {
+                if (named == 0 || named == c)
+                    o.unmuteReached[static_cast<std::size_t>(c - 1)] = true;
+            }
+        }
         for (int c = 1; c <= channels; ++c) {
             const auto i = static_cast<std::size_t>(c - 1);
             if (now.volume[i] != before.volume[i])
@@ -444,14 +465,16 @@ private:
         looked(amp.id(), false);
     }
 
-    // The setting a frame carries was asked, or as master the amplifier
-    // held it once (the record pushed back).
+    // The setting a frame carries was asked, or as master (a V/W in either
+    // mode) the amplifier held it once (the record pushed back).
     void checkAsked(const ampsim::Amplifier &amp, const ampsim::Request &r, const Oracle &o)
     {
         const auto allowed = [&](const QByteArray &k, int value, bool heldCounts) {
             return o.asked.value(k).contains(value) || (heldCounts && o.held.value(k).contains(value));
         };
-        const bool master = m_master;
+        // A V/W has no change counter: once its record was taken, any
+        // difference is answered with the record, as slave as well.
+        const bool master = m_master || amp.family() == Family::VW;
         const auto require = [&](bool ok, const QString &what) {
             if (!ok)
                 broken(amp.id(), QStringLiteral("nothing unasked: %1").arg(what), r);
@@ -547,7 +570,7 @@ private:
                 // or unmute, the operator's unmute.
                 if (!s.mute[i] && o.seen.mute[i])
                     o.wantMute[i] = false;
-                if (s.mute[i] != o.seen.mute[i])
+                if (s.mute[i] != o.seen.mute[i] && o.unmuteReached[i] && !o.pushPending)
                     o.askedUnmute[i] = false;
             }
             if (!s.mute[i])
@@ -621,6 +644,7 @@ private:
                 oracle(id).asked[key("m", c)].insert(on ? 1 : 0);
                 oracle(id).wantMute[static_cast<std::size_t>(c - 1)] = on;
                 oracle(id).askedUnmute[static_cast<std::size_t>(c - 1)] = !on;
+                oracle(id).unmuteReached[static_cast<std::size_t>(c - 1)] = false;
             }
         }
     }
@@ -795,6 +819,7 @@ private:
             o.asked[key("m", c)].insert(m ? 1 : 0);
             o.wantMute[static_cast<std::size_t>(c - 1)] = m;
             o.askedUnmute[static_cast<std::size_t>(c - 1)] = !m;
+            o.unmuteReached[static_cast<std::size_t>(c - 1)] = false;
             if (m || levelsTaken)
                 m_control.SetMute(id, c, m);
         }
@@ -873,6 +898,8 @@ private:
     {
         if (on) {
             m_master = !slave;
+            for (Oracle &o : m_oracle)
+                o.pushPending = !slave;
             if (slave) {
                 // As slave the amplifiers' own state prevails over the PC's.
                 for (Oracle &o : m_oracle)
@@ -975,7 +1002,7 @@ private:
             s.r.inputGain = {static_cast<quint8>(a % 8), static_cast<quint8>(b % 8)};
             s.r.gate = {(b & 0x40) != 0, (b & 0x80) != 0};
             if (s.hasDsp)
-                s.inputSelect = static_cast<quint8>(b % 6);
+                amp->selectInput(static_cast<quint8>(b % 6));
         }
         ++amp->live().changeCounter;
         if (amp->family() != Family::VW)
@@ -1021,15 +1048,31 @@ private:
 
     // ---- the record --------------------------------------------------------------
 
+    // The record beside what the amplifier holds, for the verbose trace.
+    void show(const Unit &u)
+    {
+        ampsim::Amplifier *amp = amplifier(u.id);
+        if (!amp)
+            return;
+        Amplifiers rec;
+        m_control.ReadStatus(u.id, rec);
+        const ampsim::AmpState &s = amp->state();
+        QString line = QStringLiteral("record %1: init %2 answering %3 on %4 input %5 |").arg(u.id).arg(rec.blnInitialized).arg(rec.blnAnswering).arg(rec.blnOn).arg(static_cast<int>(rec.InputSelection));
+        for (int c = 1; c <= u.channels; ++c)
+            line += QStringLiteral(" m%1 v%2").arg(rec.Mute(c)).arg(rec.Volume(c));
+        line += QStringLiteral(" || amp on %1 input %2 |").arg(s.power).arg(s.inputSelect);
+        for (int c = 1; c <= u.channels; ++c)
+            line += QStringLiteral(" m%1 v%2").arg(s.mute[static_cast<std::size_t>(c - 1)]).arg(s.volume[static_cast<std::size_t>(c - 1)]);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+
     void checkRecord(const Unit &u)
     {
         ampsim::Amplifier *amp = amplifier(u.id);
         Amplifiers rec;
         m_control.ReadStatus(u.id, rec);
-        if (verbose() && amp)
-            std::fprintf(stderr, "record %d: init %d answering %d on %d mute1 %d v1 %d | amp on %d mute1 %d v1 %d\n", u.id,
-                         rec.blnInitialized, rec.blnAnswering, rec.blnOn, rec.Mute(1), rec.Volume(1), amp->state().power,
-                         amp->state().mute[0], amp->state().volume[0]);
+        if (verbose())
+            show(u);
         if (!amp || !rec.blnInitialized || !rec.blnAnswering)
             return; // not enough statuses taken to know anything
         QByteArrayList unset;
@@ -1055,6 +1098,17 @@ private:
             const QByteArray n = QByteArray::number(c);
             same(("Mute" + n).constData(), rec.Mute(c), s.mute[i]);
             const int level = u.family == Family::VW ? 30 - 2 * s.volume[i] : s.volume[i];
+            // A V/W's level is neither pushed to a muted channel nor to an
+            // amplifier in standby (it is not ready), and a level given to a
+            // muted channel goes aside: the record keeps the level the
+            // channel is to play at, the PC's or one the amplifier held.
+            if (u.family == Family::VW && (s.mute[i] || !s.power) && rec.Volume(c) != level) {
+                const int pending = vwWire(rec.Volume(c));
+                const Oracle &o = m_oracle[u.id];
+                if (rec.Volume(c) % 2 == 0
+                    && (o.asked.value(key("v", c)).contains(pending) || o.held.value(key("v", c)).contains(pending)))
+                    continue;
+            }
             same(("Volume" + n).constData(), rec.Volume(c), level, u.family == Family::TAVO);
         }
         if (u.family == Family::RSeries) {

@@ -36,6 +36,23 @@ void Amplifier::loadFactorySettings()
     }
 }
 
+void Amplifier::selectInput(quint8 input)
+{
+    m_state.inputSelect = input;
+    if (!m_state.hasDsp)
+        return;
+    // Common block: the bypass flag at byte 5, the multiplexer (2 bytes,
+    // least significant first) at byte 6.
+    QByteArray common = m_dsp.block("common");
+    if (common.size() < 7)
+        return;
+    const int mux = input == 2 || input == 3 ? 1 : input == 4 || input == 5 ? 3 : 0;
+    common[4] = static_cast<char>(input % 2 == 0 ? 1 : 0);
+    common[5] = static_cast<char>(mux);
+    common[6] = 0;
+    m_dsp.setBlock("common", common);
+}
+
 QByteArray Amplifier::statusText() const
 {
     if (!m_live.enabled)

@@ -82,6 +82,10 @@ public:
     // Fills its processor's settings blocks with the factory settings of its
     // family (FactorySettings.h) instead of the blank blocks it starts with.
     void loadFactorySettings();
+    // Selects its input (0..5: analog, AES3, Cobranet, each without and with
+    // the processor). With a processor, its common block routes the same
+    // input: the processor bypassed or not, and the input multiplexer.
+    void selectInput(quint8 input);
     // Its front panel (target "00" of 'x').
     FrontPanel &front() { return m_front; }
     const FrontPanel &front() const { return m_front; }

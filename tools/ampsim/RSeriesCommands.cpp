@@ -33,7 +33,7 @@ void registerRSeriesCommands(CommandRegistry &registry)
         const auto b = hexBytes(r.params, 1);
         if (!b || b->at(0) > 5)
             return acknowledge(amp, r, false);
-        amp.state().inputSelect = b->at(0);
+        amp.selectInput(b->at(0));
         if (amp.ackByte() == ACK)
             ++amp.live().changeCounter;
         return acknowledge(amp, r, true);

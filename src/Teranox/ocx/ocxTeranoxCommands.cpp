@@ -320,10 +320,15 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         if (store && channel && shown)
             device(intIdDevice).Volume(intChannel) = stored;
         IncrementChangeCounter(intIdDevice);
+        // A level given aside leaves the record's level what it was: the
+        // PC's only if it was before, made up where nobody read or set it.
+        const bool wasSet = device(intIdDevice).udtGiven.set[static_cast<std::size_t>(row)];
         const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), intChannel);
         const qint16 r = waits ? kNotSent : survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
         if (channel && NoteGiven(intIdDevice, row, stored, r) && store && !shown)
             device(intIdDevice).Volume(intChannel) = stored;
+        if (channel && aside)
+            device(intIdDevice).udtGiven.set[static_cast<std::size_t>(row)] = wasSet;
         // Still to be given, or waited for: a level given aside stays aside.
         if (channel) {
             GivenSettings &noted = device(intIdDevice).udtGiven;

@@ -387,9 +387,14 @@ void ocxTeranox::RealignDspCommonSettings(const DSPConfig &objDsp, qint16 intIdD
             survive([&] { SetDSPAES3IfNoLink(intIdDevice, toInt(stored().IfNoLink())); });
         if (objDsp.GlobalByPass() != stored().GlobalByPass())
             device(intIdDevice).objDspConfig.edit().setGlobalByPass(objDsp.GlobalByPass());
-        // The mux follows the input selection, which is what gets sent again.
-        if (objDsp.InputMux() != stored().InputMux())
-            survive([&] { SetInputSelect(intIdDevice, device(intIdDevice).InputSelection); });
+        // The mux follows the input selection, which is what gets sent again,
+        // where the amplifier routes another input than the record's: the
+        // stored mux may be that of an input the record no longer holds.
+        const InputType input = device(intIdDevice).InputSelection;
+        if (objDsp.InputMux() != dspstore::inputMux(toInt(input)))
+            survive([&] { SetInputSelect(intIdDevice, input); });
+        else if (objDsp.InputMux() != stored().InputMux())
+            device(intIdDevice).objDspConfig.edit().setInputMux(objDsp.InputMux());
         DSPConfig &own = device(intIdDevice).objDspConfig.edit();
         own.setPresetTag(objDsp.PresetTag());
         own.setPresetVersion(objDsp.PresetVersion());

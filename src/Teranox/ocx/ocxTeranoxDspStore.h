@@ -18,6 +18,13 @@ inline qint32 wholeLong(double value)
     return static_cast<qint32>(r);
 }
 
+// The processor's input multiplexer that an input selection routes: 1 for the
+// two AES3 inputs, 3 for the two Cobranet inputs, 0 otherwise.
+inline qint32 inputMux(qint32 code)
+{
+    return code == 2 || code == 3 ? 1 : code == 4 || code == 5 ? 3 : 0;
+}
+
 inline bool isTavo(const Amplifiers &rec)
 {
     return rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;

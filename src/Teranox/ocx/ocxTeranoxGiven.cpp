@@ -391,7 +391,12 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
 {
     for (const GivenField &f : kFields) {
         const auto i = static_cast<std::size_t>(f.row);
-        if (holds(rec, f.row) && !rec.udtGiven[f.row] && !madeUp(rec, f.row)) {
+        // An unmute would play the channel at whatever level the amplifier
+        // holds where the record only made one up: the channel keeps its own
+        // mute until a level is given.
+        const bool unmuteAtUnknownLevel = isMute(f.row) && f.read(rec) == 0
+                                          && madeUp(rec, givenVolume(channelOf(f.row)));
+        if (holds(rec, f.row) && !rec.udtGiven[f.row] && !madeUp(rec, f.row) && !unmuteAtUnknownLevel) {
             rec.udtGiven[f.row] = f.read(rec);
             rec.udtGiven.asked[i] = false;
         }

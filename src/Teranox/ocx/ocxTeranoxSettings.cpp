@@ -4,6 +4,7 @@
 // events (status, temperatures, samples), and three record setters that send
 // nothing.
 #include "ocxTeranox.h"
+#include "ocxTeranoxDspStore.h"
 
 #include "Clock.h"
 #include "Wait.h"
@@ -126,7 +127,7 @@ bool ocxTeranox::SetInputSelect(qint16 intIdDevice, InputType enInputType)
             DSPConfig &config = rec.objDspConfig.edit();
             // Analog, AES3 and Cobranet, each without and with the processor.
             config.setGlobalByPass(code != 1 && code != 3 && code != 5);
-            config.setInputMux(code == 2 || code == 3 ? 1 : code == 4 || code == 5 ? 3 : 0);
+            config.setInputMux(dspstore::inputMux(code));
         }
         result = finish(r);
     });

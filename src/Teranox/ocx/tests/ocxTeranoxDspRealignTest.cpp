@@ -296,6 +296,15 @@ TEST_F(DspRealignTest, TheCommonBlockIsTakenOverThenRealigned)
     EXPECT_EQ(stored().MainDelay(), 300);
     EXPECT_EQ(stored().InputMux(), 0) << "from the input selection";
 
+    // A stored mux of an input the record no longer holds, the amplifier
+    // routing the record's input already: nothing goes, and the stored mux
+    // is the amplifier's.
+    settleAll();
+    record(kId).objDspConfig.edit().setInputMux(3);
+    readBlock(0);
+    EXPECT_EQ(letters().count('Z'), 0) << "the amplifier routes the record's input";
+    EXPECT_EQ(stored().InputMux(), 0);
+
     // While a preset loads the host gets only the end of it.
     settleAll();
     control->setLoadingPreset(true);

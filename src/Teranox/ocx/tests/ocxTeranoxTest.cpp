@@ -295,6 +295,84 @@ TEST_F(ControlTest, ALoadedSystemGivesWhatItsFileSaysAsMasterAndWhatWasAskedAsSl
     }
 }
 
+// As master the record is given where the amplifier holds otherwise, but a
+// channel's unmute only with a level the PC knows: where the record only made
+// its level up (a TAVO's status tells none), the unmute would play whatever
+// level the amplifier holds, so the channel keeps the amplifier's mute and
+// the record shows it.
+TEST_F(ControlTest, AsMasterAnUnmuteGoesOnlyWithALevelThePcKnows)
+{
+    struct Row
+    {
+        const char *name;
+        bool level; // the PC gave its level
+        bool muted; // the record's mute, its panel's the other
+        bool mutedAfter;
+        int muteFrames;
+    };
+    const Row rows[] = {
+        {"unmuted, its level made up: the panel's mute stays", false, false, true, 0},
+        {"unmuted, its level given: the level, then the unmute", true, false, false, 1},
+        {"muted, its level made up: the mute goes", false, true, true, 1},
+    };
+    qint16 id = 40;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ampsim::Amplifier &amp = addAmplifier(++id, ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO);
+        amp.loadFactorySettings();
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().mute[0] = r.muted;
+        for (int i = 0; i < 2; ++i) {
+            deliverStatus(id, amp.statusText());
+            settle();
+        }
+        ASSERT_EQ(record(id).Mute(1), r.muted);
+        if (r.level)
+            ASSERT_TRUE(control->SetVolume(id, 1, 7));
+        // Saved, and loaded again as master.
+        QByteArrayList unset;
+        QByteArrayList asked;
+        control->SavedSettingsMarks(id, unset, asked);
+        ASSERT_EQ(unset.contains("Volume1"), !r.level);
+        control->SetOnLine(false, true);
+        control->SettingsLoaded(id, unset, asked);
+        control->SetOnLine(true, false);
+        // Its panel turned the channel up and muted or unmuted it meanwhile.
+        amp.state().mute[0] = !r.muted;
+        amp.state().volume[0] = 33;
+        ++amp.live().changeCounter;
+        amp.clearReceived();
+        for (int i = 0; i < 2; ++i) {
+            deliverStatus(id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(amp.state().mute[0], r.mutedAfter);
+        EXPECT_EQ(record(id).Mute(1), r.mutedAfter) << "the record shows what the amplifier holds";
+        EXPECT_EQ(amp.state().volume[0], r.level ? 7 : 33);
+        EXPECT_EQ(amp.received('m'), r.muteFrames);
+    }
+}
+
+// A level given to a muted V/W channel goes aside: the record's level stays
+// what it was, made up where nobody read or set it, and is never given as
+// the PC's once the control goes on line as master.
+TEST_F(ControlTest, ALevelGivenAsideLeavesAMadeUpLevelMadeUp)
+{
+    addAmplifier(50, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_V_Amplifier);
+    control->setOnLine(false);
+    control->SetMute(50, 1, true);
+    control->SetVolume(50, 1, 4);
+    control->SetOnLine(true, true);
+    control->SetOnLine(true, false);
+    const GivenSettings &g = record(50).udtGiven;
+    EXPECT_NE(g[GivenRow::Volume1], std::optional<qint32>(0)) << "the record's made-up 0 dB is nobody's";
+    QByteArrayList unset;
+    QByteArrayList asked;
+    control->SavedSettingsMarks(50, unset, asked);
+    EXPECT_TRUE(unset.contains("Volume1") || g[GivenRow::Volume1] == 4);
+}
+
 TEST_F(ControlTest, TrasmissionStatusReadsTwoAfterAFailure)
 {
     auto &amp = addAmplifier(4, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier);
