@@ -307,7 +307,12 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
                 continue;
             }
             if (rec.udtGiven.acked[i]) {
-                if (!rec.udtGiven.resent[i]) {
+                // An unmute the amplifier took is not asked again when its
+                // statuses show the channel muted: it may have been muted
+                // there since (its panel, a preset recalled at it), at a
+                // level nobody gave here. Its statuses are believed instead.
+                const bool unmute = isMute(f.row) && *given == 0;
+                if (!rec.udtGiven.resent[i] && !unmute) {
                     // Taken, yet the status shows otherwise: it may be older
                     // than the acknowledgement, or the amplifier lost it.
                     // Asked once more.

@@ -305,6 +305,35 @@ TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatuses
     }
 }
 
+// An unmute a V/W took, then the channel muted at the amplifier and turned
+// louder there before any status showed the unmute: the unmute is not asked
+// again, which would play the channel at a level nobody gave here; its
+// statuses are believed.
+TEST_F(StatusCheckTest, ATakenUnmuteAStatusDeniesIsNotAskedAgain)
+{
+    const qint16 id = 48;
+    ampsim::Amplifier &amp = knownAmplifier(id, Family::VW, Model::REAL_MODEL_V_Amplifier);
+    ASSERT_TRUE(control->SetMute(id, 1, true));
+    for (int i = 0; i < 3; ++i) {
+        deliverStatus(id, amp.statusText());
+        settle();
+    }
+    ASSERT_TRUE(amp.state().mute[0]);
+    ASSERT_FALSE(record(id).udtGiven.any());
+    ASSERT_TRUE(control->SetMute(id, 1, false));
+    ASSERT_EQ(amp.received('m'), 2);
+    amp.state().mute[0] = true;
+    amp.state().volume[0] = 0; // full, at its panel
+    for (int i = 0; i < 8; ++i) {
+        deliverStatus(id, amp.statusText());
+        settle();
+    }
+    EXPECT_EQ(amp.received('m'), 2) << "the unmute is not asked again";
+    EXPECT_TRUE(amp.state().mute[0]);
+    EXPECT_TRUE(record(id).Mute(1)) << "the record shows what the amplifier holds";
+    EXPECT_FALSE(record(id).udtGiven.any()) << "nothing waited for";
+}
+
 // A change at the amplifier's panel, told by its change counter, comes after
 // a command it took and no status showed yet: the panel's setting stays, and
 // the PC's is not sent over it.
