@@ -159,11 +159,6 @@ struct Oracle
     // PC's, though the amplifier may hold another. A known open fault, left
     // out of the record's promise until it is mended.
     bool tavoLevelChangedBeforeFirstStatus = false;
-    // Another unit took the address: as slave too, the record read from the
-    // unit before may be pushed onto it (its change counter, gone back,
-    // reads as a record newer than the amplifier). A known open fault, left
-    // out of "nothing unasked" until it is mended.
-    bool unitSwapped = false;
 };
 
 class Run
@@ -484,7 +479,7 @@ private:
         };
         // A V/W has no change counter: once its record was taken, any
         // difference is answered with the record, as slave as well.
-        const bool master = m_master || amp.family() == Family::VW || o.unitSwapped;
+        const bool master = m_master || amp.family() == Family::VW;
         const auto require = [&](bool ok, const QString &what) {
             if (!ok)
                 broken(amp.id(), QStringLiteral("nothing unasked: %1").arg(what), r);
@@ -1039,7 +1034,6 @@ private:
             dress(*slot, unitOf(id));
             watch(*slot);
             Oracle &o = oracle(id);
-            o.unitSwapped = true;
             o.seen = slot->state();
             o.wantMute.fill(false);
             o.askedUnmute.fill(false);
