@@ -154,11 +154,6 @@ struct Oracle
     // On line as master, no status taken yet on a clean line: what the record
     // holds is pushed over the amplifier's own changes of the meantime.
     bool pushPending = false;
-    // A TAVO whose level changed at the amplifier before the record took
-    // its first status: the PC's level given in that time is kept as the
-    // PC's, though the amplifier may hold another. A known open fault, left
-    // out of the record's promise until it is mended.
-    bool tavoLevelChangedBeforeFirstStatus = false;
 };
 
 class Run
@@ -565,12 +560,6 @@ private:
             return;
         Oracle &o = m_oracle[id];
         const ampsim::AmpState &s = amp->state();
-        if (own && amp->family() == Family::TAVO && s.volume[0] != o.seen.volume[0]) {
-            Amplifiers rec;
-            m_control.ReadStatus(id, rec);
-            if (!rec.blnInitialized)
-                o.tavoLevelChangedBeforeFirstStatus = true;
-        }
         for (int c = 1; c <= s.channels; ++c) {
             const auto i = static_cast<std::size_t>(c - 1);
             if (own) {
@@ -1120,8 +1109,6 @@ private:
                     && (o.asked.value(key("v", c)).contains(pending) || o.held.value(key("v", c)).contains(pending)))
                     continue;
             }
-            if (u.family == Family::TAVO && m_oracle[u.id].tavoLevelChangedBeforeFirstStatus)
-                continue;
             same(("Volume" + n).constData(), rec.Volume(c), level, u.family == Family::TAVO);
         }
         if (u.family == Family::RSeries) {
