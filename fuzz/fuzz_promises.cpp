@@ -24,6 +24,7 @@
 //     master one the amplifier itself held (the record pushed back).
 // A broken promise names the step and the promise and stops the run.
 #include "Clock.h"
+#include "ControlProbe.h"
 #include "FuzzSupport.h"
 #include "ProtocolTestSupport.h"
 #include "Timer.h"
@@ -38,17 +39,6 @@
 #include <string>
 #include <vector>
 
-class ocxTeranoxProbe
-{
-public:
-    explicit ocxTeranoxProbe(ocxTeranox &c) : m_c(c) {}
-    // The poll is driven by the input, not by the timer.
-    void stopTimer() { m_c.m_tmrVuMeter->setEnabled(false); }
-    void pollTick() { m_c.PollChannelTick(QStringLiteral("COM:")); }
-
-private:
-    ocxTeranox &m_c;
-};
 
 namespace {
 

@@ -11,6 +11,7 @@
 // comes, nothing of a status is read or written past its end (the sanitizers
 // watch) and no command stalls.
 #include "Clock.h"
+#include "ControlProbe.h"
 #include "FuzzSupport.h"
 #include "ProtocolTestSupport.h"
 #include "Wait.h"
@@ -20,17 +21,6 @@
 #include <array>
 #include <vector>
 
-class ocxTeranoxProbe
-{
-public:
-    explicit ocxTeranoxProbe(ocxTeranox &c) : m_c(c) {}
-    // The periodic poll is driven by the input, not by the timer.
-    void stopTimer() { m_c.m_tmrVuMeter->setEnabled(false); }
-    void pollTick() { m_c.PollChannelTick(QStringLiteral("COM:")); }
-
-private:
-    ocxTeranox &m_c;
-};
 
 namespace {
 
