@@ -328,8 +328,9 @@ TEST_F(ControlTest, AsMasterAnUnmuteGoesOnlyWithALevelThePcKnows)
             settle();
         }
         ASSERT_EQ(record(id).Mute(1), r.muted);
-        if (r.level)
+        if (r.level) {
             ASSERT_TRUE(control->SetVolume(id, 1, 7));
+        }
         // Saved, and loaded again as master.
         QByteArrayList unset;
         QByteArrayList asked;
