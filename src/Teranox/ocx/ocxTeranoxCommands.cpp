@@ -94,24 +94,27 @@ bool levelPending(const Amplifiers &rec, int c)
            || rec.udtGroupMissed.volume.has_value();
 }
 
-// Whether a level for the channel (0: every channel) waits for a mute.
-bool levelWaits(const Amplifiers &rec, int channel)
+// Whether the test holds for the channel (0: for any channel).
+template <typename Test>
+bool anyChannel(const Amplifiers &rec, int channel, Test pending)
 {
     for (int c = 1; c <= channelsOf(rec); ++c) {
-        if ((channel == 0 || channel == c) && mutePending(rec, c))
+        if ((channel == 0 || channel == c) && pending(rec, c))
             return true;
     }
     return false;
 }
 
+// Whether a level for the channel (0: every channel) waits for a mute.
+bool levelWaits(const Amplifiers &rec, int channel)
+{
+    return anyChannel(rec, channel, mutePending);
+}
+
 // Whether an unmute of the channel (0: every channel) waits for its level.
 bool unmuteWaits(const Amplifiers &rec, int channel)
 {
-    for (int c = 1; c <= channelsOf(rec); ++c) {
-        if ((channel == 0 || channel == c) && levelPending(rec, c))
-            return true;
-    }
-    return false;
+    return anyChannel(rec, channel, levelPending);
 }
 
 // Whether a switch-on waits: for a mute, or for the level of a channel it
