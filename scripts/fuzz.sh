@@ -56,7 +56,10 @@ declare -A promises_open=(
 )
 # Whether a target's finding is only a promise broken.
 only_promise() {
-  grep -q "^property broken" "$dir/logs/$1.log"     && ! grep -qE "Sanitizer|runtime error|libFuzzer: timeout|out-of-memory" "$dir/logs/$1.log"
+  # libFuzzer's note after any deadly signal names "AddressSanitizer" too, so
+  # a sanitizer's fault is told by its own ERROR line.
+  grep -q "^property broken" "$dir/logs/$1.log" \
+    && ! grep -qE "ERROR: [A-Za-z]*Sanitizer|runtime error:|ERROR: libFuzzer: (timeout|out-of-memory)" "$dir/logs/$1.log"
 }
 
 # The inputs libFuzzer left for a target's findings: crash-, leak-, timeout-
