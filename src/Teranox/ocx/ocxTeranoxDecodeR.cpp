@@ -235,9 +235,17 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
                 amp.lngIdleTime = s.word(47);
                 compare(amp.lngIdleTime, rec->lngIdleTime);
             }
-            if (amplifierIsNewer(rec->lngChangeCounter, counter) && !rec->blnChangedOnOffLine) {
+            // A counter gone back is another unit (or a reset): what the
+            // record holds was read from or given to the unit before, and is
+            // never written onto this one, as slave or master. Only what the
+            // operator asked and no amplifier took is still to go.
+            if ((amplifierIsNewer(rec->lngChangeCounter, counter) && !rec->blnChangedOnOffLine)
+                || held.counterWentBack) {
                 rec->blnInitialized = false; // taken over below
                 ForgetTaken(*rec);
+                if (held.counterWentBack)
+                    AvoidDspSettingsOverwrite(id);
+                rec = &device(id);
             } else {
                 rec->lngChangeCounter = counter;
                 // While something given is still to go, that is all that is sent.

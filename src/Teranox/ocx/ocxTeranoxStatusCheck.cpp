@@ -457,14 +457,17 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
     m.pending = reading.pending;
     if (reading.taken) {
         const qint32 counter = changeCounter(family, reading.text);
-        // A counter gone back is a reset or another unit at the id; the
-        // decoder takes it over or pushes the record back as for any other.
-        if (counter >= 0 && m.counter >= 0 && counter != m.counter && !amplifierIsNewer(m.counter, counter))
+        // A counter gone back from what the amplifier itself showed (not
+        // from the record's, which the PC's own frames move on) is a reset
+        // or another unit at the id: the decoder takes its state over.
+        const bool wentBack =
+            counter >= 0 && m.counter >= 0 && counter != m.counter && !amplifierIsNewer(m.counter, counter);
+        if (wentBack)
             log(QStringLiteral("Change counter of device %1 went back").arg(intIdDevice), LogLevels::Debugging);
         m.decoded = reading.text;
         m.counter = counter;
         strTaken = reading.text;
-        held = StatusHeld{reading.settingsHeld, reading.processorHeld};
+        held = StatusHeld{reading.settingsHeld, reading.processorHeld, wentBack};
     }
     if (!reading.pending) {
         DropQueued(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0); // asked to confirm: answered

@@ -279,7 +279,14 @@ INSTANTIATE_TEST_SUITE_P(Rack, MovingReadingTest, ::testing::ValuesIn(kMoving),
 
 // ---- change counters that go back or wrap ------------------------------------------
 
-enum class CounterKind { FactoryReset, SpareOfTheSameModel, SpareOfAnotherModel, SwapOffLineThenOnLine, PcCommandAcross65535 };
+enum class CounterKind {
+    FactoryReset,
+    SpareOfTheSameModel,
+    SpareWithItsOwnProcessor,
+    SpareOfAnotherModel,
+    SwapOffLineThenOnLine,
+    PcCommandAcross65535
+};
 
 struct CounterCase
 {
@@ -299,6 +306,8 @@ const CounterCase kCounters[] = {
     {"FactoryResetWarming", CounterKind::FactoryReset, 1, true},
     {"SpareOfTheSameModelSteady", CounterKind::SpareOfTheSameModel, 5, false},
     {"SpareOfTheSameModelWarming", CounterKind::SpareOfTheSameModel, 5, true},
+    {"SpareWithItsOwnProcessorSteady", CounterKind::SpareWithItsOwnProcessor, 4, false},
+    {"SpareWithItsOwnProcessorWarming", CounterKind::SpareWithItsOwnProcessor, 4, true},
     {"SpareOfAnotherModelSteady", CounterKind::SpareOfAnotherModel, 8, false},
     {"SpareOfAnotherModelWarming", CounterKind::SpareOfAnotherModel, 8, true},
     {"SwapOffLineThenOnLineSteady", CounterKind::SwapOffLineThenOnLine, 8, false},
@@ -334,20 +343,36 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
 
     std::function<bool()> handled;
     switch (c.kind) {
+    // A counter gone back: the record takes the unit's own state over; what
+    // it held was the unit's before, and is never pushed onto this one.
     case CounterKind::FactoryReset:
         amp(c.id).factoryReset(); // its counter 41 to 0, its settings the factory's
         handled = [&] {
             const ampsim::AmpState &now = amp(c.id).state();
-            return now.power && now.volume == held.volume && now.r == held.r;
+            return record(c.id).intV0 == now.volume[0] && record(c.id).intV1 == now.volume[1]
+                   && record(c.id).intInputGain[0] == now.r.inputGain[0] && record(c.id).blnOn == now.power;
         };
         break;
     case CounterKind::SpareOfTheSameModel:
         spare(ampsim::Family::RSeries);
+        handled = [&] { return record(c.id).intV0 == 1 && record(c.id).intV1 == 2; };
+        break;
+    case CounterKind::SpareWithItsOwnProcessor: {
+        // Its blocks and input its own: taken, not realigned to the unit's before.
+        ampsim::Amplifier &unit = spare(ampsim::Family::RSeries);
+        unit.state().hasDsp = true;
+        unit.loadFactorySettings();
+        unit.live().prefix = QByteArrayLiteral("R2");
+        unit.state().volume = {1, 2};
+        unit.dsp().set("03", "8100", "0064"); // delay 100 on channel 1
+        unit.selectInput(held.inputSelect == 3 ? 1 : 3);
         handled = [&] {
-            const ampsim::AmpState &now = amp(c.id).state();
-            return now.volume == held.volume && now.r == held.r && now.mute == held.mute;
+            const Amplifiers &r = record(c.id);
+            return r.intV0 == 1 && r.intV1 == 2 && static_cast<int>(r.InputSelection) == amp(c.id).state().inputSelect
+                   && r.objDspConfig->ChannelsSettings()->Item(1)->Delay() == 100;
         };
         break;
+    }
     case CounterKind::SpareOfAnotherModel:
         spare(ampsim::Family::TAVO);
         handled = [&] { return mismatches.contains(c.id); };
@@ -366,14 +391,29 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
         handled = [&] { return record(c.id).lngChangeCounter == 0 && record(c.id).intV0 == 7; };
         break;
     }
+    amp(c.id).clearReceived();
     warmingReads = amp(c.id).received('S');
     const QHash<qint16, int> from = statusesAsked();
     const qint64 start = clock->monotonicMs();
     const int ms = msUntil(handled, 20 * int(period.value(c.id)));
     EXPECT_GE(ms, 0) << "handled";
     EXPECT_LE(ms, 2 * period.value(c.id)) << "within two of its status polls";
-    if (c.kind == CounterKind::PcCommandAcross65535 || c.kind == CounterKind::SwapOffLineThenOnLine) {
-        EXPECT_EQ(amp(c.id).state().volume[0], c.kind == CounterKind::SwapOffLineThenOnLine ? 1 : 7) << "not pushed";
+    if (c.kind == CounterKind::PcCommandAcross65535 || c.kind == CounterKind::SwapOffLineThenOnLine
+        || c.kind == CounterKind::SpareOfTheSameModel || c.kind == CounterKind::SpareWithItsOwnProcessor) {
+        EXPECT_EQ(amp(c.id).state().volume[0], c.kind == CounterKind::PcCommandAcross65535 ? 7 : 1) << "not pushed";
+    }
+    if (c.kind == CounterKind::FactoryReset || c.kind == CounterKind::SpareOfTheSameModel
+        || c.kind == CounterKind::SpareWithItsOwnProcessor) {
+        EXPECT_NE(amp(c.id).state().volume, held.volume) << "the record before not pushed";
+        for (const char letter : {'p', 'm', 'v', 'w', 'R', 'Z'}) {
+            EXPECT_EQ(amp(c.id).received(letter), 0) << "nothing set: " << letter;
+        }
+        for (const ampsim::Request &r : amp(c.id).requests()) {
+            EXPECT_FALSE(r.command == 'x' && r.params.mid(2, 1) == "H") << "no processor write: " << r.params.constData();
+        }
+    }
+    if (c.kind == CounterKind::SpareWithItsOwnProcessor) {
+        EXPECT_EQ(amp(c.id).dsp().value("03", "8100"), QByteArray("0064")) << "its processor's own";
     }
     if (c.kind == CounterKind::SpareOfAnotherModel) {
         EXPECT_EQ(mismatches.count(c.id), 1);

@@ -1149,8 +1149,8 @@ TEST_F(StatusCheckTest, AStatusIsAskedAgainOnceBetweenTheDevicesOwnTurns)
 
 // A change counter that goes back (a reset, another unit at the id) or wraps
 // past 65535 is read like any other new decision: at the second status,
-// however the temperature moves, and then taken over or pushed back by the
-// counters as the decoders judge them.
+// however the temperature moves, and then taken over: what the record holds
+// was the unit's before, never this one's, and is not pushed onto it.
 TEST_F(StatusCheckTest, ACounterThatGoesBackOrWrapsIsReadAtTheSecondStatus)
 {
     struct Case
@@ -1161,8 +1161,8 @@ TEST_F(StatusCheckTest, ACounterThatGoesBackOrWrapsIsReadAtTheSecondStatus)
         bool takenOver; // else the record is pushed back
     };
     const QList<Case> cases = {
-        {"reset 300 to 0", 300, 0, false},
-        {"back by one", 100, 99, false},
+        {"reset 300 to 0", 300, 0, true},
+        {"back by one", 100, 99, true},
         {"wrapped 65535 to 0", 65535, 0, true},
         {"wrapped 65530 to 3", 65530, 3, true},
         {"up by one", 100, 101, true},
