@@ -636,7 +636,8 @@ private:
     // attenuation) are no state of the amplifier, and the next status takes
     // the amplifier's over; what the command set is given after it
     // (NoteGiven). The group flag is kept for the callers.
-    void IncrementChangeCounter(qint16 intIdDevice, bool blnGroupFunction = false);
+    // `r`: the command's result, where it was sent.
+    void IncrementChangeCounter(qint16 intIdDevice, bool blnGroupFunction = false, std::optional<qint16> r = {});
     // Before a group power or mute command on line: a record whose state
     // before group operations is still its defaults gets "on, not muted",
     // since its amplifier's own is not known and a status taken over after

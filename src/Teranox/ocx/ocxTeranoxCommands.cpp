@@ -162,7 +162,7 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
         m_intTrasmissionState = 2;
         const bool waits = blnOn && m_blnOnLine && switchOnWaits(device(intIdDevice));
         const qint16 r = waits ? kNotSent : survive([&] { return proto().SetOnOff(intIdDevice, blnOn); });
-        IncrementChangeCounter(intIdDevice, blnGroupFunction);
+        IncrementChangeCounter(intIdDevice, blnGroupFunction, r);
         const bool show = NoteGiven(intIdDevice, GivenRow::Power, blnOn ? 1 : 0, r, blnGroupFunction);
         Amplifiers &rec = device(intIdDevice);
         if (show)
@@ -251,7 +251,7 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         const bool waits = !blnMuteOn && m_blnOnLine && unmuteWaits(device(intIdDevice), intChannel);
         const qint16 r =
             waits ? kNotSent : survive([&] { return proto().SetMute(intIdDevice, intChannel, blnMuteOn); });
-        IncrementChangeCounter(intIdDevice, blnGroupFunction);
+        IncrementChangeCounter(intIdDevice, blnGroupFunction, r);
         for (int c = 1; c <= 6; ++c) {
             if (named(c) && NoteGiven(intIdDevice, givenMute(c), blnMuteOn ? 1 : 0, r, blnGroupFunction))
                 device(intIdDevice).Mute(c) = blnMuteOn;
@@ -322,12 +322,12 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         const bool shown = device(intIdDevice).blnInitialized || !m_blnOnLine;
         if (store && channel && shown)
             device(intIdDevice).Volume(intChannel) = stored;
-        IncrementChangeCounter(intIdDevice);
         // A level given aside leaves the record's level what it was: the
         // PC's only if it was before, made up where nobody read or set it.
         const bool wasSet = device(intIdDevice).udtGiven.set[static_cast<std::size_t>(row)];
         const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), intChannel);
         const qint16 r = waits ? kNotSent : survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
+        IncrementChangeCounter(intIdDevice, false, r);
         if (channel && NoteGiven(intIdDevice, row, stored, r) && store && !shown)
             device(intIdDevice).Volume(intChannel) = stored;
         if (channel && aside)
@@ -372,11 +372,11 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
                 rec.Volume(c) = stored[static_cast<std::size_t>(c - 1)];
         }
         m_intTrasmissionState = 2;
-        IncrementChangeCounter(intIdDevice, blnGroupFunction);
         const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), 0);
         const qint16 r = waits ? kNotSent : survive([&] {
             return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
         });
+        IncrementChangeCounter(intIdDevice, blnGroupFunction, r);
         for (int c = 1; c <= 6; ++c) {
             const qint16 v = stored[static_cast<std::size_t>(c - 1)];
             if (NoteGiven(intIdDevice, givenVolume(c), v, r, blnGroupFunction) && !shown)
@@ -490,11 +490,17 @@ void ocxTeranox::DisattivaSolo(qint16 intIdDevice)
 
 // ---- change counters -------------------------------------------------------------------
 
-void ocxTeranox::IncrementChangeCounter(qint16 intIdDevice, bool)
+void ocxTeranox::IncrementChangeCounter(qint16 intIdDevice, bool, std::optional<qint16> r)
 {
     trapped("IncrementChangeCounter", [&] {
         Amplifiers *rec = findDevice(intIdDevice);
         if (!rec)
+            return;
+        // An R counts only what it took: a frame lost or refused left its
+        // counter where it was, and a record's counter run ahead would read
+        // the amplifier's own next change as older than the record.
+        if (m_blnOnLine && r && *r != ProtocolConst::OK && rec->deviceModel
+            && ModelType::IsRSeries(rec->deviceModel->InnerModel()))
             return;
         // The record's state stays what was read from the amplifier: a
         // command given before its first status is given once it answers.

@@ -80,7 +80,7 @@ bool ocxTeranox::SetRSettings(qint16 intIdDevice, qint16 intInGain1, qint16 intI
                                         blnClipLimiter1, blnClipLimiter2, blnGate1, blnGate2, intMaxMainsCurrent,
                                         intIdleTime);
         });
-        IncrementChangeCounter(intIdDevice);
+        IncrementChangeCounter(intIdDevice, false, r);
         Amplifiers asked;
         asked.intInputGain[0] = intInGain1;
         asked.intInputGain[1] = intInGain2;
@@ -116,7 +116,7 @@ bool ocxTeranox::SetInputSelect(qint16 intIdDevice, InputType enInputType)
         ChannelHold hold(*this, intIdDevice);
         m_intTrasmissionState = 2;
         const qint16 r = survive([&] { return proto().SetInputSelect(intIdDevice, enInputType); });
-        IncrementChangeCounter(intIdDevice);
+        IncrementChangeCounter(intIdDevice, false, r);
         if (!NoteGiven(intIdDevice, GivenRow::InputSelection, code, r)) {
             result = finish(r);
             return;

@@ -275,7 +275,7 @@ TEST_F(ControlTest, AFailedRequestKeepsWhatItStoredAndLeavesTheCountdownToTimeOu
     EXPECT_EQ(control->TrasmissionStatus(), 2);
     EXPECT_EQ(record(2).intV0, 0);
     EXPECT_EQ(record(2).udtGiven[GivenRow::Volume1], 40);
-    EXPECT_EQ(record(2).lngChangeCounter, 1);
+    EXPECT_EQ(record(2).lngChangeCounter, 0) << "the amplifier's counter did not move";
     EXPECT_EQ(record(2).intConnected, 2) << "one failure per time-out, none for the command";
     EXPECT_EQ(amp.state().volume[0], 0);
     // One read from its amplifier keeps what was asked.

@@ -33,7 +33,8 @@ TEST_F(ControlTest, RSettingsTravelAsEightBytesAndAreStored)
     EXPECT_EQ(r.lngChangeCounter, 1);
 }
 
-TEST_F(ControlTest, AFailedRSettingsRequestStillStoresAndCounts)
+// The amplifier's change counter did not move: neither does the record's.
+TEST_F(ControlTest, AFailedRSettingsRequestStillStoresButCountsNothing)
 {
     auto &amp = addAmplifier(2, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
     amp.dropNext(3);
@@ -43,7 +44,7 @@ TEST_F(ControlTest, AFailedRSettingsRequestStillStoresAndCounts)
     EXPECT_EQ(sent().size(), 3);
     EXPECT_EQ(record(2).intInputGain[1], 11);
     EXPECT_EQ(record(2).lngIdleTime, 32767);
-    EXPECT_EQ(record(2).lngChangeCounter, 1);
+    EXPECT_EQ(record(2).lngChangeCounter, 0);
     EXPECT_EQ(control->TrasmissionStatus(), 2);
 }
 

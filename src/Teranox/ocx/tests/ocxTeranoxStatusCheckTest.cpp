@@ -334,6 +334,49 @@ TEST_F(StatusCheckTest, ATakenUnmuteAStatusDeniesIsNotAskedAgain)
     EXPECT_FALSE(record(id).udtGiven.any()) << "nothing waited for";
 }
 
+// A command an R never took (every try lost) leaves its change counter, and
+// so the record's, where it was: a change at its panel after that reads as
+// newer than the record and is taken, not switched back by the record.
+TEST_F(StatusCheckTest, ACommandTheAmplifierNeverTookLeavesTheCountersInStep)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        char letter;
+        std::function<bool(ocxTeranox &, qint16)> command;
+    };
+    const Case cases[] = {
+        {"level", 70, 'v', [](ocxTeranox &c, qint16 id) { return c.SetVolume(id, 1, 40); }},
+        {"levels", 71, 'w', [](ocxTeranox &c, qint16 id) { return c.SetVolumes(id, 30, 31, 0, 0, 0, 0); }},
+        {"mute", 72, 'm', [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 1, true); }},
+        {"power", 73, 'p', [](ocxTeranox &c, qint16 id) { return c.SetOnOff(id, false); }},
+        {"R settings", 74, 'R',
+         [](ocxTeranox &c, qint16 id) { return c.SetRSettings(id, 3, 3, 30, 35, false, false, false, false, 9, 5); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id);
+        const qint32 counter = amp.live().changeCounter;
+        amp.dropNext(100, c.letter);
+        c.command(*control, c.id);
+        settle();
+        ASSERT_EQ(amp.live().changeCounter, counter) << "never taken";
+        EXPECT_EQ(record(c.id).lngChangeCounter, counter) << "in step with the amplifier";
+        amp.state().mute[1] = true; // at its panel
+        ++amp.live().changeCounter;
+        for (int i = 0; i < 5; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_TRUE(amp.state().mute[1]) << "its panel's mute stays";
+        EXPECT_TRUE(record(c.id).Mute(2)) << "and is the record's";
+        // What was asked goes again (levels one by one); nothing else.
+        EXPECT_EQ(setCommands(amp).replace(c.letter, "").replace(c.letter == 'w' ? 'v' : c.letter, ""), QByteArray())
+            << "nothing pushed";
+    }
+}
+
 // A change at the amplifier's panel, told by its change counter, comes after
 // a command it took and no status showed yet: the panel's setting stays, and
 // the PC's is not sent over it.
