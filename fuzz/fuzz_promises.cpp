@@ -1015,7 +1015,13 @@ private:
             Oracle &o = oracle(id);
             o.seen = slot->state();
             o.wantMute.fill(false);
-            o.askedUnmute.fill(false);
+            // The control cannot tell another unit from the amplifier's own
+            // change: an operator's unmute that has not reached it still
+            // stands over the new unit's mute, as over its panel's.
+            for (std::size_t i = 0; i < o.askedUnmute.size(); ++i) {
+                if (o.unmuteReached[i] && !o.pushPending)
+                    o.askedUnmute[i] = false;
+            }
             o.levelOwn.fill(true);
             for (int c = 0; c < slot->state().channels; ++c)
                 o.own[static_cast<std::size_t>(c)].insert(slot->state().volume[static_cast<std::size_t>(c)]);

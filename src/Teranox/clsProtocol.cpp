@@ -385,6 +385,13 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         }
         return std::nullopt;
     }
+    if (matchesRequest && Refusal(replyLetter, params)) {
+        // Counted as taken, a refused mute would let the louder level after
+        // it go, a refused level the unmute: the try ends as refused, and
+        // the command's tries go on.
+        T->setUltimoEsito(CodificaACK(params, 1));
+        return std::nullopt;
+    }
     const bool outer = m_replySolicited;
     m_replySolicited = matchesRequest;
     const auto restore = qScopeGuard([&] {
@@ -677,6 +684,16 @@ std::optional<qint16> clsProtocol::HoldChannel(Route &route, quint8 bytCMD, qint
         T->setLastQueriedChannel(intQueriedChannel);
     T->setDSPCommand(bytCMD == 'x');
     return std::nullopt;
+}
+
+bool clsProtocol::Refusal(quint8 letter, const QByteArray &params)
+{
+    // The one-letter set commands answer with their letter and one
+    // acknowledgement byte. Only a lone NAK or ENQ tells a refusal: peers
+    // answer a set taken with other bytes too (or none), which stay taken.
+    if (!QByteArrayView("pmcltvrwReoify").contains(static_cast<char>(letter)) || params.size() != 1)
+        return false;
+    return params.at(0) == AckByte::NAK || params.at(0) == AckByte::ENQ;
 }
 
 bool clsProtocol::CountedSetting(quint8 bytCMD, const QByteArray &strParameters)

@@ -364,6 +364,9 @@ private:
     std::optional<qint16> HoldChannel(Route &route, quint8 bytCMD, qint16 intIdDevice, bool blnControllaAck,
                                       qint16 intQueriedChannel, WaitScope &scope);
     void CountRequest(qint16 intIdDevice);
+    // Whether a reply to a request not checked for its acknowledgement is
+    // still the amplifier's refusal of a set command.
+    static bool Refusal(quint8 letter, const QByteArray &params);
     // Whether an amplifier counts the request in a change counter.
     static bool CountedSetting(quint8 bytCMD, const QByteArray &strParameters);
     // A reply of the device on the channel, in time or late: the

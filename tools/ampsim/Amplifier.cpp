@@ -208,7 +208,9 @@ QList<Outgoing> Amplifier::answer(const Request &request)
     const Handler *handler = CommandRegistry::instance().find(request, m_family);
     if (!handler)
         return {};
-    std::optional<Reply> reply = (*handler)(*this, request);
+    std::optional<Reply> reply =
+        fault.refuse != 0 ? std::optional<Reply>(Reply{request.command, QByteArray(1, fault.refuse)})
+                          : (*handler)(*this, request);
     if (!reply)
         return {};
     if (fault.command != 0)

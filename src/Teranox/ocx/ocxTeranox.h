@@ -659,15 +659,16 @@ private:
 
     // ---- what is given to an amplifier that has not taken it (ocxTeranoxGiven.cpp) ----
 
-    // Whether a request reached the amplifier (result r): it answered,
-    // taking it or refusing it. A refusal is no lost frame: sending it again
-    // would change nothing.
+    // Whether a request reached the amplifier (result r): it answered, and
+    // not with a refusal. A refused frame (NAK, or ENQ for a frame it could
+    // not read) is taken as one lost: what must wait for it waits, and it
+    // goes again at the next status.
     static bool ReachedAmplifier(qint16 r);
     // After a command for one setting, with its request's result r: notes it
     // as given while the amplifier has not taken it (off line, or its frame
-    // did not reach it); once the amplifier took it, waits for a status that
+    // did not reach it or was refused); once the amplifier took it, waits for a status that
     // shows it (a status older than the acknowledgement may come first),
-    // where a status can; forgets it when the amplifier refused it. A
+    // where a status can; forgets it when the amplifier answered otherwise. A
     // group's command replaces it (what a group's amplifier missed is
     // udtGroupMissed). True when the record may show the value: it holds the
     // amplifier's state, or the amplifier took it, or off line.

@@ -203,7 +203,7 @@ std::optional<GivenRow> rowNamed(const QByteArray &name)
 bool ocxTeranox::ReachedAmplifier(qint16 r)
 {
     using namespace ProtocolConst;
-    return r == OK || r == NACK || r == UNKNOW_CODE || r == UNKNOW_PARAMETER_FORMAT;
+    return r == OK || r == UNKNOW_CODE;
 }
 
 bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint16 r, bool blnGroupFunction)
@@ -232,8 +232,7 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
     rec->udtGiven.set[i] = true;
     rec->udtGiven.acked[i] = false;
     if (m_blnOnLine && ReachedAmplifier(r)) {
-        // Taken: waited for until a status shows it, where one can. A
-        // refusal is no lost frame: sending it again would change nothing.
+        // Taken: waited for until a status shows it, where one can.
         if (r == ProtocolConst::OK && everyStatusShows(*rec, row)) {
             given = value;
             rec->udtGiven.acked[i] = true;

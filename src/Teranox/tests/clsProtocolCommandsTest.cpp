@@ -137,14 +137,70 @@ TEST_F(CommandsTest, AnsweredCommandsReturnOkAfterOneTryAndChangeTheAmplifier)
         auto &fresh = amp(12);
         fresh.setReplyDelayMs(20);
         settle();
+        // No amplifier has a channel 12: it refuses the reset, every try.
+        const bool refused = c.letter == 'r';
         const qint64 before = clock->monotonicMs();
-        EXPECT_EQ(c.call(*proto, 12), OK);
-        EXPECT_EQ(clock->monotonicMs() - before, 20) << "the reply ends the wait";
-        EXPECT_EQ(requestsWritten().size(), 1);
+        EXPECT_EQ(c.call(*proto, 12), refused ? NACK : OK);
+        EXPECT_EQ(clock->monotonicMs() - before, refused ? 20 * c.tries : 20) << "the reply ends the wait";
+        EXPECT_EQ(requestsWritten().size(), refused ? c.tries : 1);
         EXPECT_TRUE(events.timeouts.isEmpty());
         if (const auto effect = effects.value(c.name))
             effect(fresh.state());
     }
+}
+
+// A set command's reply is its letter and one acknowledgement byte. A lone
+// NAK or ENQ is the amplifier's refusal: the try ends at once, the command's
+// other tries go, and it reports not taken. Any other answer (an ACK, none,
+// another byte, more than one) is taken, as peers answer differently.
+TEST_F(CommandsTest, ASetCommandRefusedIsNotTaken)
+{
+    struct Answer
+    {
+        const char *name;
+        QByteArray params; // what the reply carries, for every try
+        qint16 result;
+        bool refused; // every try goes
+    };
+    const Answer answers[] = {
+        {"ACK", QByteArray(1, '\x06'), OK, false},
+        {"NAK", QByteArray(1, '\x15'), NACK, true},
+        {"ENQ", QByteArray(1, '\x05'), UNKNOW_PARAMETER_FORMAT, true},
+        {"no parameters", QByteArray(), OK, false},
+        {"another byte", QByteArray("?"), OK, false},
+        {"NAK twice", QByteArray("\x15\x15"), OK, false},
+        {"data ending in NAK", QByteArray("1\x15"), OK, false},
+    };
+    const QByteArray setLetters("pmcltvrwReoify");
+    auto &a = amp(12);
+    a.setReplyDelayMs(20);
+    for (const CommandCase &c : commandCases()) {
+        if (!setLetters.contains(c.letter))
+            continue;
+        for (const Answer &answer : answers) {
+            SCOPED_TRACE(std::string(c.name) + ", " + answer.name);
+            ampsim::Fault f;
+            f.replaceParams = true;
+            f.params = answer.params;
+            a.setFault(f);
+            settle();
+            const qint64 before = clock->monotonicMs();
+            EXPECT_EQ(c.call(*proto, 12), answer.result);
+            const int tries = answer.refused ? c.tries : 1;
+            EXPECT_EQ(requestsWritten().size(), tries);
+            EXPECT_EQ(clock->monotonicMs() - before, 20 * tries) << "each refusal ends its try at once";
+            EXPECT_TRUE(events.timeouts.isEmpty());
+            EXPECT_TRUE(events.replies.isEmpty()) << "a set command's reply raises nothing";
+        }
+    }
+    // A status or a query answered with one NAK byte is data: no set refused.
+    ampsim::Fault f;
+    f.replaceParams = true;
+    f.params = QByteArray(1, '\x15');
+    a.setFault(f);
+    settle();
+    EXPECT_EQ(proto->GetInformations(12), OK);
+    EXPECT_EQ(events.count(QStringLiteral("InformationArrival"), 12), 1);
 }
 
 TEST_F(CommandsTest, ResetEEPROMRestoresTheFactorySettingsOnly)
@@ -244,10 +300,10 @@ TEST_F(CommandsTest, RetriesStopAtTheFirstOkAndRepeatTheSameText)
     sent = requestsWritten();
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[2].params, "05");
-    // Other set commands take any reply as done.
+    // So does it every other set command's.
     settle();
-    EXPECT_EQ(proto->SetMute(12, 1, true), OK);
-    EXPECT_EQ(requestsWritten().size(), 1);
+    EXPECT_EQ(proto->SetMute(12, 1, true), NACK);
+    EXPECT_EQ(requestsWritten().size(), 3);
     amp.setAckByte(6);
     settle();
     EXPECT_EQ(proto->SetInputSelect(12, InputType::AnalogOut), OK);

@@ -381,7 +381,10 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
     };
     const Case cases[] = {
         {"status", 'S', false, [](ampsim::Amplifier &) {}, OK},
-        {"set command, no ack check", 'w', false, [](ampsim::Amplifier &a) { a.setAckByte(21); }, OK},
+        // A set command's lone NAK is its refusal, also unchecked; another
+        // answer byte is taken.
+        {"set command, no ack check", 'w', false, [](ampsim::Amplifier &a) { a.setAckByte(21); }, NACK},
+        {"set command, another answer byte", 'r', false, [](ampsim::Amplifier &a) { a.setAckByte('?'); }, OK},
         {"ACK", 'Z', true, [](ampsim::Amplifier &) {}, OK},
         {"NAK", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte(21); }, NACK},
         {"ENQ", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte(5); }, UNKNOW_PARAMETER_FORMAT},

@@ -199,13 +199,14 @@ TEST_F(ControlTest, AGroupSettingNotTakenIsMissedUntilOneForTheSameSettingReache
          "- - - | 0 0"},
         {"a group attenuation lost", [&] { lost('w'); control->SetVolumes(2, 9, 9, 9, 9, 9, 9, true); }, "- - 9 | 0 0"},
         {"the amplifier's own attenuation replaces it", [&] { control->SetVolume(2, 1, 4); }, "- - - | 0 0"},
-        {"a refusal is no lost frame",
+        {"a refusal is missed as a lost frame is",
          [&] {
              amp.setAckByte(0x15);
              control->SetMute(2, 1, true, true);
              amp.setAckByte(6);
          },
-         "- - - | 1 0"},
+         "1 - - | 1 0"},
+        {"the mute given again is taken", [&] { control->SetMute(2, 1, true, true); }, "- - - | 1 0"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);

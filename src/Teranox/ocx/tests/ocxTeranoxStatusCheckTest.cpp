@@ -427,7 +427,7 @@ TEST_F(StatusCheckTest, APanelChangeReplacesACommandNoStatusShowedYet)
 
 // What waits for an amplifier to answer: a setting it has not taken, on
 // line, while its statuses are read. Not one it took and a status is still
-// to show, nor one it refused.
+// to show. One it refused waits as one lost does.
 TEST_F(StatusCheckTest, WhatWaitsForTheAmplifierToAnswerIsWhatItHasNotTaken)
 {
     ampsim::Fault silent;
@@ -445,7 +445,7 @@ TEST_F(StatusCheckTest, WhatWaitsForTheAmplifierToAnswerIsWhatItHasNotTaken)
     ampsim::Amplifier &refusing = knownAmplifier(62);
     refusing.setAckByte(0x15);
     EXPECT_FALSE(control->SetInputSelect(62, static_cast<InputType>(1)));
-    EXPECT_FALSE(control->GivenOnceItAnswers(62, GivenRow::InputSelection)) << "refused";
+    EXPECT_TRUE(control->GivenOnceItAnswers(62, GivenRow::InputSelection)) << "refused";
 
     // Once it reports another model than the one configured for it, its
     // statuses are not read: nothing is given it.
@@ -527,7 +527,9 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
 // waits goes at a later status, in the same order.
 TEST_F(StatusCheckTest, AChannelIsHeardOnlyAtTheLevelItHadOrTheOneItIsGiven)
 {
-    enum class Fault { None, Lost, Late, Refused };
+    // Refused: it takes the frame, yet answers NAK. Rejected: it answers
+    // NAK and keeps nothing; Unread: ENQ, for a frame it could not read.
+    enum class Fault { None, Lost, Late, Refused, Rejected, Unread };
     struct Case
     {
         const char *name;
@@ -570,15 +572,21 @@ TEST_F(StatusCheckTest, AChannelIsHeardOnlyAtTheLevelItHadOrTheOneItIsGiven)
         {"level taken", true, true, 15, levelAndUnmute, 0, Fault::None, "vm", true, false, 5},
         {"level lost", true, true, 15, levelAndUnmute, 'v', Fault::Lost, "vvv|vm", true, false, 5},
         {"level late", true, true, 15, levelAndUnmute, 'v', Fault::Late, "vvv|m", true, false, 5},
-        {"level refused", true, true, 15, levelAndUnmute, 'v', Fault::Refused, "vm", true, false, 5},
+        {"level refused", true, true, 15, levelAndUnmute, 'v', Fault::Refused, "vvv|m", true, false, 5},
+        {"level rejected", true, true, 15, levelAndUnmute, 'v', Fault::Rejected, "vvv|vm", true, false, 5},
+        {"level unread", true, true, 15, levelAndUnmute, 'v', Fault::Unread, "vvv|vm", true, false, 5},
         // Playing quietly at its panel, muted and turned to full.
         {"mute before a louder level", true, false, 3, muteAndFull, 0, Fault::None, "mv", true, true, 15},
         {"mute lost before a louder level", true, false, 3, muteAndFull, 'm', Fault::Lost, "mmm|mv", true, true, 15},
+        {"mute rejected before a louder level", true, false, 3, muteAndFull, 'm', Fault::Rejected, "mmm|mv", true,
+         true, 15},
         // In standby at its panel, its channel unmuted.
         {"mute before the switch-on", false, false, 3, muteAndOn, 0, Fault::None, "mp", true, true, 3},
         {"mute lost before the level and switch-on", false, false, 3, muteFullAndOn, 'm', Fault::Lost, "mmm|mvp",
          true, true, 15},
         {"level lost before the switch-on", false, false, 3, levelAndOn, 'v', Fault::Lost, "vvv|vp", true, false, 5},
+        {"mute rejected before the switch-on", false, false, 3, muteAndOn, 'm', Fault::Rejected, "mmm|mp", true, true,
+         3},
     };
     qint16 id = 0;
     for (const Case &c : cases) {
@@ -619,6 +627,10 @@ TEST_F(StatusCheckTest, AChannelIsHeardOnlyAtTheLevelItHadOrTheOneItIsGiven)
             else if (c.fault == Fault::Refused) {
                 f.replaceParams = true;
                 f.params = QByteArray(1, '\x15');
+            } else if (c.fault == Fault::Rejected) {
+                f.refuse = '\x15';
+            } else if (c.fault == Fault::Unread) {
+                f.refuse = '\x05';
             }
             if (c.fault != Fault::None)
                 amp.queueFault(f, c.letter);
@@ -754,7 +766,7 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         quint16 start = 100; // the amplifier's counter before the PC's command
         bool skipsZero = false; // its counter goes from 65535 to 1, as the PC's does
         int lostTries = 0;      // tries of the PC's command lost on the way before one arrives
-        bool refused = false;   // the try that arrives is refused
+        bool refused = false;   // the tries that arrive are refused (given again)
         bool spoiledAck = false; // the first try taken, its acknowledgement spoiled: sent again
         bool readded = false;    // a level the one there before took, then another at its address
         bool unknownAtOnce = false; // the PC cannot tell its frames from another's before the panel
@@ -777,7 +789,8 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
          .panel = {2}, .resent = false, .lostTries = 1},
         {.name = "refused, a status, then the panel", .id = 50, .statusesBetween = 1, .panel = {2}, .resent = false,
          .refused = true},
-        {.name = "first try lost, the retry refused, then the panel", .id = 51, .statusesBetween = 0, .panel = {2},
+        {.name = "first try lost, the retries refused, given again, then the panel", .id = 51,
+         .statusesBetween = 1, .panel = {2},
          .resent = false, .lostTries = 1, .refused = true},
         {.name = "acknowledgement spoiled, the retry taken: either may be another's", .id = 52,
          .statusesBetween = 1, .panel = {2}, .resent = false, .spoiledAck = true, .unknownAtOnce = true},
@@ -840,9 +853,11 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         }
         if (c.refused)
             amp.setAckByte(0x15);
-        EXPECT_EQ(control->SetVolume(c.id, 1, 6), !c.lost);
+        EXPECT_EQ(control->SetVolume(c.id, 1, 6), !c.lost && !c.refused);
         amp.setAckByte(0x06);
-        const int tries = c.resent || c.spoiledAck ? 2 : c.lost ? ProtocolConst::C_NUM_RETRAY : 1 + c.lostTries;
+        const int tries = c.resent || c.spoiledAck           ? 2
+                          : c.lost || c.refused ? ProtocolConst::C_NUM_RETRAY
+                                                : 1 + c.lostTries;
         ASSERT_EQ(amp.received('v'), tries);
         if (c.skipsZero && amp.live().changeCounter < c.start)
             ++amp.live().changeCounter;
@@ -871,7 +886,7 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         } else {
             EXPECT_EQ(record(c.id).Volume(1), 6) << "the PC's, until the panel";
         }
-        EXPECT_EQ(amp.received('v'), c.lost ? 1 : 0) << "given again once it answers";
+        EXPECT_EQ(amp.received('v'), c.lost || c.refused ? 1 : 0) << "given again once it answers";
         amp.clearReceived();
         for (const quint8 level : c.panel) {
             amp.state().volume[0] = level;

@@ -270,10 +270,14 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
          QStringLiteral("Information|Preset loaded.\r\nThe amplifier is not answering yet: its mute of channel 1, "
                         "mute of channel 2, mute of channel 3, mute of channel 4, volumes, power are set as soon as "
                         "it answers.")},
-        // Of the commands a preset sends, only the input selection's
-        // acknowledgement is read: the rest it takes.
+        // Every command a preset sends is answered NAK: none counts as
+        // taken, and each is given again at the next status, as one lost.
         {"R refusing", 24, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, Case::Refuses, false,
-         QStringLiteral("Error!|Unable to load preset!\r\nthe amplifier did not take: input selection"), true},
+         QStringLiteral("Error!|Unable to load preset!\r\nthe amplifier did not take: mute of channel 1, mute of "
+                        "channel 2, volumes, power, input selection, R-series settings\r\nIts mute of channel 1, "
+                        "mute of channel 2, volumes, power, input selection, R-series settings are sent again at "
+                        "its next status."),
+         true},
         // Not waiting for its answer: it answers.
         {"V/W losing its volumes", 25, ampsim::Family::VW, Real_Device_Model::REAL_MODEL_V_Amplifier,
          Case::LosesVolumes, false,
@@ -363,7 +367,7 @@ TEST_F(PresetLinkTest, TheOperatorIsToldWhatWaitsForAnAmplifierAndWhatItDidNotTa
         for (const auto &[command, ch, step] : heardAt)
             ADD_FAILURE() << "channel " << ch << " heard at step " << int(step) << " after '" << command << "'";
         if (c.meets == Case::Refuses) {
-            EXPECT_EQ(target.received('Z'), inputsAsked) << "what it refused is not asked again";
+            EXPECT_EQ(target.received('Z'), inputsAsked) << "refused, yet held: not asked again";
         }
         if (!vw) {
             EXPECT_EQ(int(status(c.id).InputSelection), int(target.state().inputSelect))
