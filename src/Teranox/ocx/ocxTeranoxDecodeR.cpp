@@ -236,12 +236,11 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
                 compare(amp.lngIdleTime, rec->lngIdleTime);
             }
             // A counter gone back is another unit (or a reset): what the
-            // record holds was read from or given to the unit before, and a
-            // slave never writes it onto this one. Only what the operator
-            // asked and no amplifier took is still to go. A master gives the
-            // system it holds to whatever unit answers at the id.
-            if (!rec->blnChangedOnOffLine
-                && (amplifierIsNewer(rec->lngChangeCounter, counter) || held.counterWentBack)) {
+            // record holds was read from or given to the unit before, and is
+            // never written onto this one, as slave or master. Only what the
+            // operator asked and no amplifier took is still to go.
+            if ((amplifierIsNewer(rec->lngChangeCounter, counter) && !rec->blnChangedOnOffLine)
+                || held.counterWentBack) {
                 rec->blnInitialized = false; // taken over below
                 ForgetTaken(*rec);
                 if (held.counterWentBack)

@@ -283,6 +283,7 @@ enum class CounterKind {
     FactoryReset,
     SpareOfTheSameModel,
     SpareWithItsOwnProcessor,
+    SpareAsMaster,
     SpareOfAnotherModel,
     SwapOffLineThenOnLine,
     PcCommandAcross65535
@@ -308,6 +309,8 @@ const CounterCase kCounters[] = {
     {"SpareOfTheSameModelWarming", CounterKind::SpareOfTheSameModel, 5, true},
     {"SpareWithItsOwnProcessorSteady", CounterKind::SpareWithItsOwnProcessor, 4, false},
     {"SpareWithItsOwnProcessorWarming", CounterKind::SpareWithItsOwnProcessor, 4, true},
+    {"SpareAsMasterSteady", CounterKind::SpareAsMaster, 5, false},
+    {"SpareAsMasterWarming", CounterKind::SpareAsMaster, 5, true},
     {"SpareOfAnotherModelSteady", CounterKind::SpareOfAnotherModel, 8, false},
     {"SpareOfAnotherModelWarming", CounterKind::SpareOfAnotherModel, 8, true},
     {"SwapOffLineThenOnLineSteady", CounterKind::SwapOffLineThenOnLine, 8, false},
@@ -373,6 +376,19 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
         };
         break;
     }
+    case CounterKind::SpareAsMaster:
+        // Swapped while off line, then on line as master: the system the PC
+        // holds goes to whatever unit answers at the id, not taken over.
+        control->SetOnLine(false, false);
+        run(2000);
+        control->SetVolume(c.id, 1, 9);
+        spare(ampsim::Family::RSeries);
+        control->SetOnLine(true, false);
+        handled = [&] {
+            const qint16 v = record(c.id).intV0;
+            return amp(c.id).state().volume[0] == v && v != 1;
+        };
+        break;
     case CounterKind::SpareOfAnotherModel:
         spare(ampsim::Family::TAVO);
         handled = [&] { return mismatches.contains(c.id); };
