@@ -419,6 +419,10 @@ struct Amplifiers
     // system loaded), not only made up with the record: as master they are
     // the PC's.
     bool blnBlocksGiven = false;
+    // Its processor blocks were all read from the amplifier once (or found
+    // by their checksums to be what it holds), not only its status: kept
+    // when going on line again has them read afresh.
+    bool blnBlocksRead = false;
     ::enLockLevel enLockLevel{};
     bool blnReadLockLevel = false;
     qint32 lngLastReadedLockLevel = 0;

@@ -269,6 +269,8 @@ void ocxTeranox::SetOnLine(bool blnOnLine, bool blnReadFromAmp)
                 // taken yet.
                 rec.blnInitialized = false;
                 rec.blnAnswering = false;
+                // Its blocks are read afresh below: what was read once stays known.
+                rec.blnBlocksRead = BlocksRead(rec);
                 if (mark)
                     GiveWholeRecord(rec);
                 else

@@ -192,6 +192,10 @@ public:
     // read (of the model configured for it). As it answers, it is sent where
     // the amplifier holds otherwise.
     bool GivenOnceItAnswers(qint16 intIdDevice, GivenRow row) const;
+    // Whether the PC's own settings are going out to the device now: a
+    // group's setting it missed waits for the next status, which shows what
+    // they left to give.
+    bool GivingSettings(qint16 intIdDevice) const { return m_givingSettings.contains(intIdDevice); }
     // What a saved system says of the device's settings beside their values:
     // those neither read from the amplifier nor set by the PC (the record's
     // made-up values; "Blocks" for its processor blocks), and those the
@@ -696,6 +700,9 @@ private:
     // whole (a preset, a system loaded); otherwise the record only made them
     // up, and the amplifier's are read.
     void MarkGivenBlocks(Amplifiers &rec);
+    // Whether the record's processor blocks are the amplifier's, read once:
+    // a status read alone reads none of them.
+    static bool BlocksRead(const Amplifiers &rec);
     // The devices GiveSettings is sending to now: the statuses meanwhile
     // neither start it again nor push the record.
     QSet<qint16> m_givingSettings;

@@ -458,7 +458,7 @@ void ocxTeranox::SavedSettingsMarks(qint16 intIdDevice, QByteArrayList &unset, Q
         else if (rec.udtGiven[f.row] && rec.udtGiven.asked[i])
             asked << kRowNames[i];
     }
-    if (!rec.blnEverRead && !rec.blnBlocksGiven)
+    if (!BlocksRead(rec) && !rec.blnBlocksGiven)
         unset << kBlocks;
 }
 
@@ -495,11 +495,40 @@ void ocxTeranox::SettingsLoaded(qint16 intIdDevice, const QByteArrayList &unset,
     });
 }
 
+bool ocxTeranox::BlocksRead(const Amplifiers &rec)
+{
+    // A status was read and each block was then read from the amplifier, or
+    // found by its checksum to be what the amplifier holds. Blocks whose
+    // reads had not come back when the amplifier stopped answering are still
+    // the record's own making.
+    if (rec.blnBlocksRead)
+        return true;
+    if (!rec.blnEverRead)
+        return false;
+    if (rec.deviceModel && rec.deviceModel->HasDSP() && rec.objDspConfig && rec.objDspConfig->ChannelsSettings()) {
+        const DSPConfig &config = rec.objDspConfig.get();
+        if (!config.Initialized())
+            return false;
+        const auto channels = config.ChannelsSettings();
+        for (qint32 c = 1; c <= 2 && c <= channels->Count(); ++c) {
+            if (!channels->Item(c)->Initialized())
+                return false;
+        }
+    }
+    if (rec.objTAVOConfig && rec.objTAVOConfig->Item(1)) {
+        const auto channel = rec.objTAVOConfig->Item(1);
+        if (!channel->Initialized() || (channel->TAVOLimiter() && !channel->TAVOLimiter()->Initialized())
+            || (channel->Equalizer() && !channel->Equalizer()->Initialized()))
+            return false;
+    }
+    return true;
+}
+
 void ocxTeranox::MarkGivenBlocks(Amplifiers &rec)
 {
     // Blocks never read and never written whole are the record's own
     // making: the amplifier's are read instead.
-    const bool given = rec.blnEverRead || rec.blnBlocksGiven;
+    const bool given = BlocksRead(rec) || rec.blnBlocksGiven;
     if (rec.deviceModel && rec.deviceModel->HasDSP() && rec.objDspConfig && rec.objDspConfig->ChannelsSettings()) {
         DSPConfig &config = rec.objDspConfig.edit();
         config.setInitialized(given);

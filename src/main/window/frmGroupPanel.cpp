@@ -491,12 +491,21 @@ void frmGroup::GroupSettingsMissedLoaded(qint16 intIdDevice, const QByteArrayLis
 
 void frmGroup::GiveGroupSettings(qint16 intIdDevice)
 {
-    if (!ocxTeranox1 || !ocxTeranox1->OnLine() || m_givingGroupSettings.contains(intIdDevice))
+    // While the control gives the amplifier the PC's own settings, one of
+    // their commands may be in flight that is the very one a group's release
+    // would send: the release waits for the next status, and gives only what
+    // is then still missed.
+    if (!ocxTeranox1 || !ocxTeranox1->OnLine() || m_givingGroupSettings.contains(intIdDevice)
+        || ocxTeranox1->GivingSettings(intIdDevice))
         return;
-    Amplifiers amp;
-    ocxTeranox1->ReadStatus(intIdDevice, amp);
-    const GroupSettingsMissed missed = amp.udtGroupMissed;
-    if (amp.intIdDevice != intIdDevice || !missed.any())
+    // Read afresh before each command: each waits, and what came meanwhile
+    // (a command of the PC's own that reached it) may have given it already.
+    const auto missedNow = [&] {
+        Amplifiers amp;
+        ocxTeranox1->ReadStatus(intIdDevice, amp);
+        return amp.intIdDevice == intIdDevice ? amp.udtGroupMissed : GroupSettingsMissed{};
+    };
+    if (!missedNow().any())
         return;
     // Each command waits; the statuses meanwhile must not start it again.
     m_givingGroupSettings.insert(intIdDevice);
@@ -506,17 +515,19 @@ void frmGroup::GiveGroupSettings(qint16 intIdDevice)
     // network control holds back each that what precedes it did not reach.
     const auto mutes = [&](bool on) {
         for (int c = 1; c <= kChannelsOfGroupMute && alive(); ++c) {
-            if (const std::optional<bool> mute = missed.mute[static_cast<std::size_t>(c)]; mute && *mute == on)
+            if (const std::optional<bool> mute = missedNow().mute[static_cast<std::size_t>(c)]; mute && *mute == on)
                 ocxTeranox1->SetMute(intIdDevice, static_cast<qint16>(c), on, true);
         }
     };
     mutes(true);
-    if (missed.volume && alive()) {
-        const qint16 v = *missed.volume;
-        ocxTeranox1->SetVolumes(intIdDevice, v, v, v, v, v, v, true);
+    if (alive()) {
+        if (const std::optional<qint16> v = missedNow().volume)
+            ocxTeranox1->SetVolumes(intIdDevice, *v, *v, *v, *v, *v, *v, true);
     }
-    if (missed.on && alive())
-        ocxTeranox1->SetOnOff(intIdDevice, *missed.on, true);
+    if (alive()) {
+        if (const std::optional<bool> on = missedNow().on)
+            ocxTeranox1->SetOnOff(intIdDevice, *on, true);
+    }
     mutes(false);
     if (!self)
         return;

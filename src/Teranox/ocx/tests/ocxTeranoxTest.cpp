@@ -125,6 +125,28 @@ TEST_F(ControlTest, StopRestartPauseAndResumeTheTickAndTheChannels)
     EXPECT_FALSE(control->ChannelHeld(COM));
 }
 
+namespace {
+
+// Every processor block of the record read from its amplifier, as the
+// replies to the program's reads mark them.
+void readBlocks(Amplifiers &r)
+{
+    if (r.objDspConfig && r.objDspConfig->ChannelsSettings()) {
+        DSPConfig &config = r.objDspConfig.edit();
+        config.setInitialized(true);
+        for (const auto &ch : config.ChannelsSettings()->NewEnum())
+            ch->setInitialized(true);
+    }
+    if (r.objTAVOConfig && r.objTAVOConfig->Item(1)) {
+        const auto ch = r.objTAVOConfig.edit().Item(1);
+        ch->setInitialized(true);
+        ch->TAVOLimiter()->setInitialized(true);
+        ch->Equalizer()->setInitialized(true);
+    }
+}
+
+} // namespace
+
 TEST_F(ControlTest, SetOnLineMarksWhichSideOfTheSettingsPrevails)
 {
     addAmplifier(1, ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier);
@@ -160,8 +182,15 @@ TEST_F(ControlTest, SetOnLineMarksWhichSideOfTheSettingsPrevails)
     EXPECT_EQ(marks(2), (QList<bool>{false, true, false, false, false}));
     EXPECT_EQ(marks(3), (QList<bool>{false, true, false, false, false}))
         << "no processor: its configuration is left alone";
+    // A status read, the blocks' reads not come back before the amplifier
+    // went silent: they are still the record's own making.
     record(1).blnEverRead = true;
     record(2).blnEverRead = true;
+    control->SetOnLine(true, false);
+    EXPECT_EQ(marks(1), (QList<bool>{false, true, false, false, false})) << "status read, blocks not";
+    EXPECT_EQ(marks(2), (QList<bool>{false, true, false, false, false})) << "status read, blocks not";
+    readBlocks(record(1));
+    readBlocks(record(2));
     control->SetOnLine(true, false);
     EXPECT_EQ(marks(1), (QList<bool>{false, true, true, true, true})) << "read once: the PC's";
     EXPECT_EQ(marks(2), (QList<bool>{false, true, true, true, true})) << "read once: the PC's";
@@ -192,6 +221,7 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
         QByteArrayList asked;
         bool slaveAgain = false; // then off line and on line again as slave
         bool groupVolume = false; // its volume set by a group instead (taken unless silentVolume)
+        bool blocksUnread = false; // read, the reads of its processor blocks not come back
     };
     const Row rows[] = {
         {"R never read", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, false, false, false,
@@ -215,12 +245,20 @@ TEST_F(ControlTest, ASavedSystemNamesWhatARecordOnlyMadeUpAndWhatWasAsked)
          true, false, {"Power", "Volume1"}, {}, false, true},
         {"R read, its volume set by a group", ampsim::Family::RSeries, Real_Device_Model::REAL_MODEL_R3_Amplifier, true,
          false, true, {}, {}, false, true},
+        {"R with processor read, its blocks too", ampsim::Family::RSeries,
+         Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, true, false, false, {}, {}},
+        {"R with processor read, its blocks not yet", ampsim::Family::RSeries,
+         Real_Device_Model::REAL_MODEL_R3_DSP_Amplifier, true, false, false, {"Blocks"}, {}, false, false, true},
+        {"TAVO read, its blocks not yet", ampsim::Family::TAVO, Real_Device_Model::REAL_MODEL_TAVO, true, false, false,
+         {"Power", "Volume1", "Blocks"}, {}, false, false, true},
     };
     qint16 id = 10;
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         ampsim::Amplifier &amp = addAmplifier(++id, r.family, r.model);
         record(id).blnEverRead = r.read;
+        if (r.read && !r.blocksUnread)
+            readBlocks(record(id));
         if (r.silentVolume) {
             ampsim::Fault f;
             f.silent = true;
