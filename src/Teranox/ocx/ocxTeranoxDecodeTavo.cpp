@@ -272,18 +272,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         }
 
         // Whether its change counter counted nothing but the PC's own frames:
-        // judged at every status taken. A counter gone back since the last
-        // status is a reset or another unit at the id (a status nobody asked
-        // for is not taken): what it shows is taken over, as after a change
-        // the PC did not make.
+        // judged at every status taken.
         bool onlyOwnFrames = true;
-        bool counterWentBack = false;
         if (!held.settings) {
             const bool firstCount = !CounterWatched(id);
-            if (!firstCount) {
-                const qint32 seen = m_ownSettingFrames.value(id).counter;
-                counterWentBack = scratch.lngChangeCounter != seen && !amplifierIsNewer(seen, scratch.lngChangeCounter);
-            }
             onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
             if (firstCount)
                 JudgeLevelsTakenUnwatched(*rec);
@@ -317,7 +309,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             // not: a change the PC did not make may leave the two equal (a
             // refused command, or the PC's skip of 0 at the wrap).
             const bool changedElsewhere =
-                amplifierIsNewer(rec->lngChangeCounter, scratch.lngChangeCounter) || !onlyOwnFrames || counterWentBack;
+                amplifierIsNewer(rec->lngChangeCounter, scratch.lngChangeCounter) || !onlyOwnFrames;
             if (changedElsewhere && !rec->blnChangedOnOffLine) {
                 localChange = true;
                 rec->blnInitialized = false;

@@ -944,7 +944,11 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             amp.state().volume[0] = 15;
             ++amp.live().changeCounter;
         }
-        statuses(c, amp, 3);
+        statuses(c, amp, 1);
+        if (c.road == Road::AnotherUnit && c.unitCounter < 100) {
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "further back than the PC's frames: unknown at once";
+        }
+        statuses(c, amp, 2);
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(c.id, unset, asked);
