@@ -448,6 +448,7 @@ void ocxTeranox::ForgetTaken(Amplifiers &rec)
 
 void ocxTeranox::JudgeLevelsTakenUnwatched(Amplifiers &rec)
 {
+    bool unknown = false;
     for (int c = 1; c <= 6; ++c) {
         const GivenRow row = givenVolume(c);
         const auto i = static_cast<std::size_t>(row);
@@ -463,8 +464,10 @@ void ocxTeranox::JudgeLevelsTakenUnwatched(Amplifiers &rec)
         clearRow(rec.udtGiven, row);
         rec.udtGiven.set[i] = false;
         rec.Volume(c) = 0;
+        unknown = true;
     }
-    DropUnmutesAtUnknownLevels(rec);
+    if (unknown)
+        DropUnmutesAtUnknownLevels(rec);
 }
 
 void ocxTeranox::DropUnmutesAtUnknownLevels(Amplifiers &rec)
