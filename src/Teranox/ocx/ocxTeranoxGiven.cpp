@@ -418,6 +418,10 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
             rec.udtGiven[f.row] = f.read(rec);
             rec.udtGiven.asked[i] = false;
         }
+        // Nor is a TAVO's unmute it took given again: it may have been muted
+        // there since, at a level nobody gave here.
+        if (unmuteAtUnknownLevel && isTavo(rec) && rec.udtGiven.acked[i])
+            clearRow(rec.udtGiven, f.row);
         // Given as a whole: nothing is waited for.
         rec.udtGiven.acked[i] = false;
         rec.udtGiven.resent[i] = false;

@@ -972,6 +972,33 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
     }
 }
 
+// A TAVO never read took the operator's unmute; going on line as master then
+// gives its record whole, where its level is made up. Muted at the
+// amplifier since (a preset recalled there), it is not unmuted again at a
+// level nobody gave.
+TEST_F(StatusCheckTest, ATavoUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
+{
+    ampsim::Amplifier &amp = addAmplifier(78, Family::TAVO, Model::REAL_MODEL_TAVO);
+    amp.live().enabled = true;
+    amp.state().power = true;
+    amp.state().mute[0] = true;
+    amp.live().changeCounter = 100;
+    ASSERT_TRUE(control->SetMute(78, 1, false));
+    ASSERT_FALSE(amp.state().mute[0]);
+    control->SetOnLine(true, false);
+    amp.state().mute[0] = true;
+    amp.state().volume[0] = 15;
+    ++amp.live().changeCounter;
+    amp.clearReceived();
+    for (int i = 0; i < 3; ++i) {
+        deliverStatus(78, amp.statusText());
+        settle();
+    }
+    EXPECT_EQ(amp.received('m'), 0);
+    EXPECT_TRUE(amp.state().mute[0]);
+    EXPECT_TRUE(record(78).Mute(1));
+}
+
 // Readings move from one read to the next and decide nothing: a status that
 // differs from the last one taken only in them is taken at once, and shows
 // them.
