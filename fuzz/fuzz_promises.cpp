@@ -241,7 +241,7 @@ public:
         if (!m_control.OnLine())
             onLine(true, (m_in.byte() & 1) != 0);
         polls(kSettleTicks);
-        m_clock.advance(2000);
+        m_clock.advance(std::max(2000, clsProtocol::LateAckMs));
         settle();
         polls(kSettleTicks);
         settle();
@@ -332,7 +332,10 @@ private:
                 QObject::connect(timer, &platform::Timer::timeout, &m_serial, [this, timer, frame, id] {
                     timer->deleteLater();
                     if (ampsim::Amplifier *late = amplifier(id)) {
-                        for (const ampsim::Outgoing &o : late->handle(ampsim::wire::decode(frame)))
+                        m_lateCopy = true;
+                        const auto replies = late->handle(ampsim::wire::decode(frame));
+                        m_lateCopy = false;
+                        for (const ampsim::Outgoing &o : replies)
                             m_serial.injectLater(std::max(1, o.atMs), o.bytes);
                     }
                 });
@@ -425,8 +428,12 @@ private:
             if (starts) {
                 // The operator's unmute of a channel whose level nobody
                 // asked since the amplifier set it plays that level.
+                // Or a copy of the operator's unmute the line held back past
+                // the PC's next try lands after the amplifier's own change:
+                // the line's doing, which no control can undo.
                 const bool own = (directAt(Direct::Unmute, amp.id(), c) && o.own[i].contains(level))
-                                 || (o.askedUnmute[i] && o.levelOwn[i]);
+                                 || (o.askedUnmute[i] && o.levelOwn[i])
+                                 || (m_lateCopy && o.asked.value(key("m", c)).contains(0) && o.own[i].contains(level));
                 if (!o.asked.value(key("v", c)).contains(level) && !o.given[i].contains(level)
                     && !o.played[i].contains(level) && !own)
                     broken(amp.id(), QStringLiteral("never louder: channel %1 unmuted at level %2, which nobody gave it "
@@ -1167,6 +1174,8 @@ private:
     int m_directChannel = 0; // 0: every channel
     bool m_master = false;
     bool m_foreign = false;
+    // A request the line held back reaches its amplifier now.
+    bool m_lateCopy = false;
 };
 
 } // namespace

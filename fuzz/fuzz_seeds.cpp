@@ -232,6 +232,10 @@ int main(int argc, char **argv)
         // change counter lower: its own state is taken, the record read from
         // the unit before is never pushed onto it.
         plant(1, onAndPlaying, polls + b({0x10, 2, 0, 9}) + polls + polls);
+        // A TAVO's level taken before its first status, then a preset
+        // recalled at it: unknown as slave, given again as master.
+        for (const int mode : {1, 2})
+            plant(mode, onAndPlaying, b({0, 3, 0, 6, 0x0f, 3, 1, 0}) + polls + polls);
         // A preset applied off line to each amplifier, muting channel 1 with
         // the power on, given as each answers as master and as slave (the R
         // without processor's input too); its levels 30 dB down, or 30.

@@ -695,6 +695,12 @@ private:
     // What the amplifier took and no status showed yet is no longer waited
     // for: a change at its panel since replaces it.
     static void ForgetTaken(Amplifiers &rec);
+    // At the first status that shows a TAVO's change counter: a level it
+    // took before then is given again as master, and unknown as slave.
+    static void JudgeLevelsTakenUnwatched(Amplifiers &rec);
+    // An unmute still to go to a channel whose level is unknown would play
+    // it at a level nobody gave: the channel keeps its mute until one is.
+    static void DropUnmutesAtUnknownLevels(Amplifiers &rec);
     // As master: the stored processor blocks count as the PC's, to be sent
     // where the amplifier holds others, when they were read once or written
     // whole (a preset, a system loaded); otherwise the record only made them
@@ -793,6 +799,10 @@ private:
         std::deque<Batch> batches;
         quint64 counted = 0;
         quint64 owed = 0;
+        // The counter before it went back at the last status: a late status
+        // is followed by one that shows it again, a reset or another unit
+        // at the id is not.
+        std::optional<qint32> before;
     };
     QHash<qint16, OwnSettingFrames> m_ownSettingFrames;
     // At a decoded TAVO status: whether its change counter, at `counter`
@@ -804,6 +814,10 @@ private:
     // the id from its first status on, or (keepCounter) for the same one
     // from the counter last seen, with none of the frames taken so far.
     void RestartOwnFrames(qint16 intIdDevice, bool keepCounter);
+    // Whether a status has shown the amplifier's change counter since its
+    // count of the PC's frames last started: before that, the counter
+    // cannot tell the PC's changes from the amplifier's own.
+    bool CounterWatched(qint16 intIdDevice) const;
 
     // ---- what is taken from a status (ocxTeranoxStatusCheck.cpp) ----
     // A status is taken only whole and as the answer of its own request, and

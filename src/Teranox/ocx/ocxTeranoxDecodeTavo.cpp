@@ -124,6 +124,11 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     for (const OwnSettingFrames::Batch &b : own.batches)
         total += b.frames;
     bool onlyOwn = true;
+    if (own.before) {
+        if (counter != *own.before && !amplifierIsNewer(*own.before, counter))
+            onlyOwn = false;
+        own.before.reset();
+    }
     if (counter != own.counter) {
         if (amplifierIsNewer(own.counter, counter)) {
             // Counted modulo its 16 bits. An amplifier that skips 0 at the
@@ -138,6 +143,12 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
             // Gone back: a late status, or a reset. What it no longer shows
             // counted may still be counted.
             auto back = static_cast<quint64>(own.counter - counter);
+            // Further back than the PC's own frames it showed lately: no
+            // late status, but a reset or another unit at the id.
+            if (back > own.counted + own.owed)
+                onlyOwn = false;
+            else if (onlyOwn)
+                own.before = own.counter;
             const quint64 unowed = std::min(own.owed, back);
             own.owed -= unowed;
             back -= unowed;
@@ -161,6 +172,12 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     return onlyOwn;
 }
 
+bool ocxTeranox::CounterWatched(qint16 intIdDevice) const
+{
+    const auto it = m_ownSettingFrames.constFind(intIdDevice);
+    return it != m_ownSettingFrames.constEnd() && it->known;
+}
+
 void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
 {
     const auto it = m_ownSettingFrames.find(intIdDevice);
@@ -175,6 +192,7 @@ void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
     it->batches.clear();
     it->counted = 0;
     it->owed = 0;
+    it->before.reset();
     it->taken = proto().SettingFramesTaken(intIdDevice);
 }
 
@@ -256,8 +274,12 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         // Whether its change counter counted nothing but the PC's own frames:
         // judged at every status taken.
         bool onlyOwnFrames = true;
-        if (!held.settings)
+        if (!held.settings) {
+            const bool firstCount = !CounterWatched(id);
             onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+            if (firstCount)
+                JudgeLevelsTakenUnwatched(*rec);
+        }
 
         if (rec->blnInitialized && !held.settings) {
             if (rec->intV0 != 0)
@@ -294,8 +316,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                 ForgetTaken(*rec);
                 // A change the PC did not make: the level it set may be
                 // gone, and the status tells none.
-                if (!onlyOwnFrames)
+                if (!onlyOwnFrames) {
                     rec->udtGiven.set[static_cast<std::size_t>(GivenRow::Volume1)] = false;
+                    DropUnmutesAtUnknownLevels(*rec);
+                }
             } else {
                 rec->lngChangeCounter = scratch.lngChangeCounter;
                 // While something given is still to go, that is all that is sent.
@@ -318,7 +342,17 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             // until one is set. One the PC set stays while the change
             // counter counted nothing else (a command sent again after a
             // late acknowledgement counts twice there).
-            if (!rec->udtGiven.set[static_cast<std::size_t>(GivenRow::Volume1)])
+            // A change the PC did not make may have replaced it since: as
+            // master it is given again, as slave it is unknown.
+            const auto volume = static_cast<std::size_t>(GivenRow::Volume1);
+            if (!onlyOwnFrames && rec->udtGiven.set[volume] && !rec->udtGiven[GivenRow::Volume1]) {
+                if (rec->blnChangedOnOffLine)
+                    rec->udtGiven[GivenRow::Volume1] = rec->intV0;
+                else
+                    rec->udtGiven.set[volume] = false;
+                DropUnmutesAtUnknownLevels(*rec);
+            }
+            if (!rec->udtGiven.set[volume])
                 rec->intV0 = 0;
             rec->blnMute0 = scratch.blnLastReadMute0;
             rec->blnLastReadMute0 = rec->blnMute0;

@@ -225,8 +225,14 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
         // where the amplifier took it (off line, where it is the PC's state,
         // every command is). A group's mute or standby is never the
         // amplifier's own.
-        if (isTavo(*rec) && isVolume(row))
+        if (isTavo(*rec) && isVolume(row)) {
             rec->udtGiven.set[i] = r == ProtocolConst::OK;
+            if (r == ProtocolConst::OK && m_blnOnLine && !CounterWatched(intIdDevice)) {
+                // Judged at its first status, as one of the PC's own.
+                given = value;
+                rec->udtGiven.acked[i] = true;
+            }
+        }
         return true;
     }
     rec->udtGiven.set[i] = true;
@@ -234,6 +240,13 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
     if (m_blnOnLine && ReachedAmplifier(r)) {
         // Taken: waited for until a status shows it, where one can.
         if (r == ProtocolConst::OK && everyStatusShows(*rec, row)) {
+            given = value;
+            rec->udtGiven.acked[i] = true;
+            rec->udtGiven.asked[i] = false;
+        } else if (r == ProtocolConst::OK && isTavo(*rec) && isVolume(row) && !CounterWatched(intIdDevice)) {
+            // Taken before a status showed its change counter: a change at
+            // the amplifier before that status counts unseen. Waited for
+            // until the first status judges it (StatusArrival_TAVO).
             given = value;
             rec->udtGiven.acked[i] = true;
             rec->udtGiven.asked[i] = false;
@@ -404,6 +417,10 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
             rec.udtGiven[f.row] = f.read(rec);
             rec.udtGiven.asked[i] = false;
         }
+        // Nor is a TAVO's unmute it took given again: it may have been muted
+        // there since, at a level nobody gave here.
+        if (unmuteAtUnknownLevel && isTavo(rec) && rec.udtGiven.acked[i])
+            clearRow(rec.udtGiven, f.row);
         // Given as a whole: nothing is waited for.
         rec.udtGiven.acked[i] = false;
         rec.udtGiven.resent[i] = false;
@@ -429,6 +446,39 @@ void ocxTeranox::ForgetTaken(Amplifiers &rec)
     for (const GivenField &f : kFields) {
         if (rec.udtGiven.acked[static_cast<std::size_t>(f.row)])
             clearRow(rec.udtGiven, f.row);
+    }
+}
+
+void ocxTeranox::JudgeLevelsTakenUnwatched(Amplifiers &rec)
+{
+    bool unknown = false;
+    for (int c = 1; c <= 6; ++c) {
+        const GivenRow row = givenVolume(c);
+        const auto i = static_cast<std::size_t>(row);
+        if (!isTavo(rec) || !rec.udtGiven[row] || !rec.udtGiven.acked[i])
+            continue;
+        if (rec.blnChangedOnOffLine) {
+            // As master the PC's level is given again: no status tells
+            // whether the amplifier still holds it.
+            rec.udtGiven.acked[i] = false;
+            continue;
+        }
+        // As slave it may have been changed there since: unknown, made up.
+        clearRow(rec.udtGiven, row);
+        rec.udtGiven.set[i] = false;
+        rec.Volume(c) = 0;
+        unknown = true;
+    }
+    if (unknown)
+        DropUnmutesAtUnknownLevels(rec);
+}
+
+void ocxTeranox::DropUnmutesAtUnknownLevels(Amplifiers &rec)
+{
+    for (int c = 1; c <= std::clamp<int>(rec.intNChannel, 1, 6); ++c) {
+        const GivenRow mute = givenMute(c);
+        if (rec.udtGiven[mute] == 0 && madeUp(rec, givenVolume(c)))
+            clearRow(rec.udtGiven, mute);
     }
 }
 

@@ -915,6 +915,148 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
     }
 }
 
+// A TAVO's change counter tells whose change it counted only from a status
+// that showed it before: a level the amplifier took before its first status
+// may have been changed there since (its panel, a preset recalled at it). As
+// slave that level is unknown at the first status, as master it is given
+// again. So is one a change the counter counts leaves before a status filled
+// the record again, and one a counter gone back further than the PC's own
+// frames leaves (a reset, or another unit at the id), whose mute is taken
+// over. An unmute still to go to a channel whose level became unknown is not
+// sent: it would play the level nobody gave.
+TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
+{
+    enum class Road
+    {
+        BeforeFirstStatus, // the level taken, then the panel, then its first status
+        OnLineAgain,       // read, on line again, the level taken, the panel
+        AnotherUnit,       // read with the PC's level and mute, another unit answers
+        UnmuteLost,        // read, muted, an unmute lost on the way, the panel
+    };
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Road road;
+        bool master = false;
+        bool group = false; // the level a group's fader gave
+        quint16 unitCounter = 20; // the other unit's change counter
+    };
+    const Case cases[] = {
+        {"before its first status, as slave", 70, Road::BeforeFirstStatus},
+        {"before its first status, a group's level, as slave", 71, Road::BeforeFirstStatus, false, true},
+        {"before its first status, as master", 72, Road::BeforeFirstStatus, true},
+        {"before its first status, a group's level, as master", 73, Road::BeforeFirstStatus, true, true},
+        {"on line again as master", 74, Road::OnLineAgain, true},
+        {"another unit at the id", 75, Road::AnotherUnit},
+        // Its counter where this one's was before the PC's two frames: as a
+        // late status shows, but no status after it shows them again.
+        {"another unit at the id, its counter as before the PC's frames", 77, Road::AnotherUnit, false, false, 100},
+        {"an unmute lost, then the panel", 76, Road::UnmuteLost},
+    };
+    const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
+        for (int i = 0; i < n; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier *added = nullptr;
+        if (c.road == Road::BeforeFirstStatus) {
+            added = &addAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+            added->live().enabled = true;
+            added->state().power = true;
+            added->state().volume[0] = 4;
+            added->live().changeCounter = 100;
+            control->SetOnLine(true, !c.master);
+        } else {
+            added = &knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        }
+        ampsim::Amplifier &amp = *added;
+        if (c.road == Road::OnLineAgain)
+            control->SetOnLine(true, false);
+        if (c.road == Road::AnotherUnit || c.road == Road::UnmuteLost) {
+            ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+            statuses(c, amp, 1);
+            ASSERT_TRUE(control->SetMute(c.id, 1, true));
+            statuses(c, amp, 1);
+            ASSERT_EQ(record(c.id).Volume(1), 6);
+            ASSERT_TRUE(record(c.id).Mute(1));
+        } else {
+            ASSERT_TRUE(c.group ? control->SetVolumes(c.id, 6, 6, 6, 6, 6, 6, true) : control->SetVolume(c.id, 1, 6));
+        }
+        if (c.road == Road::UnmuteLost) {
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
+            EXPECT_FALSE(control->SetMute(c.id, 1, false));
+            // Past the time its tries may yet be found taken.
+            clock->advance(clsProtocol::LateAckMs);
+        }
+        ASSERT_EQ(amp.state().volume[0], 6);
+        amp.clearReceived();
+        if (c.road == Road::AnotherUnit) {
+            amp.state().mute[0] = false;
+            amp.state().volume[0] = 11;
+            amp.live().changeCounter = c.unitCounter;
+        } else {
+            amp.state().volume[0] = 15;
+            ++amp.live().changeCounter;
+        }
+        statuses(c, amp, 1);
+        if (c.road == Road::AnotherUnit && c.unitCounter < 100) {
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "further back than the PC's frames: unknown at once";
+        }
+        statuses(c, amp, 2);
+        QByteArrayList unset;
+        QByteArrayList asked;
+        control->SavedSettingsMarks(c.id, unset, asked);
+        if (c.master) {
+            EXPECT_EQ(setCommands(amp), QByteArray("v")) << "given again";
+            EXPECT_EQ(amp.state().volume[0], 6);
+            EXPECT_EQ(record(c.id).Volume(1), 6);
+            EXPECT_FALSE(unset.contains("Volume1"));
+        } else {
+            EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
+            EXPECT_NE(amp.state().volume[0], 6);
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
+            EXPECT_TRUE(unset.contains("Volume1")) << "made up";
+        }
+        EXPECT_EQ(record(c.id).Mute(1), amp.state().mute[0]);
+        if (c.road == Road::UnmuteLost) {
+            EXPECT_TRUE(amp.state().mute[0]) << "kept muted";
+        }
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
+// A TAVO never read took the operator's unmute; going on line as master then
+// gives its record whole, where its level is made up. Muted at the
+// amplifier since (a preset recalled there), it is not unmuted again at a
+// level nobody gave.
+TEST_F(StatusCheckTest, ATavoUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
+{
+    ampsim::Amplifier &amp = addAmplifier(78, Family::TAVO, Model::REAL_MODEL_TAVO);
+    amp.live().enabled = true;
+    amp.state().power = true;
+    amp.state().mute[0] = true;
+    amp.live().changeCounter = 100;
+    ASSERT_TRUE(control->SetMute(78, 1, false));
+    ASSERT_FALSE(amp.state().mute[0]);
+    control->SetOnLine(true, false);
+    amp.state().mute[0] = true;
+    amp.state().volume[0] = 15;
+    ++amp.live().changeCounter;
+    amp.clearReceived();
+    for (int i = 0; i < 3; ++i) {
+        deliverStatus(78, amp.statusText());
+        settle();
+    }
+    EXPECT_EQ(amp.received('m'), 0);
+    EXPECT_TRUE(amp.state().mute[0]);
+    EXPECT_TRUE(record(78).Mute(1));
+}
+
 // Readings move from one read to the next and decide nothing: a status that
 // differs from the last one taken only in them is taken at once, and shows
 // them.
