@@ -88,7 +88,11 @@ TEST_F(ReentryTest, ARequestSentRightAfterTheReplyLeavesTheWaitingSenderItsResul
         SCOPED_TRACE(c.name);
         settle();
         qint16 second = -100;
-        const auto sendSecond = [&] { second = c.second(); };
+        qint64 secondDone = -1;
+        const auto sendSecond = [&] {
+            second = c.second();
+            secondDone = clock->monotonicMs();
+        };
         QMetaObject::Connection connection;
         qint16 first = -100;
         QByteArray info;
@@ -104,6 +108,8 @@ TEST_F(ReentryTest, ARequestSentRightAfterTheReplyLeavesTheWaitingSenderItsResul
         }
         QObject::disconnect(connection);
         EXPECT_EQ(first, OK);
+        ASSERT_GE(secondDone, 0);
+        EXPECT_LT(clock->monotonicMs() - secondDone, 20) << "the first sender ends as soon as it looks again";
         if (c.fromReplyEvent) {
             EXPECT_EQ(info, alone) << "its own reply text";
         }
