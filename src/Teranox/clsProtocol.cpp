@@ -449,6 +449,7 @@ void clsProtocol::DispatchReply(const QByteArray &frame, const QByteArray &param
                                 const std::shared_ptr<CommChannel> &channel, WaitScope &scope)
 {
     const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
+    const quint64 ticket = T->Ticket();
     const auto replyLetter = static_cast<quint8>(frame.at(3));
     if ((replyLetter == 'I' || replyLetter == 'S') && !channel->Identifier().isEmpty()) {
         try {
@@ -460,11 +461,9 @@ void clsProtocol::DispatchReply(const QByteArray &frame, const QByteArray &param
     // The reply completes its request whatever the handlers do, also when
     // one of them destroyed this object (the record is the channel's). A
     // handler may have sent on this channel, over the record the waiting
-    // sender has yet to read: the reply is put back for it.
-    const auto complete = qScopeGuard([&] {
-        T->setParametriRitorno(params);
-        T->setUltimoEsito(ProtocolConst::OK);
-    });
+    // sender has yet to read: the reply is kept for it, and the later
+    // request's record is left alone.
+    const auto complete = qScopeGuard([&] { T->Complete(ticket, ProtocolConst::OK, params); });
     if (m_blnRaiseEvents && !syncStatusAwaited(replyLetter, id, channel->Identifier())) {
         scope.runForeign([&] {
             if (replyLetter == 'x') {
@@ -674,6 +673,7 @@ std::optional<qint16> clsProtocol::HoldChannel(Route &route, quint8 bytCMD, qint
     if (!route.channel)
         route.channel = OpenChannel(kComId);
     const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
+    T->NextTicket();
     T->setTrasmissionInProgress(true);
     T->setCommand(bytCMD);
     T->setIDDevice(intIdDevice);
@@ -768,15 +768,23 @@ qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint
                                QByteArray &strReturnParam, WaitScope &scope)
 {
     const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
+    // Whatever runs in the same event processing as the reply may send on
+    // this channel before the wait looks again: the request's own ticket
+    // keeps its result from that later request.
+    const quint64 ticket = T->Ticket();
+    const qint16 command = T->Command();
+    T->Await(ticket);
+    const auto release = qScopeGuard([&] { T->Release(ticket); });
+    const auto result = [&] { return T->ResultOf(ticket); };
     // The result goes to the caller even when a handler destroyed this object
     // meanwhile: the record is the channel's, not the object's.
     const auto handOver = [&] {
-        qint16 result = T->UltimoEsito();
-        if (scope.gone() && result == ProtocolConst::UNKNOW_RESULT)
-            result = ProtocolConst::CANCELLED_FROM_USER; // gone before its request ended
-        strReturnParam = T->ParametriRitorno();
+        qint16 r = result();
+        if (scope.gone() && r == ProtocolConst::UNKNOW_RESULT)
+            r = ProtocolConst::CANCELLED_FROM_USER; // gone before its request ended
+        strReturnParam = T->ParametriOf(ticket);
         T->setUltimoEsito(ProtocolConst::UNKNOW_RESULT);
-        return result;
+        return r;
     };
     try {
         if (intIdDevice != ProtocolConst::C_BROADCAST_ID) {
@@ -799,7 +807,7 @@ qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint
                 return static_cast<qint64>(T->LastTimeOut()) - platform::tickElapsed(start, platform::GetTickCount());
             };
             const auto waiting = [&] {
-                return !scope.gone() && T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT && left() > 0;
+                return !scope.gone() && result() == ProtocolConst::UNKNOW_RESULT && left() > 0;
             };
             scope.runForeign([&] {
                 while (waiting())
@@ -807,11 +815,18 @@ qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint
                 // One last look before the time-out: on a busy machine the
                 // program may be paused past its time with the reply already
                 // unread in the socket, and that reply is no time-out.
-                if (!scope.gone() && T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT)
+                if (!scope.gone() && result() == ProtocolConst::UNKNOW_RESULT)
                     platform::processPendingEvents();
             });
         }
-        if (T->UltimoEsito() == ProtocolConst::UNKNOW_RESULT) {
+        if (result() == ProtocolConst::UNKNOW_RESULT && ticket != T->Ticket()) {
+            // Given up without a result (the channel freed under the wait) and
+            // a later request on the record: its time is up all the same, but
+            // the later request is not ended by it.
+            T->Complete(ticket, ProtocolConst::TIME_OUT, QByteArray());
+            CountTimeOut(intIdDevice);
+            scope.runForeign([&] { emit Timeout(intIdDevice, letter(static_cast<quint8>(command))); });
+        } else if (result() == ProtocolConst::UNKNOW_RESULT) {
             HandleTimeOut(channel, scope);
             m_log.write(LogLevels::Debugging, [&] {
                 return QStringLiteral("TimeOutOccurred on InviaStringaDiProtocollo Esito=Unknow Id:")
@@ -822,6 +837,13 @@ qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint
         throw ObjectGone{handOver()};
     }
     return handOver();
+}
+
+void clsProtocol::CountTimeOut(qint16 dev)
+{
+    m_arrCounters[kTotalsRow].lngNumTimeOut += 1;
+    if (dev >= 0 && dev < kTotalsRow)
+        m_arrCounters[static_cast<size_t>(dev)].lngNumTimeOut += 1;
 }
 
 void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, WaitScope &scope, bool cancelled)
@@ -846,10 +868,8 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, Wai
     }
 
     // 2. Counted.
-    m_arrCounters[kTotalsRow].lngNumTimeOut += 1;
     const qint16 dev = T->IDDevice();
-    if (dev >= 0 && dev < kTotalsRow)
-        m_arrCounters[static_cast<size_t>(dev)].lngNumTimeOut += 1;
+    CountTimeOut(dev);
 
     // 3-5.
     T->setUltimoEsito(cancelled ? ProtocolConst::CANCELLED_FROM_USER : ProtocolConst::TIME_OUT);

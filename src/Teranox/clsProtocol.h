@@ -383,6 +383,8 @@ private:
     bool TakeChannel(const std::shared_ptr<CommChannel> &channel, bool &timedOut, WaitScope &scope);
     // Ends the channel's request by time-out, or as cancelled by the user.
     void HandleTimeOut(const std::shared_ptr<CommChannel> &channel, WaitScope &scope, bool cancelled = false);
+    // A time-out counted for the device and in the totals.
+    void CountTimeOut(qint16 dev);
 
     void onSocketError(const QString &description);
     // Closes the serial port whose device failed, logs the error number and,

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <memory>
+#include <vector>
 
 class TrasmissionStatus
 {
@@ -50,6 +51,25 @@ public:
     bool SyncOperation() const { return m_syncOperation; }
     void setSyncOperation(bool v) { m_syncOperation = v; }
 
+    // Every request put in flight takes a ticket of its own. A sender that
+    // waits for its reply claims its ticket: once its request ends, a later
+    // request on the channel (sent from the same event processing, before the
+    // waiter looks again) takes the record over, and the ended request's
+    // result and reply parameters stay kept for the waiter until it takes
+    // them. Requests nobody waits for keep nothing.
+    quint64 Ticket() const { return m_ticket; }
+    void NextTicket();
+    void Await(quint64 ticket);
+    // The result and reply parameters of a request: the record's while it is
+    // the last one put in flight, then what was kept of it.
+    qint16 ResultOf(quint64 ticket) const;
+    QByteArray ParametriOf(quint64 ticket) const;
+    // Ends a request with this result: the record, if the request is still
+    // the last one, and what is kept for its waiter.
+    void Complete(quint64 ticket, qint16 result, const QByteArray &params);
+    // The waiter took its result: nothing of the request is kept any longer.
+    void Release(quint64 ticket);
+
     // A new record with the request's description; LastQueriedChannel,
     // UltimoEsito and SyncOperation start afresh.
     std::shared_ptr<TrasmissionStatus> Clone() const;
@@ -66,4 +86,15 @@ private:
     qint32 m_lastTimeOut = 0;
     qint16 m_ultimoEsito = 0;
     bool m_syncOperation = false;
+    quint64 m_ticket = 0;
+    struct Kept
+    {
+        quint64 ticket;
+        bool superseded; // a later request took the record over
+        qint16 result;
+        QByteArray params;
+    };
+    std::vector<Kept> m_kept;
+    Kept *kept(quint64 ticket);
+    const Kept *kept(quint64 ticket) const;
 };

@@ -2,7 +2,11 @@
 // again on the same channel, or destroy the protocol object.
 #include "ProtocolFixture.h"
 
+#include <QTimer>
+
 #include <functional>
+#include <memory>
+#include <utility>
 
 using namespace ProtocolConst;
 
@@ -45,6 +49,105 @@ TEST_F(ReentryTest, ASendFromTheReplyHandlerLeavesTheWaitingSenderItsOwnReply)
         EXPECT_EQ(info, alone) << "the information reply, not what the handler's request left";
         proto->StopTrasmissionInProgress();
     }
+}
+
+TEST_F(ReentryTest, ARequestSentRightAfterTheReplyLeavesTheWaitingSenderItsResult)
+{
+    // The reply ends the first request; before its wait looks again, code
+    // run from the same event processing (a zero-time timer, a call queued
+    // by the reply event) sends on the same channel and takes the record
+    // over: the first sender still returns its own result at its first try.
+    serial->addAmplifier(12).setReplyDelayMs(20);
+    ampsim::Fault silent;
+    silent.silent = true;
+    serial->addAmplifier(30).setFault(silent); // on the same line
+    QByteArray alone;
+    ASSERT_EQ(proto->GetInformationsSync(12, alone), OK);
+
+    const auto onFirstReply = [this](const std::function<void()> &then) {
+        auto armed = std::make_shared<bool>(true);
+        return QObject::connect(serial.get(), &platform::SerialControl::OnComm, [armed, then] {
+            if (std::exchange(*armed, false))
+                QTimer::singleShot(0, then);
+        });
+    };
+    const struct
+    {
+        const char *name;
+        bool fromReplyEvent; // else from a zero-time timer armed on the reply's arrival
+        std::function<qint16()> second;
+        qint16 expected;
+        int secondFrames;
+    } cases[] = {
+        {"waited, answered", false, [this] { return proto->SetMute(12, 1, true); }, OK, 1},
+        {"waited, timed out", false, [this] { return proto->SetMute(30, 1, true); }, TIME_OUT, 3},
+        {"not waited", false, [this] { return proto->GetLevmon(12); }, UNKNOW_RESULT, 1},
+        {"queued by the reply event", true, [this] { return proto->SetMute(12, 2, true); }, OK, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        qint16 second = -100;
+        qint64 secondDone = -1;
+        const auto sendSecond = [&] {
+            second = c.second();
+            secondDone = clock->monotonicMs();
+        };
+        QMetaObject::Connection connection;
+        qint16 first = -100;
+        QByteArray info;
+        const qint64 timeOutsBefore = proto->NumTimeOut(12);
+        if (c.fromReplyEvent) {
+            connection = QObject::connect(proto.get(), &clsProtocol::InformationArrival, [&] {
+                QTimer::singleShot(0, sendSecond);
+            });
+            first = proto->GetInformationsSync(12, info);
+        } else {
+            connection = onFirstReply(sendSecond);
+            first = proto->SetVolume(12, 2, 10);
+        }
+        QObject::disconnect(connection);
+        EXPECT_EQ(first, OK);
+        ASSERT_GE(secondDone, 0);
+        EXPECT_LT(clock->monotonicMs() - secondDone, 20) << "the first sender ends as soon as it looks again";
+        if (c.fromReplyEvent) {
+            EXPECT_EQ(info, alone) << "its own reply text";
+        }
+        EXPECT_EQ(second, c.expected) << "the second request's own result";
+        const QList<ampsim::Request> sent = requestsWritten();
+        EXPECT_EQ(sent.size(), 1 + c.secondFrames) << "the first request went out once";
+        ASSERT_FALSE(sent.isEmpty());
+        EXPECT_EQ(sent[0].command, c.fromReplyEvent ? 'I' : 'v');
+        EXPECT_EQ(proto->NumTimeOut(12), timeOutsBefore) << "no time-out counted for it";
+        proto->StopTrasmissionInProgress(); // the level meter request is not waited for
+    }
+}
+
+TEST_F(ReentryTest, ARequestGivenUpUnderItsWaitTimesOutWithoutEndingTheNextOne)
+{
+    // The channel is freed under the wait and a request nobody waits for
+    // goes out on it: the waiting sender's time is up all the same, and its
+    // time-out leaves the later request in flight.
+    ampsim::Fault silent;
+    silent.silent = true;
+    serial->addAmplifier(30).setFault(silent);
+    settle();
+    platform::Timer timer;
+    timer.setSingleShot(true);
+    qint16 levmon = -100;
+    QObject::connect(&timer, &platform::Timer::timeout, [&] {
+        proto->StopTrasmissionInProgress();
+        levmon = proto->GetLevmon(30);
+    });
+    timer.start(50);
+    EXPECT_EQ(send('m', 30, "11", 120), TIME_OUT);
+    EXPECT_EQ(levmon, UNKNOW_RESULT);
+    ASSERT_EQ(events.timeouts.size(), 1);
+    EXPECT_EQ(events.timeouts[0], std::make_pair(qint16(30), QStringLiteral("m")));
+    EXPECT_EQ(proto->NumTimeOut(30), 1);
+    EXPECT_TRUE(com()->TrasmissionInProgress()) << "the level meter request is still awaited";
+    EXPECT_EQ(com()->Command(), 'L');
+    proto->StopTrasmissionInProgress();
 }
 
 TEST_F(ReentryTest, TheProtocolObjectDestroyedByAHandlerEndsTheWaitOnIt)
