@@ -1147,6 +1147,16 @@ private:
                     && (o.asked.value(key("v", c)).contains(pending) || o.held.value(key("v", c)).contains(pending)))
                     continue;
             }
+            // Nor is an R's level pushed to a muted channel or to an R in
+            // standby: as master, where its change counter shows no change of
+            // its own (another unit can show the same count), the record
+            // keeps the level the channel is to play at, the PC's or one held
+            // there.
+            if (u.family == Family::RSeries && m_master && (s.mute[i] || !s.power) && rec.Volume(c) != level) {
+                const Oracle &o = m_oracle[u.id];
+                if (o.asked.value(key("v", c)).contains(rec.Volume(c)) || o.held.value(key("v", c)).contains(rec.Volume(c)))
+                    continue;
+            }
             same(("Volume" + n).constData(), rec.Volume(c), level, u.family == Family::TAVO);
         }
         if (u.family == Family::RSeries) {
