@@ -161,6 +161,11 @@ public:
             m_control.Connect(u.id, true);
         }
         m_serial.towardsAmplifiers = [this](const QByteArray &bytes) { return onTheWay(bytes); };
+        // The group panel gives an amplifier that answers again what it
+        // missed of a group's commands, once the status is decoded.
+        QObject::connect(&m_control, &ocxTeranox::AnsweredAgain, &m_control, [this](qint16 id) {
+            QMetaObject::invokeMethod(&m_control, [this, id] { giveGroupMissed(id); }, Qt::QueuedConnection);
+        });
         m_control.ProtocollClass()->setNewCom(&m_serial);
         m_control.CommPort(1);
         ocxTeranoxProbe(m_control).stopTimer();
@@ -875,6 +880,36 @@ private:
         }
     }
 
+    // What an amplifier missed of a group's commands, given again as the
+    // group panel does: mutes first, the fader, the power, unmutes last, each
+    // read afresh, since each command waits and the PC's own may give it.
+    void giveGroupMissed(qint16 id)
+    {
+        if (!m_control.OnLine() || m_givingGroup.contains(id) || m_control.GivingSettings(id))
+            return;
+        const auto missedNow = [&] {
+            Amplifiers rec;
+            m_control.ReadStatus(id, rec);
+            return rec.intIdDevice == id ? rec.udtGroupMissed : GroupSettingsMissed{};
+        };
+        if (!missedNow().any())
+            return;
+        m_givingGroup.insert(id);
+        const auto mutes = [&](bool on) {
+            for (qint16 c = 1; c <= 6; ++c) {
+                if (const std::optional<bool> m = missedNow().mute[static_cast<std::size_t>(c)]; m && *m == on)
+                    m_control.SetMute(id, c, on, true);
+            }
+        };
+        mutes(true);
+        if (const std::optional<qint16> v = missedNow().volume)
+            m_control.SetVolumes(id, *v, *v, *v, *v, *v, *v, true);
+        if (const std::optional<bool> on = missedNow().on)
+            m_control.SetOnOff(id, *on, true);
+        mutes(false);
+        m_givingGroup.remove(id);
+    }
+
     // A system loaded: off line its presets set the records, then the plant
     // goes on line as slave or master, as System > Load does.
     void load()
@@ -1112,6 +1147,16 @@ private:
                     && (o.asked.value(key("v", c)).contains(pending) || o.held.value(key("v", c)).contains(pending)))
                     continue;
             }
+            // Nor is an R's level pushed to a muted channel or to an R in
+            // standby: as master, where its change counter shows no change of
+            // its own (another unit can show the same count), the record
+            // keeps the level the channel is to play at, the PC's or one held
+            // there.
+            if (u.family == Family::RSeries && m_master && (s.mute[i] || !s.power) && rec.Volume(c) != level) {
+                const Oracle &o = m_oracle[u.id];
+                if (o.asked.value(key("v", c)).contains(rec.Volume(c)) || o.held.value(key("v", c)).contains(rec.Volume(c)))
+                    continue;
+            }
             same(("Volume" + n).constData(), rec.Volume(c), level, u.family == Family::TAVO);
         }
         if (u.family == Family::RSeries) {
@@ -1174,6 +1219,7 @@ private:
     int m_directChannel = 0; // 0: every channel
     bool m_master = false;
     bool m_foreign = false;
+    QSet<qint16> m_givingGroup; // group settings being given again
     // A request the line held back reaches its amplifier now.
     bool m_lateCopy = false;
 };

@@ -236,6 +236,9 @@ int main(int argc, char **argv)
         // recalled at it: unknown as slave, given again as master.
         for (const int mode : {1, 2})
             plant(mode, onAndPlaying, b({0, 3, 0, 6, 0x0f, 3, 1, 0}) + polls + polls);
+        // A group's fader taken by the R without processor, every answer
+        // damaged: missed, it is given again once the R answers.
+        plant(2, onAndPlaying, polls + b({0x0b, 6, 0x34, 0x08, 4, 2, 8, 8}) + polls + polls);
         // A preset applied off line to each amplifier, muting channel 1 with
         // the power on, given as each answers as master and as slave (the R
         // without processor's input too); its levels 30 dB down, or 30.
