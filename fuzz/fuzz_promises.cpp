@@ -161,6 +161,9 @@ public:
             m_control.Connect(u.id, true);
         }
         m_serial.towardsAmplifiers = [this](const QByteArray &bytes) { return onTheWay(bytes); };
+        QObject::connect(&m_control, &ocxTeranox::AnsweredAgain, &m_serial, [this](qint16 id) {
+            QMetaObject::invokeMethod(&m_serial, [this, id] { giveGroupSettings(id); }, Qt::QueuedConnection);
+        });
         m_control.ProtocollClass()->setNewCom(&m_serial);
         m_control.CommPort(1);
         ocxTeranoxProbe(m_control).stopTimer();
@@ -875,6 +878,47 @@ private:
         }
     }
 
+    // The program's group window gives an amplifier that answers again what
+    // it missed of its groups, as frmGroup::GiveGroupSettings does: mutes,
+    // the level, the power, unmutes, each read afresh. Without it a group's
+    // level missed would hold back the operator's unmute for ever.
+    void giveGroupSettings(qint16 id)
+    {
+        if (!m_control.OnLine() || m_givingGroup.contains(id) || m_control.GivingSettings(id))
+            return;
+        const auto missedNow = [&] {
+            Amplifiers amp;
+            m_control.ReadStatus(id, amp);
+            return amp.intIdDevice == id ? amp.udtGroupMissed : GroupSettingsMissed{};
+        };
+        if (!missedNow().any())
+            return;
+        m_givingGroup.insert(id);
+        const Direct kind = m_direct;
+        const qint16 directId = m_directId;
+        const int directChannel = m_directChannel;
+        const auto mutes = [&](bool on) {
+            for (qint16 c = 1; c <= 6; ++c) {
+                if (const std::optional<bool> m = missedNow().mute[static_cast<std::size_t>(c)]; m && *m == on) {
+                    direct(on ? Direct::None : Direct::Unmute, id, c);
+                    m_control.SetMute(id, c, on, true);
+                }
+            }
+        };
+        mutes(true);
+        if (const std::optional<qint16> v = missedNow().volume) {
+            direct(Direct::Volume, id, 0);
+            m_control.SetVolumes(id, *v, *v, *v, *v, *v, *v, true);
+        }
+        if (const std::optional<bool> on = missedNow().on) {
+            direct(*on ? Direct::PowerOn : Direct::None, id, 0);
+            m_control.SetOnOff(id, *on, true);
+        }
+        mutes(false);
+        direct(kind, directId, directChannel);
+        m_givingGroup.remove(id);
+    }
+
     // A system loaded: off line its presets set the records, then the plant
     // goes on line as slave or master, as System > Load does.
     void load()
@@ -1174,6 +1218,7 @@ private:
     int m_directChannel = 0; // 0: every channel
     bool m_master = false;
     bool m_foreign = false;
+    QSet<qint16> m_givingGroup; // amplifiers being given what they missed of their groups
     // A request the line held back reaches its amplifier now.
     bool m_lateCopy = false;
 };
