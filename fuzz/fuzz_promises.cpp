@@ -161,10 +161,8 @@ public:
             m_control.Connect(u.id, true);
         }
         m_serial.towardsAmplifiers = [this](const QByteArray &bytes) { return onTheWay(bytes); };
-        // The group panel gives an amplifier that answers again what it
-        // missed of a group's commands, once the status is decoded.
-        QObject::connect(&m_control, &ocxTeranox::AnsweredAgain, &m_control, [this](qint16 id) {
-            QMetaObject::invokeMethod(&m_control, [this, id] { giveGroupMissed(id); }, Qt::QueuedConnection);
+        QObject::connect(&m_control, &ocxTeranox::AnsweredAgain, &m_serial, [this](qint16 id) {
+            QMetaObject::invokeMethod(&m_serial, [this, id] { giveGroupSettings(id); }, Qt::QueuedConnection);
         });
         m_control.ProtocollClass()->setNewCom(&m_serial);
         m_control.CommPort(1);
@@ -880,33 +878,44 @@ private:
         }
     }
 
-    // What an amplifier missed of a group's commands, given again as the
-    // group panel does: mutes first, the fader, the power, unmutes last, each
-    // read afresh, since each command waits and the PC's own may give it.
-    void giveGroupMissed(qint16 id)
+    // The program's group window gives an amplifier that answers again what
+    // it missed of its groups, as frmGroup::GiveGroupSettings does: mutes,
+    // the level, the power, unmutes, each read afresh. Without it a group's
+    // level missed would hold back the operator's unmute for ever.
+    void giveGroupSettings(qint16 id)
     {
         if (!m_control.OnLine() || m_givingGroup.contains(id) || m_control.GivingSettings(id))
             return;
         const auto missedNow = [&] {
-            Amplifiers rec;
-            m_control.ReadStatus(id, rec);
-            return rec.intIdDevice == id ? rec.udtGroupMissed : GroupSettingsMissed{};
+            Amplifiers amp;
+            m_control.ReadStatus(id, amp);
+            return amp.intIdDevice == id ? amp.udtGroupMissed : GroupSettingsMissed{};
         };
         if (!missedNow().any())
             return;
         m_givingGroup.insert(id);
+        const Direct kind = m_direct;
+        const qint16 directId = m_directId;
+        const int directChannel = m_directChannel;
         const auto mutes = [&](bool on) {
             for (qint16 c = 1; c <= 6; ++c) {
-                if (const std::optional<bool> m = missedNow().mute[static_cast<std::size_t>(c)]; m && *m == on)
+                if (const std::optional<bool> m = missedNow().mute[static_cast<std::size_t>(c)]; m && *m == on) {
+                    direct(on ? Direct::None : Direct::Unmute, id, c);
                     m_control.SetMute(id, c, on, true);
+                }
             }
         };
         mutes(true);
-        if (const std::optional<qint16> v = missedNow().volume)
+        if (const std::optional<qint16> v = missedNow().volume) {
+            direct(Direct::Volume, id, 0);
             m_control.SetVolumes(id, *v, *v, *v, *v, *v, *v, true);
-        if (const std::optional<bool> on = missedNow().on)
+        }
+        if (const std::optional<bool> on = missedNow().on) {
+            direct(*on ? Direct::PowerOn : Direct::None, id, 0);
             m_control.SetOnOff(id, *on, true);
+        }
         mutes(false);
+        direct(kind, directId, directChannel);
         m_givingGroup.remove(id);
     }
 
@@ -1219,7 +1228,7 @@ private:
     int m_directChannel = 0; // 0: every channel
     bool m_master = false;
     bool m_foreign = false;
-    QSet<qint16> m_givingGroup; // group settings being given again
+    QSet<qint16> m_givingGroup; // amplifiers being given what they missed of their groups
     // A request the line held back reaches its amplifier now.
     bool m_lateCopy = false;
 };

@@ -257,6 +257,13 @@ int main(int argc, char **argv)
                   + b({0x0e, 1, 1, 1, 0x0f, 2, 5, 3, 0x10, 0, 1, 6, 0x04, 0, 0x12, 0x34})               // own changes
                   + b({0x05, 1, 2, 0x06, 1, 6, 0x0b, 3, 0x12, 0x03, 2, 1, 0x09, 0x1f}) + preset + preset + preset
                   + preset + b({0x11, 0x40, 0x08, 3, 0x0f, 0x08, 2, 0x0f}) + polls + polls);
+        // As master, the V/W's levels taken, then another unit at its address,
+        // off, its channels muted at other levels: the levels are believed
+        // after their statuses keep showing otherwise, the channels muted.
+        seed("fuzz_promises", QByteArray::fromHex("0201020103010401b727050060620000620002000000000f240a01120f1238383838"
+                                                  "38383838383838383838383838383838383838383838383838121212121212121212"
+                                                  "12121212121212121212121212121238383838383838384038383838383838383838"
+                                                  "38383838383838410f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -335,6 +335,16 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
                     if (!keepLevel)
                         f.write(rec, f.read(held));
                     clearRow(rec.udtGiven, f.row);
+                    // A level taken where the amplifier holds the channel
+                    // muted was never heard: the channel keeps that mute,
+                    // so that neither the record pushed back nor an unmute
+                    // still to go plays it there.
+                    if (isVolume(f.row) && !keepLevel && held.Mute(channelOf(f.row))) {
+                        const GivenRow mute = givenMute(channelOf(f.row));
+                        rec.Mute(channelOf(f.row)) = true;
+                        if (rec.udtGiven[mute] == 0)
+                            clearRow(rec.udtGiven, mute);
+                    }
                     continue;
                 } else if (!keepLevel) {
                     // The record shows what the amplifier took.

@@ -226,7 +226,9 @@ TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNo
 // then arrives. One that keeps losing it is believed after a few statuses:
 // its record shows what it holds, and no status after that sends anything.
 // A second level given while the first is still waited for is a command of
-// its own: lost the same way, it is asked once more too.
+// its own: lost the same way, it is asked once more too. A level believed
+// where the amplifier holds the channel muted was never heard there: the
+// channel is not unmuted at it, neither by the record pushed back nor later.
 TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatusesAreBelieved)
 {
     struct Case
@@ -237,6 +239,8 @@ TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatuses
         Model model;
         bool losesItAgain; // the mute asked once more is lost too
         qint16 second = 0; // else a level of 20 dB on channel 1, then this one
+        bool mutedThere = false; // each level lost as its panel muted the channel at 4 dB
+        bool unmuteLost = false; // then an unmute given, lost until the level is believed
     };
     const Case cases[] = {
         {"V/W lost once", 40, Family::VW, Model::REAL_MODEL_V_Amplifier, false},
@@ -247,6 +251,13 @@ TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatuses
         {"TAVO never held", 45, Family::TAVO, Model::REAL_MODEL_TAVO, true},
         {"V/W second level lost like the first", 46, Family::VW, Model::REAL_MODEL_V_Amplifier, false, 10},
         {"R second level lost like the first", 47, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, false, 10},
+        {"V/W level never held", 52, Family::VW, Model::REAL_MODEL_V_Amplifier, true, 10},
+        {"V/W level never held, its panel muted the channel", 49, Family::VW, Model::REAL_MODEL_V_Amplifier, true, 10,
+         true},
+        {"R level never held, its panel muted the channel", 50, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true,
+         10, true},
+        {"V/W level never held, its panel muted the channel, an unmute lost meanwhile", 51, Family::VW,
+         Model::REAL_MODEL_V_Amplifier, true, 10, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +269,10 @@ TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatuses
         // What its panel set: what a frame acknowledged and not held leaves.
         const quint8 panel = amp.state().volume[0];
         const auto lose = [&] {
-            if (level)
+            if (c.mutedThere) {
+                amp.state().mute[0] = true;
+                amp.state().volume[0] = vw ? 13 : 4;
+            } else if (level)
                 amp.state().volume[0] = panel;
             else
                 amp.state().mute[0] = false;
@@ -283,15 +297,32 @@ TEST_F(StatusCheckTest, ATakenSettingAStatusDeniesIsAskedOnceMoreThenTheStatuses
         }
         if (c.losesItAgain)
             lose();
+        // Its three tries, and those at each status that still waits for
+        // the level: none reaches it.
+        const int unmutesLost = c.unmuteLost ? 9 : 0;
+        if (c.unmuteLost) {
+            amp.dropNext(unmutesLost, 'm');
+            control->SetMute(c.id, 1, false);
+        }
         for (int i = 0; i < 8; ++i) {
             deliverStatus(c.id, amp.statusText());
             settle();
         }
         EXPECT_EQ(amp.received(letter), level ? 4 : 2) << "asked once more, not more";
-        EXPECT_EQ(setCommands(amp).replace(letter, ""), QByteArray()) << "no record pushed back";
-        if (level) {
-            EXPECT_EQ(heldLevel(), c.second);
-            EXPECT_EQ(record(c.id).Volume(1), c.second) << "the record shows what the amplifier holds";
+        EXPECT_EQ(setCommands(amp).replace(letter, ""), QByteArray(unmutesLost, 'm')) << "no record pushed back";
+        if (c.mutedThere) {
+            // A level taken where the channel is muted was never heard: the
+            // record keeps the channel muted, as the amplifier holds it.
+            EXPECT_EQ(heldLevel(), 4);
+            EXPECT_TRUE(amp.state().mute[0]) << "not unmuted at a level nobody gave";
+            EXPECT_EQ(record(c.id).Volume(1), 4) << "the record shows what the amplifier holds";
+            EXPECT_TRUE(record(c.id).Mute(1));
+        } else if (level) {
+            // The second level, or the panel's where neither was held.
+            const int believed = c.losesItAgain ? (vw ? 30 - 2 * panel : panel) : c.second;
+            EXPECT_EQ(heldLevel(), believed);
+            EXPECT_EQ(record(c.id).Volume(1), believed) << "the record shows what the amplifier holds";
+            EXPECT_FALSE(record(c.id).Mute(1));
         } else {
             EXPECT_EQ(amp.state().mute[0], !c.losesItAgain);
             EXPECT_EQ(record(c.id).Mute(1), amp.state().mute[0]) << "the record shows what the amplifier holds";
