@@ -1088,6 +1088,53 @@ TEST_F(StatusCheckTest, ATavoUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
     EXPECT_TRUE(record(78).Mute(1));
 }
 
+// A level given off line is the PC's state, which the amplifier's replaces
+// when the control goes on line as slave. An unmute asked over it before the
+// amplifier answered is not sent then: it would play the channel at the
+// amplifier's own level, which the operator never saw.
+TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        qint16 level; // as the operator gives it
+    };
+    const Case cases[] = {
+        {"an R without processor", 80, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1},
+        {"a V/W", 81, Family::VW, Model::REAL_MODEL_V_Amplifier, 28},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetOnLine(false, false);
+        ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().mute[0] = true;
+        amp.state().volume[0] = 13;
+        ampsim::Fault silent;
+        silent.silent = true;
+        amp.setFault(silent);
+        control->SetVolume(c.id, 1, c.level);
+        control->SetOnLine(true, false);
+        control->SetMute(c.id, 1, false);
+        control->SetOnLine(true, true);
+        amp.clearFault();
+        amp.clearReceived();
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
+        EXPECT_TRUE(amp.state().mute[0]);
+        EXPECT_TRUE(record(c.id).Mute(1));
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // Readings move from one read to the next and decide nothing: a status that
 // differs from the last one taken only in them is taken at once, and shows
 // them.
