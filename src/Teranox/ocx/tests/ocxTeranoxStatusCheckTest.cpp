@@ -1101,10 +1101,16 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
         Family family;
         Model model;
         qint16 level; // as the operator gives it
+        bool offLine = true; // the level given off line, else on line as master
+        bool mute = false;   // a mute asked over it instead, the channel playing
     };
     const Case cases[] = {
         {"an R without processor", 80, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1},
         {"a V/W", 81, Family::VW, Model::REAL_MODEL_V_Amplifier, 28},
+        // Asked on line, the level is the operator's: it goes, the unmute after it.
+        {"an R, the level given on line", 82, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, false},
+        // A mute never plays anything: it goes.
+        {"an R, a mute over it", 83, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1112,14 +1118,17 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
         ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
         amp.live().enabled = true;
         amp.state().power = true;
-        amp.state().mute[0] = true;
+        amp.state().mute[0] = !c.mute;
         amp.state().volume[0] = 13;
         ampsim::Fault silent;
         silent.silent = true;
         amp.setFault(silent);
-        control->SetVolume(c.id, 1, c.level);
+        if (c.offLine)
+            control->SetVolume(c.id, 1, c.level);
         control->SetOnLine(true, false);
-        control->SetMute(c.id, 1, false);
+        if (!c.offLine)
+            control->SetVolume(c.id, 1, c.level);
+        control->SetMute(c.id, 1, c.mute);
         control->SetOnLine(true, true);
         amp.clearFault();
         amp.clearReceived();
@@ -1127,9 +1136,12 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
             deliverStatus(c.id, amp.statusText());
             settle();
         }
-        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
-        EXPECT_TRUE(amp.state().mute[0]);
-        EXPECT_TRUE(record(c.id).Mute(1));
+        EXPECT_EQ(setCommands(amp), c.mute ? QByteArray("m") : c.offLine ? QByteArray() : QByteArray("mv"));
+        EXPECT_EQ(amp.state().mute[0], c.offLine);
+        EXPECT_EQ(record(c.id).Mute(1), c.offLine);
+        if (!c.offLine) {
+            EXPECT_EQ(amp.state().volume[0], c.level);
+        }
         control->RemoveDevice(c.id);
         settle();
     }
