@@ -440,14 +440,24 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
 
 void ocxTeranox::KeepAskedSettings(Amplifiers &rec)
 {
+    std::array<bool, GivenSettings::kRows> dropped{};
     for (std::size_t i = 0; i < GivenSettings::kRows; ++i) {
         if (rec.udtGiven.asked[i])
             continue;
+        dropped[i] = rec.udtGiven.row[i].has_value();
         clearRow(rec.udtGiven, static_cast<GivenRow>(i));
         // What no status tells is the PC's only as master: as slave it is
         // the amplifier's, unknown.
         if (!statusShows(rec, static_cast<GivenRow>(i)))
             rec.udtGiven.set[i] = false;
+    }
+    // An unmute asked over a level the PC held only off line would play the
+    // channel at whatever level the amplifier holds, which the operator never
+    // saw: the channel keeps its own mute.
+    for (int c = 1; c <= 6; ++c) {
+        const GivenRow mute = givenMute(c);
+        if (dropped[static_cast<std::size_t>(givenVolume(c))] && rec.udtGiven[mute] == 0)
+            clearRow(rec.udtGiven, mute);
     }
 }
 

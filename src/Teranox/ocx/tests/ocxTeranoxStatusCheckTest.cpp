@@ -1088,6 +1088,65 @@ TEST_F(StatusCheckTest, ATavoUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
     EXPECT_TRUE(record(78).Mute(1));
 }
 
+// A level given off line is the PC's state, which the amplifier's replaces
+// when the control goes on line as slave. An unmute asked over it before the
+// amplifier answered is not sent then: it would play the channel at the
+// amplifier's own level, which the operator never saw.
+TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        qint16 level; // as the operator gives it
+        bool offLine = true; // the level given off line, else on line as master
+        bool mute = false;   // a mute asked over it instead, the channel playing
+    };
+    const Case cases[] = {
+        {"an R without processor", 80, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1},
+        {"a V/W", 81, Family::VW, Model::REAL_MODEL_V_Amplifier, 28},
+        // Asked on line, the level is the operator's: it goes, the unmute after it.
+        {"an R, the level given on line", 82, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, false},
+        // A mute never plays anything: it goes.
+        {"an R, a mute over it", 83, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetOnLine(false, false);
+        ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().mute[0] = !c.mute;
+        amp.state().volume[0] = 13;
+        ampsim::Fault silent;
+        silent.silent = true;
+        amp.setFault(silent);
+        if (c.offLine)
+            control->SetVolume(c.id, 1, c.level);
+        control->SetOnLine(true, false);
+        if (!c.offLine)
+            control->SetVolume(c.id, 1, c.level);
+        control->SetMute(c.id, 1, c.mute);
+        control->SetOnLine(true, true);
+        amp.clearFault();
+        amp.clearReceived();
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(setCommands(amp), c.mute ? QByteArray("m") : c.offLine ? QByteArray() : QByteArray("mv"));
+        EXPECT_EQ(amp.state().mute[0], c.offLine);
+        EXPECT_EQ(record(c.id).Mute(1), c.offLine);
+        if (!c.offLine) {
+            EXPECT_EQ(amp.state().volume[0], c.level);
+        }
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // Readings move from one read to the next and decide nothing: a status that
 // differs from the last one taken only in them is taken at once, and shows
 // them.
