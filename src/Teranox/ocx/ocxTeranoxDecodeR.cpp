@@ -249,9 +249,14 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             } else {
                 rec->lngChangeCounter = counter;
                 // While something given is still to go, that is all that is sent.
+                // What a group missed is given by the groups as it answers
+                // (AnsweredAgain), each setting alone: the record, which
+                // shows the group's setting already, is not pushed over it
+                // meanwhile, which would send power, mutes and levels the
+                // group never asked (and, as slave, nobody did).
                 if (rec->udtGiven.any() || m_givingSettings.contains(id))
                     heard = amp;
-                else
+                else if (!rec->udtGroupMissed.any())
                     survive([&] { AlignAmp(amp); });
                 rec = &device(id);
                 full = false;

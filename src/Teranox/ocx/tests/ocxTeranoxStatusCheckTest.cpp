@@ -550,6 +550,69 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
     }
 }
 
+// A group's setting an R missed (every try lost) is shown by its record
+// already, and given by the groups as it answers: the statuses that show the
+// amplifier without it push nothing of the record meanwhile, which would
+// send it what no group asked (the power with a mute, the mutes and levels
+// with a standby or a level). Only the group's frame reaches it.
+TEST_F(StatusCheckTest, AGroupSettingAnRMissedIsTheOnlyFrameItIsGiven)
+{
+    struct Case
+    {
+        const char *name;
+        bool standby; // the amplifier switched to standby at its panel first
+        char letter;  // the group's frame
+        std::function<void(ocxTeranox &, qint16)> group;
+        std::function<bool(const ampsim::AmpState &)> holds; // what the group asked
+    };
+    const QList<Case> cases = {
+        {"a group mute, in standby", true, 'm', [](ocxTeranox &c, qint16 id) { c.SetMute(id, 0, true, true); },
+         [](const ampsim::AmpState &s) { return s.mute[0] && s.mute[1] && !s.power; }},
+        {"a group standby", false, 'p', [](ocxTeranox &c, qint16 id) { c.SetOnOff(id, false, true); },
+         [](const ampsim::AmpState &s) { return !s.power && !s.mute[0] && !s.mute[1]; }},
+        {"a group level", false, 'w',
+         [](ocxTeranox &c, qint16 id) { c.SetVolumes(id, 9, 9, 9, 9, 9, 9, true); },
+         [](const ampsim::AmpState &s) { return s.volume[0] == 9 && s.volume[1] == 9 && s.power; }},
+    };
+    qint16 id = 70;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(++id);
+        if (c.standby) {
+            amp.state().power = false;
+            ++amp.live().changeCounter;
+            deliverStatus(id, amp.statusText());
+            settle();
+            ASSERT_FALSE(record(id).blnOn);
+        }
+        amp.dropNext(ProtocolConst::C_NUM_RETRAY, c.letter);
+        c.group(*control, id);
+        ASSERT_TRUE(record(id).udtGroupMissed.any());
+        amp.clearReceived(); // the tries lost
+        int asked = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            &*control, &ocxTeranox::AnsweredAgain, [&asked, id](qint16 who) { asked += who == id; });
+        for (int status = 1; status <= 2; ++status) {
+            answerStatus(id, amp.statusText());
+            settle();
+        }
+        QObject::disconnect(watch);
+        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed over what the groups give";
+        EXPECT_GE(asked, 1) << "the groups are asked to give it";
+        // The groups give what it missed.
+        c.group(*control, id);
+        EXPECT_FALSE(record(id).udtGroupMissed.any());
+        for (int status = 1; status <= 2; ++status) {
+            answerStatus(id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(setCommands(amp), QByteArray(1, c.letter)) << "the group's frame only";
+        EXPECT_TRUE(c.holds(amp.state()));
+        control->RemoveDevice(id);
+        settle();
+    }
+}
+
 // What was given a V/W amplifier while it did not answer goes as it answers
 // again: a mute first, the level next, then the switch-on and the unmute
 // last, each only once what precedes it was taken. Channel 1 is watched as
