@@ -239,6 +239,10 @@ int main(int argc, char **argv)
         // A group's fader taken by the R without processor, every answer
         // damaged: missed, it is given again once the R answers.
         plant(2, onAndPlaying, polls + b({0x0b, 6, 0x34, 0x08, 4, 2, 8, 8}) + polls + polls);
+        // As slave, a group's mute the R without processor missed, every try
+        // lost, while it stands by: only the group's mute is given it as it
+        // answers, not its record's power.
+        plant(1, b({1, 2, 2, 18, 1, 4, 1, 5}), polls + b({0x0b, 0, 0x34, 0x08, 0x14, 0}) + polls + polls);
         // A preset applied off line to each amplifier, muting channel 1 with
         // the power on, given as each answers as master and as slave (the R
         // without processor's input too); its levels 30 dB down, or 30.
