@@ -261,6 +261,13 @@ int main(int argc, char **argv)
                   + b({0x0e, 1, 1, 1, 0x0f, 2, 5, 3, 0x10, 0, 1, 6, 0x04, 0, 0x12, 0x34})               // own changes
                   + b({0x05, 1, 2, 0x06, 1, 6, 0x0b, 3, 0x12, 0x03, 2, 1, 0x09, 0x1f}) + preset + preset + preset
                   + preset + b({0x11, 0x40, 0x08, 3, 0x0f, 0x08, 2, 0x0f}) + polls + polls);
+        // A system loaded as master gives the V/W (its channels muted at
+        // the amplifier, the first at full) levels 14 dB down; channel 2's
+        // level asked again before its status, then on line as slave the
+        // unmute of every channel: only channel 2, whose level was asked,
+        // plays; the others keep the amplifier's mute.
+        plant(2, b({0x1f, 0x0f, 0, 2, 0, 3, 0, 4}),
+              polls + b({0x09, 0x02, 0x43, 7, 7, 7, 7, 7, 7, 0, 0, 0, 0, 0, 1, 7, 0x0a, 0x03, 0x02, 0, 0}));
         // As master, the V/W's levels taken, then another unit at its address,
         // off, its channels muted at other levels: the levels are believed
         // after their statuses keep showing otherwise, the channels muted.

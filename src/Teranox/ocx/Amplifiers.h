@@ -129,6 +129,10 @@ struct GivenSettings
     // A level the operator gave a muted V/W channel: the amplifier holds it,
     // the record keeps the channel's recorded level beside it.
     std::array<bool, kRows> aside{};
+    // A level the PC held only off line (or gave as master unconfirmed),
+    // no longer given since the control went on line as slave: the record
+    // shows it until the amplifier's first status replaces it with its own.
+    std::array<bool, kRows> dropped{};
 
     std::optional<qint32> &operator[](GivenRow r) { return row[static_cast<std::size_t>(r)]; }
     const std::optional<qint32> &operator[](GivenRow r) const { return row[static_cast<std::size_t>(r)]; }

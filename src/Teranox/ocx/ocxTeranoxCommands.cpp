@@ -94,6 +94,14 @@ bool levelPending(const Amplifiers &rec, int c)
            || rec.udtGroupMissed.volume.has_value();
 }
 
+// The channel's level the record shows is one the PC held only off line and
+// dropped going on line as slave: until the amplifier's first status, the
+// channel would play at whatever level the amplifier holds.
+bool levelDropped(const Amplifiers &rec, int c)
+{
+    return !rec.blnInitialized && rec.udtGiven.dropped[static_cast<std::size_t>(givenVolume(c))];
+}
+
 // Whether the test holds for the channel (0: for any channel).
 template <typename Test>
 bool anyChannel(const Amplifiers &rec, int channel, Test pending)
@@ -248,12 +256,19 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
             result = true;
             return;
         }
-        const bool waits = !blnMuteOn && m_blnOnLine && unmuteWaits(device(intIdDevice), intChannel);
+        // The operator's unmute of a channel whose level the record shows
+        // only from off line would play the amplifier's own level, which the
+        // operator never saw: that channel keeps its mute, and the others'
+        // unmute goes once the status came.
+        const bool unseen = !blnMuteOn && !blnGroupFunction && m_blnOnLine
+                            && anyChannel(device(intIdDevice), intChannel, levelDropped);
+        const bool waits = !blnMuteOn && m_blnOnLine && (unseen || unmuteWaits(device(intIdDevice), intChannel));
         const qint16 r =
             waits ? kNotSent : survive([&] { return proto().SetMute(intIdDevice, intChannel, blnMuteOn); });
         IncrementChangeCounter(intIdDevice, blnGroupFunction, r);
         for (int c = 1; c <= 6; ++c) {
-            if (named(c) && NoteGiven(intIdDevice, givenMute(c), blnMuteOn ? 1 : 0, r, blnGroupFunction))
+            if (named(c) && !(unseen && levelDropped(device(intIdDevice), c))
+                && NoteGiven(intIdDevice, givenMute(c), blnMuteOn ? 1 : 0, r, blnGroupFunction))
                 device(intIdDevice).Mute(c) = blnMuteOn;
         }
         hold.release();

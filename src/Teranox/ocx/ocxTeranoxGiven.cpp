@@ -213,6 +213,8 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
         return true;
     std::optional<qint32> &given = rec->udtGiven[row];
     const auto i = static_cast<std::size_t>(row);
+    // Given anew: the record no longer shows a level dropped going slave.
+    rec->udtGiven.dropped[i] = false;
     // A command of its own, not one sent again here, is asked afresh.
     if (!m_givingSettings.contains(intIdDevice)) {
         rec->udtGiven.resent[i] = false;
@@ -432,6 +434,7 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
         if (unmuteAtUnknownLevel && isTavo(rec) && rec.udtGiven.acked[i])
             clearRow(rec.udtGiven, f.row);
         // Given as a whole: nothing is waited for.
+        rec.udtGiven.dropped[i] = false;
         rec.udtGiven.acked[i] = false;
         rec.udtGiven.resent[i] = false;
         rec.udtGiven.misses[i] = 0;
@@ -453,11 +456,14 @@ void ocxTeranox::KeepAskedSettings(Amplifiers &rec)
     }
     // An unmute asked over a level the PC held only off line would play the
     // channel at whatever level the amplifier holds, which the operator never
-    // saw: the channel keeps its own mute.
+    // saw: the channel keeps its own mute. So it does for an unmute asked
+    // before the amplifier's first status shows that level (SetMute).
     for (int c = 1; c <= 6; ++c) {
         const GivenRow mute = givenMute(c);
-        if (dropped[static_cast<std::size_t>(givenVolume(c))] && rec.udtGiven[mute] == 0)
+        const auto volume = static_cast<std::size_t>(givenVolume(c));
+        if (dropped[volume] && rec.udtGiven[mute] == 0)
             clearRow(rec.udtGiven, mute);
+        rec.udtGiven.dropped[volume] = dropped[volume];
     }
 }
 

@@ -1210,6 +1210,84 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
     }
 }
 
+// The same once on line as slave: until the amplifier's first status the
+// record still shows the level given off line, which the amplifier's then
+// replaces. The operator's unmute asked meanwhile neither goes at once nor
+// once that status came, for a channel whose level was given off line; it
+// goes for the others, and after a level the operator gives again.
+TEST_F(StatusCheckTest, AnUnmuteAskedAsSlaveOverALevelGivenOffLineIsNotSent)
+{
+    enum class Then {
+        Unmute,      // the operator's unmute
+        Level,       // the operator's level on line, then the unmute
+        MasterAgain, // on line as master again (the channel muted off line), then the unmute
+        Group,       // a group's unmute, the group panel's to give
+    };
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        qint16 level; // as the operator gives it
+        Then then;
+        qint16 channel;  // the unmute's (0: both, the second one's level the amplifier's)
+        const char *sent; // the commands the amplifier takes, by letter, the statuses taken
+        bool plays;       // the first channel plays at last
+    };
+    const Case cases[] = {
+        {"an R", 90, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, Then::Unmute, 1, "", false},
+        {"a V/W", 91, Family::VW, Model::REAL_MODEL_V_Amplifier, 28, Then::Unmute, 1, "", false},
+        {"an R, both channels", 92, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, Then::Unmute, 0, "m", false},
+        {"an R, the level given again", 93, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, Then::Level, 1, "mv",
+         true},
+        {"an R, on line as master again", 94, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, Then::MasterAgain,
+         1, "mv", true},
+        {"an R, a group's unmute", 95, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, Then::Group, 1, "m", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetOnLine(false, false);
+        ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().mute[0] = true;
+        amp.state().mute[1] = c.channel == 0;
+        amp.state().volume[0] = 13;
+        control->SetVolume(c.id, 1, c.level);
+        if (c.then == Then::MasterAgain)
+            control->SetMute(c.id, 1, true);
+        control->SetOnLine(true, true);
+        if (c.then == Then::MasterAgain)
+            control->SetOnLine(true, false);
+        if (c.then == Then::Level)
+            control->SetVolume(c.id, 1, c.level);
+        control->SetMute(c.id, c.channel, false, c.then == Then::Group);
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(setCommands(amp), QByteArray(c.sent));
+        EXPECT_EQ(amp.state().mute[0], !c.plays);
+        EXPECT_EQ(record(c.id).Mute(1), !c.plays);
+        EXPECT_EQ(amp.state().volume[0], c.plays && c.then != Then::Group ? c.level : 13);
+        if (c.channel == 0) {
+            EXPECT_FALSE(amp.state().mute[1]);
+            EXPECT_FALSE(record(c.id).Mute(2));
+        }
+        if (!c.plays) {
+            // Once the status showed the channel's level, its unmute plays it.
+            amp.clearReceived();
+            control->SetMute(c.id, 1, false);
+            settle();
+            EXPECT_EQ(setCommands(amp), QByteArray("m"));
+            EXPECT_FALSE(amp.state().mute[0]);
+        }
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // Readings move from one read to the next and decide nothing: a status that
 // differs from the last one taken only in them is taken at once, and shows
 // them.
