@@ -1155,7 +1155,8 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
 // Off line a group's level is the PC's state as the operator's own is: going
 // on line as master gives it where the amplifier, never read, holds another,
 // and an unmute the operator asked before it goes after it, never at the
-// amplifier's own level.
+// amplifier's own level. A group's unmute off line is not given so: the
+// group panel gives again what a group holds.
 TEST_F(StatusCheckTest, AGroupsLevelGivenOffLineIsGivenAsMasterBeforeAnUnmute)
 {
     struct Case
@@ -1167,12 +1168,15 @@ TEST_F(StatusCheckTest, AGroupsLevelGivenOffLineIsGivenAsMasterBeforeAnUnmute)
         qint16 level; // as the group gives it
         quint8 wire;  // as the amplifier holds it
         bool unmute;  // the operator's unmute asked before it
+        bool groupUnmute = false; // the group's unmute instead of its level
     };
     const Case cases[] = {
         {"an R without processor", 90, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 19, 19, true},
         {"a V/W", 91, Family::VW, Model::REAL_MODEL_V_Amplifier, 20, 5, true},
         {"a TAVO", 92, Family::TAVO, Model::REAL_MODEL_TAVO, 6, 6, true},
         {"an R, the level alone", 93, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 19, 19, false},
+        // The channel keeps its own mute and level.
+        {"an R, a group's unmute", 94, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 3, 3, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1186,7 +1190,11 @@ TEST_F(StatusCheckTest, AGroupsLevelGivenOffLineIsGivenAsMasterBeforeAnUnmute)
         if (c.unmute) {
             ASSERT_TRUE(control->SetMute(c.id, 1, false));
         }
-        ASSERT_TRUE(control->SetVolumes(c.id, c.level, c.level, c.level, c.level, c.level, c.level, true));
+        if (c.groupUnmute) {
+            ASSERT_TRUE(control->SetMute(c.id, 0, false, true));
+        } else {
+            ASSERT_TRUE(control->SetVolumes(c.id, c.level, c.level, c.level, c.level, c.level, c.level, true));
+        }
         control->SetOnLine(true, false);
         amp.clearReceived();
         std::optional<quint8> unmutedAt;
@@ -1203,6 +1211,7 @@ TEST_F(StatusCheckTest, AGroupsLevelGivenOffLineIsGivenAsMasterBeforeAnUnmute)
         EXPECT_EQ(record(c.id).Volume(1), c.level);
         EXPECT_EQ(amp.state().mute[0], !c.unmute);
         EXPECT_EQ(record(c.id).Mute(1), !c.unmute);
+        EXPECT_EQ(amp.received('m'), c.unmute ? 1 : 0);
         if (c.unmute) {
             EXPECT_EQ(unmutedAt, std::optional<quint8>(c.wire)) << "unmuted at the group's level only";
         }
