@@ -252,6 +252,10 @@ int main(int argc, char **argv)
                 plant(0, b({0, 2, 0, 3, 0, 4, 0, 5}),
                       b({7, unit}) + preset + b({0x0a, mode == 1 ? 3 : 1}) + polls + polls);
         }
+        // Off line, the operator's unmute of the R without processor's muted
+        // channel 1, then a group's fader over it; on line as master the
+        // group's level goes before the unmute, never the R's own level.
+        plant(0, b({1, 2, 3, 3, 1, 4, 1, 5}), b({2, 1, 1, 8, 0x13, 0, 19}) + polls);
         // Everything in turn: group commands, a system loaded, another
         // control, a preset recalled at an amplifier, a unit swapped, faults
         // of every kind.

@@ -235,6 +235,13 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
                 rec->udtGiven.acked[i] = true;
             }
         }
+        // Off line no status will show it: it is given as the operator's own
+        // level off line is, as master where the amplifier holds another and
+        // before an unmute asked over it; as slave the amplifier's level
+        // replaces it, and that unmute is not sent to play the channel at a
+        // level the operator never saw.
+        if (isVolume(row) && !m_blnOnLine)
+            given = value;
         return true;
     }
     rec->udtGiven.set[i] = true;

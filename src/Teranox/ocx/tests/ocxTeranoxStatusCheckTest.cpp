@@ -1166,10 +1166,13 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
         qint16 level; // as the operator gives it
         bool offLine = true; // the level given off line, else on line as master
         bool mute = false;   // a mute asked over it instead, the channel playing
+        bool group = false;  // the level a group's
     };
     const Case cases[] = {
         {"an R without processor", 80, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1},
         {"a V/W", 81, Family::VW, Model::REAL_MODEL_V_Amplifier, 28},
+        {"an R, a group's level", 84, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, true, false, true},
+        {"a V/W, a group's level", 85, Family::VW, Model::REAL_MODEL_V_Amplifier, 28, true, false, true},
         // Asked on line, the level is the operator's: it goes, the unmute after it.
         {"an R, the level given on line", 82, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, false},
         // A mute never plays anything: it goes.
@@ -1186,7 +1189,9 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
         ampsim::Fault silent;
         silent.silent = true;
         amp.setFault(silent);
-        if (c.offLine)
+        if (c.offLine && c.group)
+            control->SetVolumes(c.id, c.level, c.level, c.level, c.level, c.level, c.level, true);
+        else if (c.offLine)
             control->SetVolume(c.id, 1, c.level);
         control->SetOnLine(true, false);
         if (!c.offLine)
@@ -1282,6 +1287,74 @@ TEST_F(StatusCheckTest, AnUnmuteAskedAsSlaveOverALevelGivenOffLineIsNotSent)
             settle();
             EXPECT_EQ(setCommands(amp), QByteArray("m"));
             EXPECT_FALSE(amp.state().mute[0]);
+        }
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
+// Off line a group's level is the PC's state as the operator's own is: going
+// on line as master gives it where the amplifier, never read, holds another,
+// and an unmute the operator asked before it goes after it, never at the
+// amplifier's own level. A group's unmute off line is not given so: the
+// group panel gives again what a group holds.
+TEST_F(StatusCheckTest, AGroupsLevelGivenOffLineIsGivenAsMasterBeforeAnUnmute)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        qint16 level; // as the group gives it
+        quint8 wire;  // as the amplifier holds it
+        bool unmute;  // the operator's unmute asked before it
+        bool groupUnmute = false; // the group's unmute instead of its level
+    };
+    const Case cases[] = {
+        {"an R without processor", 90, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 19, 19, true},
+        {"a V/W", 91, Family::VW, Model::REAL_MODEL_V_Amplifier, 20, 5, true},
+        {"a TAVO", 92, Family::TAVO, Model::REAL_MODEL_TAVO, 6, 6, true},
+        {"an R, the level alone", 93, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 19, 19, false},
+        // The channel keeps its own mute and level.
+        {"an R, a group's unmute", 94, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 3, 3, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetOnLine(false, false);
+        ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().mute[0] = true;
+        amp.state().volume[0] = 3;
+        amp.live().changeCounter = 100;
+        if (c.unmute) {
+            ASSERT_TRUE(control->SetMute(c.id, 1, false));
+        }
+        if (c.groupUnmute) {
+            ASSERT_TRUE(control->SetMute(c.id, 0, false, true));
+        } else {
+            ASSERT_TRUE(control->SetVolumes(c.id, c.level, c.level, c.level, c.level, c.level, c.level, true));
+        }
+        control->SetOnLine(true, false);
+        amp.clearReceived();
+        std::optional<quint8> unmutedAt;
+        amp.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &) {
+            if (!unmutedAt && !a.state().mute[0])
+                unmutedAt = a.state().volume[0];
+        });
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        amp.setRequestWatch({});
+        EXPECT_EQ(amp.state().volume[0], c.wire) << "given";
+        EXPECT_EQ(record(c.id).Volume(1), c.level);
+        EXPECT_EQ(amp.state().mute[0], !c.unmute);
+        EXPECT_EQ(record(c.id).Mute(1), !c.unmute);
+        EXPECT_EQ(amp.received('m'), c.unmute ? 1 : 0);
+        if (c.unmute) {
+            EXPECT_EQ(unmutedAt, std::optional<quint8>(c.wire)) << "unmuted at the group's level only";
         }
         control->RemoveDevice(c.id);
         settle();
