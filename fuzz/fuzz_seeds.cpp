@@ -232,6 +232,10 @@ int main(int argc, char **argv)
         // change counter lower: its own state is taken, the record read from
         // the unit before is never pushed onto it.
         plant(1, onAndPlaying, polls + b({0x10, 2, 0, 9}) + polls + polls);
+        // The same, the other unit's counter one lower, then the operator's
+        // level taken there: it shows the count the unit before showed last,
+        // behind the record's, with another input and level. Taken as well.
+        plant(1, onAndPlaying, polls + b({0x10, 2, 1, 3, 0, 2, 0, 15}) + polls + polls);
         // A TAVO's level taken before its first status, then a preset
         // recalled at it: unknown as slave, given again as master.
         for (const int mode : {1, 2})

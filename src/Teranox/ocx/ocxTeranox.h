@@ -851,8 +851,9 @@ private:
         bool settings = false;
         bool processor = false;
         // The change counter went back from what this amplifier showed
-        // before: another unit at the id, or the same one reset. What the
-        // record holds was never this amplifier's.
+        // before, or stood there while what it counts changed: another unit
+        // at the id, or the same one reset. What the record holds was never
+        // this amplifier's.
         bool counterWentBack = false;
     };
     bool StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn, QByteArray &strTaken, StatusHeld &held);

@@ -308,6 +308,17 @@ qint32 changeCounter(Family family, const QByteArray &text)
     return -1;
 }
 
+// Whether two statuses read otherwise in what the change counter counts.
+bool countedDiffer(Family family, const QByteArray &a, const QByteArray &b)
+{
+    const DecisionRows rows = rowsOf(family);
+    for (const DecisionRow *row = rows.begin; row != rows.end; ++row) {
+        if (row->group == DecisionRow::Settings && decided(*row, a) != decided(*row, b))
+            return true;
+    }
+    return false;
+}
+
 // What is taken of a status, row by row, against the last status taken
 // (`confirmed`, empty when nothing is) and the status before this one
 // (`before`, empty when none came since).
@@ -459,15 +470,22 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
         const qint32 counter = changeCounter(family, reading.text);
         // A counter gone back from what the amplifier itself showed (not
         // from the record's, which the PC's own frames move on) is a reset
-        // or another unit at the id: the decoder takes its state over.
+        // or another unit at the id: the decoder takes its state over. So
+        // is one that stood while what it counts changed: the amplifier
+        // counts each of those changes, whoever made it, so another unit
+        // showing the same count is no longer the one the record was of.
         const bool wentBack =
             counter >= 0 && m.counter >= 0 && counter != m.counter && !amplifierIsNewer(m.counter, counter);
+        const bool stoodChanged = counter == m.counter && countedDiffer(family, reading.text, m.decoded);
         if (wentBack)
             log(QStringLiteral("Change counter of device %1 went back").arg(intIdDevice), LogLevels::Debugging);
+        if (stoodChanged)
+            log(QStringLiteral("Change counter of device %1 stood while its settings changed").arg(intIdDevice),
+                LogLevels::Debugging);
         m.decoded = reading.text;
         m.counter = counter;
         strTaken = reading.text;
-        held = StatusHeld{reading.settingsHeld, reading.processorHeld, wentBack};
+        held = StatusHeld{reading.settingsHeld, reading.processorHeld, wentBack || stoodChanged};
     }
     if (!reading.pending) {
         DropQueued(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0); // asked to confirm: answered

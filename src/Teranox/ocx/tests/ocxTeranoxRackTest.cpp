@@ -283,6 +283,7 @@ enum class CounterKind {
     FactoryReset,
     SpareOfTheSameModel,
     SpareWithItsOwnProcessor,
+    SpareShowingTheSameCount,
     SpareAsMaster,
     SpareOfAnotherModel,
     SwapOffLineThenOnLine,
@@ -309,6 +310,8 @@ const CounterCase kCounters[] = {
     {"SpareOfTheSameModelWarming", CounterKind::SpareOfTheSameModel, 5, true},
     {"SpareWithItsOwnProcessorSteady", CounterKind::SpareWithItsOwnProcessor, 4, false},
     {"SpareWithItsOwnProcessorWarming", CounterKind::SpareWithItsOwnProcessor, 4, true},
+    {"SpareShowingTheSameCountSteady", CounterKind::SpareShowingTheSameCount, 4, false},
+    {"SpareShowingTheSameCountWarming", CounterKind::SpareShowingTheSameCount, 4, true},
     {"SpareAsMasterSteady", CounterKind::SpareAsMaster, 5, false},
     {"SpareAsMasterWarming", CounterKind::SpareAsMaster, 5, true},
     {"SpareOfAnotherModelSteady", CounterKind::SpareOfAnotherModel, 8, false},
@@ -376,6 +379,27 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
         };
         break;
     }
+    case CounterKind::SpareShowingTheSameCount: {
+        // The operator's level taken just before another unit is put in,
+        // which shows the count the unit before showed last, the level
+        // given, another input and another level on channel 2: its count
+        // stands behind the record's, yet nothing of the unit before is its.
+        const quint16 shown = amp(c.id).live().changeCounter;
+        EXPECT_TRUE(control->SetVolume(c.id, 1, 9));
+        ampsim::Amplifier &unit = spare(ampsim::Family::RSeries);
+        unit.state().hasDsp = true;
+        unit.loadFactorySettings();
+        unit.live().prefix = QByteArrayLiteral("R2");
+        unit.state().volume = {9, static_cast<quint8>(held.volume[1] == 2 ? 3 : 2)};
+        unit.selectInput(held.inputSelect == 3 ? 1 : 3);
+        unit.live().changeCounter = shown;
+        handled = [&] {
+            const Amplifiers &r = record(c.id);
+            return r.intV0 == 9 && r.intV1 == amp(c.id).state().volume[1]
+                   && static_cast<int>(r.InputSelection) == amp(c.id).state().inputSelect;
+        };
+        break;
+    }
     case CounterKind::SpareAsMaster:
         // Swapped while off line, then on line as master: the system the PC
         // holds goes to whatever unit answers at the id, not taken over.
@@ -419,7 +443,7 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
         EXPECT_EQ(amp(c.id).state().volume[0], c.kind == CounterKind::PcCommandAcross65535 ? 7 : 1) << "not pushed";
     }
     if (c.kind == CounterKind::FactoryReset || c.kind == CounterKind::SpareOfTheSameModel
-        || c.kind == CounterKind::SpareWithItsOwnProcessor) {
+        || c.kind == CounterKind::SpareWithItsOwnProcessor || c.kind == CounterKind::SpareShowingTheSameCount) {
         EXPECT_NE(amp(c.id).state().volume, held.volume) << "the record before not pushed";
         for (const char letter : {'p', 'm', 'v', 'w', 'R', 'Z'}) {
             EXPECT_EQ(amp(c.id).received(letter), 0) << "nothing set: " << letter;

@@ -1651,7 +1651,8 @@ TEST_F(StatusCheckTest, AStatusIsAskedAgainOnceBetweenTheDevicesOwnTurns)
     EXPECT_EQ(record(12).lngChangeCounter, amp.live().changeCounter);
 }
 
-// A change counter that goes back (a reset, another unit at the id) or wraps
+// A change counter that goes back (a reset, another unit at the id), stands
+// while what it counts changed (another unit showing the same count) or wraps
 // past 65535 is read like any other new decision: at the second status,
 // however the temperature moves, and then taken over: what the record holds
 // was the unit's before, never this one's, and is not pushed onto it.
@@ -1667,6 +1668,7 @@ TEST_F(StatusCheckTest, ACounterThatGoesBackOrWrapsIsReadAtTheSecondStatus)
     const QList<Case> cases = {
         {"reset 300 to 0", 300, 0, true},
         {"back by one", 100, 99, true},
+        {"stood at 100 while a level changed", 100, 100, true},
         {"wrapped 65535 to 0", 65535, 0, true},
         {"wrapped 65530 to 3", 65530, 3, true},
         {"up by one", 100, 101, true},
