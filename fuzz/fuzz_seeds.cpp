@@ -257,6 +257,11 @@ int main(int argc, char **argv)
                   + b({0x0e, 1, 1, 1, 0x0f, 2, 5, 3, 0x10, 0, 1, 6, 0x04, 0, 0x12, 0x34})               // own changes
                   + b({0x05, 1, 2, 0x06, 1, 6, 0x0b, 3, 0x12, 0x03, 2, 1, 0x09, 0x1f}) + preset + preset + preset
                   + preset + b({0x11, 0x40, 0x08, 3, 0x0f, 0x08, 2, 0x0f}) + polls + polls);
+        // As master, the line holds back every try of a TAVO's level until
+        // the volumes were taken after it, then lands them: the record must
+        // not claim the volumes' level where the amplifier holds the older.
+        plant(0, b({0, 2, 0xff, 0xff, 0xff, 0x0f, 0x1e, 0x1e}),
+              b({0x83, 0x6c, 0x69, 0x6d, 0, 0, 0xff, 0x16, 0x12, 0x01, 0x0f}));
         // As master, the V/W's levels taken, then another unit at its address,
         // off, its channels muted at other levels: the levels are believed
         // after their statuses keep showing otherwise, the channels muted.
