@@ -276,6 +276,11 @@ int main(int argc, char **argv)
         // plays; the others keep the amplifier's mute.
         plant(2, b({0x1f, 0x0f, 0, 2, 0, 3, 0, 4}),
               polls + b({0x09, 0x02, 0x43, 7, 7, 7, 7, 7, 7, 0, 0, 0, 0, 0, 1, 7, 0x0a, 0x03, 0x02, 0, 0}));
+        // As master, the line holds back every try of a TAVO's level until
+        // the volumes were taken after it, then lands them: the record must
+        // not claim the volumes' level where the amplifier holds the older.
+        plant(0, b({0, 2, 0xff, 0xff, 0xff, 0x0f, 0x1e, 0x1e}),
+              b({0x83, 0x6c, 0x69, 0x6d, 0, 0, 0xff, 0x16, 0x12, 0x01, 0x0f}));
         // As master, the V/W's levels taken, then another unit at its address,
         // off, its channels muted at other levels: the levels are believed
         // after their statuses keep showing otherwise, the channels muted.

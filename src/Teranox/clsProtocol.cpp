@@ -578,7 +578,11 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         CountRequest(intIdDevice);
         if (CountedSetting(bytCMD, strParameters) && intIdDevice >= 0 && intIdDevice <= ProtocolConst::NUM_MAX_DEVICE) {
             std::deque<SettingTries::Try> &awaited = m_settingTries[static_cast<std::size_t>(intIdDevice)].awaited;
-            awaited.push_back({bytCMD, route.channel->Identifier(), platform::GetTickCount()});
+            for (SettingTries::Try &t : awaited) {
+                if (LevelSuperseded(t, bytCMD, strParameters))
+                    t.superseded = true;
+            }
+            awaited.push_back({bytCMD, route.channel->Identifier(), platform::GetTickCount(), strParameters});
             if (awaited.size() > kMostAwaitedTries)
                 awaited.pop_front();
         }
@@ -704,6 +708,29 @@ bool clsProtocol::CountedSetting(quint8 bytCMD, const QByteArray &strParameters)
     return QByteArrayView("pmvwRZ").contains(static_cast<char>(bytCMD));
 }
 
+bool clsProtocol::LevelSuperseded(const SettingTries::Try &earlier, quint8 letter, const QByteArray &params)
+{
+    // A channel's level in a volume ("1" + two digits; channel 0 is every
+    // channel) or in the volumes (two digits a channel, from channel 1).
+    const auto level = [](quint8 l, const QByteArray &p, int channel) -> std::optional<QByteArray> {
+        if (l == 'v' && p.size() >= 3) {
+            const QByteArray named = p.chopped(2);
+            if (named == QByteArray::number(channel) || named == "0")
+                return p.right(2);
+        } else if (l == 'w' && p.size() >= 2 * channel) {
+            return p.mid(2 * (channel - 1), 2);
+        }
+        return std::nullopt;
+    };
+    for (int channel = 1; channel <= 6; ++channel) {
+        const std::optional<QByteArray> before = level(earlier.letter, earlier.params, channel);
+        const std::optional<QByteArray> after = level(letter, params, channel);
+        if (before && after && *before != *after)
+            return true;
+    }
+    return false;
+}
+
 quint64 clsProtocol::SettingFramesTaken(qint16 intIdDevice) const
 {
     if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
@@ -741,13 +768,18 @@ void clsProtocol::NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteA
     };
     while (!tries.awaited.empty() && tooLate(tries.awaited.front()))
         tries.awaited.pop_front();
-    const auto it = std::find_if(tries.awaited.begin(), tries.awaited.end(), [&](const SettingTries::Try &t) {
-        return t.letter == letter && t.channel == channel;
-    });
+    const auto mayBeOf = [&](const SettingTries::Try &t) { return t.letter == letter && t.channel == channel; };
+    const auto it = std::find_if(tries.awaited.begin(), tries.awaited.end(), mayBeOf);
     if (it == tries.awaited.end())
         return;
+    // An acknowledgement does not tell which try of its letter it answers:
+    // where one of them carried a level a later try changed, the amplifier
+    // may have taken that one last, and the PC's level is not what it holds.
+    const bool superseded = std::any_of(tries.awaited.begin(), tries.awaited.end(), [&](const SettingTries::Try &t) {
+        return mayBeOf(t) && t.superseded;
+    });
     tries.awaited.erase(it);
-    if (ProtocolFrame::CodificaACK(params, static_cast<qint16>(params.size())) == ProtocolConst::OK)
+    if (!superseded && ProtocolFrame::CodificaACK(params, static_cast<qint16>(params.size())) == ProtocolConst::OK)
         ++tries.taken;
 }
 

@@ -57,7 +57,10 @@ public:
     // its time-out (while a later request waits, or none), within
     // LateAckMs; a refused try, or one never acknowledged, never counts.
     // Each acknowledgement counts one try at most: a reply the line
-    // delivers twice counts once.
+    // delivers twice counts once. Nor does one that may be of a level try
+    // a later try gave another level since: held back on the line, it may
+    // have landed after the later one, and the amplifier holds the older
+    // level where the PC gave the newer.
     quint64 SettingFramesTaken(qint16 intIdDevice) const;
     static constexpr qint32 LateAckMs = 5000;
     // The device's counted tries still awaiting their acknowledgement,
@@ -371,7 +374,8 @@ private:
     static bool CountedSetting(quint8 bytCMD, const QByteArray &strParameters);
     // A reply of the device on the channel, in time or late: the
     // acknowledgement of the oldest try of its letter still awaited there,
-    // if it is one, counted when it tells the setting taken.
+    // if it is one, counted when it tells the setting taken and no try it
+    // may answer carried a level a later try changed.
     void NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteArray &params, const QString &channel);
     // Waits for the end of the request, times it out when no reply came, and
     // hands over its result and reply; the record is set back for the next.
@@ -427,7 +431,8 @@ private:
     bool m_blnUseSocket = false;
     std::array<udtDeviceCounter, kTotalsRow + 1> m_arrCounters{};
     // Each amplifier's counted setting tries not yet acknowledged (letter,
-    // channel, when sent), oldest first, and the tries it took.
+    // channel, when sent, what they carry), oldest first, and the tries it
+    // took.
     struct SettingTries
     {
         struct Try
@@ -435,11 +440,16 @@ private:
             quint8 letter = 0;
             QString channel;
             quint32 tick = 0;
+            QByteArray params;
+            bool superseded = false; // a later try gave one of its levels another value
         };
         std::deque<Try> awaited;
         quint64 taken = 0;
     };
     std::array<SettingTries, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingTries{};
+    // Whether a level try (volume or volumes) sets a channel's level to
+    // another value than a later try sets it.
+    static bool LevelSuperseded(const SettingTries::Try &earlier, quint8 letter, const QByteArray &params);
     QByteArray m_strLastSentPacket;
     // The frames of the poll's two requests (level meters and status, without
     // parameters) of each id 0 to 99, built once and shared by every send.

@@ -412,7 +412,8 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
 
 // A setting frame counts as taken once the amplifier acknowledges it, in
 // time or late, and once only; a refusal, silence, another reply or an
-// acknowledgement past the late limit counts nothing.
+// acknowledgement past the late limit counts nothing. Nor does one that may
+// answer a level try a later try gave another level: it may have landed last.
 TEST_F(ProtocolTest, ASettingFrameCountsAsTakenOnceItsAcknowledgementSaysSo)
 {
     struct Case
@@ -435,6 +436,36 @@ TEST_F(ProtocolTest, ASettingFrameCountsAsTakenOnceItsAcknowledgementSaysSo)
         {"past the late limit", 'v', "105",
          [](ampsim::Amplifier &a) { a.setReplyDelayMs(clsProtocol::LateAckMs + 100); }, clsProtocol::LateAckMs + 200, 0},
         {"a processor parameter set", 'x', "03H010001", [](ampsim::Amplifier &) {}, 0, 1},
+        // An earlier try whose acknowledgement comes after the row's own:
+        // two acknowledgements, of which one may be the earlier level's.
+        {"another level after a level acknowledged late", 'v', "105",
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(400); send('v', 21, "103", 120); a.setReplyDelayMs(20); }, 500, 1},
+        {"the volumes after a level acknowledged late", 'w', "050000000000",
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(400); send('v', 21, "103", 120); a.setReplyDelayMs(20); }, 500, 1},
+        {"a level after the volumes acknowledged late", 'v', "205",
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(400); send('w', 21, "030300000000", 120); a.setReplyDelayMs(20); }, 500, 1},
+        {"a level after every channel's acknowledged late", 'v', "205",
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(400); send('v', 21, "003", 120); a.setReplyDelayMs(20); }, 500, 1},
+        // Older tries lost ahead of the late one: whichever try each
+        // acknowledgement is taken for, neither vouches.
+        {"another level after tries lost and a level acknowledged late", 'v', "205",
+         [&](ampsim::Amplifier &a) {
+             a.dropNext(2);
+             send('v', 21, "103", 120);
+             send('v', 21, "103", 120);
+             a.setReplyDelayMs(400);
+             send('v', 21, "203", 120);
+             a.setReplyDelayMs(20);
+         },
+         500, 0},
+        {"the same level again after one acknowledged late", 'v', "105",
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(400); send('v', 21, "105", 120); a.setReplyDelayMs(20); }, 500, 2},
+        {"the volumes with the same level after a level acknowledged late", 'w', "050000000000",
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(400); send('v', 21, "105", 120); a.setReplyDelayMs(20); }, 500, 2},
+        {"another channel's level after a level acknowledged late", 'v', "205",
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(400); send('v', 21, "103", 120); a.setReplyDelayMs(20); }, 500, 2},
+        {"a mute after a level acknowledged late", 'm', "11",
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(400); send('v', 21, "103", 120); a.setReplyDelayMs(20); }, 500, 2},
         // Acknowledged too, but no setting the amplifier counts: it answers
         // no parameter set still awaited.
         {"a front panel lock after a parameter set unanswered", 'x', "00am1ABCDEF",

@@ -1124,6 +1124,92 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
     }
 }
 
+// The line holds back every try of a TAVO's level past the PC's next level,
+// and lands them after it: the amplifier holds the older level, its counter
+// moved by the PC's frames only, and their acknowledgements come within the
+// late limit. The record cannot tell which level it holds: unknown, made up,
+// nothing pushed. Landed before the next level is sent, or carrying the same
+// level, they leave the PC's level known.
+TEST_F(StatusCheckTest, ATavoLevelIsUnknownWhereAnOlderLevelOfThePcsLandsAfterTheNewer)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        qint16 older;              // the level whose tries the line holds back
+        bool volumes = false;      // the newer level goes with the volumes of every channel
+        bool landedBefore = false; // they land before the newer level is sent
+    };
+    const Case cases[] = {
+        {"another level after it", 90, 3},
+        {"the volumes after it", 91, 3, true},
+        {"the same level after it", 92, 6},
+        {"landed before the next level", 93, 3, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        QList<QByteArray> held;
+        ampsim::wire::FrameCutter cutter;
+        serial->towardsAmplifiers = [&](const QByteArray &bytes) {
+            QByteArray out;
+            for (const QByteArray &frame : cutter.feed(bytes)) {
+                if (ampsim::wire::decode(frame).command == 'v')
+                    held << frame;
+                else
+                    out += frame;
+            }
+            return out;
+        };
+        EXPECT_FALSE(control->SetVolume(c.id, 1, c.older));
+        serial->towardsAmplifiers = nullptr;
+        ASSERT_EQ(held.size(), ProtocolConst::C_NUM_RETRAY);
+        const auto land = [&] {
+            for (const QByteArray &frame : std::as_const(held)) {
+                for (const ampsim::Outgoing &o : amp.handle(ampsim::wire::decode(frame)))
+                    serial->injectLater(std::max(1, o.atMs), o.bytes);
+            }
+            settle();
+        };
+        if (c.landedBefore) {
+            land();
+            ASSERT_EQ(amp.state().volume[0], c.older);
+        }
+        ASSERT_TRUE(c.volumes ? control->SetVolumes(c.id, 6, 6, 6, 6, 6, 6) : control->SetVolume(c.id, 1, 6));
+        ASSERT_EQ(amp.state().volume[0], 6);
+        if (!c.landedBefore)
+            land();
+        const bool older = !c.landedBefore && c.older != 6;
+        ASSERT_EQ(amp.state().volume[0], older ? c.older : 6);
+        amp.clearReceived();
+        for (int i = 0; i < 2; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        // Past the time a try still awaited may be found taken.
+        clock->advance(clsProtocol::LateAckMs);
+        for (int i = 0; i < 2; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(record(c.id).lngChangeCounter, amp.live().changeCounter);
+        QByteArrayList unset;
+        QByteArrayList asked;
+        control->SavedSettingsMarks(c.id, unset, asked);
+        if (older) {
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
+            EXPECT_TRUE(unset.contains("Volume1")) << "made up";
+        } else {
+            EXPECT_EQ(record(c.id).Volume(1), 6);
+            EXPECT_FALSE(unset.contains("Volume1")) << "the PC's";
+        }
+        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
+        EXPECT_EQ(amp.state().volume[0], older ? c.older : 6);
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // A TAVO never read took the operator's unmute; going on line as master then
 // gives its record whole, where its level is made up. Muted at the
 // amplifier since (a preset recalled there), it is not unmuted again at a
