@@ -240,6 +240,11 @@ int main(int argc, char **argv)
         // recalled at it: unknown as slave, given again as master.
         for (const int mode : {1, 2})
             plant(mode, onAndPlaying, b({0, 3, 0, 6, 0x0f, 3, 1, 0}) + polls + polls);
+        // A TAVO's unmute taken before its first status, every answer lost,
+        // then a preset recalled at it that mutes the channel at a level of
+        // its own: not sent again as slave, given again as master.
+        for (const int mode : {1, 2})
+            plant(mode, onAndPlaying, b({0x0b, 0xf9, 0x72, 0x02, 3, 1, 0x0f, 3, 0x0f, 1}) + polls + polls);
         // A group's fader taken by the R without processor, every answer
         // damaged: missed, it is given again once the R answers.
         plant(2, onAndPlaying, polls + b({0x0b, 6, 0x34, 0x08, 4, 2, 8, 8}) + polls + polls);

@@ -277,8 +277,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         if (!held.settings) {
             const bool firstCount = !CounterWatched(id);
             onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
-            if (firstCount)
+            if (firstCount) {
                 JudgeLevelsTakenUnwatched(*rec);
+                JudgeUnmutesGivenUnwatched(*rec);
+            }
         }
 
         if (rec->blnInitialized && !held.settings) {

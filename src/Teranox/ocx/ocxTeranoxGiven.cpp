@@ -506,6 +506,19 @@ void ocxTeranox::JudgeLevelsTakenUnwatched(Amplifiers &rec)
         DropUnmutesAtUnknownLevels(rec);
 }
 
+void ocxTeranox::JudgeUnmutesGivenUnwatched(Amplifiers &rec)
+{
+    // An unmute whose acknowledgement was lost may have been taken, and the
+    // channel muted there after it (its panel, a preset recalled at it, at a
+    // level of its own): a counter first seen now cannot tell which came
+    // first. As slave the amplifier's own state prevails: sent again, the
+    // unmute would play a level nobody gave here. Where the PC holds a level
+    // for the channel that goes first, and the unmute after it. As master
+    // the PC's state is given again, in the same order.
+    if (!rec.blnChangedOnOffLine)
+        DropUnmutesAtUnknownLevels(rec);
+}
+
 void ocxTeranox::DropUnmutesAtUnknownLevels(Amplifiers &rec)
 {
     for (int c = 1; c <= std::clamp<int>(rec.intNChannel, 1, 6); ++c) {

@@ -1237,6 +1237,97 @@ TEST_F(StatusCheckTest, ATavoUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
     EXPECT_TRUE(record(78).Mute(1));
 }
 
+// An unmute whose acknowledgements were all lost before a TAVO's first
+// status may have been taken there, and the channel muted after it by a
+// preset recalled at the amplifier, at a level of its own: nothing tells
+// which came first. As slave, where the PC knows no level for the channel,
+// the unmute is not sent again: it would play the preset's level. Where the
+// PC holds a level for it (lost with it), that level goes first and the
+// unmute after it. As master the PC's state is given again, in that order.
+TEST_F(StatusCheckTest, ATavoUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePcKnows)
+{
+    enum class Level
+    {
+        None,        // none given
+        TakenBefore, // taken before the unmute
+        LostWithIt,  // lost on the way, the unmute held back behind it
+    };
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        bool master;
+        Level level;
+    };
+    const Case cases[] = {
+        {"as slave", 90, false, Level::None},
+        {"as master", 91, true, Level::None},
+        {"as master, its level taken before it", 92, true, Level::TakenBefore},
+        {"as slave, its level lost with it", 93, false, Level::LostWithIt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = addAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().mute[0] = true;
+        amp.state().volume[0] = 5;
+        amp.live().changeCounter = 100;
+        control->SetOnLine(true, !c.master);
+        if (c.level == Level::TakenBefore) {
+            ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+        }
+        if (c.level == Level::LostWithIt) {
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'v');
+            EXPECT_FALSE(control->SetVolume(c.id, 1, 6));
+        }
+        if (c.level == Level::LostWithIt) {
+            EXPECT_FALSE(control->SetMute(c.id, 1, false));
+            ASSERT_EQ(amp.received('m'), 0) << "held back behind its level";
+        } else {
+            // Taken, each acknowledgement damaged on the way back.
+            ampsim::Fault spoiled;
+            spoiled.corruptChecksum = true;
+            for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+                amp.queueFault(spoiled, 'm');
+            EXPECT_FALSE(control->SetMute(c.id, 1, false));
+            ASSERT_FALSE(amp.state().mute[0]);
+        }
+        settle();
+        // The preset recalled at the amplifier.
+        amp.state().mute[0] = true;
+        amp.state().volume[0] = 15;
+        ++amp.live().changeCounter;
+        amp.clearReceived();
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        QByteArray order;
+        for (const ampsim::Request &r : amp.requests()) {
+            if (r.command == 'v' || r.command == 'm')
+                order += r.command;
+        }
+        if (c.level == Level::None && !c.master) {
+            EXPECT_EQ(order, QByteArray()) << "nothing sent";
+            EXPECT_TRUE(amp.state().mute[0]);
+            EXPECT_TRUE(record(c.id).Mute(1));
+        } else if (c.level == Level::None) {
+            EXPECT_EQ(order, QByteArray("m")) << "given again";
+            EXPECT_FALSE(amp.state().mute[0]);
+            EXPECT_FALSE(record(c.id).Mute(1));
+        } else {
+            EXPECT_EQ(order, QByteArray("vm")) << "the level first";
+            EXPECT_FALSE(amp.state().mute[0]);
+            EXPECT_EQ(amp.state().volume[0], 6);
+            EXPECT_FALSE(record(c.id).Mute(1));
+            EXPECT_EQ(record(c.id).Volume(1), 6);
+        }
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // A level given off line is the PC's state, which the amplifier's replaces
 // when the control goes on line as slave. An unmute asked over it before the
 // amplifier answered is not sent then: it would play the channel at the
