@@ -245,6 +245,9 @@ int main(int argc, char **argv)
         // its own: not sent again as slave, given again as master.
         for (const int mode : {1, 2})
             plant(mode, onAndPlaying, b({0x0b, 0xf9, 0x72, 0x02, 3, 1, 0x0f, 3, 0x0f, 1}) + polls + polls);
+        // The same on the V/W, whose first status has no counter to tell.
+        for (const int mode : {1, 2})
+            plant(mode, onAndPlaying, b({0x0b, 0xf9, 0x38, 0x02, 0, 1, 0x0f, 0, 0x0f, 1}) + polls + polls);
         // A group's fader taken by the R without processor, every answer
         // damaged: missed, it is given again once the R answers.
         plant(2, onAndPlaying, polls + b({0x0b, 6, 0x34, 0x08, 4, 2, 8, 8}) + polls + polls);

@@ -701,9 +701,10 @@ private:
     // An unmute still to go to a channel whose level is unknown would play
     // it at a level nobody gave: the channel keeps its mute until one is.
     static void DropUnmutesAtUnknownLevels(Amplifiers &rec);
-    // At the first status that shows a TAVO's change counter, as slave: an
-    // unmute no acknowledgement confirmed may have been taken and undone
-    // there since; it goes only after a level the PC knows.
+    // At the first status that shows a TAVO's change counter, or at a V/W's
+    // first status, as slave: an unmute no acknowledgement confirmed may
+    // have been taken and undone there since; it goes only after a level
+    // the PC knows.
     static void JudgeUnmutesGivenUnwatched(Amplifiers &rec);
     // As master: the stored processor blocks count as the PC's, to be sent
     // where the amplifier holds others, when they were read once or written

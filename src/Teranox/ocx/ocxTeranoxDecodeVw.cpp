@@ -122,6 +122,10 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
     if (held.settings) {
         // Judged at a status that agrees on them.
     } else if (takenOver) {
+        // Judged before the levels read below count as known: an unmute
+        // the PC gave no level for may have been taken and the channel
+        // muted there since.
+        JudgeUnmutesGivenUnwatched(*rec);
         for (int c = 1; c <= 6; ++c) {
             rec->Volume(c) = vwVolume(s.byte(2 * c - 1));
             rec->Mute(c) = (mutes >> (c - 1) & 1) != 0;

@@ -510,8 +510,8 @@ void ocxTeranox::JudgeUnmutesGivenUnwatched(Amplifiers &rec)
 {
     // An unmute whose acknowledgement was lost may have been taken, and the
     // channel muted there after it (its panel, a preset recalled at it, at a
-    // level of its own): a counter first seen now cannot tell which came
-    // first. As slave the amplifier's own state prevails: sent again, the
+    // level of its own): a counter first seen now, or a V/W's first status,
+    // which has no counter, cannot tell which came first. As slave the amplifier's own state prevails: sent again, the
     // unmute would play a level nobody gave here. Where the PC holds a level
     // for the channel that goes first, and the unmute after it. As master
     // the PC's state is given again, in the same order.

@@ -1244,7 +1244,7 @@ TEST_F(StatusCheckTest, ATavoUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
 // the unmute is not sent again: it would play the preset's level. Where the
 // PC holds a level for it (lost with it), that level goes first and the
 // unmute after it. As master the PC's state is given again, in that order.
-TEST_F(StatusCheckTest, ATavoUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePcKnows)
+TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePcKnows)
 {
     enum class Level
     {
@@ -1258,16 +1258,23 @@ TEST_F(StatusCheckTest, ATavoUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelTh
         qint16 id;
         bool master;
         Level level;
+        Family family = Family::TAVO;
+        Model model = Model::REAL_MODEL_TAVO;
     };
     const Case cases[] = {
         {"as slave", 90, false, Level::None},
         {"as master", 91, true, Level::None},
         {"as master, its level taken before it", 92, true, Level::TakenBefore},
         {"as slave, its level lost with it", 93, false, Level::LostWithIt},
+        // A V/W has no counter at all: its first status cannot tell either.
+        {"a V/W as slave", 94, false, Level::None, Family::VW, Model::REAL_MODEL_V_Amplifier},
+        {"a V/W as master", 95, true, Level::None, Family::VW, Model::REAL_MODEL_V_Amplifier},
+        {"a V/W as slave, its level lost with it", 96, false, Level::LostWithIt, Family::VW,
+         Model::REAL_MODEL_V_Amplifier},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ampsim::Amplifier &amp = addAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
         amp.live().enabled = true;
         amp.state().power = true;
         amp.state().mute[0] = true;
@@ -1319,7 +1326,9 @@ TEST_F(StatusCheckTest, ATavoUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelTh
         } else {
             EXPECT_EQ(order, QByteArray("vm")) << "the level first";
             EXPECT_FALSE(amp.state().mute[0]);
-            EXPECT_EQ(amp.state().volume[0], 6);
+            if (c.family == Family::TAVO) {
+                EXPECT_EQ(amp.state().volume[0], 6);
+            }
             EXPECT_FALSE(record(c.id).Mute(1));
             EXPECT_EQ(record(c.id).Volume(1), 6);
         }
