@@ -296,6 +296,20 @@ int main(int argc, char **argv)
                                                   "38383838383838383838383838383838383838383838383838121212121212121212"
                                                   "12121212121212121212121212121238383838383838384038383838383838383838"
                                                   "38383838383838410f"));
+        // As master, a TAVO's unmute sent twice, its first acknowledgement
+        // late, then a system loaded: its first status comes before that
+        // acknowledgement, then a group's fader and a preset recalled at it.
+        // The record must not keep the fader's level where the preset's is.
+        seed("fuzz_promises", QByteArray::fromHex("020102010301040105120f08000f120408040f08080a0808010f0b0500026f00810c8613"
+                                                  "010108000f120408040f08080a0808010f0b05000200810c861301010203040506120f12"
+                                                  "040804ffffffffffffff06040012370501020601060b0312030208020f120f120f"));
+        // As slave, another unit at the TAVO's address before a status showed
+        // the PC's frames, then the operator's levels and presets recalled
+        // at it as often: the record must not keep the PC's level.
+        seed("fuzz_promises", QByteArray::fromHex("010202010301040105120f00030102010301040105000000030002602300050701451e08"
+                                                  "000000010a03120f0d03000237373737ce31cececece12bcbcbc0f000300062a00000200"
+                                                  "03002300050701451e08000000010a03120f0d03000237373737ce31cececececececece"
+                                                  "cececece3737373737010affffff0637370f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -790,7 +790,8 @@ private:
     // taken) still expected, how many of the oldest of them the counter
     // has counted, and what it counted beyond them while tries of the PC's
     // still await their acknowledgement. A batch no status has shown
-    // counted for a few statuses is no longer expected.
+    // counted for a few statuses is no longer expected. After a change the
+    // PC did not make it is measured afresh from that status.
     struct OwnSettingFrames
     {
         bool known = false;
@@ -804,6 +805,9 @@ private:
         std::deque<Batch> batches;
         quint64 counted = 0;
         quint64 owed = 0;
+        // Tries awaited when the count started: the counter may have counted
+        // them already, so their acknowledgements are no frames to come.
+        quint64 early = 0;
         // The counter before it went back at the last status: a late status
         // is followed by one that shows it again, a reset or another unit
         // at the id is not.

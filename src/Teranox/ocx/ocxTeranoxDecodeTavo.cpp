@@ -104,16 +104,26 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
 {
     OwnSettingFrames &own = m_ownSettingFrames[intIdDevice];
     const quint64 taken = proto().SettingFramesTaken(intIdDevice);
-    if (!own.known || taken < own.taken) {
-        // Measured from this status on.
+    const auto awaited = static_cast<quint64>(proto().SettingTriesAwaited(intIdDevice));
+    // Measured from this status on.
+    const auto startHere = [&] {
         own = OwnSettingFrames{};
         own.known = true;
         own.counter = counter;
         own.taken = taken;
+        own.early = awaited;
+    };
+    if (!own.known || taken < own.taken) {
+        startHere();
         return true;
     }
     quint64 fresh = taken - own.taken;
     own.taken = taken;
+    // Acknowledgements of tries the counter may have counted before it was
+    // measured from; one no longer awaited will not come.
+    const quint64 early = std::min(own.early, fresh);
+    fresh -= early;
+    own.early = std::min(own.early - early, awaited);
     // Acknowledgements that came after a status had counted their frames.
     const quint64 paid = std::min(own.owed, fresh);
     own.owed -= paid;
@@ -159,9 +169,13 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     // What the counter counted past the frames the amplifier acknowledged
     // is the PC's only while as many of its tries may still be found taken
     // (their acknowledgement late): past that, a change it did not make.
-    if (own.owed > static_cast<quint64>(proto().SettingTriesAwaited(intIdDevice))) {
+    if (own.owed > awaited)
         onlyOwn = false;
-        own.owed = 0;
+    // A change the PC did not make: what it took before cannot be told from
+    // it, and counts no more.
+    if (!onlyOwn) {
+        startHere();
+        return false;
     }
     for (OwnSettingFrames::Batch &b : own.batches)
         ++b.statuses;

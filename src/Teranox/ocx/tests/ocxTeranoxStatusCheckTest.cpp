@@ -1026,6 +1026,9 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         OnLineAgain,       // read, on line again, the level taken, the panel
         AnotherUnit,       // read with the PC's level and mute, another unit answers
         UnmuteLost,        // read, muted, an unmute lost on the way, the panel
+        ReaddedAckLate,    // a mute sent twice (its first acknowledgement late), removed and
+                           // added again, its first status, the level taken, the late
+                           // acknowledgement, the panel
     };
     struct Case
     {
@@ -1035,6 +1038,8 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         bool master = false;
         bool group = false; // the level a group's fader gave
         quint16 unitCounter = 20; // the other unit's change counter
+        bool unshown = false;     // no status showed the PC's level and mute before the other unit
+        bool firstTryLost = false; // the mute's first try lost, not late (a status once it may no longer come)
     };
     const Case cases[] = {
         {"before its first status, as slave", 70, Road::BeforeFirstStatus},
@@ -1047,6 +1052,15 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         // late status shows, but no status after it shows them again.
         {"another unit at the id, its counter as before the PC's frames", 77, Road::AnotherUnit, false, false, 100},
         {"an unmute lost, then the panel", 76, Road::UnmuteLost},
+        // The frames it took before cannot be told from the other unit's:
+        // the panel turned as often later is no frame of the PC's.
+        {"another unit at the id before a status showed the PC's frames", 78, Road::AnotherUnit, false, false, 20,
+         true},
+        // The first status may have counted the try whose acknowledgement
+        // comes after it.
+        {"removed and added again, a late acknowledgement after its first status", 79, Road::ReaddedAckLate},
+        {.name = "removed and added again, a try unanswered at its first status", .id = 80,
+         .road = Road::ReaddedAckLate, .firstTryLost = true},
     };
     const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
         for (int i = 0; i < n; ++i) {
@@ -1070,11 +1084,33 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         ampsim::Amplifier &amp = *added;
         if (c.road == Road::OnLineAgain)
             control->SetOnLine(true, false);
+        if (c.road == Road::ReaddedAckLate) {
+            ampsim::Fault late;
+            late.delayMs = 2000;
+            if (c.firstTryLost)
+                amp.dropNext(1, 'm');
+            else
+                amp.queueFault(late, 'm');
+            ASSERT_TRUE(control->SetMute(c.id, 1, true));
+            ASSERT_EQ(amp.received('m'), 2);
+            control->RemoveDevice(c.id);
+            settle();
+            control->AddDevice(c.id, Model::REAL_MODEL_TAVO);
+            control->Connect(c.id, true);
+            statuses(c, amp, 1);
+            ASSERT_TRUE(record(c.id).blnInitialized);
+            if (c.firstTryLost) {
+                clock->advance(clsProtocol::LateAckMs);
+                statuses(c, amp, 1);
+            }
+        }
         if (c.road == Road::AnotherUnit || c.road == Road::UnmuteLost) {
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
-            statuses(c, amp, 1);
+            if (!c.unshown)
+                statuses(c, amp, 1);
             ASSERT_TRUE(control->SetMute(c.id, 1, true));
-            statuses(c, amp, 1);
+            if (!c.unshown)
+                statuses(c, amp, 1);
             ASSERT_EQ(record(c.id).Volume(1), 6);
             ASSERT_TRUE(record(c.id).Mute(1));
         } else {
@@ -1085,6 +1121,12 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             EXPECT_FALSE(control->SetMute(c.id, 1, false));
             // Past the time its tries may yet be found taken.
             clock->advance(clsProtocol::LateAckMs);
+        }
+        if (c.road == Road::ReaddedAckLate) {
+            clock->advance(clsProtocol::LateAckMs);
+            settle();
+            statuses(c, amp, 1);
+            EXPECT_EQ(record(c.id).Volume(1), 6) << "the PC's, the counter moved by its frames only";
         }
         ASSERT_EQ(amp.state().volume[0], 6);
         amp.clearReceived();
@@ -1118,6 +1160,17 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         EXPECT_EQ(record(c.id).Mute(1), amp.state().mute[0]);
         if (c.road == Road::UnmuteLost) {
             EXPECT_TRUE(amp.state().mute[0]) << "kept muted";
+        }
+        if (c.unshown) {
+            // Set by the PC, then turned at the panel twice: unknown again.
+            ASSERT_TRUE(control->SetVolume(c.id, 1, 7));
+            for (const quint8 level : {3, 2}) {
+                amp.state().volume[0] = level;
+                ++amp.live().changeCounter;
+            }
+            statuses(c, amp, 1);
+            EXPECT_EQ(amp.state().volume[0], 2);
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown again";
         }
         control->RemoveDevice(c.id);
         settle();
