@@ -370,6 +370,12 @@ Reading readStatus(Family family, const QByteArray &now, const QByteArray &confi
         if (!known)
             return r; // a setting taken over or pushed on one read: hold
         (group == DecisionRow::Settings ? r.settingsHeld : r.processorHeld) = true;
+        // The processor's blocks route the input the settings select: they
+        // are not judged against the record's while the settings await a
+        // second status (that would send the record's input onto an
+        // amplifier whose own the PC does not know yet).
+        if (group == DecisionRow::Settings)
+            r.processorHeld = true;
         for (const DecisionRow *row = rows.begin; row != rows.end; ++row) {
             if (row->group == group)
                 copyRow(r.text, *row, confirmed);

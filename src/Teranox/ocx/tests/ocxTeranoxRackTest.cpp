@@ -284,6 +284,7 @@ enum class CounterKind {
     SpareOfTheSameModel,
     SpareWithItsOwnProcessor,
     SpareShowingTheSameCount,
+    SpareWhileASettingIsGiven,
     SpareAsMaster,
     SpareOfAnotherModel,
     SwapOffLineThenOnLine,
@@ -312,6 +313,7 @@ const CounterCase kCounters[] = {
     {"SpareWithItsOwnProcessorWarming", CounterKind::SpareWithItsOwnProcessor, 4, true},
     {"SpareShowingTheSameCountSteady", CounterKind::SpareShowingTheSameCount, 4, false},
     {"SpareShowingTheSameCountWarming", CounterKind::SpareShowingTheSameCount, 4, true},
+    {"SpareWhileASettingIsGivenSteady", CounterKind::SpareWhileASettingIsGiven, 4, false},
     {"SpareAsMasterSteady", CounterKind::SpareAsMaster, 5, false},
     {"SpareAsMasterWarming", CounterKind::SpareAsMaster, 5, true},
     {"SpareOfAnotherModelSteady", CounterKind::SpareOfAnotherModel, 8, false},
@@ -379,6 +381,31 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
         };
         break;
     }
+    case CounterKind::SpareWhileASettingIsGiven: {
+        // The operator's gains given between the unit's first two statuses:
+        // its settings never read alike twice, while its blocks do. Its
+        // input is its own all the same, not the unit's before.
+        ampsim::Amplifier &unit = spare(ampsim::Family::RSeries);
+        unit.state().hasDsp = true;
+        unit.loadFactorySettings();
+        unit.live().prefix = QByteArrayLiteral("R2");
+        unit.state().volume = {1, 2};
+        unit.selectInput(held.inputSelect == 3 ? 1 : 3);
+        unit.live().changeCounter = static_cast<quint16>(amp(c.id).live().changeCounter + 400);
+        const int asked = unit.received('S');
+        ASSERT_GE(msUntil([&] { return amp(c.id).received('S') > asked; }, 20 * int(period.value(c.id))), 0);
+        const Amplifiers &r = record(c.id);
+        EXPECT_TRUE(control->SetRSettings(c.id, static_cast<qint16>((r.intInputGain[0] + 1) % 8), r.intInputGain[1],
+                                          r.intMaxOutputVoltage[0], r.intMaxOutputVoltage[1], r.blnClipLimiter[0],
+                                          r.blnClipLimiter[1], r.blnGate[0], r.blnGate[1], r.intMaxMainsCurrent,
+                                          static_cast<qint16>(r.lngIdleTime)));
+        handled = [&] {
+            const Amplifiers &now = record(c.id);
+            return now.intV0 == 1 && now.intV1 == 2
+                   && static_cast<int>(now.InputSelection) == amp(c.id).state().inputSelect;
+        };
+        break;
+    }
     case CounterKind::SpareShowingTheSameCount: {
         // The operator's level taken just before another unit is put in,
         // which shows the count the unit before showed last, the level
@@ -443,9 +470,12 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
         EXPECT_EQ(amp(c.id).state().volume[0], c.kind == CounterKind::PcCommandAcross65535 ? 7 : 1) << "not pushed";
     }
     if (c.kind == CounterKind::FactoryReset || c.kind == CounterKind::SpareOfTheSameModel
-        || c.kind == CounterKind::SpareWithItsOwnProcessor || c.kind == CounterKind::SpareShowingTheSameCount) {
+        || c.kind == CounterKind::SpareWithItsOwnProcessor || c.kind == CounterKind::SpareShowingTheSameCount
+        || c.kind == CounterKind::SpareWhileASettingIsGiven) {
         EXPECT_NE(amp(c.id).state().volume, held.volume) << "the record before not pushed";
         for (const char letter : {'p', 'm', 'v', 'w', 'R', 'Z'}) {
+            if (letter == 'R' && c.kind == CounterKind::SpareWhileASettingIsGiven)
+                continue; // the operator's
             EXPECT_EQ(amp(c.id).received(letter), 0) << "nothing set: " << letter;
         }
         for (const ampsim::Request &r : amp(c.id).requests()) {
