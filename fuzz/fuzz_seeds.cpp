@@ -310,6 +310,12 @@ int main(int argc, char **argv)
                                                   "000000010a03120f0d03000237373737ce31cececece12bcbcbc0f000300062a00000200"
                                                   "03002300050701451e08000000010a03120f0d03000237373737ce31cececececececece"
                                                   "cececece3737373737010affffff0637370f"));
+        // As slave, another unit at the R with processor's address, its
+        // counter far ahead, its settings changed by the PC's R settings
+        // before a second status agreed on them: its processor blocks are
+        // not judged against the record (the input they route) meanwhile.
+        seed("fuzz_promises", QByteArray::fromHex("0102420103010405010c0000000006120f0d03001237373737373338383838383a3a3a3a"
+                                                  "3a3a3a3a3a3a03010401050c000000616d337838383838383838383838123738126368616e6e656c0f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
