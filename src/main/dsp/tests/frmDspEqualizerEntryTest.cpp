@@ -26,7 +26,7 @@ std::shared_ptr<DspSettings> threeFilters()
 
 TEST_F(EqualizerTest, TypedFrequenciesSnapUpToTheGridWithinTheAdmittedRange)
 {
-    const LocaleScope english(QLocale(QLocale::English));
+    const LocaleScope english{QLocale(QLocale::English)};
     openOn(threeFilters());
     struct Row
     {
@@ -231,7 +231,7 @@ TEST_F(EqualizerTest, SlidersAndTheirBoxesReachTheAmplifierInEveryLocale)
 
 TEST_F(EqualizerTest, OnlyNumberCharactersReachTheBoxes)
 {
-    const LocaleScope english(QLocale(QLocale::English));
+    const LocaleScope english{QLocale(QLocale::English)};
     openOn(threeFilters());
     clickRow(3);
     QLineEdit *g = box("txtGainVal");
