@@ -352,7 +352,20 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
             GivenSettings &noted = device(intIdDevice).udtGiven;
             noted.aside[static_cast<std::size_t>(row)] = aside && noted[row].has_value();
         }
+        // A group's level the amplifier missed is replaced on this channel
+        // only: the others still owe it, and an unmute over one of them must
+        // wait until it is taken. It is given them as the operator's own
+        // level is, except where the operator gave one since (a group's
+        // level replaces those given before it).
+        const std::optional<qint16> groupLevel = device(intIdDevice).udtGroupMissed.volume;
         noteMissed(device(intIdDevice).udtGroupMissed.volume, intValue, false, ReachedAmplifier(r), m_blnOnLine);
+        if (channel && groupLevel && !device(intIdDevice).udtGroupMissed.volume) {
+            const qint16 level = vw ? ocx_replies::vwVolume(vwWireSet(*groupLevel)) : *groupLevel;
+            for (qint16 c = 1; c <= channelsOf(device(intIdDevice)); ++c) {
+                if (c != intChannel && !device(intIdDevice).udtGiven[givenVolume(c)])
+                    NoteGiven(intIdDevice, givenVolume(c), level, kNotSent);
+            }
+        }
         result = finish(r);
     });
     return result;

@@ -1536,20 +1536,45 @@ TEST_F(StatusCheckTest, AnUnmuteAskedAsSlaveOverALevelGivenOffLineIsNotSent)
 // on line as master gives it where the amplifier, never read, holds another,
 // and an unmute the operator asked before it goes after it, never at the
 // amplifier's own level. A group's unmute off line is not given so: the
-// group panel gives again what a group holds.
+// group panel gives again what a group holds. Nor is an unmute given at the
+// amplifier's own level where the group's level, given once on line, did
+// not reach it: the operator's level of another channel, taken since, is
+// that channel's alone.
 TEST_F(StatusCheckTest, AGroupsLevelGivenOffLineIsGivenAsMasterBeforeAnUnmute)
 {
+    // How the group's level goes on line, before the amplifier's first status.
+    enum class OnLine
+    {
+        No,
+        // Held back behind mutes given off line on channels 2 and 3 (which
+        // the amplifier holds), then the operator's levels of those two
+        // channels, held back too.
+        BehindMutes,
+        // Its frames lost, then the operator's level of every channel, taken.
+        LostThenEveryChannel,
+        // Its status read first, the group's frames lost, then the
+        // operator's level of channel 1, taken.
+        ReadLostThenOwn,
+    };
     struct Case
     {
         const char *name;
         qint16 id;
         Family family;
         Model model;
-        qint16 level; // as the group gives it
+        qint16 level; // as the group gives it off line; channel 1's in the end
         quint8 wire;  // as the amplifier holds it
         bool unmute;  // the operator's unmute asked before it
         bool groupUnmute = false; // the group's unmute instead of its level
+        OnLine onLine = OnLine::No;
+        std::array<quint8, 3> others{}; // channels 2 to 4 in the end
     };
+    // The group's level and the operator's on line, as given (V/W
+    // attenuation) and held.
+    constexpr qint16 kGroup = 20;
+    constexpr qint16 kSecond = 10, kThird = 16, kEvery = 24;
+    constexpr quint8 kSecondWire = 10, kThirdWire = 7, kEveryWire = 3;
+    constexpr qint16 kOwn = 9;
     const Case cases[] = {
         {"an R without processor", 90, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 19, 19, true},
         {"a V/W", 91, Family::VW, Model::REAL_MODEL_V_Amplifier, 20, 5, true},
@@ -1557,6 +1582,12 @@ TEST_F(StatusCheckTest, AGroupsLevelGivenOffLineIsGivenAsMasterBeforeAnUnmute)
         {"an R, the level alone", 93, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 19, 19, false},
         // The channel keeps its own mute and level.
         {"an R, a group's unmute", 94, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 3, 3, false, true},
+        {"a V/W, the level on line behind mutes, others' levels after it", 95, Family::VW,
+         Model::REAL_MODEL_V_Amplifier, kGroup, 5, true, false, OnLine::BehindMutes, {kSecondWire, kThirdWire, 5}},
+        {"a V/W, the level on line lost, every channel's after it", 96, Family::VW, Model::REAL_MODEL_V_Amplifier,
+         kEvery, kEveryWire, true, false, OnLine::LostThenEveryChannel, {kEveryWire, kEveryWire, kEveryWire}},
+        {"a TAVO read, the level on line lost, its own after it", 97, Family::TAVO, Model::REAL_MODEL_TAVO, kOwn,
+         kOwn, false, false, OnLine::ReadLostThenOwn},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1567,28 +1598,69 @@ TEST_F(StatusCheckTest, AGroupsLevelGivenOffLineIsGivenAsMasterBeforeAnUnmute)
         amp.state().mute[0] = true;
         amp.state().volume[0] = 3;
         amp.live().changeCounter = 100;
+        if (c.family == Family::VW && c.onLine != OnLine::No) {
+            amp.state().channels = 4;
+            amp.state().mute = {true, true, true, true};
+            amp.state().volume = {3, 3, 3, 3};
+        }
         if (c.unmute) {
             ASSERT_TRUE(control->SetMute(c.id, 1, false));
         }
+        if (c.onLine == OnLine::BehindMutes) {
+            ASSERT_TRUE(control->SetMute(c.id, 2, true));
+            ASSERT_TRUE(control->SetMute(c.id, 3, true));
+        }
+        if (c.onLine != OnLine::No)
+            control->SetOnLine(true, false);
+        if (c.onLine == OnLine::ReadLostThenOwn) {
+            for (int i = 0; i < 2; ++i) {
+                deliverStatus(c.id, amp.statusText());
+                settle();
+            }
+            ASSERT_EQ(record(c.id).lngChangeCounter, amp.live().changeCounter) << "its counter watched";
+        }
+        if (c.onLine == OnLine::LostThenEveryChannel || c.onLine == OnLine::ReadLostThenOwn)
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'w');
         if (c.groupUnmute) {
             ASSERT_TRUE(control->SetMute(c.id, 0, false, true));
+        } else if (c.onLine != OnLine::No) {
+            ASSERT_FALSE(control->SetVolumes(c.id, kGroup, kGroup, kGroup, kGroup, kGroup, kGroup, true));
+            ASSERT_TRUE(record(c.id).udtGroupMissed.volume) << "missed";
         } else {
             ASSERT_TRUE(control->SetVolumes(c.id, c.level, c.level, c.level, c.level, c.level, c.level, true));
         }
-        control->SetOnLine(true, false);
+        if (c.onLine == OnLine::BehindMutes) {
+            control->SetVolume(c.id, 2, kSecond);
+            control->SetVolume(c.id, 3, kThird);
+            ASSERT_EQ(amp.received('v'), 0) << "held back behind the mutes";
+        }
+        if (c.onLine == OnLine::LostThenEveryChannel) {
+            ASSERT_TRUE(control->SetVolume(c.id, 0, kEvery));
+        }
+        if (c.onLine == OnLine::ReadLostThenOwn) {
+            ASSERT_TRUE(control->SetVolume(c.id, 1, kOwn));
+        }
+        if (c.onLine == OnLine::No)
+            control->SetOnLine(true, false);
         amp.clearReceived();
         std::optional<quint8> unmutedAt;
         amp.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &) {
             if (!unmutedAt && !a.state().mute[0])
                 unmutedAt = a.state().volume[0];
         });
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             deliverStatus(c.id, amp.statusText());
             settle();
         }
         amp.setRequestWatch({});
         EXPECT_EQ(amp.state().volume[0], c.wire) << "given";
         EXPECT_EQ(record(c.id).Volume(1), c.level);
+        if (c.onLine != OnLine::No) {
+            for (int ch = 2; ch <= amp.state().channels; ++ch)
+                EXPECT_EQ(amp.state().volume[static_cast<std::size_t>(ch - 1)],
+                          c.others[static_cast<std::size_t>(ch - 2)])
+                    << "channel " << ch;
+        }
         EXPECT_EQ(amp.state().mute[0], !c.unmute);
         EXPECT_EQ(record(c.id).Mute(1), !c.unmute);
         EXPECT_EQ(amp.received('m'), c.unmute ? 1 : 0);
