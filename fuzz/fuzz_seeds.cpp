@@ -316,6 +316,13 @@ int main(int argc, char **argv)
         // not judged against the record (the input they route) meanwhile.
         seed("fuzz_promises", QByteArray::fromHex("0102420103010405010c0000000006120f0d03001237373737373338383838383a3a3a3a"
                                                   "3a3a3a3a3a3a03010401050c000000616d337838383838383838383838123738126368616e6e656c0f"));
+        // As master, a system loaded gives the V/W mutes and unmutes; a
+        // group's fader, held back behind the mutes before its first status,
+        // then the operator's levels of the muted channels: the first of
+        // them taken as it answers leaves the other channels owing the
+        // group's level, which goes before their unmutes.
+        seed("fuzz_promises", QByteArray::fromHex("021f02000f03000004120f09024307079307070700000001070a0302ff34333031ff"
+                                                  "ffffffffff060000000001000000000000000000000000000000000003020000"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
