@@ -323,6 +323,22 @@ int main(int argc, char **argv)
         // group's level, which goes before their unmutes.
         seed("fuzz_promises", QByteArray::fromHex("021f02000f03000004120f09024307079307070700000001070a0302ff34333031ff"
                                                   "ffffffffff060000000001000000000000000000000000000000000003020000"));
+        // As master, the R with processor's unmute of every channel taken,
+        // every acknowledgement damaged, then a preset recalled at it that
+        // mutes its channels at levels of their own: the counter runs ahead,
+        // its settings are taken over, and the unmute is not sent again
+        // over the preset's levels.
+        seed("fuzz_promises", QByteArray::fromHex("020102010301040105120f08000f120408010f3033303430300b010f0b05000202030405"
+                                                  "061200000034010f020f0e0101010f0205030400120f120f120f000034010f020f0e0101"
+                                                  "010f020503100301060400120f120f120f"));
+        // As slave, the R with processor's unmute taken before its first
+        // status, then another unit at its address, muted at other levels,
+        // and on line as master: the unmute taken is not given again over a
+        // level the record only made up.
+        seed("fuzz_promises", QByteArray::fromHex("020102010301045c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c24242424242424247efef9"
+                                                  "02daf9120f0d333535353534efefef8181013e3e2424232424243e3e3e3e3e3e3e3e3e3e"
+                                                  "ffffffffffffc2ffffffffffffffffffffffffff00000000000000003a30303133393533"
+                                                  "c531343233351237371263683a616e6e656c0f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -701,6 +701,12 @@ private:
     // An unmute still to go to a channel whose level is unknown would play
     // it at a level nobody gave: the channel keeps its mute until one is.
     static void DropUnmutesAtUnknownLevels(Amplifiers &rec);
+    // Where the amplifier's settings are taken over (a change the PC did not
+    // make, or another unit): an unmute still to go was asked over the
+    // record's level, and may have been taken and undone there since. Over
+    // another level the amplifier (as `held` says) holds now, the channel
+    // keeps its mute, unless a level given goes first.
+    static void DropUnmutesOverOtherLevels(Amplifiers &rec, const Amplifiers &held);
     // At the first status that shows a TAVO's change counter, or at a V/W's
     // first status, as slave: an unmute no acknowledgement confirmed may
     // have been taken and undone there since; it goes only after a level

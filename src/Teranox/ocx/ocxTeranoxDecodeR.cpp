@@ -243,6 +243,9 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
                 || held.counterWentBack) {
                 rec->blnInitialized = false; // taken over below
                 ForgetTaken(*rec);
+                // Nor does an unmute no acknowledgement confirmed play a
+                // level the amplifier took since.
+                DropUnmutesOverOtherLevels(*rec, amp);
                 if (held.counterWentBack)
                     AvoidDspSettingsOverwrite(id);
                 rec = &device(id);

@@ -436,9 +436,9 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
             rec.udtGiven[f.row] = f.read(rec);
             rec.udtGiven.asked[i] = false;
         }
-        // Nor is a TAVO's unmute it took given again: it may have been muted
-        // there since, at a level nobody gave here.
-        if (unmuteAtUnknownLevel && isTavo(rec) && rec.udtGiven.acked[i])
+        // Nor is an unmute it took given again: it may have been muted there
+        // since, at a level nobody gave here.
+        if (unmuteAtUnknownLevel && rec.udtGiven.acked[i])
             clearRow(rec.udtGiven, f.row);
         // Given as a whole: nothing is waited for.
         rec.udtGiven.dropped[i] = false;
@@ -524,6 +524,15 @@ void ocxTeranox::DropUnmutesAtUnknownLevels(Amplifiers &rec)
     for (int c = 1; c <= std::clamp<int>(rec.intNChannel, 1, 6); ++c) {
         const GivenRow mute = givenMute(c);
         if (rec.udtGiven[mute] == 0 && madeUp(rec, givenVolume(c)))
+            clearRow(rec.udtGiven, mute);
+    }
+}
+
+void ocxTeranox::DropUnmutesOverOtherLevels(Amplifiers &rec, const Amplifiers &held)
+{
+    for (int c = 1; c <= std::clamp<int>(rec.intNChannel, 1, 6); ++c) {
+        const GivenRow mute = givenMute(c);
+        if (rec.udtGiven[mute] == 0 && !rec.udtGiven[givenVolume(c)] && held.Volume(c) != rec.Volume(c))
             clearRow(rec.udtGiven, mute);
     }
 }

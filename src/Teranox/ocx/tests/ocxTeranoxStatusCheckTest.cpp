@@ -376,11 +376,18 @@ TEST_F(StatusCheckTest, ACommandTheAmplifierNeverTookLeavesTheCountersInStep)
         qint16 id;
         char letter;
         std::function<bool(ocxTeranox &, qint16)> command;
+        // The level its panel turns channel 1 to as well (0: left alone),
+        // and whether the tries after the command's own are lost too.
+        quint8 panelLevel = 0;
+        bool everyTryLost = true;
     };
     const Case cases[] = {
         {"level", 70, 'v', [](ocxTeranox &c, qint16 id) { return c.SetVolume(id, 1, 40); }},
         {"levels", 71, 'w', [](ocxTeranox &c, qint16 id) { return c.SetVolumes(id, 30, 31, 0, 0, 0, 0); }},
         {"mute", 72, 'm', [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 1, true); }},
+        // A mute still to go goes over any level the amplifier took since.
+        {"mute, its level turned at the panel", 75, 'm', [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 1, true); },
+         30, false},
         {"power", 73, 'p', [](ocxTeranox &c, qint16 id) { return c.SetOnOff(id, false); }},
         {"R settings", 74, 'R',
          [](ocxTeranox &c, qint16 id) { return c.SetRSettings(id, 3, 3, 30, 35, false, false, false, false, 9, 5); }},
@@ -389,12 +396,14 @@ TEST_F(StatusCheckTest, ACommandTheAmplifierNeverTookLeavesTheCountersInStep)
         SCOPED_TRACE(c.name);
         ampsim::Amplifier &amp = knownAmplifier(c.id);
         const qint32 counter = amp.live().changeCounter;
-        amp.dropNext(100, c.letter);
+        amp.dropNext(c.everyTryLost ? 100 : ProtocolConst::C_NUM_RETRAY, c.letter);
         c.command(*control, c.id);
         settle();
         ASSERT_EQ(amp.live().changeCounter, counter) << "never taken";
         EXPECT_EQ(record(c.id).lngChangeCounter, counter) << "in step with the amplifier";
         amp.state().mute[1] = true; // at its panel
+        if (c.panelLevel != 0)
+            amp.state().volume[0] = c.panelLevel;
         ++amp.live().changeCounter;
         for (int i = 0; i < 5; ++i) {
             deliverStatus(c.id, amp.statusText());
@@ -402,6 +411,9 @@ TEST_F(StatusCheckTest, ACommandTheAmplifierNeverTookLeavesTheCountersInStep)
         }
         EXPECT_TRUE(amp.state().mute[1]) << "its panel's mute stays";
         EXPECT_TRUE(record(c.id).Mute(2)) << "and is the record's";
+        if (c.letter == 'm' && !c.everyTryLost) {
+            EXPECT_TRUE(amp.state().mute[0]) << "the mute asked goes again";
+        }
         // What was asked goes again (levels one by one); nothing else.
         EXPECT_EQ(setCommands(amp).replace(c.letter, "").replace(c.letter == 'w' ? 'v' : c.letter, ""), QByteArray())
             << "nothing pushed";
@@ -1263,31 +1275,47 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownWhereAnOlderLevelOfThePcsLandsAfterTh
     }
 }
 
-// A TAVO never read took the operator's unmute; going on line as master then
-// gives its record whole, where its level is made up. Muted at the
-// amplifier since (a preset recalled there), it is not unmuted again at a
-// level nobody gave.
-TEST_F(StatusCheckTest, ATavoUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
+// An amplifier never read took the operator's unmute; going on line as
+// master then gives its record whole, where its level is made up. Muted at
+// the amplifier since (a preset recalled there, or another unit at its
+// address), it is not unmuted again at a level nobody gave.
+TEST_F(StatusCheckTest, AnUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
 {
-    ampsim::Amplifier &amp = addAmplifier(78, Family::TAVO, Model::REAL_MODEL_TAVO);
-    amp.live().enabled = true;
-    amp.state().power = true;
-    amp.state().mute[0] = true;
-    amp.live().changeCounter = 100;
-    ASSERT_TRUE(control->SetMute(78, 1, false));
-    ASSERT_FALSE(amp.state().mute[0]);
-    control->SetOnLine(true, false);
-    amp.state().mute[0] = true;
-    amp.state().volume[0] = 15;
-    ++amp.live().changeCounter;
-    amp.clearReceived();
-    for (int i = 0; i < 3; ++i) {
-        deliverStatus(78, amp.statusText());
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+    };
+    const Case cases[] = {
+        {"a TAVO", 78, Family::TAVO, Model::REAL_MODEL_TAVO},
+        {"an R", 79, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().mute[0] = true;
+        amp.live().changeCounter = 100;
+        ASSERT_TRUE(control->SetMute(c.id, 1, false));
+        ASSERT_FALSE(amp.state().mute[0]);
+        control->SetOnLine(true, false);
+        amp.state().mute[0] = true;
+        amp.state().volume[0] = 15;
+        ++amp.live().changeCounter;
+        amp.clearReceived();
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(amp.received('m'), 0);
+        EXPECT_TRUE(amp.state().mute[0]);
+        EXPECT_TRUE(record(c.id).Mute(1));
+        control->RemoveDevice(c.id);
         settle();
     }
-    EXPECT_EQ(amp.received('m'), 0);
-    EXPECT_TRUE(amp.state().mute[0]);
-    EXPECT_TRUE(record(78).Mute(1));
 }
 
 // An unmute whose acknowledgements were all lost before a TAVO's first
@@ -1297,6 +1325,9 @@ TEST_F(StatusCheckTest, ATavoUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
 // the unmute is not sent again: it would play the preset's level. Where the
 // PC holds a level for it (lost with it), that level goes first and the
 // unmute after it. As master the PC's state is given again, in that order.
+// So for an R whose statuses the PC read before, once its counter runs
+// ahead of the record's, master or slave: the amplifier's settings are taken
+// over, and its level with them.
 TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePcKnows)
 {
     enum class Level
@@ -1313,6 +1344,10 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         Level level;
         Family family = Family::TAVO;
         Model model = Model::REAL_MODEL_TAVO;
+        // Its status read before the unmute: the record holds its level.
+        bool read = false;
+        // The level the preset recalled at the amplifier holds.
+        quint8 presetLevel = 15;
     };
     const Case cases[] = {
         {"as slave", 90, false, Level::None},
@@ -1324,6 +1359,16 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         {"a V/W as master", 95, true, Level::None, Family::VW, Model::REAL_MODEL_V_Amplifier},
         {"a V/W as slave, its level lost with it", 96, false, Level::LostWithIt, Family::VW,
          Model::REAL_MODEL_V_Amplifier},
+        {"an R read, as master", 86, true, Level::None, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true},
+        {"an R read, as slave", 87, false, Level::None, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true},
+        // The level the PC set is replaced by the preset's, as the unmute may be.
+        {"an R read, as master, its level taken before it", 88, true, Level::TakenBefore, Family::RSeries,
+         Model::REAL_MODEL_R3_Amplifier, true},
+        {"an R read, as master, its level lost with it", 89, true, Level::LostWithIt, Family::RSeries,
+         Model::REAL_MODEL_R3_Amplifier, true},
+        // The level the unmute was asked over: it plays no other.
+        {"an R read, as master, the preset at its level", 85, true, Level::None, Family::RSeries,
+         Model::REAL_MODEL_R3_Amplifier, true, 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1334,6 +1379,15 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         amp.state().volume[0] = 5;
         amp.live().changeCounter = 100;
         control->SetOnLine(true, !c.master);
+        if (c.read) {
+            // As slave the first statuses are taken once two agree.
+            for (int i = 0; i < 3 && !record(c.id).blnInitialized; ++i) {
+                deliverStatus(c.id, amp.statusText());
+                settle();
+            }
+            ASSERT_TRUE(record(c.id).blnInitialized);
+            ASSERT_EQ(record(c.id).Volume(1), 5);
+        }
         if (c.level == Level::TakenBefore) {
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
         }
@@ -1356,7 +1410,7 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         settle();
         // The preset recalled at the amplifier.
         amp.state().mute[0] = true;
-        amp.state().volume[0] = 15;
+        amp.state().volume[0] = c.presetLevel;
         ++amp.live().changeCounter;
         amp.clearReceived();
         for (int i = 0; i < 3; ++i) {
@@ -1368,7 +1422,8 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
             if (r.command == 'v' || r.command == 'm')
                 order += r.command;
         }
-        if (c.level == Level::None && !c.master) {
+        const bool replaced = c.read && c.level != Level::LostWithIt && c.presetLevel != 5;
+        if ((c.level == Level::None && !c.master) || replaced) {
             EXPECT_EQ(order, QByteArray()) << "nothing sent";
             EXPECT_TRUE(amp.state().mute[0]);
             EXPECT_TRUE(record(c.id).Mute(1));
@@ -1379,7 +1434,7 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         } else {
             EXPECT_EQ(order, QByteArray("vm")) << "the level first";
             EXPECT_FALSE(amp.state().mute[0]);
-            if (c.family == Family::TAVO) {
+            if (c.family != Family::VW) {
                 EXPECT_EQ(amp.state().volume[0], 6);
             }
             EXPECT_FALSE(record(c.id).Mute(1));
