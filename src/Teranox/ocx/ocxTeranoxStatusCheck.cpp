@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <span>
 
 using namespace ocx_replies;
 
@@ -346,18 +347,22 @@ const GivenAt kRGivenAt[] = {
     {GivenRow::IdleTime, {Row::Field, 47, 4}},
 };
 
-// Whether a setting reads otherwise in `now` than in `before` (both decoded,
-// of the same shape) that the PC gave nothing of in between. The counter
-// cannot tell it: the PC's frames move the record's count on whether the
-// amplifier counted them or not, and another unit may show any count. An
-// R's only: a V/W counts nothing and its record is pushed back, a TAVO's
-// counter is weighed against the PC's frames it took.
+// The settings judged so: an R's. A V/W counts nothing and its record is
+// pushed back; a TAVO's counter is weighed against the PC's frames it took.
+std::span<const GivenAt> givenAtOf(Family family)
+{
+    return family == Family::R ? std::span<const GivenAt>(kRGivenAt) : std::span<const GivenAt>();
+}
+
+// Whether a setting reads otherwise in `now` than in `before` (both decoded)
+// that the PC gave nothing of in between. The counter cannot tell it: the
+// PC's frames move the record's count on whether the amplifier counted them
+// or not, and another unit may show any count. A setting that one of them
+// lacks (another length, another unit) reads otherwise too.
 bool changedUngiven(Family family, const QByteArray &now, const QByteArray &before,
                     const std::array<bool, GivenSettings::kRows> &given)
 {
-    if (family != Family::R)
-        return false;
-    for (const GivenAt &at : kRGivenAt) {
+    for (const GivenAt &at : givenAtOf(family)) {
         if (!given[static_cast<std::size_t>(at.given)] && decided(at.row, now) != decided(at.row, before))
             return true;
     }
@@ -532,7 +537,6 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
         // setting awaits a second status, what the PC gives meanwhile counts
         // for the status that takes it.
         const bool changedThere = !reading.settingsHeld && !m.decoded.isEmpty()
-                                  && shapeOf(family, m.decoded) == shapeOf(family, reading.text)
                                   && changedUngiven(family, reading.text, m.decoded, m.given);
         if (!reading.settingsHeld)
             m.given = {};
