@@ -339,6 +339,14 @@ int main(int argc, char **argv)
                                                   "02daf9120f0d333535353534efefef8181013e3e2424232424243e3e3e3e3e3e3e3e3e3e"
                                                   "ffffffffffffc2ffffffffffffffffffffffffff00000000000000003a30303133393533"
                                                   "c531343233351237371263683a616e6e656c0f"));
+        // As slave, another unit at the R with processor's address whose count
+        // stands between the one the unit before showed last and the
+        // record's, which the PC's levels and standby moved on: channel 2's
+        // mute, which the PC never gave, reads otherwise there. Its state is
+        // taken, the record never pushed onto it.
+        seed("fuzz_promises", QByteArray::fromHex("006000020003000f122b050703410f1e0f1e0fb87709006062000000230003005e5e2a001e"
+                                                  "11a2010a5e5e5e5e5e5e5e5e5e03120f120f5e5e5e5ecb5e5e5e5e5e5e6062000000230003"
+                                                  "005e5e2a001e11a2010a5e5e5e5e5e5e5e19000000000000005e5e5e5e5e5e5e5e5e5e5e5e5e"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -870,6 +870,10 @@ private:
         // at the id, or the same one reset. What the record holds was never
         // this amplifier's.
         bool counterWentBack = false;
+        // A setting changed since the status before that the PC gave none
+        // of since: changed there (its panel, another control, another unit
+        // whose count shows no more than the PC's frames explain), taken over.
+        bool changedThere = false;
     };
     bool StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn, QByteArray &strTaken, StatusHeld &held);
     // What the status being decoded holds back (none for a decoder called directly).
@@ -935,6 +939,10 @@ private:
         // last status, whole or damaged.
         std::optional<quint32> heardAt;
         std::optional<quint32> statusHeardAt;
+        // The settings the PC gave since the status whose settings were
+        // judged last (sent or not): a change there may be the PC's own, one
+        // elsewhere is the amplifier's, whatever its counter shows.
+        std::array<bool, GivenSettings::kRows> given{};
     };
     QHash<qint16, StatusMemory> m_statusMemory;
     // The queue's request of the device's channel put first (ocxTeranoxQueue.cpp);

@@ -239,10 +239,16 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             // record holds was read from or given to the unit before, and is
             // never written onto this one, as slave or master. Only what the
             // operator asked and no amplifier took is still to go.
-            if ((amplifierIsNewer(rec->lngChangeCounter, counter) && !rec->blnChangedOnOffLine)
-                || held.counterWentBack) {
+            const bool counted =
+                (amplifierIsNewer(rec->lngChangeCounter, counter) && !rec->blnChangedOnOffLine) || held.counterWentBack;
+            // So is a setting changed there that the PC gave nothing of since
+            // the status before, whatever the count (another unit's may show
+            // no more than the PC's frames explain). What the PC gave since
+            // is no word of the amplifier's: taken, it is waited for still.
+            if (counted || held.changedThere) {
                 rec->blnInitialized = false; // taken over below
-                ForgetTaken(*rec);
+                if (counted)
+                    ForgetTaken(*rec);
                 // Nor does an unmute no acknowledgement confirmed play a
                 // level the amplifier took since.
                 DropUnmutesOverOtherLevels(*rec, amp);

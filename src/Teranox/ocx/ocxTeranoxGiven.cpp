@@ -213,6 +213,9 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
         return true;
     std::optional<qint32> &given = rec->udtGiven[row];
     const auto i = static_cast<std::size_t>(row);
+    // A status that shows the row changed may show the PC's frame.
+    if (const auto memory = m_statusMemory.find(intIdDevice); memory != m_statusMemory.end())
+        memory->given[i] = true;
     // Given anew: the record no longer shows a level dropped going slave.
     rec->udtGiven.dropped[i] = false;
     // A command of its own, not one sent again here, is asked afresh.

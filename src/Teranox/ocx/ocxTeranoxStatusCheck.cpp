@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <span>
 
 using namespace ocx_replies;
 
@@ -319,6 +320,55 @@ bool countedDiffer(Family family, const QByteArray &a, const QByteArray &b)
     return false;
 }
 
+// Where an R status shows each setting the PC gives, one by one (the
+// decision rows above take the mutes, the gains, the switches together).
+struct GivenAt
+{
+    GivenRow given;
+    DecisionRow row;
+};
+
+const GivenAt kRGivenAt[] = {
+    {GivenRow::Power, {Row::Bits, 13, 2, 0x02}},
+    {GivenRow::Mute1, {Row::Bits, 7, 2, 0x01}},
+    {GivenRow::Mute2, {Row::Bits, 7, 2, 0x02}},
+    {GivenRow::Volume1, {Row::Field, 3, 2}},
+    {GivenRow::Volume2, {Row::Field, 5, 2}},
+    {GivenRow::InputGain1, {Row::Field, 27, 2}},
+    {GivenRow::InputGain2, {Row::Field, 29, 2}},
+    {GivenRow::MaxOutputVoltage1, {Row::Field, 31, 2}},
+    {GivenRow::MaxOutputVoltage2, {Row::Field, 33, 2}},
+    {GivenRow::MaxMainsCurrent, {Row::Field, 35, 2}},
+    {GivenRow::ClipLimiter1, {Row::Bits, 37, 2, 0x01}},
+    {GivenRow::ClipLimiter2, {Row::Bits, 37, 2, 0x02}},
+    {GivenRow::Gate1, {Row::Bits, 37, 2, 0x04}},
+    {GivenRow::Gate2, {Row::Bits, 37, 2, 0x08}},
+    {GivenRow::InputSelection, {Row::Field, 45, 2}},
+    {GivenRow::IdleTime, {Row::Field, 47, 4}},
+};
+
+// The settings judged so: an R's. A V/W counts nothing and its record is
+// pushed back; a TAVO's counter is weighed against the PC's frames it took.
+std::span<const GivenAt> givenAtOf(Family family)
+{
+    return family == Family::R ? std::span<const GivenAt>(kRGivenAt) : std::span<const GivenAt>();
+}
+
+// Whether a setting reads otherwise in `now` than in `before` (both decoded)
+// that the PC gave nothing of in between. The counter cannot tell it: the
+// PC's frames move the record's count on whether the amplifier counted them
+// or not, and another unit may show any count. A setting that one of them
+// lacks (another length, another unit) reads otherwise too.
+bool changedUngiven(Family family, const QByteArray &now, const QByteArray &before,
+                    const std::array<bool, GivenSettings::kRows> &given)
+{
+    for (const GivenAt &at : givenAtOf(family)) {
+        if (!given[static_cast<std::size_t>(at.given)] && decided(at.row, now) != decided(at.row, before))
+            return true;
+    }
+    return false;
+}
+
 // What is taken of a status, row by row, against the last status taken
 // (`confirmed`, empty when nothing is) and the status before this one
 // (`before`, empty when none came since).
@@ -483,6 +533,13 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
         const bool wentBack =
             counter >= 0 && m.counter >= 0 && counter != m.counter && !amplifierIsNewer(m.counter, counter);
         const bool stoodChanged = counter == m.counter && countedDiffer(family, reading.text, m.decoded);
+        // Judged against the last status whose settings were: while a new
+        // setting awaits a second status, what the PC gives meanwhile counts
+        // for the status that takes it.
+        const bool changedThere = !reading.settingsHeld && !m.decoded.isEmpty()
+                                  && changedUngiven(family, reading.text, m.decoded, m.given);
+        if (!reading.settingsHeld)
+            m.given = {};
         if (wentBack)
             log(QStringLiteral("Change counter of device %1 went back").arg(intIdDevice), LogLevels::Debugging);
         if (stoodChanged)
@@ -491,7 +548,9 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
         m.decoded = reading.text;
         m.counter = counter;
         strTaken = reading.text;
-        held = StatusHeld{reading.settingsHeld, reading.processorHeld, wentBack || stoodChanged};
+        if (changedThere)
+            log(QStringLiteral("Settings of device %1 changed at the amplifier").arg(intIdDevice), LogLevels::Debugging);
+        held = StatusHeld{reading.settingsHeld, reading.processorHeld, wentBack || stoodChanged, changedThere};
     }
     if (!reading.pending) {
         DropQueued(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0); // asked to confirm: answered

@@ -284,6 +284,7 @@ enum class CounterKind {
     SpareOfTheSameModel,
     SpareWithItsOwnProcessor,
     SpareShowingTheSameCount,
+    SpareBetweenTheCounts,
     SpareWhileASettingIsGiven,
     SpareAsMaster,
     SpareOfAnotherModel,
@@ -313,6 +314,8 @@ const CounterCase kCounters[] = {
     {"SpareWithItsOwnProcessorWarming", CounterKind::SpareWithItsOwnProcessor, 4, true},
     {"SpareShowingTheSameCountSteady", CounterKind::SpareShowingTheSameCount, 4, false},
     {"SpareShowingTheSameCountWarming", CounterKind::SpareShowingTheSameCount, 4, true},
+    {"SpareBetweenTheCountsSteady", CounterKind::SpareBetweenTheCounts, 4, false},
+    {"SpareBetweenTheCountsWarming", CounterKind::SpareBetweenTheCounts, 4, true},
     {"SpareWhileASettingIsGivenSteady", CounterKind::SpareWhileASettingIsGiven, 4, false},
     {"SpareAsMasterSteady", CounterKind::SpareAsMaster, 5, false},
     {"SpareAsMasterWarming", CounterKind::SpareAsMaster, 5, true},
@@ -427,6 +430,37 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
         };
         break;
     }
+    case CounterKind::SpareBetweenTheCounts: {
+        // Channel 2's level given and shown, then two levels of channel 1,
+        // then another unit put in that shows one change more than the unit
+        // before showed last: its count stands between that and the
+        // record's, which counts the PC's frames. Its channel 2 reads
+        // another level, which the PC gave none of since: the unit's own.
+        const qint16 level2 = static_cast<qint16>(held.volume[1] == 5 ? 6 : 5);
+        EXPECT_TRUE(control->SetVolume(c.id, 2, level2));
+        const int asked = amp(c.id).received('S');
+        ASSERT_GE(msUntil([&] { return amp(c.id).received('S') >= asked + 2; }, 20 * int(period.value(c.id))), 0);
+        ASSERT_EQ(record(c.id).intV1, level2);
+        const quint16 shown = amp(c.id).live().changeCounter;
+        EXPECT_TRUE(control->SetVolume(c.id, 1, 9));
+        EXPECT_TRUE(control->SetVolume(c.id, 1, 8));
+        ampsim::Amplifier &unit = spare(ampsim::Family::RSeries);
+        unit.state().hasDsp = true;
+        unit.loadFactorySettings();
+        unit.live().prefix = QByteArrayLiteral("R2");
+        // All else as the unit before held it: channel 2 tells alone.
+        unit.state().volume = {8, static_cast<quint8>(level2 + 1)};
+        unit.state().power = held.power;
+        unit.state().mute = held.mute;
+        unit.state().r = held.r;
+        unit.selectInput(held.inputSelect);
+        unit.live().changeCounter = static_cast<quint16>(shown + 1);
+        handled = [&, level2] {
+            const Amplifiers &r = record(c.id);
+            return r.intV0 == 8 && r.intV1 == level2 + 1;
+        };
+        break;
+    }
     case CounterKind::SpareAsMaster:
         // Swapped while off line, then on line as master: the system the PC
         // holds goes to whatever unit answers at the id, not taken over.
@@ -471,7 +505,7 @@ TEST_P(CounterTest, HandledWithinTwoPolls)
     }
     if (c.kind == CounterKind::FactoryReset || c.kind == CounterKind::SpareOfTheSameModel
         || c.kind == CounterKind::SpareWithItsOwnProcessor || c.kind == CounterKind::SpareShowingTheSameCount
-        || c.kind == CounterKind::SpareWhileASettingIsGiven) {
+        || c.kind == CounterKind::SpareBetweenTheCounts || c.kind == CounterKind::SpareWhileASettingIsGiven) {
         EXPECT_NE(amp(c.id).state().volume, held.volume) << "the record before not pushed";
         for (const char letter : {'p', 'm', 'v', 'w', 'R', 'Z'}) {
             if (letter == 'R' && c.kind == CounterKind::SpareWhileASettingIsGiven)

@@ -511,7 +511,9 @@ TEST_F(StatusCheckTest, WhatWaitsForTheAmplifierToAnswerIsWhatItHasNotTaken)
 
 // A command the amplifier took shows in its next status before a second
 // status agrees on it: that status holds the setting the record has (the PC
-// gave it), and nothing is sent again, in every family.
+// gave it), and nothing is sent again, in every family. The setting the
+// statuses then show changed is the PC's, not one changed at the amplifier:
+// nothing is taken over.
 TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
 {
     struct Case
@@ -539,6 +541,16 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
          [](const Amplifiers &r) { return r.Mute(1); }},
         {"R standby", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'p', standby,
          [](const Amplifiers &r) { return !r.blnOn; }},
+        {"R group mute", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'm',
+         [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 2, true, true); },
+         [](const Amplifiers &r) { return r.Mute(2); }},
+        {"R settings", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'R',
+         [](ocxTeranox &c, qint16 id) { return c.SetRSettings(id, 5, 6, 31, 36, true, false, true, true, 10, 7); },
+         [](const Amplifiers &r) {
+             return r.intInputGain[0] == 5 && r.intInputGain[1] == 6 && r.intMaxOutputVoltage[0] == 31
+                    && r.intMaxOutputVoltage[1] == 36 && r.intMaxMainsCurrent == 10 && r.blnClipLimiter[0]
+                    && !r.blnClipLimiter[1] && r.blnGate[0] && r.blnGate[1];
+         }},
         {"TAVO mute", Family::TAVO, Model::REAL_MODEL_TAVO, 'm', mute,
          [](const Amplifiers &r) { return r.Mute(1); }},
     };
@@ -551,6 +563,7 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
         settle();
         for (int status = 1; status <= 3; ++status) {
             answerStatus(id, amp.statusText());
+            EXPECT_EQ(events.count(QStringLiteral("StatusManuallyChanged"), id), 0) << "status " << status;
             settle();
             EXPECT_TRUE(c.shown(record(id))) << "status " << status;
         }
