@@ -323,6 +323,12 @@ int main(int argc, char **argv)
         // group's level, which goes before their unmutes.
         seed("fuzz_promises", QByteArray::fromHex("021f02000f03000004120f09024307079307070700000001070a0302ff34333031ff"
                                                   "ffffffffff060000000001000000000000000000000000000000000003020000"));
+        // As master, a system loaded while the line delivers the V/W's
+        // setting frames late: both tries of one channel's level answered
+        // while the next channels' levels wait, before their unmutes.
+        seed("fuzz_promises", QByteArray::fromHex("ffffff0c60620000620002000000000f240a01120f12616c30303030303030303030313435"
+                                                  "3534323439303538313634323632363812000800f7fbffffffff7fffff6368611f1f1f1f"
+                                                  "1f1f1f1f1f1fffffffffffffffff3102000302000300041e11010a01120f120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
