@@ -347,6 +347,12 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("006000020003000f122b050703410f1e0f1e0fb87709006062000000230003005e5e2a001e"
                                                   "11a2010a5e5e5e5e5e5e5e5e5e03120f120f5e5e5e5ecb5e5e5e5e5e5e6062000000230003"
                                                   "005e5e2a001e11a2010a5e5e5e5e5e5e5e19000000000000005e5e5e5e5e5e5e5e5e5e5e5e5e"));
+        // As master, a system loaded while the line delivers the V/W's
+        // setting frames late: both tries of one channel's level answered
+        // while the next channels' levels wait, before their unmutes.
+        seed("fuzz_promises", QByteArray::fromHex("ffffff0c60620000620002000000000f240a01120f12616c30303030303030303030313435"
+                                                  "3534323439303538313634323632363812000800f7fbffffffff7fffff6368611f1f1f1f"
+                                                  "1f1f1f1f1f1fffffffffffffffff3102000302000300041e11010a01120f120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -369,7 +369,18 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         const qint16 answered = T->IDDevice() == ProtocolConst::C_BROADCAST_ID ? replyId : T->IDDevice();
         if (answered >= 0 && answered < kTotalsRow)
             m_badReplies[static_cast<size_t>(answered)] = 0;
+        const bool inDoubt = AckInDoubt(replyId, replyLetter, channel->Identifier());
         NoteSettingAck(replyId, replyLetter, params, channel->Identifier());
+        if (inDoubt) {
+            // The acknowledgement names no frame: taken for this level's, a
+            // late one of an earlier level would let the unmute after it
+            // play the amplifier's own level. The try ends at once, neither
+            // taken nor lost, and a status tells what the amplifier holds.
+            T->setTrasmissionInProgress(false);
+            T->setParametriRitorno(params);
+            T->setUltimoEsito(ProtocolConst::UNCONFIRMED);
+            return std::nullopt;
+        }
     }
     T->setTrasmissionInProgress(false);
     T->setParametriRitorno(params);
@@ -585,6 +596,13 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
             awaited.push_back({bytCMD, route.channel->Identifier(), platform::GetTickCount(), strParameters});
             if (awaited.size() > kMostAwaitedTries)
                 awaited.pop_front();
+            if (bytCMD == 'v' || bytCMD == 'w') {
+                std::deque<SettingTries::Try> &unanswered =
+                    m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
+                unanswered.push_back(awaited.back());
+                if (unanswered.size() > kMostAwaitedTries)
+                    unanswered.pop_front();
+            }
         }
 
         const std::shared_ptr<TrasmissionStatus> T = route.channel->TxStatus();
@@ -781,6 +799,32 @@ void clsProtocol::NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteA
     tries.awaited.erase(it);
     if (!superseded && ProtocolFrame::CodificaACK(params, static_cast<qint16>(params.size())) == ProtocolConst::OK)
         ++tries.taken;
+}
+
+bool clsProtocol::AckInDoubt(qint16 intIdDevice, quint8 letter, const QString &channel)
+{
+    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
+        return false;
+    std::deque<SettingTries::Try> &tries = m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
+    const quint32 now = platform::GetTickCount();
+    // Past this a try's acknowledgement is no longer expected.
+    std::erase_if(tries, [&](const SettingTries::Try &t) {
+        return platform::tickElapsed(t.tick, now) > static_cast<quint32>(LateAckMs);
+    });
+    const auto ofLetter = [&](const SettingTries::Try &t) { return t.letter == letter && t.channel == channel; };
+    const auto current = std::find_if(tries.rbegin(), tries.rend(), ofLetter);
+    if (current == tries.rend())
+        return false;
+    // An earlier try of the same frame answered late tells the same: the
+    // amplifier took that frame either way.
+    const bool inDoubt = std::any_of(std::next(current), tries.rend(), [&](const SettingTries::Try &t) {
+        return ofLetter(t) && t.params != current->params;
+    });
+    // A doubtful acknowledgement answers no try for sure: each may still be
+    // answered late.
+    if (!inDoubt)
+        tries.erase(std::next(current).base());
+    return inDoubt;
 }
 
 void clsProtocol::CountRequest(qint16 intIdDevice)

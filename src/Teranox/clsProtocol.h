@@ -377,6 +377,11 @@ private:
     // if it is one, counted when it tells the setting taken and no try it
     // may answer carried a level a later try changed.
     void NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteArray &params, const QString &channel);
+    // Whether the acknowledgement of the level request in flight (the
+    // newest try of its letter on the channel) may be the late one of an
+    // earlier try of another frame of that letter, which ends the request
+    // UNCONFIRMED; when it is surely the request's own, the try is answered.
+    bool AckInDoubt(qint16 intIdDevice, quint8 letter, const QString &channel);
     // Waits for the end of the request, times it out when no reply came, and
     // hands over its result and reply; the record is set back for the next.
     qint16 AwaitReply(const std::shared_ptr<CommChannel> &channel, qint16 intIdDevice, QByteArray &strReturnParam,
@@ -414,8 +419,8 @@ private:
     void DispatchReply(const QByteArray &frame, const QByteArray &params, qint16 id,
                        const std::shared_ptr<CommChannel> &channel, WaitScope &scope);
 
-    // Sends a command until a try returns OK or `tries` were made, and gives
-    // the last try's code (0 if none).
+    // Sends a command until a try returns OK or UNCONFIRMED or `tries` were
+    // made, and gives the last try's code (0 if none).
     qint16 sendTries(char letter, qint16 intIdDevice, const QByteArray &params, qint32 timeOut, int tries,
                      bool controllaAck = false, QByteArray *reply = nullptr);
     // Whether a status reply of the device on the channel is the one a
@@ -445,6 +450,10 @@ private:
         };
         std::deque<Try> awaited;
         quint64 taken = 0;
+        // Level tries (volume, volumes) whose own answer is not known to
+        // have come, the newest last: a late acknowledgement of each may
+        // still arrive within LateAckMs.
+        std::deque<Try> unanswered;
     };
     std::array<SettingTries, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingTries{};
     // Whether a level try (volume or volumes) sets a channel's level to

@@ -66,7 +66,9 @@ qint16 clsProtocol::sendTries(char letter, qint16 intIdDevice, const QByteArray 
             target.clear();
             result = InviaStringaDiProtocollo(static_cast<quint8>(letter), intIdDevice, params, timeOut, target,
                                               controllaAck);
-            if (result == ProtocolConst::OK)
+            // An acknowledgement that may be an earlier try's leaves the
+            // next try in the same doubt: a status tells what was taken.
+            if (result == ProtocolConst::OK || result == ProtocolConst::UNCONFIRMED)
                 break;
         }
         return result;

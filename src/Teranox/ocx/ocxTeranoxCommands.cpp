@@ -52,6 +52,17 @@ void noteMissed(std::optional<T> &missed, const T &value, bool blnGroupFunction,
         missed.reset();
 }
 
+// A level's acknowledgement that may be the late one of an earlier level
+// leaves the level not taken: a V/W's or an R's status shows what it holds,
+// and the level (and an unmute after it) waits for one. A TAVO's status
+// shows no level: its change counter judges that acknowledgement (an older
+// level that may have landed last makes the level unknown).
+qint16 levelResult(const Amplifiers &rec, qint16 r)
+{
+    const bool tavo = rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
+    return r == ProtocolConst::UNCONFIRMED && tavo ? ProtocolConst::OK : r;
+}
+
 // A channel number the record and the request can carry (0: every channel).
 void requireChannel(qint16 channel)
 {
@@ -341,7 +352,10 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         // PC's only if it was before, made up where nobody read or set it.
         const bool wasSet = device(intIdDevice).udtGiven.set[static_cast<std::size_t>(row)];
         const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), intChannel);
-        const qint16 r = waits ? kNotSent : survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
+        const qint16 r = waits ? kNotSent
+                               : levelResult(device(intIdDevice), survive([&] {
+                                                 return proto().SetVolume(intIdDevice, intChannel, wire);
+                                             }));
         IncrementChangeCounter(intIdDevice, false, r);
         if (channel && NoteGiven(intIdDevice, row, stored, r) && store && !shown)
             device(intIdDevice).Volume(intChannel) = stored;
@@ -401,9 +415,9 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
         }
         m_intTrasmissionState = 2;
         const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), 0);
-        const qint16 r = waits ? kNotSent : survive([&] {
+        const qint16 r = waits ? kNotSent : levelResult(device(intIdDevice), survive([&] {
             return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
-        });
+        }));
         IncrementChangeCounter(intIdDevice, blnGroupFunction, r);
         for (int c = 1; c <= 6; ++c) {
             const qint16 v = stored[static_cast<std::size_t>(c - 1)];

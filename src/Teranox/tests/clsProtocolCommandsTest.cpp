@@ -308,6 +308,15 @@ TEST_F(CommandsTest, RetriesStopAtTheFirstOkAndRepeatTheSameText)
     settle();
     EXPECT_EQ(proto->SetInputSelect(12, InputType::AnalogOut), OK);
     EXPECT_EQ(amp.state().inputSelect, 0);
+
+    // An acknowledgement that may be the late one of a try of another level
+    // leaves every further try in the same doubt: one try only.
+    amp.setReplyDelayMs(200);
+    EXPECT_EQ(send('v', 12, "105", 120), TIME_OUT);
+    amp.setReplyDelayMs(20);
+    settle();
+    EXPECT_EQ(proto->SetVolume(12, 2, 10), UNCONFIRMED);
+    EXPECT_EQ(requestsWritten().size(), 1);
 }
 
 TEST_F(CommandsTest, BroadcastCommandsAreSentEveryTryWithoutWaiting)

@@ -378,6 +378,7 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
         bool ack;
         std::function<void(ampsim::Amplifier &)> script;
         qint16 expected;
+        QByteArray params = "02";
     };
     const Case cases[] = {
         {"status", 'S', false, [](ampsim::Amplifier &) {}, OK},
@@ -396,6 +397,26 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
         {"split in four", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.parts = 4; a.queueFault(f); }, OK},
         {"padding around", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.before = "xx\x05x"; f.after = "xx"; a.queueFault(f); }, OK},
         {"silence", 'S', false, [](ampsim::Amplifier &a) { a.dropNext(1); }, TIME_OUT},
+        // A level's acknowledgement is one byte: after a try of another
+        // level went unanswered, it may be that try's, late.
+        {"a level after another level unanswered", 'v', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('v', 21, "103", 120); a.setReplyDelayMs(20); },
+         UNCONFIRMED, "105"},
+        {"the volumes after others unanswered", 'w', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('w', 21, "030000000000", 120); a.setReplyDelayMs(20); },
+         UNCONFIRMED, "050000000000"},
+        {"a level after the same level unanswered", 'v', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('v', 21, "105", 120); a.setReplyDelayMs(20); },
+         OK, "105"},
+        {"a level after another level answered", 'v', false,
+         [&](ampsim::Amplifier &) { send('v', 21, "103", 120); }, OK, "105"},
+        {"a level after another level unanswered past the late limit", 'v', false,
+         [&](ampsim::Amplifier &a) {
+             a.dropNext(1);
+             send('v', 21, "103", 120);
+             clock->advance(clsProtocol::LateAckMs + 1);
+         },
+         OK, "105"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,10 +424,11 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
         auto &amp = serial->addAmplifier(21);
         amp.setReplyDelayMs(20);
         c.script(amp);
-        EXPECT_EQ(send(c.cmd, 21, "02", 120, nullptr, c.ack), c.expected);
+        EXPECT_EQ(send(c.cmd, 21, c.params, 120, nullptr, c.ack), c.expected);
         EXPECT_FALSE(com()->TrasmissionInProgress());
         clock->advance(200); // pieces of a reply that came after its time are gone
         probe().channel(COM)->setBuffer(QByteArray());
+        clock->advance(clsProtocol::LateAckMs); // no try of the row's is awaited any longer
     }
 }
 
