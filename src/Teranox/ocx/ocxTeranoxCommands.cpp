@@ -419,13 +419,18 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
             return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
         }));
         IncrementChangeCounter(intIdDevice, blnGroupFunction, r);
+        // A group's level whose acknowledgement may be another level's is
+        // waited for as the operator's own is, until a status shows it: given
+        // again as missed, it would take turns with that other level, each
+        // acknowledgement in doubt of the other's, and never be taken.
+        const bool unconfirmed = r == ProtocolConst::UNCONFIRMED;
         for (int c = 1; c <= 6; ++c) {
             const qint16 v = stored[static_cast<std::size_t>(c - 1)];
-            if (NoteGiven(intIdDevice, givenVolume(c), v, r, blnGroupFunction) && !shown)
+            if (NoteGiven(intIdDevice, givenVolume(c), v, r, blnGroupFunction && !unconfirmed) && !shown)
                 device(intIdDevice).Volume(c) = v;
         }
-        noteMissed(device(intIdDevice).udtGroupMissed.volume, values[0], blnGroupFunction, ReachedAmplifier(r),
-                   m_blnOnLine);
+        noteMissed(device(intIdDevice).udtGroupMissed.volume, values[0], blnGroupFunction,
+                   ReachedAmplifier(r) || unconfirmed, m_blnOnLine);
         result = finish(r);
     });
     return result;
