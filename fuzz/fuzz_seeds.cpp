@@ -353,6 +353,13 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("ffffff0c60620000620002000000000f240a01120f12616c30303030303030303030313435"
                                                   "3534323439303538313634323632363812000800f7fbffffffff7fffff6368611f1f1f1f"
                                                   "1f1f1f1f1f1fffffffffffffffff3102000302000300041e11010a01120f120f"));
+        // As slave, a group's unmute refused by the R with processor, whose
+        // channel 1 no group held and its own status showed muted: missed,
+        // then kept muted by the groups as the amplifier's own mute.
+        seed("fuzz_promises", QByteArray::fromHex("01020201fe03fe0105120f00fd3a3a3a3a7a3130333a3a3a3a3a3a3a3a3a7e3a3a3a0900"
+                                                  "6062070000000f120408010f0b010f0b05000200810c86efefefefefefef0f01020201fe"
+                                                  "efefefefefefefefefef01020201fe03fe0105120f00fdfb3737efefefefefefefef7eef"
+                                                  "efefefefefefefefefefefebefef3717120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -242,8 +242,12 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         const bool align = blnGroupFunction && blnAlign;
         // The channels the command names (0: all of them).
         const auto named = [intChannel](int c) { return intChannel == 0 || intChannel == c; };
-        // An unmute releases only what a group held.
+        // An unmute releases only what a group held, and unmutes what the
+        // record showed muted: one of neither changes nothing where it is lost.
         const FixedArray<bool, 0, 6> wasHeld = device(intIdDevice).blnMuteHeldByGroup;
+        std::array<bool, 7> wasMuted{};
+        for (int c = 1; c <= channelsOf(device(intIdDevice)); ++c)
+            wasMuted[static_cast<std::size_t>(c)] = device(intIdDevice).Mute(c);
         if (blnGroupFunction) {
             SettleStateBeforeGroupOperation(intIdDevice);
             // The group's mute holds from before it is sent: a status that
@@ -259,8 +263,14 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         if (!blnMuteOn && blnGroupFunction && !align && device(intIdDevice).blnMuteStatusBeforeGroupOperation[intChannel]) {
             for (int c = 1; c <= 6; ++c) {
                 if (named(c)) {
-                    device(intIdDevice).blnMuteHeldByGroup[c] = false;
-                    device(intIdDevice).udtGroupMissed.mute[static_cast<std::size_t>(c)].reset();
+                    Amplifiers &rec = device(intIdDevice);
+                    rec.blnMuteHeldByGroup[c] = false;
+                    // An unmute the amplifier missed never reached it: the
+                    // record shows again the mute it kept.
+                    std::optional<bool> &missed = rec.udtGroupMissed.mute[static_cast<std::size_t>(c)];
+                    if (missed == false)
+                        rec.Mute(c) = true;
+                    missed.reset();
                 }
             }
             m_intTrasmissionState = 1;
@@ -295,7 +305,8 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         for (int c = 1; c <= 6; ++c) {
             if (named(c))
                 noteMissed(rec.udtGroupMissed.mute[static_cast<std::size_t>(c)], blnMuteOn, blnGroupFunction,
-                           reached || (!blnMuteOn && !wasHeld[c]), m_blnOnLine);
+                           reached || (!blnMuteOn && !wasHeld[c] && !wasMuted[static_cast<std::size_t>(c)]),
+                           m_blnOnLine);
         }
         if (blnGroupFunction && !blnMuteOn && (reached || !m_blnOnLine)) {
             // Released once the unmute has reached the amplifier; Enable's

@@ -589,6 +589,10 @@ TEST_F(StatusCheckTest, AGroupSettingAnRMissedIsTheOnlyFrameItIsGiven)
         char letter;  // the group's frame
         std::function<void(ocxTeranox &, qint16)> group;
         std::function<bool(const ampsim::AmpState &)> holds; // what the group asked
+        bool muted = false; // channel 1 muted at its panel first
+        // How the groups give what it missed, where not as the group asked:
+        // each channel's missed mute alone.
+        std::function<void(ocxTeranox &, qint16)> give = nullptr;
     };
     const QList<Case> cases = {
         {"a group mute, in standby", true, 'm', [](ocxTeranox &c, qint16 id) { c.SetMute(id, 0, true, true); },
@@ -598,6 +602,13 @@ TEST_F(StatusCheckTest, AGroupSettingAnRMissedIsTheOnlyFrameItIsGiven)
         {"a group level", false, 'w',
          [](ocxTeranox &c, qint16 id) { c.SetVolumes(id, 9, 9, 9, 9, 9, 9, true); },
          [](const ampsim::AmpState &s) { return s.volume[0] == 9 && s.volume[1] == 9 && s.power; }},
+        {"a group unmute, channel 1 muted at its panel", false, 'm',
+         [](ocxTeranox &c, qint16 id) { c.SetMute(id, 0, false, true); },
+         [](const ampsim::AmpState &s) { return s.mute[0] && !s.mute[1] && s.power; }, true,
+         [](ocxTeranox &c, qint16 id) {
+             c.SetMute(id, 1, false, true);
+             c.SetMute(id, 2, false, true);
+         }},
     };
     qint16 id = 70;
     for (const Case &c : cases) {
@@ -609,6 +620,13 @@ TEST_F(StatusCheckTest, AGroupSettingAnRMissedIsTheOnlyFrameItIsGiven)
             deliverStatus(id, amp.statusText());
             settle();
             ASSERT_FALSE(record(id).blnOn);
+        }
+        if (c.muted) {
+            amp.state().mute[0] = true;
+            ++amp.live().changeCounter;
+            deliverStatus(id, amp.statusText());
+            settle();
+            ASSERT_TRUE(record(id).blnMute0);
         }
         amp.dropNext(ProtocolConst::C_NUM_RETRAY, c.letter);
         c.group(*control, id);
@@ -625,7 +643,7 @@ TEST_F(StatusCheckTest, AGroupSettingAnRMissedIsTheOnlyFrameItIsGiven)
         EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed over what the groups give";
         EXPECT_GE(asked, 1) << "the groups are asked to give it";
         // The groups give what it missed.
-        c.group(*control, id);
+        (c.give ? c.give : c.group)(*control, id);
         EXPECT_FALSE(record(id).udtGroupMissed.any());
         for (int status = 1; status <= 2; ++status) {
             answerStatus(id, amp.statusText());
