@@ -353,6 +353,12 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("ffffff0c60620000620002000000000f240a01120f12616c30303030303030303030313435"
                                                   "3534323439303538313634323632363812000800f7fbffffffff7fffff6368611f1f1f1f"
                                                   "1f1f1f1f1f1fffffffffffffffff3102000302000300041e11010a01120f120f"));
+        // As master, a system loaded, then a group's levels taken by the R
+        // with processor before its first status, while its unmute waits;
+        // a preset recalled at it mutes the channel at a level of its own.
+        seed("fuzz_promises", QByteArray::fromHex("01680201030103010401051200120f010d7d0400030006122f0d3031354526300f040105"
+                                                  "1200120f010d7d0400030006122f0d3031354526300f08040f08080012370501020601060b"
+                                                  "0312030208020f120f120a1e0f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
