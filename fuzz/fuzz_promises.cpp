@@ -682,8 +682,34 @@ private:
         const bool on = (b & 0x80) != 0;
         note(QStringLiteral("%1 of %2/%3").arg(on ? "mute" : "unmute").arg(id).arg(channel));
         askMute(id, channel, on);
+        if (!on)
+            unmuteOverShownLevel(id, channel);
         direct(on ? Direct::None : Direct::Unmute, id, channel);
         m_control.SetMute(id, channel, on);
+    }
+
+    // The operator's unmute over the level the record shows, read from the
+    // amplifier that set it itself, plays the level the operator sees: the
+    // amplifier's own is the last word on it, whatever the operator asked
+    // off line before an amplifier read as slave replaced it. A TAVO's
+    // status shows no level to read.
+    void unmuteOverShownLevel(qint16 id, int channel)
+    {
+        ampsim::Amplifier *amp = amplifier(id);
+        if (!amp || unitOf(id).family == Family::TAVO)
+            return;
+        Amplifiers rec;
+        m_control.ReadStatus(id, rec);
+        if (!rec.blnEverRead)
+            return;
+        const ampsim::AmpState &s = amp->state();
+        Oracle &o = oracle(id);
+        for (int c = 1; c <= s.channels; ++c) {
+            const auto i = static_cast<std::size_t>(c - 1);
+            const int level = unitOf(id).family == Family::VW ? 30 - 2 * s.volume[i] : s.volume[i];
+            if ((channel == 0 || channel == c) && rec.Volume(c) == level && o.own[i].contains(s.volume[i]))
+                o.levelOwn[i] = true;
+        }
     }
 
     void power()

@@ -360,6 +360,12 @@ int main(int argc, char **argv)
                                                   "6062070000000f120408010f0b010f0b05000200810c86efefefefefefef0f01020201fe"
                                                   "efefefefefefefefefef01020201fe03fe0105120f00fdfb3737efefefefefefefef7eef"
                                                   "efefefefefefefefefefefebefef3717120f"));
+        // As master, a system loaded, then a group's levels taken by the R
+        // with processor before its first status, while its unmute waits;
+        // a preset recalled at it mutes the channel at a level of its own.
+        seed("fuzz_promises", QByteArray::fromHex("01680201030103010401051200120f010d7d0400030006122f0d3031354526300f040105"
+                                                  "1200120f010d7d0400030006122f0d3031354526300f08040f08080012370501020601060b"
+                                                  "0312030208020f120f120a1e0f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -284,6 +284,14 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
                 rec->blnReadedNick = true;
                 AsyncCmd(id, ProtocolCmd::protocolCmd_GetAmpNickName, 0);
             }
+            // Nor does an unmute still to go play the level the amplifier
+            // holds where the one the record showed was taken and given no
+            // longer: a preset recalled there, or its panel, changed it since.
+            Amplifiers amp;
+            amp.intNChannel = rec->intNChannel;
+            amp.intV0 = static_cast<qint16>(s.byte(3));
+            amp.intV1 = static_cast<qint16>(s.byte(5));
+            DropUnmutesOverOtherLevels(*rec, amp);
             const int mutes = s.byte(7);
             rec->intV0 = static_cast<qint16>(s.byte(3));
             rec->intV1 = static_cast<qint16>(s.byte(5));

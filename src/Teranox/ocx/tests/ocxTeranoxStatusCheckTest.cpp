@@ -1365,6 +1365,7 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
     {
         None,        // none given
         TakenBefore, // taken before the unmute
+        GroupTakenBefore, // a group's, taken before the unmute
         LostWithIt,  // lost on the way, the unmute held back behind it
     };
     struct Case
@@ -1397,6 +1398,12 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
          Model::REAL_MODEL_R3_Amplifier, true},
         {"an R read, as master, its level lost with it", 89, true, Level::LostWithIt, Family::RSeries,
          Model::REAL_MODEL_R3_Amplifier, true},
+        // Never read: a group's level is the PC's no longer once taken (a
+        // status shows it), so the unmute would play the preset's.
+        {"an R as master, a group's level taken before it", 84, true, Level::GroupTakenBefore, Family::RSeries,
+         Model::REAL_MODEL_R3_Amplifier},
+        {"an R as master, the preset at a group's level taken before it", 83, true, Level::GroupTakenBefore,
+         Family::RSeries, Model::REAL_MODEL_R3_Amplifier, false, 6},
         // The level the unmute was asked over: it plays no other.
         {"an R read, as master, the preset at its level", 85, true, Level::None, Family::RSeries,
          Model::REAL_MODEL_R3_Amplifier, true, 5},
@@ -1421,6 +1428,10 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         }
         if (c.level == Level::TakenBefore) {
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+        }
+        if (c.level == Level::GroupTakenBefore) {
+            ASSERT_TRUE(control->SetVolumes(c.id, 6, 6, 6, 6, 6, 6, true));
+            ASSERT_EQ(amp.state().volume[0], 6);
         }
         if (c.level == Level::LostWithIt) {
             amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'v');
@@ -1453,12 +1464,14 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
             if (r.command == 'v' || r.command == 'm')
                 order += r.command;
         }
-        const bool replaced = c.read && c.level != Level::LostWithIt && c.presetLevel != 5;
+        const quint8 askedOver = c.level == Level::GroupTakenBefore ? 6 : 5;
+        const bool replaced = (c.read || c.level == Level::GroupTakenBefore) && c.level != Level::LostWithIt
+                              && c.presetLevel != askedOver;
         if ((c.level == Level::None && !c.master) || replaced) {
             EXPECT_EQ(order, QByteArray()) << "nothing sent";
             EXPECT_TRUE(amp.state().mute[0]);
             EXPECT_TRUE(record(c.id).Mute(1));
-        } else if (c.level == Level::None) {
+        } else if (c.level == Level::None || c.level == Level::GroupTakenBefore) {
             EXPECT_EQ(order, QByteArray("m")) << "given again";
             EXPECT_FALSE(amp.state().mute[0]);
             EXPECT_FALSE(record(c.id).Mute(1));
