@@ -310,6 +310,13 @@ int main(int argc, char **argv)
                                                   "000000010a03120f0d03000237373737ce31cececece12bcbcbc0f000300062a00000200"
                                                   "03002300050701451e08000000010a03120f0d03000237373737ce31cececececececece"
                                                   "cececece3737373737010affffff0637370f"));
+        // As master, the TAVO's level taken with mutes and unmutes no status
+        // showed counted, then another unit at its address whose counter
+        // shows one of those frames at most: the record must not keep the
+        // PC's level once no late status can show the others.
+        seed("fuzz_promises", QByteArray::fromHex("020102010301040105120f08000f120408010f3033303430300b010f120408010f0b010f"
+                                                  "0b050003010401051301010102030405061200000034010f020f0e0101010f0205031003"
+                                                  "01060400120f120f120f"));
         // As slave, another unit at the R with processor's address, its
         // counter far ahead, its settings changed by the PC's R settings
         // before a second status agreed on them: its processor blocks are

@@ -18,7 +18,8 @@ namespace {
 constexpr int kShortestTavoStatus = 38;
 // Statuses that may go by before one shows the PC's frames counted: a late
 // reply shows an older counter for a status or two. A batch of frames
-// acknowledged that no status showed counted by then is no longer expected.
+// acknowledged that no status showed counted by then never will be: the
+// amplifier that answers did not count them.
 constexpr int kStatusesToShowOwnFrames = 4;
 // The change counter's 16 bits.
 constexpr qint32 kCounterSpan = 65536;
@@ -171,17 +172,25 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     // (their acknowledgement late): past that, a change it did not make.
     if (own.owed > awaited)
         onlyOwn = false;
+    if (onlyOwn) {
+        for (OwnSettingFrames::Batch &b : own.batches)
+            ++b.statuses;
+        while (!own.batches.empty() && own.batches.front().statuses > kStatusesToShowOwnFrames) {
+            // Frames the amplifier acknowledged that its counter never showed
+            // counted, past any late status: the amplifier that shows it is
+            // not the one that took them (another unit at the id, or a
+            // reset), and what the PC set there says nothing of this one.
+            if (own.counted < own.batches.front().frames)
+                onlyOwn = false;
+            own.counted -= std::min(own.counted, own.batches.front().frames);
+            own.batches.pop_front();
+        }
+    }
     // A change the PC did not make: what it took before cannot be told from
     // it, and counts no more.
     if (!onlyOwn) {
         startHere();
         return false;
-    }
-    for (OwnSettingFrames::Batch &b : own.batches)
-        ++b.statuses;
-    while (!own.batches.empty() && own.batches.front().statuses > kStatusesToShowOwnFrames) {
-        own.counted -= std::min(own.counted, own.batches.front().frames);
-        own.batches.pop_front();
     }
     return onlyOwn;
 }

@@ -1083,6 +1083,10 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         quint16 unitCounter = 20; // the other unit's change counter
         bool unshown = false;     // no status showed the PC's level and mute before the other unit
         bool firstTryLost = false; // the mute's first try lost, not late (a status once it may no longer come)
+        int statusesAfter = 3;     // statuses of the other unit (or after the panel) that are taken
+        // The other unit unmuted while the PC's mute, which no status showed
+        // yet, is still to go: the operator's mute goes to it, nothing else.
+        bool muteToGo = false;
     };
     const Case cases[] = {
         {"before its first status, as slave", 70, Road::BeforeFirstStatus},
@@ -1104,6 +1108,12 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         {"removed and added again, a late acknowledgement after its first status", 79, Road::ReaddedAckLate},
         {.name = "removed and added again, a try unanswered at its first status", .id = 80,
          .road = Road::ReaddedAckLate, .firstTryLost = true},
+        // Its counter one past where this one's stood before the PC's two
+        // frames: no late status, however many come, shows the other frame
+        // counted.
+        {.name = "another unit at the id before a status showed the PC's frames, its counter one past",
+         .id = 81, .road = Road::AnotherUnit, .unitCounter = 101, .unshown = true, .statusesAfter = 8,
+         .muteToGo = true},
     };
     const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
         for (int i = 0; i < n; ++i) {
@@ -1185,7 +1195,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         if (c.road == Road::AnotherUnit && c.unitCounter < 100) {
             EXPECT_EQ(record(c.id).Volume(1), 0) << "further back than the PC's frames: unknown at once";
         }
-        statuses(c, amp, 2);
+        statuses(c, amp, c.statusesAfter - 1);
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(c.id, unset, asked);
@@ -1195,7 +1205,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             EXPECT_EQ(record(c.id).Volume(1), 6);
             EXPECT_FALSE(unset.contains("Volume1"));
         } else {
-            EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
+            EXPECT_EQ(setCommands(amp), c.muteToGo ? QByteArray("m") : QByteArray()) << "nothing pushed";
             EXPECT_NE(amp.state().volume[0], 6);
             EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
             EXPECT_TRUE(unset.contains("Volume1")) << "made up";
@@ -1203,6 +1213,9 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         EXPECT_EQ(record(c.id).Mute(1), amp.state().mute[0]);
         if (c.road == Road::UnmuteLost) {
             EXPECT_TRUE(amp.state().mute[0]) << "kept muted";
+        }
+        if (c.muteToGo) {
+            EXPECT_TRUE(amp.state().mute[0]) << "the operator's mute";
         }
         if (c.unshown) {
             // Set by the PC, then turned at the panel twice: unknown again.
