@@ -144,9 +144,21 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
             amp.Mute(c) = (mutes >> (c - 1) & 1) != 0;
         }
         amp.blnOn = on;
-        // While something given is still to go, that is all that is sent.
-        if (rec->udtGiven.any() || m_givingSettings.contains(id))
+        // While something given is still to go, that is all that is sent;
+        // but not an unmute no acknowledgement confirmed over a level the
+        // amplifier holds other than the record's: it may have taken the
+        // unmute and been muted there since (its panel, a preset recalled
+        // at it), at a level nobody gave here. The record shows the mute
+        // the amplifier holds, so that nothing pushes the unmute either.
+        if (rec->udtGiven.any() || m_givingSettings.contains(id)) {
+            const GivenSettings before = rec->udtGiven;
+            DropUnmutesOverOtherLevels(*rec, amp);
+            for (int c = 1; c <= 6; ++c) {
+                if (before[givenMute(c)] == 0 && !rec->udtGiven[givenMute(c)])
+                    rec->Mute(c) = amp.Mute(c);
+            }
             heard = amp;
+        }
         else
             survive([&] { AlignAmp(amp); });
         rec = &device(id);

@@ -1405,6 +1405,8 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         {"a V/W as slave, its level lost with it", 96, false, Level::LostWithIt, Family::VW,
          Model::REAL_MODEL_V_Amplifier},
         {"an R read, as master", 86, true, Level::None, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true},
+        // A V/W read: its status shows the preset's level, which the unmute would play.
+        {"a V/W read, as master", 79, true, Level::None, Family::VW, Model::REAL_MODEL_V_Amplifier, true},
         {"an R read, as slave", 87, false, Level::None, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true},
         // The level the PC set is replaced by the preset's, as the unmute may be.
         {"an R read, as master, its level taken before it", 88, true, Level::TakenBefore, Family::RSeries,
@@ -1437,7 +1439,9 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
                 settle();
             }
             ASSERT_TRUE(record(c.id).blnInitialized);
-            ASSERT_EQ(record(c.id).Volume(1), 5);
+            if (c.family != Family::VW) {
+                ASSERT_EQ(record(c.id).Volume(1), 5);
+            }
         }
         if (c.level == Level::TakenBefore) {
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
