@@ -796,8 +796,9 @@ private:
     // taken) still expected, how many of the oldest of them the counter
     // has counted, and what it counted beyond them while tries of the PC's
     // still await their acknowledgement. A batch no status has shown
-    // counted for a few statuses is no longer expected. After a change the
-    // PC did not make it is measured afresh from that status.
+    // counted for a few statuses is a change the PC did not make (another
+    // unit, a reset): after such a change it is measured afresh from that
+    // status.
     struct OwnSettingFrames
     {
         bool known = false;
