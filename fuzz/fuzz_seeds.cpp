@@ -373,6 +373,12 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("01680201030103010401051200120f010d7d0400030006122f0d3031354526300f040105"
                                                   "1200120f010d7d0400030006122f0d3031354526300f08040f08080012370501020601060b"
                                                   "0312030208020f120f120a1e0f"));
+        // As master, the V/W given its record on line, channel 1's unmute
+        // lost on every try; a preset recalled at it mutes the channel at a
+        // level of its own before a status showed the unmute.
+        seed("fuzz_promises", QByteArray::fromHex("00ff02010301600301040105120f0affffffffffffffffffffffff12000d00010f0b0024"
+                                                  "0a01120f120f040138127200b7000d00013d000f04010512080b00240a01120f12000d00"
+                                                  "01000f04010512080b00240a01120f120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
