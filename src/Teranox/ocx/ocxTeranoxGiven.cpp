@@ -237,6 +237,15 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
                 given = value;
                 rec->udtGiven.acked[i] = true;
             }
+        } else if (isVolume(row) && m_blnOnLine && r == ProtocolConst::OK && everyStatusShows(*rec, row)) {
+            // Taken: waited for until a status shows it, as the operator's
+            // own level is. The unit that answers next may not be the one
+            // that took it (another at the id, showing the count and levels
+            // the last status did): over a muted channel no push would ever
+            // tell, and the record would keep a level nothing holds.
+            given = value;
+            rec->udtGiven.acked[i] = true;
+            rec->udtGiven.asked[i] = false;
         }
         // Off line no status will show it: it is given as the operator's own
         // level off line is, as master where the amplifier holds another and

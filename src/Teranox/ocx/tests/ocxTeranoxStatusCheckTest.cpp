@@ -544,6 +544,9 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
         {"R group mute", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'm',
          [](ocxTeranox &c, qint16 id) { return c.SetMute(id, 2, true, true); },
          [](const Amplifiers &r) { return r.Mute(2); }},
+        {"R group level", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'w',
+         [](ocxTeranox &c, qint16 id) { return c.SetVolumes(id, 12, 13, 12, 12, 12, 12, true); },
+         [](const Amplifiers &r) { return r.Volume(1) == 12 && r.Volume(2) == 13; }},
         {"R settings", Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 'R',
          [](ocxTeranox &c, qint16 id) { return c.SetRSettings(id, 5, 6, 31, 36, true, false, true, true, 10, 7); },
          [](const Amplifiers &r) {
@@ -571,6 +574,66 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
         EXPECT_EQ(setCommands(amp), QByteArray(1, c.letter)) << "sent once";
         EXPECT_FALSE(record(id).udtGiven.any());
         control->RemoveDevice(id);
+        settle();
+    }
+}
+
+// A group's level an amplifier took is waited for, as the operator's own is,
+// until a status shows it. The unit that answers next may be another at the
+// id showing what the last status did, its count too: over channels muted
+// there no push would ever tell, and the record would keep a level nothing
+// holds. The level goes once more, alone; the record shows what the
+// amplifier holds.
+TEST_F(StatusCheckTest, AGroupsLevelTakenIsWaitedForUntilAStatusShowsIt)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+    };
+    const Case cases[] = {
+        {"an R", 60, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
+        {"a V/W", 61, Family::VW, Model::REAL_MODEL_V_Amplifier},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, c.family, c.model);
+        const qint16 channels = record(c.id).intNChannel;
+        for (qint16 ch = 1; ch <= channels; ++ch) {
+            ASSERT_TRUE(control->SetMute(c.id, ch, true));
+        }
+        for (int i = 0; i < 2; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        const ampsim::AmpState before = amp.state();
+        const quint16 shown = amp.live().changeCounter;
+        const Amplifiers was = record(c.id);
+        ASSERT_TRUE(control->SetVolumes(c.id, 12, 12, 12, 12, 12, 12, true));
+        const ampsim::AmpState took = amp.state();
+        ASSERT_NE(took.volume, before.volume);
+        const qint16 given = record(c.id).Volume(1);
+        ASSERT_NE(given, was.Volume(1));
+        // Another unit, as the last status showed the one before.
+        amp.state() = before;
+        amp.live().changeCounter = shown;
+        amp.clearReceived();
+        for (int i = 0; i < 5; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        for (qint16 ch = 1; ch <= channels; ++ch) {
+            const auto i = static_cast<std::size_t>(ch - 1);
+            EXPECT_EQ(amp.state().volume[i], took.volume[i]) << "given once more, channel " << ch;
+            EXPECT_EQ(record(c.id).Volume(ch), given) << "channel " << ch;
+            EXPECT_TRUE(amp.state().mute[i]) << "nothing else, channel " << ch;
+        }
+        const QByteArray sent = setCommands(amp);
+        EXPECT_FALSE(sent.contains('m') || sent.contains('p')) << sent.constData();
+        EXPECT_FALSE(record(c.id).udtGiven.any());
+        control->RemoveDevice(c.id);
         settle();
     }
 }
@@ -1413,8 +1476,10 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
          Model::REAL_MODEL_R3_Amplifier, true},
         {"an R read, as master, its level lost with it", 89, true, Level::LostWithIt, Family::RSeries,
          Model::REAL_MODEL_R3_Amplifier, true},
-        // Never read: a group's level is the PC's no longer once taken (a
-        // status shows it), so the unmute would play the preset's.
+        // Never read: the record's level is made up, the preset's another.
+        {"an R as master", 82, true, Level::None, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
+        // Never read: a group's level taken is waited for, as the PC's own
+        // is, until a status shows it; it goes again before the unmute.
         {"an R as master, a group's level taken before it", 84, true, Level::GroupTakenBefore, Family::RSeries,
          Model::REAL_MODEL_R3_Amplifier},
         {"an R as master, the preset at a group's level taken before it", 83, true, Level::GroupTakenBefore,
@@ -1482,13 +1547,16 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
                 order += r.command;
         }
         const quint8 askedOver = c.level == Level::GroupTakenBefore ? 6 : 5;
-        const bool replaced = (c.read || c.level == Level::GroupTakenBefore) && c.level != Level::LostWithIt
-                              && c.presetLevel != askedOver;
-        if ((c.level == Level::None && !c.master) || replaced) {
+        const bool levelShown = c.presetLevel == askedOver;
+        const bool replaced = c.read && c.level != Level::LostWithIt && !levelShown;
+        // An R's first status shows the level the unmute would play: not the
+        // record's, which nobody read or gave.
+        const bool madeUp = c.family == Family::RSeries && !c.read && c.level == Level::None;
+        if ((c.level == Level::None && !c.master) || replaced || madeUp) {
             EXPECT_EQ(order, QByteArray()) << "nothing sent";
             EXPECT_TRUE(amp.state().mute[0]);
             EXPECT_TRUE(record(c.id).Mute(1));
-        } else if (c.level == Level::None || c.level == Level::GroupTakenBefore) {
+        } else if (c.level == Level::None || (c.level == Level::GroupTakenBefore && levelShown)) {
             EXPECT_EQ(order, QByteArray("m")) << "given again";
             EXPECT_FALSE(amp.state().mute[0]);
             EXPECT_FALSE(record(c.id).Mute(1));
