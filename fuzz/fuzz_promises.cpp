@@ -349,7 +349,7 @@ private:
             case Fault::AnswerLate:
             case Fault::AnswerDamaged: {
                 ampsim::Fault f;
-                f.silent = *fault == Fault::AnswerLost;
+                f.answerLost = *fault == Fault::AnswerLost;
                 f.delayMs = *fault == Fault::AnswerLate ? armed->lateMs : -1;
                 f.corruptChecksum = *fault == Fault::AnswerDamaged;
                 if (amp)

@@ -211,7 +211,7 @@ QList<Outgoing> Amplifier::answer(const Request &request)
     std::optional<Reply> reply =
         fault.refuse != 0 ? std::optional<Reply>(Reply{request.command, QByteArray(1, fault.refuse)})
                           : (*handler)(*this, request);
-    if (!reply)
+    if (!reply || fault.answerLost)
         return {};
     if (fault.command != 0)
         reply->command = fault.command;

@@ -33,6 +33,7 @@ enum class Family {
 struct Fault
 {
     bool silent = false;               // answer nothing
+    bool answerLost = false;           // take the command, its answer lost on the way back
     char refuse = 0;                   // answer this byte alone (NAK, ENQ) and keep nothing (0: no)
     int delayMs = -1;                  // answer after this long (-1: the amplifier's own delay)
     bool corruptChecksum = false;      // a wrong checksum byte
