@@ -379,6 +379,14 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("00ff02010301600301040105120f0affffffffffffffffffffffff12000d00010f0b0024"
                                                   "0a01120f120f040138127200b7000d00013d000f04010512080b00240a01120f12000d00"
                                                   "01000f04010512080b00240a01120f120f"));
+        // Off line, a system loaded as slave: on line its TAVO's level is
+        // dropped (no status tells it); off line again the operator unmutes
+        // the channel, then on line as master: the channel, muted at a level
+        // of its own, keeps that mute, the unmute not sent over a level the
+        // operator never saw.
+        seed("fuzz_promises", QByteArray::fromHex("0000fcff9797979766cf578b00606200009797979797979797fbfffaf81e00fb97979759"
+                                                  "595959595959595959595997979797979797979797979797fbfffaf81e00020f11004230"
+                                                  "300c00"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -449,8 +449,13 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
             rec.udtGiven.asked[i] = false;
         }
         // Nor is an unmute it took given again: it may have been muted there
-        // since, at a level nobody gave here.
-        if (unmuteAtUnknownLevel && rec.udtGiven.acked[i])
+        // since, at a level nobody gave here. Nor one asked over a level the
+        // record showed only from off line and dropped going on line as
+        // slave (KeepAskedSettings; its mute row comes before its level's,
+        // which still tells): it would play whatever level the amplifier
+        // holds, which the operator never saw.
+        if (unmuteAtUnknownLevel
+            && (rec.udtGiven.acked[i] || rec.udtGiven.dropped[static_cast<std::size_t>(givenVolume(channelOf(f.row)))]))
             clearRow(rec.udtGiven, f.row);
         // Given as a whole: nothing is waited for.
         rec.udtGiven.dropped[i] = false;

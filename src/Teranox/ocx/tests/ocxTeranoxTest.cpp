@@ -337,7 +337,8 @@ TEST_F(ControlTest, ALoadedSystemGivesWhatItsFileSaysAsMasterAndWhatWasAskedAsSl
 // channel's unmute only with a level the PC knows: where the record only made
 // its level up (a TAVO's status tells none), the unmute would play whatever
 // level the amplifier holds, so the channel keeps the amplifier's mute and
-// the record shows it.
+// the record shows it. So does the operator's unmute off line over a level
+// the record showed only from off line, dropped going on line as slave.
 TEST_F(ControlTest, AsMasterAnUnmuteGoesOnlyWithALevelThePcKnows)
 {
     struct Row
@@ -347,11 +348,15 @@ TEST_F(ControlTest, AsMasterAnUnmuteGoesOnlyWithALevelThePcKnows)
         bool muted; // the record's mute, its panel's the other
         bool mutedAfter;
         int muteFrames;
+        bool unmutedOffLine = false; // read muted, the operator unmuted it off line
+        bool levelDropped = false;   // off line given a level, dropped going on line as slave
     };
     const Row rows[] = {
         {"unmuted, its level made up: the panel's mute stays", false, false, true, 0},
         {"unmuted, its level given: the level, then the unmute", true, false, false, 1},
         {"muted, its level made up: the mute goes", false, true, true, 1},
+        {"unmuted off line, its level given: the level, then the unmute", true, false, false, 1, true},
+        {"unmuted off line over a level dropped as slave: the panel's mute stays", false, false, true, 0, true, true},
     };
     qint16 id = 40;
     for (const Row &r : rows) {
@@ -360,12 +365,12 @@ TEST_F(ControlTest, AsMasterAnUnmuteGoesOnlyWithALevelThePcKnows)
         amp.loadFactorySettings();
         amp.live().enabled = true;
         amp.state().power = true;
-        amp.state().mute[0] = r.muted;
+        amp.state().mute[0] = r.muted || r.unmutedOffLine;
         for (int i = 0; i < 2; ++i) {
             deliverStatus(id, amp.statusText());
             settle();
         }
-        ASSERT_EQ(record(id).Mute(1), r.muted);
+        ASSERT_EQ(record(id).Mute(1), r.muted || r.unmutedOffLine);
         if (r.level) {
             ASSERT_TRUE(control->SetVolume(id, 1, 7));
         }
@@ -376,6 +381,15 @@ TEST_F(ControlTest, AsMasterAnUnmuteGoesOnlyWithALevelThePcKnows)
         ASSERT_EQ(unset.contains("Volume1"), !r.level);
         control->SetOnLine(false, true);
         control->SettingsLoaded(id, unset, asked);
+        if (r.levelDropped) {
+            // A TAVO's status tells no level: as slave it is the amplifier's.
+            ASSERT_TRUE(control->SetVolume(id, 1, 7));
+            control->SetOnLine(true, true);
+            control->SetOnLine(false, true);
+        }
+        if (r.unmutedOffLine) {
+            ASSERT_TRUE(control->SetMute(id, 1, false));
+        }
         control->SetOnLine(true, false);
         // Its panel turned the channel up and muted or unmuted it meanwhile.
         amp.state().mute[0] = !r.muted;
