@@ -315,6 +315,9 @@ private:
                 continue;
             }
             ampsim::Amplifier *amp = amplifier(r.id);
+            if (verbose())
+                std::fprintf(stderr, "  [%d] %d: %s %c%s\n", m_step, r.id, kFaultNames[static_cast<int>(*fault)],
+                             r.command, r.params.toHex().constData());
             switch (*fault) {
             case Fault::RequestLost: break;
             case Fault::RequestDamaged: {
@@ -1133,6 +1136,23 @@ private:
         QString line = QStringLiteral("record %1: init %2 answering %3 on %4 input %5 |").arg(u.id).arg(rec.blnInitialized).arg(rec.blnAnswering).arg(rec.blnOn).arg(static_cast<int>(rec.InputSelection));
         for (int c = 1; c <= u.channels; ++c)
             line += QStringLiteral(" m%1 v%2").arg(rec.Mute(c)).arg(rec.Volume(c));
+        // What is still given or waited for (a: taken, waiting for a status
+        // to show it), and what a group missed.
+        const auto given = [&](GivenRow row, const QString &name) {
+            if (const std::optional<qint32> v = rec.udtGiven[row])
+                line += QStringLiteral(" given %1=%2%3").arg(name).arg(*v).arg(rec.udtGiven.acked[static_cast<std::size_t>(row)] ? QStringLiteral("a") : QString());
+        };
+        for (int c = 1; c <= u.channels; ++c) {
+            given(givenMute(c), QStringLiteral("m%1").arg(c));
+            given(givenVolume(c), QStringLiteral("v%1").arg(c));
+            if (const std::optional<bool> m = rec.udtGroupMissed.mute[static_cast<std::size_t>(c)])
+                line += QStringLiteral(" missed m%1=%2").arg(c).arg(*m);
+        }
+        given(GivenRow::Power, QStringLiteral("p"));
+        if (rec.udtGroupMissed.volume)
+            line += QStringLiteral(" missed v=%1").arg(*rec.udtGroupMissed.volume);
+        if (rec.udtGroupMissed.on)
+            line += QStringLiteral(" missed p=%1").arg(*rec.udtGroupMissed.on);
         line += QStringLiteral(" || amp on %1 input %2 |").arg(s.power).arg(s.inputSelect);
         for (int c = 1; c <= u.channels; ++c)
             line += QStringLiteral(" m%1 v%2").arg(s.mute[static_cast<std::size_t>(c - 1)]).arg(s.volume[static_cast<std::size_t>(c - 1)]);
