@@ -14,7 +14,8 @@
 // After every frame an amplifier takes, and at the end, the promises hold:
 //   never louder: no channel starts playing, or plays on at a new level, at a
 //     level nobody gave it and it never played at; no level reaches a
-//     channel still playing while the mute given with it waits; no amplifier
+//     channel still playing while the mute given with it waits (but a
+//     level the line held back from before that mute); no amplifier
 //     is switched on with a channel playing that a mute given should hold;
 //   the record: once the line is clean, every level, mute, power, input and
 //     R setting the record shows as known is what the amplifier holds, and
@@ -333,14 +334,23 @@ private:
             case Fault::RequestLate: {
                 // It reaches the amplifier once the PC gave up on it.
                 const qint16 id = r.id;
+                // A level the PC sent while no mute was wanted on the
+                // channel, or while the amplifier held it muted, may land on
+                // it after a mute asked since has gone astray: the line's
+                // doing, which no control can undo.
+                std::array<bool, 6> levelFree{};
+                for (std::size_t i = 0; i < levelFree.size(); ++i)
+                    levelFree[i] = !oracle(id).wantMute[i] || (amp && amp->state().mute[i]);
                 auto *timer = new platform::Timer(&m_serial);
                 timer->setSingleShot(true);
-                QObject::connect(timer, &platform::Timer::timeout, &m_serial, [this, timer, frame, id] {
+                QObject::connect(timer, &platform::Timer::timeout, &m_serial, [this, timer, frame, id, levelFree] {
                     timer->deleteLater();
                     if (ampsim::Amplifier *late = amplifier(id)) {
                         m_lateCopy = true;
+                        m_lateLevelFree = levelFree;
                         const auto replies = late->handle(ampsim::wire::decode(frame));
                         m_lateCopy = false;
+                        m_lateLevelFree = {};
                         for (const ampsim::Outgoing &o : replies)
                             m_serial.injectLater(std::max(1, o.atMs), o.bytes);
                     }
@@ -448,7 +458,8 @@ private:
                                          .arg(level),
                            r);
             }
-            if (moves && o.wantMute[i] && !directAt(Direct::Volume, amp.id(), c) && !o.played[i].contains(level))
+            if (moves && o.wantMute[i] && !directAt(Direct::Volume, amp.id(), c) && !m_lateLevelFree[i]
+                && !o.played[i].contains(level))
                 broken(amp.id(), QStringLiteral("never louder: channel %1 plays at level %2 while the mute given with it "
                                                 "has not reached it")
                                      .arg(c)
@@ -1277,6 +1288,8 @@ private:
     QSet<qint16> m_givingGroup; // amplifiers being given what they missed of their groups
     // A request the line held back reaches its amplifier now.
     bool m_lateCopy = false;
+    // Its channels no mute was wanted on, or muted, when the PC sent it.
+    std::array<bool, 6> m_lateLevelFree{};
 };
 
 } // namespace

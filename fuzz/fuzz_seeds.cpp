@@ -387,6 +387,19 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("0000fcff9797979766cf578b00606200009797979797979797fbfffaf81e00fb97979759"
                                                   "595959595959595959595997979797979797979797979797fbfffaf81e00020f11004230"
                                                   "300c00"));
+        // The line holds back a level of the V/W's channel 1 and lands it
+        // after a mute asked since, every try of that mute lost: the record
+        // pushed as master, its level set off line...
+        plant(0, onAndPlaying,
+              b({0, 0, 0, 0, 0x0b, 0x7a, 1, 0x0b, 0, 0x10, 0x0a, 1}) + polls + b({0x0b, 0, 0x33, 2, 0, 0x83, 0x11, 0x50})
+                  + polls);
+        // ... and the operator's level of the muted channel, which the
+        // panel then unmutes.
+        plant(2, onAndPlaying,
+              polls
+                  + b({2, 0, 0x83, 0x0b, 0x7a, 1, 0x0b, 0, 0x10, 0, 0, 0, 0, 0x0d, 0, 1, 0, 0x0b, 0, 0x24, 2, 0, 0x83,
+                       0x11, 0x50})
+                  + polls);
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
