@@ -1160,6 +1160,14 @@ private:
                 line += QStringLiteral(" missed m%1=%2").arg(c).arg(*m);
         }
         given(GivenRow::Power, QStringLiteral("p"));
+        for (std::size_t i = 0; i < GivenSettings::kRows; ++i) {
+            const auto row = static_cast<GivenRow>(i);
+            bool shown = row == GivenRow::Power;
+            for (int c = 1; c <= u.channels; ++c)
+                shown = shown || row == givenMute(c) || row == givenVolume(c);
+            if (!shown)
+                given(row, QStringLiteral("#%1").arg(i));
+        }
         if (rec.udtGroupMissed.volume)
             line += QStringLiteral(" missed v=%1").arg(*rec.udtGroupMissed.volume);
         if (rec.udtGroupMissed.on)

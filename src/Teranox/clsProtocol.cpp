@@ -596,7 +596,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
             awaited.push_back({bytCMD, route.channel->Identifier(), platform::GetTickCount(), strParameters});
             if (awaited.size() > kMostAwaitedTries)
                 awaited.pop_front();
-            if (bytCMD == 'v' || bytCMD == 'w') {
+            if (bytCMD == 'v' || bytCMD == 'w' || bytCMD == 'm') {
                 std::deque<SettingTries::Try> &unanswered =
                     m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
                 unanswered.push_back(awaited.back());
@@ -816,9 +816,19 @@ bool clsProtocol::AckInDoubt(qint16 intIdDevice, quint8 letter, const QString &c
     if (current == tries.rend())
         return false;
     // An earlier try of the same frame answered late tells the same: the
-    // amplifier took that frame either way.
-    const bool inDoubt = std::any_of(std::next(current), tries.rend(), [&](const SettingTries::Try &t) {
-        return ofLetter(t) && t.params != current->params;
+    // amplifier took that frame either way. A mute's may as well be the
+    // late one of an earlier unmute, or of another channel's mute: taken,
+    // it would let the levels after it reach a channel still playing. Not
+    // of a mute of every channel: taken, that left this one muted too. An
+    // unmute's is taken as it comes: if it is a mute's, the channel only
+    // stays muted, and a status shows it.
+    const bool mute = letter == 'm';
+    const bool doubted = !mute || current->params.endsWith('1');
+    const auto mutesItToo = [&](const SettingTries::Try &t) {
+        return mute && t.params.size() == 2 && t.params.at(0) == '0' && t.params.at(1) == '1';
+    };
+    const bool inDoubt = doubted && std::any_of(std::next(current), tries.rend(), [&](const SettingTries::Try &t) {
+        return ofLetter(t) && t.params != current->params && !mutesItToo(t);
     });
     // A doubtful acknowledgement answers no try for sure: each may still be
     // answered late.

@@ -287,9 +287,17 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         const qint16 r =
             waits ? kNotSent : survive([&] { return proto().SetMute(intIdDevice, intChannel, blnMuteOn); });
         IncrementChangeCounter(intIdDevice, blnGroupFunction, r);
+        // A group's mute whose acknowledgement may be another mute's is
+        // waited for as the operator's own is, until a status shows it (the
+        // levels after it wait too): given again as missed, each channel's
+        // would take turns with the other's, each in doubt of the other's.
+        const bool unconfirmed = r == ProtocolConst::UNCONFIRMED;
         for (int c = 1; c <= 6; ++c) {
-            if (named(c) && !(unseen && levelDropped(device(intIdDevice), c))
-                && NoteGiven(intIdDevice, givenMute(c), blnMuteOn ? 1 : 0, r, blnGroupFunction))
+            if (!named(c) || (unseen && levelDropped(device(intIdDevice), c)))
+                continue;
+            // The record shows a group's setting as given, whatever became of it.
+            if (NoteGiven(intIdDevice, givenMute(c), blnMuteOn ? 1 : 0, r, blnGroupFunction && !unconfirmed)
+                || blnGroupFunction)
                 device(intIdDevice).Mute(c) = blnMuteOn;
         }
         hold.release();
@@ -305,7 +313,8 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         for (int c = 1; c <= 6; ++c) {
             if (named(c))
                 noteMissed(rec.udtGroupMissed.mute[static_cast<std::size_t>(c)], blnMuteOn, blnGroupFunction,
-                           reached || (!blnMuteOn && !wasHeld[c] && !wasMuted[static_cast<std::size_t>(c)]),
+                           reached || unconfirmed
+                               || (!blnMuteOn && !wasHeld[c] && !wasMuted[static_cast<std::size_t>(c)]),
                            m_blnOnLine);
         }
         if (blnGroupFunction && !blnMuteOn && (reached || !m_blnOnLine)) {

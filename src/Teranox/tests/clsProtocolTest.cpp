@@ -417,6 +417,26 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
              clock->advance(clsProtocol::LateAckMs + 1);
          },
          OK, "105"},
+        // So is a mute's, where an unmute or another channel's mute went
+        // unanswered; an unmute's is taken, whatever went before it.
+        {"a mute after an unmute unanswered", 'm', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('m', 21, "10", 120); a.setReplyDelayMs(20); },
+         UNCONFIRMED, "11"},
+        {"a mute after another channel's mute unanswered", 'm', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('m', 21, "21", 120); a.setReplyDelayMs(20); },
+         UNCONFIRMED, "11"},
+        {"a mute after a mute of every channel unanswered", 'm', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('m', 21, "01", 120); a.setReplyDelayMs(20); },
+         OK, "11"},
+        {"a mute of every channel after one channel's mute unanswered", 'm', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('m', 21, "11", 120); a.setReplyDelayMs(20); },
+         UNCONFIRMED, "01"},
+        {"a mute after the same mute unanswered", 'm', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('m', 21, "11", 120); a.setReplyDelayMs(20); },
+         OK, "11"},
+        {"an unmute after a mute unanswered", 'm', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('m', 21, "11", 120); a.setReplyDelayMs(20); },
+         OK, "10"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

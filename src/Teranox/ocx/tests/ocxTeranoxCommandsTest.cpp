@@ -204,8 +204,11 @@ TEST_F(ControlTest, AGroupSettingNotTakenIsMissedUntilOneForTheSameSettingReache
          "- - - | 0 0"},
         {"a group attenuation lost", [&] { lost('w'); control->SetVolumes(2, 9, 9, 9, 9, 9, 9, true); }, "- - 9 | 0 0"},
         {"the amplifier's own attenuation replaces it", [&] { control->SetVolume(2, 1, 4); }, "- - - | 0 0"},
+        // Past the time the lost unmute's tries may yet be answered: the
+        // refusal is surely the mute's own.
         {"a refusal is missed as a lost frame is",
          [&] {
+             clock->advance(clsProtocol::LateAckMs + 1);
              amp.setAckByte(0x15);
              control->SetMute(2, 1, true, true);
              amp.setAckByte(6);

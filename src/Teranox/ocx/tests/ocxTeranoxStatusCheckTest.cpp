@@ -638,6 +638,45 @@ TEST_F(StatusCheckTest, AGroupsLevelTakenIsWaitedForUntilAStatusShowsIt)
     }
 }
 
+// A TAVO's change counter cannot tell a frame of the PC's it took from one
+// it counted in its place: the operator's mute sent twice (its first
+// acknowledgement late, both tries taken), then a group's unmute lost on the
+// way while an acknowledgement (that late one) comes in its place. The counts agree;
+// the statuses show the channel muted, and the record shows what they show.
+// Nothing is pushed: the unmute was the group's, and the line lost it.
+TEST_F(StatusCheckTest, ATavoRecordShowsTheMuteItsStatusesShowWhereTheCounterCannotTell)
+{
+    ampsim::Amplifier &amp = knownAmplifier(66, Family::TAVO, Model::REAL_MODEL_TAVO);
+    ASSERT_FALSE(amp.state().mute[0]);
+    // Late past its try's time-out.
+    ampsim::Fault late;
+    late.delayMs = clsProtocol::RequestTimeOutMs + 300;
+    amp.queueFault(late, 'm');
+    ASSERT_TRUE(control->SetMute(66, 1, true));
+    ASSERT_EQ(amp.received('m'), 2);
+    // The unmute lost; an acknowledgement comes in its place.
+    ampsim::Fault standIn;
+    standIn.refuse = 0x06;
+    amp.queueFault(standIn, 'm');
+    control->SetMute(66, 0, false, true);
+    ASSERT_TRUE(amp.state().mute[0]) << "the group's unmute never reached it";
+    ASSERT_FALSE(record(66).Mute(1));
+    amp.clearReceived();
+    int told = 0;
+    for (int i = 0; i < 4; ++i) {
+        // Told with the mute at the status that shows it taken.
+        const bool changes = !record(66).Mute(1);
+        deliverStatus(66, amp.statusText());
+        for (const ControlEvents::Raised &e : events.list)
+            told += e.name == QLatin1String("StatusChanged") && e.record.blnMute0 && changes ? 1 : 0;
+        settle();
+    }
+    EXPECT_TRUE(record(66).Mute(1)) << "as its statuses show";
+    EXPECT_GE(told, 1) << "the windows told";
+    EXPECT_TRUE(amp.state().mute[0]);
+    EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
+}
+
 // A group's setting an R missed (every try lost) is shown by its record
 // already, and given by the groups as it answers: the statuses that show the
 // amplifier without it push nothing of the record meanwhile, which would
