@@ -400,6 +400,27 @@ int main(int argc, char **argv)
                   + b({2, 0, 0x83, 0x0b, 0x7a, 1, 0x0b, 0, 0x10, 0, 0, 0, 0, 0x0d, 0, 1, 0, 0x0b, 0, 0x24, 2, 0, 0x83,
                        0x11, 0x50})
                   + polls);
+        // As slave, a group's unmute held back on the line lands late; a
+        // preset's mute of channel 1 is lost while that unmute's late
+        // acknowledgement comes in its place: the preset's levels wait for
+        // a status to show the mute.
+        seed("fuzz_promises", QByteArray::fromHex("017d040000000000000006121f1f1f1f1f1f616c1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f"
+                                                  "c71f1f1f1f1f1f1f1f1f1f1f1f1f616c1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1fc71f1f1f"
+                                                  "1f1f1f1f1f0000000000492f0d00120f000000037f0006122f031006122f0d12001500"));
+        // A late acknowledgement of one channel's mute comes in place of
+        // another channel's: the levels after it wait for a status to show
+        // the mute.
+        seed("fuzz_promises", QByteArray::fromHex("67676767676767666767030000000000000067776767676200000000022003ffffffffff"
+                                                  "ffffffffffffffffffffffffffffff00e30000004db9b96767676767670300e3b9b9b9b9"
+                                                  "b936453030"));
+        // As master, the operator's mute of a TAVO sent twice (its first
+        // acknowledgement late), then a group's unmute damaged on the way
+        // while that late acknowledgement comes in its place: the record
+        // shows the mute its statuses show.
+        seed("fuzz_promises", QByteArray::fromHex("020102010301040105120f08000b120b0408040f08080a080801bfbfbfbfbfbfbfbfbfbf"
+                                                  "0fbfbfbf2f0b05000200810c8613010108000fe3120408040f0808020808010f0b050002"
+                                                  "ffff0c86134102010304050612bfbfbfbfbfbf0f2f0b05000200810c24fc242424242424"
+                                                  "2424242424232424243e303330420f120f120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
