@@ -22,6 +22,15 @@ QByteArray flip(QByteArray text, int position, int bits)
     return text;
 }
 
+// A row of a table run for amplifiers of several families.
+struct FamilyCase
+{
+    const char *name;
+    qint16 id;
+    Family family;
+    Model model;
+};
+
 class StatusCheckTest : public ControlTest
 {
 protected:
@@ -188,13 +197,7 @@ TEST_F(StatusCheckTest, ALateOrUnaskedStatusTakesNothing)
 // most, and kept until a status shows it held.
 TEST_F(StatusCheckTest, AStatusOlderThanATakenCommandPushesNothingBackAndLosesNothing)
 {
-    struct Case
-    {
-        const char *name;
-        qint16 id;
-        Family family;
-        Model model;
-    };
+    using Case = FamilyCase;
     const Case cases[] = {
         {"V/W", 30, Family::VW, Model::REAL_MODEL_V_Amplifier},
         {"R", 31, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
@@ -586,13 +589,7 @@ TEST_F(StatusCheckTest, ASettingTheAmplifierTookIsSentOnce)
 // amplifier holds.
 TEST_F(StatusCheckTest, AGroupsLevelTakenIsWaitedForUntilAStatusShowsIt)
 {
-    struct Case
-    {
-        const char *name;
-        qint16 id;
-        Family family;
-        Model model;
-    };
+    using Case = FamilyCase;
     const Case cases[] = {
         {"an R", 60, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
         {"a V/W", 61, Family::VW, Model::REAL_MODEL_V_Amplifier},
@@ -1427,13 +1424,7 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownWhereAnOlderLevelOfThePcsLandsAfterTh
 // address), it is not unmuted again at a level nobody gave.
 TEST_F(StatusCheckTest, AnUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
 {
-    struct Case
-    {
-        const char *name;
-        qint16 id;
-        Family family;
-        Model model;
-    };
+    using Case = FamilyCase;
     const Case cases[] = {
         {"a TAVO", 78, Family::TAVO, Model::REAL_MODEL_TAVO},
         {"an R", 79, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
