@@ -16,7 +16,8 @@
 //     level nobody gave it and it never played at; no level reaches a
 //     channel still playing while the mute given with it waits (but a
 //     level the line held back from before that mute); no amplifier
-//     is switched on with a channel playing that a mute given should hold;
+//     is switched on with a channel playing that a mute given should hold
+//     (but by a switch-on the line held back from before that mute);
 //   the record: once the line is clean, every level, mute, power, input and
 //     R setting the record shows as known is what the amplifier holds, and
 //     what it cannot know is marked made up (a TAVO's level shows 0 then);
@@ -334,10 +335,10 @@ private:
             case Fault::RequestLate: {
                 // It reaches the amplifier once the PC gave up on it.
                 const qint16 id = r.id;
-                // A level the PC sent while no mute was wanted on the
-                // channel, or while the amplifier held it muted, may land on
-                // it after a mute asked since has gone astray: the line's
-                // doing, which no control can undo.
+                // A level (or a switch-on) the PC sent while no mute was
+                // wanted on the channel, or while the amplifier held it
+                // muted, may land on it after a mute asked since has gone
+                // astray: the line's doing, which no control can undo.
                 std::array<bool, 6> levelFree{};
                 for (std::size_t i = 0; i < levelFree.size(); ++i)
                     levelFree[i] = !oracle(id).wantMute[i] || (amp && amp->state().mute[i]);
@@ -469,7 +470,8 @@ private:
         if (!before.power && now.power && !directAt(Direct::PowerOn, amp.id(), 0)) {
             for (int c = 1; c <= channels; ++c) {
                 const auto i = static_cast<std::size_t>(c - 1);
-                if (!now.mute[i] && o.wantMute[i])
+                // A switch-on held back as a level may be (see RequestLate).
+                if (!now.mute[i] && o.wantMute[i] && !m_lateLevelFree[i])
                     broken(amp.id(), QStringLiteral("never louder: switched on with channel %1 playing, which a mute "
                                                     "given should hold")
                                          .arg(c),
