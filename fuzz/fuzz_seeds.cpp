@@ -421,6 +421,13 @@ int main(int argc, char **argv)
                                                   "0fbfbfbf2f0b05000200810c8613010108000fe3120408040f0808020808010f0b050002"
                                                   "ffff0c86134102010304050612bfbfbfbfbfbf0f2f0b05000200810c24fc242424242424"
                                                   "2424242424232424243e303330420f120f120f"));
+        // The operator's switch-on held back on the line while the
+        // amplifier held channel 1 muted, then another unit at the address
+        // playing it and a group's mute, itself held back: the switch-on
+        // lands after that mute was asked (the line's doing).
+        seed("fuzz_promises", QByteArray::fromHex("613b1f06000000001f210000001f1f1f1f3b1f1f1f1f1f1f1f1f1f1f00071f1fb7000d00"
+                                                  "013d002e04010512080b00240a01120fffffffffffc4c4c4c4c4c4c4c4c4c4c4c4c4c4c4"
+                                                  "3000000000000102030301040105120f5b08000f33304330302f120d12ff0c001500"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
