@@ -428,6 +428,13 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("613b1f06000000001f210000001f1f1f1f3b1f1f1f1f1f1f1f1f1f1f00071f1fb7000d00"
                                                   "013d002e04010512080b00240a01120fffffffffffc4c4c4c4c4c4c4c4c4c4c4c4c4c4c4"
                                                   "3000000000000102030301040105120f5b08000f33304330302f120d12ff0c001500"));
+        // On line as master the whole record is given, an unmute nobody
+        // asked among it, and its tries lost; then on line as slave: what
+        // the record gave is no one's asking, and does not go.
+        seed("fuzz_promises", QByteArray::fromHex("017d040010000000000006161f3b1f06000000001f210000001f1f1f1f1f1f1f1f1f1f1f"
+                                                  "90ddff02010301603003010401051f1f1f00071f1fb7000d00013d0f121f1f1f1f991f1f"
+                                                  "c71fdde01f120f0aff002e04010512080b00240a01120f121f1f1f1f991f1fc71fdde01f"
+                                                  "120f0affffffffff1fff"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -276,8 +276,11 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
         }
     } else {
         given = value;
-        // Off line it is the PC's state, which an amplifier read as slave replaces.
-        rec->udtGiven.asked[i] = m_blnOnLine;
+        // Off line it is the PC's state, which an amplifier read as slave
+        // replaces. Sent again here, it stays what it was: a row the record
+        // gave as master is no one's asking, and as slave it does not go.
+        if (!m_givingSettings.contains(intIdDevice))
+            rec->udtGiven.asked[i] = m_blnOnLine;
     }
     return rec->blnInitialized || !m_blnOnLine || r == ProtocolConst::OK;
 }
