@@ -352,12 +352,11 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                 // of the PC's it took from another it counted in its place
                 // (an acknowledgement late for an earlier try taken for a
                 // later one's), and no push below gives one channel's mute.
-                const bool idle = !rec->udtGiven.any() && !m_givingSettings.contains(id);
-                if (idle)
-                    rec->blnMute0 = scratch.blnLastReadMute0;
                 // While something given is still to go, that is all that is sent.
-                if (idle)
+                if (!rec->udtGiven.any() && !m_givingSettings.contains(id)) {
+                    rec->blnMute0 = scratch.blnLastReadMute0;
                     survive([&] { AlignAmp(scratch); });
+                }
                 rec = &device(id);
                 full = false;
             }
