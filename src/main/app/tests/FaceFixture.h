@@ -12,9 +12,11 @@
 #include <UiScript.h>
 #include <Wait.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -52,6 +54,17 @@ protected:
     {
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The top-level windows as they are now, each held so that one deleted
+    // meanwhile (closing a window may take its dialogs with it) is passed
+    // over instead of touched.
+    static QList<QPointer<QWidget>> topLevels()
+    {
+        QList<QPointer<QWidget>> tops;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            tops << top;
+        return tops;
     }
 
     // The open window of that name, or nullptr.

@@ -326,8 +326,8 @@ TEST_F(SelectionTest, TheAssistantOpensForTheSelectedAmplifierOrForIdOne)
     shown = assistants();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("frmAssistant_R"))) << shown.first().toStdString();
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName().contains(QStringLiteral("frmAssistant")))
+    for (const QPointer<QWidget> &top : topLevels()) {
+        if (top && top->objectName().contains(QStringLiteral("frmAssistant")))
             top->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -72,8 +72,8 @@ protected:
     DemoPlantTest() { platform::setClock(nullptr); }
     ~DemoPlantTest() override
     {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top != w && top->isVisible())
+        for (const QPointer<QWidget> &top : topLevels()) {
+            if (top && top != w && top->isVisible())
                 top->close();
         }
         StartUp::reset();

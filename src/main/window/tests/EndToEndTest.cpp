@@ -266,8 +266,8 @@ public:
     }
     ~EndToEndTest() override
     {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top != w && top->isVisible())
+        for (const QPointer<QWidget> &top : topLevels()) {
+            if (top && top != w && top->isVisible())
                 top->close();
         }
         StartUp::reset();
@@ -2604,9 +2604,8 @@ TEST_F(ReadableWindows, EveryWindowCanBeReadAndShowsItsNumbersWhole)
             });
         }
         action->trigger();
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top->isVisible() && !before.contains(top) && !qobject_cast<QMenu *>(top)) {
-                const QPointer<QWidget> opened(top);
+        for (const QPointer<QWidget> &opened : topLevels()) {
+            if (opened && opened->isVisible() && !before.contains(opened) && !qobject_cast<QMenu *>(opened)) {
                 walk(opened, QStringLiteral("from %1").arg(QLatin1String(item)));
                 if (opened)
                     opened->close();
