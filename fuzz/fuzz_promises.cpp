@@ -895,6 +895,7 @@ private:
                 break;
             case 1:
                 askMute(u.id, 0, false);
+                unmuteOverShownLevel(u.id, 0);
                 direct(Direct::Unmute, u.id, 0);
                 m_control.SetMute(u.id, 0, false, true);
                 break;
