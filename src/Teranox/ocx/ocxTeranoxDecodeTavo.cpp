@@ -170,7 +170,9 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     // What the counter counted past the frames the amplifier acknowledged
     // is the PC's only while as many of its tries may still be found taken
     // (their acknowledgement late): past that, a change it did not make.
-    if (own.owed > awaited)
+    // Not tries awaited when the count started: the counter they would
+    // account for may have counted them before.
+    if (own.owed > awaited - own.early)
         onlyOwn = false;
     if (onlyOwn) {
         for (OwnSettingFrames::Batch &b : own.batches)
@@ -217,6 +219,7 @@ void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
     it->owed = 0;
     it->before.reset();
     it->taken = proto().SettingFramesTaken(intIdDevice);
+    it->early = static_cast<quint64>(proto().SettingTriesAwaited(intIdDevice));
 }
 
 void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn)
