@@ -435,6 +435,27 @@ int main(int argc, char **argv)
                                                   "90ddff02010301603003010401051f1f1f00071f1fb7000d00013d0f121f1f1f1f991f1f"
                                                   "c71fdde01f120f0aff002e04010512080b00240a01120f121f1f1f1f991f1fc71fdde01f"
                                                   "120f0affffffffff1fff"));
+        // A TAVO's tries taken, their acknowledgements late, counted by a
+        // status; a system loaded as master, the PC's level taken, then its
+        // panel: the late acknowledgements are of frames counted before.
+        seed("fuzz_promises", QByteArray::fromHex("01de81fdff0f03600004120132020201fe03fe0104122b0f3a3a3a3a7e3a3a3a09006062"
+                                                  "070200810c636f6d6d6f6eefef0f0102020101fe03004530300f036000ac6d6f6eefefef"
+                                                  "41451730300f090243150000002b00000000009307070700000401070a0302ff3637210b"
+                                                  "00000030021f000093ef40070707ef00"));
+        // As slave, every channel unmuted before the first status, then
+        // another unit at the address, a preset recalled there muting a
+        // channel at its own level: that unmute does not go, as slave nor
+        // later as master.
+        seed("fuzz_promises", QByteArray::fromHex("0100fefe0103fe0000000000000d000100613b1f0b00efefefefefefefefefefefefebef"
+                                                  "ef37efefefefefefefefebefef376262070000000f120408010f0b010f0b05000200810c"
+                                                  "86efefefefffefef0f010246461f02000f600003120f0409024307079307070700009500"
+                                                  "220101fe03feefef01efef240107eb0a"));
+        // A preset's levels held back on the way, then a group's unmute over
+        // the levels the record shows, read from the amplifier.
+        seed("fuzz_promises", QByteArray::fromHex("01020201030501eefe810c86efefefefefefef0f63120f00fdfb3737efefefefefef1f1f"
+                                                  "1f1f1f30344330efefef010202001f1f1f1f1f1f1f1f01feefefefefefef30300163120f"
+                                                  "00fdfb3737efefefefefef1f1f1f1f1f1f1f01feefefefefefef30300112ef05ef7eefef"
+                                                  "efefefeffb37efefefefefefebffef3217120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -813,8 +813,7 @@ private:
         quint64 counted = 0;
         quint64 owed = 0;
         // Tries awaited when the count started: the counter may have counted
-        // them already, so their acknowledgements are no frames to come, nor
-        // can they account for what it counts from there on.
+        // them already, so their acknowledgements are no frames to come.
         quint64 early = 0;
         // The counter before it went back at the last status: a late status
         // is followed by one that shows it again, a reset or another unit

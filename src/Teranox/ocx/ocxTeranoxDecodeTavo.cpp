@@ -170,9 +170,7 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     // What the counter counted past the frames the amplifier acknowledged
     // is the PC's only while as many of its tries may still be found taken
     // (their acknowledgement late): past that, a change it did not make.
-    // Not tries awaited when the count started: the counter they would
-    // account for may have counted them before.
-    if (own.owed > awaited - own.early)
+    if (own.owed > awaited)
         onlyOwn = false;
     if (onlyOwn) {
         for (OwnSettingFrames::Batch &b : own.batches)
@@ -213,7 +211,8 @@ void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
         return;
     }
     // Nothing the amplifier took before counts: only the frames it takes
-    // from here on, against the counter last seen.
+    // from here on, against the counter last seen. An acknowledgement still
+    // awaited may be of a frame that counter showed counted already.
     it->batches.clear();
     it->counted = 0;
     it->owed = 0;

@@ -1171,6 +1171,9 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         ReaddedAckLate,    // a mute sent twice (its first acknowledgement late), removed and
                            // added again, its first status, the level taken, the late
                            // acknowledgement, the panel
+        OnLineAgainAckLate, // read, the level sent twice (its first acknowledgement late), a
+                            // status, on line again, the level taken again, the late
+                            // acknowledgement, the panel
     };
     struct Case
     {
@@ -1186,6 +1189,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         // The other unit unmuted while the PC's mute, which no status showed
         // yet, is still to go: the operator's mute goes to it, nothing else.
         bool muteToGo = false;
+        bool lateAckAfterPanel = false; // the late acknowledgement still awaited at the panel's status
     };
     const Case cases[] = {
         {"before its first status, as slave", 70, Road::BeforeFirstStatus},
@@ -1213,6 +1217,13 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         {.name = "another unit at the id before a status showed the PC's frames, its counter one past",
          .id = 81, .road = Road::AnotherUnit, .unitCounter = 101, .unshown = true, .statusesAfter = 8,
          .muteToGo = true},
+        // The count starts afresh on line: the late acknowledgement is of a
+        // frame the status before already showed counted, no account of the
+        // panel's change after it.
+        {.name = "on line again as master, a late acknowledgement of a try counted before", .id = 82,
+         .road = Road::OnLineAgainAckLate, .master = true},
+        {.name = "on line again as master, a try counted before still awaited at the panel", .id = 83,
+         .road = Road::OnLineAgainAckLate, .master = true, .lateAckAfterPanel = true},
     };
     const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
         for (int i = 0; i < n; ++i) {
@@ -1256,7 +1267,22 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
                 statuses(c, amp, 1);
             }
         }
-        if (c.road == Road::AnotherUnit || c.road == Road::UnmuteLost) {
+        if (c.road == Road::OnLineAgainAckLate) {
+            ampsim::Fault late;
+            late.delayMs = 2000;
+            amp.queueFault(late, 'v');
+            ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+            ASSERT_EQ(amp.received('v'), 2);
+            statuses(c, amp, 1);
+            ASSERT_EQ(record(c.id).Volume(1), 6);
+            control->SetOnLine(false, false);
+            control->SetOnLine(true, !c.master);
+            ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+            if (!c.lateAckAfterPanel) {
+                clock->advance(clsProtocol::LateAckMs);
+                settle();
+            }
+        } else if (c.road == Road::AnotherUnit || c.road == Road::UnmuteLost) {
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
             if (!c.unshown)
                 statuses(c, amp, 1);
@@ -1600,6 +1626,52 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
             EXPECT_EQ(record(c.id).Volume(1), 6);
         }
         control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
+// On line again a V/W is read afresh: an unmute whose acknowledgements were
+// lost before its first status may have been taken, and the channel muted
+// there since at a level of its own (a preset recalled at it, or another
+// unit at the id). Where that status shows a level other than the PC's the
+// record showed, the unmute is not sent: it would play the preset's level.
+TEST_F(StatusCheckTest, AVwUnmuteLostOnLineAgainIsNotSentOverALevelChangedThere)
+{
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "the preset at another level" : "the preset at the PC's level");
+        const qint16 id = changed ? 77 : 76;
+        ampsim::Amplifier &amp = knownAmplifier(id, Family::VW, Model::REAL_MODEL_V_Amplifier);
+        ASSERT_FALSE(amp.state().mute[0]);
+        // The PC's level, shown by a status; then its mute.
+        ASSERT_TRUE(control->SetVolume(id, 1, 20));
+        deliverStatus(id, amp.statusText());
+        settle();
+        ASSERT_TRUE(control->SetMute(id, 1, true));
+        deliverStatus(id, amp.statusText());
+        settle();
+        ASSERT_FALSE(record(id).udtGiven.any()) << "shown";
+        const quint8 pcs = amp.state().volume[0];
+        control->SetOnLine(false, false);
+        control->SetOnLine(true, true);
+        // Taken, each acknowledgement damaged on the way back.
+        ampsim::Fault spoiled;
+        spoiled.corruptChecksum = true;
+        for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+            amp.queueFault(spoiled, 'm');
+        EXPECT_FALSE(control->SetMute(id, 1, false));
+        ASSERT_FALSE(amp.state().mute[0]);
+        // The preset recalled at the amplifier.
+        amp.state().mute[0] = true;
+        amp.state().volume[0] = changed ? 15 : pcs;
+        amp.clearReceived();
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(amp.received('m'), changed ? 0 : 1);
+        EXPECT_EQ(amp.state().mute[0], changed);
+        EXPECT_EQ(record(id).Mute(1), changed);
+        control->RemoveDevice(id);
         settle();
     }
 }
