@@ -456,6 +456,14 @@ int main(int argc, char **argv)
                                                   "1f1f1f30344330efefef010202001f1f1f1f1f1f1f1f01feefefefefefef30300163120f"
                                                   "00fdfb3737efefefefefef1f1f1f1f1f1f1f01feefefefefefef30300112ef05ef7eefef"
                                                   "efefefeffb37efefefefefefebffef3217120f"));
+        // The operator's unmute of every V/W channel held back on the line,
+        // then a group's mute and levels given the muted channels: the unmute
+        // lands once the line is clean, and the record pushed back mutes the
+        // channels before their levels move.
+        seed("fuzz_promises", QByteArray::fromHex("011f02000f03600004120f09024396070000000000000000930707070000040107020302"
+                                                  "ff41453030efefefefefef0f0102ef1f1f1f1f1f1f1f01feef34322130020f02000f0300"
+                                                  "0004120f0902430707ff3a3a3affffffffff063030000001000000000000000000000000"
+                                                  "009307070700"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -468,13 +468,24 @@ bool ocxTeranox::SendStatus(qint16 intIdDevice, bool blnPowerOn, qint16 intV0, q
         const std::array<bool, 6> mutes{blnMute0, blnMute1, blnMute2, blnMute3, blnMute4, blnMute5};
         // Each inner command holds the channel itself as well.
         ChannelHold hold(*this, intIdDevice);
-        bool ok = survive([&] { return SetVolumes(intIdDevice, intV0, intV1, intV2, intV3, intV4, intV5); });
-        for (qint16 c = 1; c <= 6; ++c) {
-            if (!survive([&] { return SetMute(intIdDevice, c, mutes[static_cast<std::size_t>(c - 1)], false, true); }))
-                ok = false;
-        }
+        bool ok = true;
+        // The mutes go first, the levels next, the power, the unmutes last:
+        // a channel the amplifier plays that the state holds muted (its
+        // panel, an unmute the line held back) is muted before its level
+        // moves. Each waits for what precedes it (the commands hold it back).
+        const auto pushMutes = [&](bool on) {
+            for (qint16 c = 1; c <= 6; ++c) {
+                if (mutes[static_cast<std::size_t>(c - 1)] == on
+                    && !survive([&] { return SetMute(intIdDevice, c, on, false, true); }))
+                    ok = false;
+            }
+        };
+        pushMutes(true);
+        if (!survive([&] { return SetVolumes(intIdDevice, intV0, intV1, intV2, intV3, intV4, intV5); }))
+            ok = false;
         if (!survive([&] { return SetOnOff(intIdDevice, blnPowerOn, false, true); }))
             ok = false;
+        pushMutes(false);
         if (ok) {
             Amplifiers &rec = device(intIdDevice);
             rec.intConnected = m_intNumFaultConnected;

@@ -330,7 +330,7 @@ TEST_F(ControlTest, SendStatusPushesAWholeStateAndSucceedsOnlyWhenEveryRequestDi
     control->Connect(2, false);
     settle();
     EXPECT_TRUE(control->SendStatus(2, true, 10, 20, 30, 40, 50, 60, true, false, true, true, true, true));
-    EXPECT_EQ(letters(), "wmmp");
+    EXPECT_EQ(letters(), "mwpm") << "mutes, levels, power, unmutes";
     EXPECT_TRUE(amp.state().power);
     EXPECT_EQ(amp.state().volume[1], 20);
     EXPECT_TRUE(amp.state().mute[0]);
@@ -345,8 +345,8 @@ TEST_F(ControlTest, SendStatusPushesAWholeStateAndSucceedsOnlyWhenEveryRequestDi
     control->Connect(2, true);
     settle();
     EXPECT_FALSE(control->SendStatus(2, false, 0, 0, 0, 0, 0, 0, false, false, false, false, false, false));
-    EXPECT_EQ(letters(), "wmmmmp");
-    EXPECT_FALSE(amp.state().power) << "the rest still went out";
+    EXPECT_EQ(letters(), "wpmmmm") << "channel 2's unmute still went out after channel 1's was lost";
+    EXPECT_FALSE(amp.state().power);
 }
 
 TEST_F(ControlTest, SetResetDoesNothing)

@@ -208,7 +208,7 @@ TEST_F(AlignTest, AVolumeThatDiffersOnAMutedChannelIsNoReasonToPush)
 
     a.intV1 = 9; // channel 2 is not muted
     control->AlignAmp(a);
-    EXPECT_EQ(letters(), "wmmp");
+    EXPECT_EQ(letters(), "mwpm");
 }
 
 TEST_F(AlignTest, ADifferenceOnChannelFiveOfASixChannelAmplifierPushesTheWholeState)
@@ -222,12 +222,63 @@ TEST_F(AlignTest, ADifferenceOnChannelFiveOfASixChannelAmplifierPushesTheWholeSt
     Amplifiers a = readBack(6);
     a.intV4 = 0;
     control->AlignAmp(a);
-    EXPECT_EQ(letters(), "wmmmmmmp");
+    EXPECT_EQ(letters(), "mwpmmmmm");
     const QList<ampsim::Request> r = sent();
-    EXPECT_EQ(r[0].params, "0E0D0C0B0A09") << "the table's six volumes, as V/W steps";
-    EXPECT_EQ(r[6].params, "61") << "and its six mutes";
+    EXPECT_EQ(r[1].params, "0E0D0C0B0A09") << "the table's six volumes, as V/W steps";
+    EXPECT_EQ(r[0].params, "61") << "and its six mutes, the muted one first";
     EXPECT_TRUE(amp.state().mute[5]);
     EXPECT_EQ(amp.state().volume[4], 10);
+}
+
+// The amplifier plays channel 1, which the table holds muted at another
+// level (its panel, an unmute the line held back), and holds channel 2 muted
+// at another level than the table's: the push mutes before any level moves
+// and unmutes only once the level is taken, so each channel is heard only at
+// the level it played at or the one the table gives it.
+TEST_F(AlignTest, ThePushNeverPlaysAChannelAtALevelItWasNotGiven)
+{
+    struct Case
+    {
+        const char *name;
+        int lostMutes; // tries of the first mute the amplifier never hears
+        const char *letters;
+    };
+    const QList<Case> cases = {
+        {"every frame taken", 0, "mwpm"},
+        // The levels wait for the mute; the unmute waits for its level.
+        {"the mute lost", 3, "mmm"},
+    };
+    qint16 id = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &amp = addAmplifier(++id, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
+        constexpr quint8 kPlayed = 20;
+        record(id).blnMute0 = true;
+        record(id).intV0 = 0;
+        record(id).intV1 = kPlayed;
+        Amplifiers a = readBack(id);
+        a.blnMute0 = false;
+        a.intV0 = kPlayed;
+        a.blnMute1 = true;
+        a.intV1 = 0;
+        amp.state().power = true;
+        amp.state().mute[0] = false;
+        amp.state().volume[0] = kPlayed;
+        amp.state().mute[1] = true;
+        amp.state().volume[1] = 0;
+        amp.dropNext(c.lostMutes, 'm');
+        amp.setRequestWatch([&](const ampsim::Amplifier &held, const ampsim::Request &r) {
+            for (std::size_t i = 0; i < 2; ++i) {
+                if (held.state().power && !held.state().mute[i] && held.state().volume[i] != kPlayed)
+                    ADD_FAILURE() << "channel " << i + 1 << " heard at " << int(held.state().volume[i]) << " after '"
+                                  << r.command << "'";
+            }
+        });
+        control->AlignAmp(a);
+        amp.setRequestWatch({});
+        EXPECT_EQ(letters(), c.letters);
+        settle();
+    }
 }
 
 TEST_F(AlignTest, EachFamilyGetsOnlyWhatItHas)
@@ -240,9 +291,9 @@ TEST_F(AlignTest, EachFamilyGetsOnlyWhatItHas)
     };
     // Everything differs: power, input selection and the R-series settings.
     const QList<Case> cases = {
-        {Family::RSeries, Model::REAL_MODEL_R3_DSP_Amplifier, "wmpZR"},
-        {Family::RSeries, Model::REAL_MODEL_R3_Amplifier, "wmpR"},
-        {Family::VW, Model::REAL_MODEL_W_Amplifier, "wmp"},
+        {Family::RSeries, Model::REAL_MODEL_R3_DSP_Amplifier, "wpmZR"},
+        {Family::RSeries, Model::REAL_MODEL_R3_Amplifier, "wpmR"},
+        {Family::VW, Model::REAL_MODEL_W_Amplifier, "wpm"},
         {Family::TAVO, Model::REAL_MODEL_TAVO, "Z"}, // held with one channel: no state push
     };
     qint16 id = 20;
@@ -268,7 +319,7 @@ TEST_F(AlignTest, AnIdleTimeBeyondTheRequestsRangeStillLetsEveryStepRun)
     a.InputSelection = InputType::AnalogOut;
     a.lngIdleTime = 0;
     control->AlignAmp(a);
-    EXPECT_EQ(letters(), "wmmpZR");
+    EXPECT_EQ(letters(), "wpmmZR");
     EXPECT_EQ(amp.state().r.idleTime, 32767);
     EXPECT_EQ(amp.state().inputSelect, 2);
     EXPECT_FALSE(controlLog().contains(QStringLiteral("Errore in AlignAmp")));
