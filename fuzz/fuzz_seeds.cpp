@@ -435,6 +435,14 @@ int main(int argc, char **argv)
                                                   "90ddff02010301603003010401051f1f1f00071f1fb7000d00013d0f121f1f1f1f991f1f"
                                                   "c71fdde01f120f0aff002e04010512080b00240a01120f121f1f1f1f991f1fc71fdde01f"
                                                   "120f0affffffffff1fff"));
+        // As slave, a group's standby refused by an R, given again as it
+        // answers and refused again, while another amplifier's status, its
+        // request timed out, comes right behind the refusal: the standby is
+        // still missed, and the record is not pushed over the amplifier.
+        seed("fuzz_promises", QByteArray::fromHex("01020201fe03fe0105120f00fd3a3a3a3a7a3130333a3a3a3a3a3a3a3a3a7e3a3a2d3a09"
+                                                  "00ffffa0f89dfff0f40408010f0b010f0b0c860200ef008105efefefefefef0f01020201"
+                                                  "feefefefefefef1400efef01020201fe03fe0105120f00fdfb3737efefefefefefefef7e"
+                                                  "efefefefefefefefefefefefebefef3717120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
