@@ -464,6 +464,14 @@ int main(int argc, char **argv)
                                                   "ff41453030efefefefefef0f0102ef1f1f1f1f1f1f1f01feef34322130020f02000f0300"
                                                   "0004120f0902430707ff3a3a3affffffffff063030000001000000000000000000000000"
                                                   "009307070700"));
+        // As slave, a group's standby refused by an R, given again as it
+        // answers and refused again, while another amplifier's status, its
+        // request timed out, comes right behind the refusal: the standby is
+        // still missed, and the record is not pushed over the amplifier.
+        seed("fuzz_promises", QByteArray::fromHex("01020201fe03fe0105120f00fd3a3a3a3a7a3130333a3a3a3a3a3a3a3a3a7e3a3a2d3a09"
+                                                  "00ffffa0f89dfff0f40408010f0b010f0b0c860200ef008105efefefefefef0f01020201"
+                                                  "feefefefefefef1400efef01020201fe03fe0105120f00fdfb3737efefefefefefefef7e"
+                                                  "efefefefefefefefefefefefebefef3717120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

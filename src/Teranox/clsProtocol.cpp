@@ -382,8 +382,13 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
             return std::nullopt;
         }
     }
+    // An unsolicited status or information answers no request: the last
+    // request of the channel, ended just before it came (refused, timed out),
+    // keeps its result and reply for a waiter that has not looked yet.
+    const bool answers = matchesRequest || !T->Awaited(T->Ticket());
     T->setTrasmissionInProgress(false);
-    T->setParametriRitorno(params);
+    if (answers)
+        T->setParametriRitorno(params);
     // Only the request in flight is judged by its acknowledgement flags: an
     // unsolicited status or information is data, never an acknowledgement.
     if (matchesRequest && T->ControllaAck()) {
@@ -409,7 +414,7 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         if (!scope.gone())
             m_replySolicited = outer;
     });
-    DispatchReply(frame, params, replyId, channel, scope);
+    DispatchReply(frame, params, replyId, channel, answers, scope);
     return std::nullopt;
 }
 
@@ -457,7 +462,7 @@ constexpr std::pair<quint8, ReplyEvent> kReplyEvents[] = {
 } // namespace
 
 void clsProtocol::DispatchReply(const QByteArray &frame, const QByteArray &params, qint16 id,
-                                const std::shared_ptr<CommChannel> &channel, WaitScope &scope)
+                                const std::shared_ptr<CommChannel> &channel, bool answers, WaitScope &scope)
 {
     const std::shared_ptr<TrasmissionStatus> T = channel->TxStatus();
     const quint64 ticket = T->Ticket();
@@ -474,7 +479,10 @@ void clsProtocol::DispatchReply(const QByteArray &frame, const QByteArray &param
     // handler may have sent on this channel, over the record the waiting
     // sender has yet to read: the reply is kept for it, and the later
     // request's record is left alone.
-    const auto complete = qScopeGuard([&] { T->Complete(ticket, ProtocolConst::OK, params); });
+    const auto complete = qScopeGuard([&] {
+        if (answers)
+            T->Complete(ticket, ProtocolConst::OK, params);
+    });
     if (m_blnRaiseEvents && !syncStatusAwaited(replyLetter, id, channel->Identifier())) {
         scope.runForeign([&] {
             if (replyLetter == 'x') {

@@ -416,9 +416,10 @@ private:
     // Whether a reply in the name of the device may be taken on the channel
     // (it is bound there, to none, or may be bound anew).
     bool MayTakeFrom(const std::shared_ptr<CommChannel> &channel, qint16 intIdDevice) const;
-    // params and id as HandleReply read them from the frame.
+    // params and id as HandleReply read them from the frame; `answers`: the
+    // reply ends the channel's last request.
     void DispatchReply(const QByteArray &frame, const QByteArray &params, qint16 id,
-                       const std::shared_ptr<CommChannel> &channel, WaitScope &scope);
+                       const std::shared_ptr<CommChannel> &channel, bool answers, WaitScope &scope);
 
     // Sends a command until a try returns OK or UNCONFIRMED or `tries` were
     // made, and gives the last try's code (0 if none).

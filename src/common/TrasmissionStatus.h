@@ -60,6 +60,8 @@ public:
     quint64 Ticket() const { return m_ticket; }
     void NextTicket();
     void Await(quint64 ticket);
+    // Whether a sender waits for the request's result and has not taken it yet.
+    bool Awaited(quint64 ticket) const { return kept(ticket) != nullptr; }
     // The result and reply parameters of a request: the record's while it is
     // the last one put in flight, then what was kept of it.
     qint16 ResultOf(quint64 ticket) const;

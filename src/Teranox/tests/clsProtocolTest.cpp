@@ -389,6 +389,16 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
         {"ACK", 'Z', true, [](ampsim::Amplifier &) {}, OK},
         {"NAK", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte(21); }, NACK},
         {"ENQ", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte(5); }, UNKNOW_PARAMETER_FORMAT},
+        // Another amplifier's status (late, unasked) right behind the
+        // refusal, before the sender looks: it ends no request.
+        {"NAK, another amplifier's status behind it", 'p', false,
+         [](ampsim::Amplifier &a) {
+             a.setAckByte(21);
+             ampsim::Fault f;
+             f.after = encode(22, 'S', "R0X");
+             a.queueFault(f);
+         },
+         NACK, "0"},
         {"unknown ack", 'Z', true, [](ampsim::Amplifier &a) { a.setAckByte('?'); }, UNKNOW_CODE},
         {"bad checksum", 'S', false, [](ampsim::Amplifier &a) { ampsim::Fault f; f.corruptChecksum = true; a.queueFault(f); }, CHECKSUM_ERROR},
         // No answer of the request: dropped, and the request waits on to its time-out.
@@ -444,7 +454,11 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
         auto &amp = serial->addAmplifier(21);
         amp.setReplyDelayMs(20);
         c.script(amp);
-        EXPECT_EQ(send(c.cmd, 21, c.params, 120, nullptr, c.ack), c.expected);
+        QByteArray reply;
+        EXPECT_EQ(send(c.cmd, 21, c.params, 120, &reply, c.ack), c.expected);
+        if (c.expected == NACK) {
+            EXPECT_EQ(reply, QByteArray(1, '\x15')) << "the refusal is the reply handed on";
+        }
         EXPECT_FALSE(com()->TrasmissionInProgress());
         clock->advance(200); // pieces of a reply that came after its time are gone
         probe().channel(COM)->setBuffer(QByteArray());
