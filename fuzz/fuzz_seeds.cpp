@@ -472,6 +472,20 @@ int main(int argc, char **argv)
                                                   "00ffffa0f89dfff0f40408010f0b010f0b0c860200ef008105efefefefefef0f01020201"
                                                   "feefefefefefef1400efef01020201fe03fe0105120f00fdfb3737efefefefefefefef7e"
                                                   "efefefefefefefefefefefefebefef3717120f"));
+        // A TAVO's unmute taken before its first status, its acknowledgements
+        // lost, the channel muted there since by a preset at a level of its
+        // own; on line as master the unmute is not given again over that
+        // level, which no status shows.
+        seed("fuzz_promises", QByteArray::fromHex("0000fcff9797979766979700fbffffffffffffff00003400060d0f1203002c3737373737"
+                                                  "333866cf576a6a6a6a6a6a6a59599797fb1e979759ff9797979766cf578bff606200fb97"
+                                                  "979700979797975959596200979797970097976970fbfffaf81e00fb9797975959020f11"
+                                                  "004230300c00"));
+        // The same unmute asked of a TAVO already read, off line and on
+        // line again as master after a preset recalled at it.
+        seed("fuzz_promises", QByteArray::fromHex("011f020030efefefefefef0f0102ef1f1f1f1f1f1f1f613b1f0677000000001f21000108"
+                                                  "1f011f020030efefefefefef0f0002ef1f1f1f1f1f1f1f176a6a6a2098007062000001fe"
+                                                  "ef34332130020f0201feef34332130020f01024201030104020a0a0a0a0a0a0a0a0a0a0a"
+                                                  "0a0a000f0f001f1f0a0a0a0a0a0a000000fc00"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

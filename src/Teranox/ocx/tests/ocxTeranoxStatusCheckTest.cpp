@@ -1512,6 +1512,8 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         bool read = false;
         // The level the preset recalled at the amplifier holds.
         quint8 presetLevel = 15;
+        // Off line after the unmute, the preset recalled meanwhile.
+        bool offLine = false;
     };
     const Case cases[] = {
         {"as slave", 90, false, Level::None},
@@ -1543,6 +1545,12 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         // The level the unmute was asked over: it plays no other.
         {"an R read, as master, the preset at its level", 85, true, Level::None, Family::RSeries,
          Model::REAL_MODEL_R3_Amplifier, true, 5},
+        // A TAVO's status never shows its level: read or not, the PC knows none.
+        {"a TAVO read, as master", 97, true, Level::None, Family::TAVO, Model::REAL_MODEL_TAVO, true},
+        {"a TAVO read, as master, on line again", 98, true, Level::None, Family::TAVO, Model::REAL_MODEL_TAVO, true,
+         15, true},
+        {"a TAVO read, as master, on line again, its level taken before it", 99, true, Level::TakenBefore,
+         Family::TAVO, Model::REAL_MODEL_TAVO, true, 15, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1560,7 +1568,7 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
                 settle();
             }
             ASSERT_TRUE(record(c.id).blnInitialized);
-            if (c.family != Family::VW) {
+            if (c.family == Family::RSeries) {
                 ASSERT_EQ(record(c.id).Volume(1), 5);
             }
         }
@@ -1588,11 +1596,15 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
             ASSERT_FALSE(amp.state().mute[0]);
         }
         settle();
+        if (c.offLine)
+            control->SetOnLine(false, false);
         // The preset recalled at the amplifier.
         amp.state().mute[0] = true;
         amp.state().volume[0] = c.presetLevel;
         ++amp.live().changeCounter;
         amp.clearReceived();
+        if (c.offLine)
+            control->SetOnLine(true, !c.master);
         for (int i = 0; i < 3; ++i) {
             deliverStatus(c.id, amp.statusText());
             settle();
@@ -1604,10 +1616,13 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
         }
         const quint8 askedOver = c.level == Level::GroupTakenBefore ? 6 : 5;
         const bool levelShown = c.presetLevel == askedOver;
-        const bool replaced = c.read && c.level != Level::LostWithIt && !levelShown;
-        // An R's first status shows the level the unmute would play: not the
-        // record's, which nobody read or gave.
-        const bool madeUp = c.family == Family::RSeries && !c.read && c.level == Level::None;
+        // As master on line again the PC's state is given again, not replaced.
+        const bool replaced = c.read && c.level != Level::LostWithIt && !levelShown && !c.offLine;
+        // The unmute would play a level of the amplifier's own, not the
+        // record's, which nobody read or gave: an R's first status shows it,
+        // a TAVO's never does.
+        const bool madeUp = (c.family == Family::TAVO || (c.family == Family::RSeries && !c.read))
+                            && c.level == Level::None;
         if ((c.level == Level::None && !c.master) || replaced || madeUp) {
             EXPECT_EQ(order, QByteArray()) << "nothing sent";
             EXPECT_TRUE(amp.state().mute[0]);
