@@ -342,16 +342,31 @@ private:
                 std::array<bool, 6> levelFree{};
                 for (std::size_t i = 0; i < levelFree.size(); ++i)
                     levelFree[i] = !oracle(id).wantMute[i] || (amp && amp->state().mute[i]);
+                // An unmute the PC sent over a level the channel may play at
+                // (given, asked or played there) may land after the
+                // amplifier set its own: the line's doing, whoever's unmute
+                // it was (the operator's, or the record pushed back).
+                std::array<bool, 6> unmuteSound{};
+                for (int c = 1; amp && c <= amp->state().channels; ++c) {
+                    const auto i = static_cast<std::size_t>(c - 1);
+                    const Oracle &o = oracle(id);
+                    const int level = amp->state().volume[i];
+                    unmuteSound[i] = o.asked.value(key("v", c)).contains(level) || o.given[i].contains(level)
+                                     || o.played[i].contains(level);
+                }
                 auto *timer = new platform::Timer(&m_serial);
                 timer->setSingleShot(true);
-                QObject::connect(timer, &platform::Timer::timeout, &m_serial, [this, timer, frame, id, levelFree] {
+                QObject::connect(timer, &platform::Timer::timeout, &m_serial,
+                                 [this, timer, frame, id, levelFree, unmuteSound] {
                     timer->deleteLater();
                     if (ampsim::Amplifier *late = amplifier(id)) {
                         m_lateCopy = true;
                         m_lateLevelFree = levelFree;
+                        m_lateUnmuteSound = unmuteSound;
                         const auto replies = late->handle(ampsim::wire::decode(frame));
                         m_lateCopy = false;
                         m_lateLevelFree = {};
+                        m_lateUnmuteSound = {};
                         for (const ampsim::Outgoing &o : replies)
                             m_serial.injectLater(std::max(1, o.atMs), o.bytes);
                     }
@@ -450,7 +465,8 @@ private:
                 // the line's doing, which no control can undo.
                 const bool own = (directAt(Direct::Unmute, amp.id(), c) && o.own[i].contains(level))
                                  || (o.askedUnmute[i] && o.levelOwn[i])
-                                 || (m_lateCopy && o.asked.value(key("m", c)).contains(0) && o.own[i].contains(level));
+                                 || (m_lateCopy && o.asked.value(key("m", c)).contains(0) && o.own[i].contains(level))
+                                 || (m_lateCopy && m_lateUnmuteSound[i] && o.own[i].contains(level));
                 if (!o.asked.value(key("v", c)).contains(level) && !o.given[i].contains(level)
                     && !o.played[i].contains(level) && !own)
                     broken(amp.id(), QStringLiteral("never louder: channel %1 unmuted at level %2, which nobody gave it "
@@ -1301,6 +1317,8 @@ private:
     bool m_lateCopy = false;
     // Its channels no mute was wanted on, or muted, when the PC sent it.
     std::array<bool, 6> m_lateLevelFree{};
+    // Its channels held a level they may play at when the PC sent it.
+    std::array<bool, 6> m_lateUnmuteSound{};
 };
 
 } // namespace

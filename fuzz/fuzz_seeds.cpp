@@ -486,6 +486,20 @@ int main(int argc, char **argv)
                                                   "1f011f020030efefefefefef0f0002ef1f1f1f1f1f1f1f176a6a6a2098007062000001fe"
                                                   "ef34332130020f0201feef34332130020f01024201030104020a0a0a0a0a0a0a0a0a0a0a"
                                                   "0a0a000f0f001f1f0a0a0a0a0a0a000000fc00"));
+        // As slave, a group's unmute held back on the line lands on a V/W
+        // after a preset's mutes were taken, while a switch-on and levels
+        // given are still to go: the record's mutes go again first.
+        seed("fuzz_promises", QByteArray::fromHex("613b1f06000000001f210001081f150000001f1f1f1f1f1f1fffffff031f2e000d333043"
+                                                  "30302e2f00013d002e04010592080b002f240a010102420103010405010c384630300612"
+                                                  "0f17030037371237030037371237373733003b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b04"
+                                                  "010512"));
+        // As master, the record's unmute pushed back held back on the line,
+        // a preset recalled at the V/W meanwhile: the unmute lands at the
+        // preset's level (the line's doing).
+        seed("fuzz_promises", QByteArray::fromHex("613b1f06000000001f210001081f1f1f1f3b1f1f1f1f1f1f1f1f1f1f00071f1fb7000d00"
+                                                  "013d002e04010512080b00240a01120fff1f1f3b1f1f1f1f1f1f1f1f1f1f00071f1fb700"
+                                                  "0d00ffff1616161616161616160d00013d002e04010512080b00240a01120fff1f1f3b1f"
+                                                  "1f1f1f1f1f1f1f1f1f00071f1f12ff0c001500"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

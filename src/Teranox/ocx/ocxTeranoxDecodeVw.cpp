@@ -169,6 +169,18 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
                 if (before[givenMute(c)] == 0 && !rec->udtGiven[givenMute(c)])
                     rec->Mute(c) = amp.Mute(c);
             }
+            // A channel playing there that the record holds muted (its
+            // panel, a late copy of an unmute sent before the mute) is
+            // answered with the record's mute, as a status with nothing to
+            // go is (AlignAmp); but before what is still to go, so that no
+            // level or switch-on reaches it playing.
+            for (int c = 1; c <= std::clamp<int>(rec->intNChannel, 1, 6); ++c) {
+                const GivenRow mute = givenMute(c);
+                if (rec->Mute(c) && !amp.Mute(c) && !rec->udtGiven[mute]) {
+                    rec->udtGiven[mute] = 1;
+                    rec->udtGiven.asked[static_cast<std::size_t>(mute)] = false;
+                }
+            }
             heard = amp;
         }
         else

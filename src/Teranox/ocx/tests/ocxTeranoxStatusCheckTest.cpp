@@ -781,6 +781,12 @@ TEST_F(StatusCheckTest, AChannelIsHeardOnlyAtTheLevelItHadOrTheOneItIsGiven)
         bool endOn;
         bool endMuted;
         quint8 endStep;
+        // Channel 1 muted from here first, taken and shown; the panel then
+        // leaves it playing (as would an unmute sent before, landing late).
+        bool mutedHere = false;
+        // What the operator asked that is still to go after the first
+        // status, as a saved system names it.
+        QByteArrayList stillAsked = {};
     };
     // 20 dB down: step 5; 0 dB: step 15.
     const auto levelAndUnmute = [](ocxTeranox &c, qint16 id) {
@@ -823,11 +829,25 @@ TEST_F(StatusCheckTest, AChannelIsHeardOnlyAtTheLevelItHadOrTheOneItIsGiven)
         {"level lost before the switch-on", false, false, 3, levelAndOn, 'v', Fault::Lost, "vvv|vp", true, false, 5},
         {"mute rejected before the switch-on", false, false, 3, muteAndOn, 'm', Fault::Rejected, "mmm|mp", true, true,
          3},
+        // Muted from here, playing at its panel: the record's mute goes again
+        // before anything still to go.
+        {"muted here, unmuted there before the switch-on", false, false, 3,
+         [](ocxTeranox &c, qint16 id) { c.SetOnOff(id, true); }, 0, Fault::None, "mp", true, true, 3, true},
+        {"muted here, unmuted there before a louder level", true, false, 3,
+         [](ocxTeranox &c, qint16 id) { c.SetVolume(id, 1, 0); }, 0, Fault::None, "mv", true, true, 15, true},
+        {"muted here, asked again and lost, unmuted there before the switch-on", false, false, 3, muteAndOn, 'm',
+         Fault::Lost, "mmm|mp", true, true, 3, true, {"Power", "Mute1"}},
     };
     qint16 id = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ampsim::Amplifier &amp = knownAmplifier(++id, Family::VW, Model::REAL_MODEL_V_Amplifier);
+        if (c.mutedHere) {
+            ASSERT_TRUE(control->SetMute(id, 1, true));
+            deliverStatus(id, amp.statusText());
+            settle();
+            ASSERT_FALSE(record(id).udtGiven.any());
+        }
         ampsim::Fault silent;
         silent.silent = true;
         amp.setFault(silent);
@@ -881,6 +901,12 @@ TEST_F(StatusCheckTest, AChannelIsHeardOnlyAtTheLevelItHadOrTheOneItIsGiven)
             settle();
             if (frames.size() > sent)
                 frames += '|';
+            if (status == 0 && !c.stillAsked.isEmpty()) {
+                QByteArrayList unset;
+                QByteArrayList asked;
+                control->SavedSettingsMarks(id, unset, asked);
+                EXPECT_EQ(asked, c.stillAsked);
+            }
         }
         amp.setRequestWatch({});
         frames.chop(frames.endsWith('|') ? 1 : 0);
