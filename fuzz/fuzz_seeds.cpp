@@ -486,6 +486,12 @@ int main(int argc, char **argv)
                                                   "1f011f020030efefefefefef0f0002ef1f1f1f1f1f1f1f176a6a6a2098007062000001fe"
                                                   "ef34332130020f0201feef34332130020f01024201030104020a0a0a0a0a0a0a0a0a0a0a"
                                                   "0a0a000f0f001f1f0a0a0a0a0a0a000000fc00"));
+        // Off line, a system loaded and the operator's unmute of a TAVO
+        // never read, a preset recalled at it meanwhile; on line as master
+        // the unmute does not go over the level nobody gave.
+        seed("fuzz_promises", QByteArray::fromHex("0000fcff9797979766979700003500000d0612030f123737373737333866cf5759599797"
+                                                  "979797975d979797971797fbfffaf81e00020f1100303638463030423031cf5759599797"
+                                                  "616197979797971797fb5d97120f3b019769686868fbfffaf81e00020f11004230310c00"));
         // As slave, a group's unmute held back on the line lands on a V/W
         // after a preset's mutes were taken, while a switch-on and levels
         // given are still to go: the record's mutes go again first.

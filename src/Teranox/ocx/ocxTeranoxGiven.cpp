@@ -456,13 +456,12 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
         // record showed only from off line and dropped going on line as
         // slave (KeepAskedSettings; its mute row comes before its level's,
         // which still tells): it would play whatever level the amplifier
-        // holds, which the operator never saw. Nor, on a TAVO, one asked
-        // that no acknowledgement confirmed: it may have been taken and the
-        // channel muted there since, at a level of its own that no status
-        // of a TAVO ever shows.
+        // holds, which the operator never saw. Nor any on a TAVO: no status
+        // of a TAVO ever shows the level it would play, which may have been
+        // changed there since (its panel, a preset recalled at it).
         if (unmuteAtUnknownLevel
             && (rec.udtGiven.acked[i] || rec.udtGiven.dropped[static_cast<std::size_t>(givenVolume(channelOf(f.row)))]
-                || (isTavo(rec) && rec.udtGiven.asked[i])))
+                || isTavo(rec)))
             clearRow(rec.udtGiven, f.row);
         // Given as a whole: nothing is waited for.
         rec.udtGiven.dropped[i] = false;
@@ -539,23 +538,14 @@ void ocxTeranox::JudgeUnmutesGivenUnwatched(Amplifiers &rec)
     // amplifier's own state prevails: sent again, the unmute would play a
     // level nobody gave here. Where the PC holds a level for the channel
     // that goes first, and the unmute after it. As master the PC's state is
-    // given again, in the same order; but not, on a TAVO, an unmute the
-    // operator asked on line over a level nobody gave here (a group's level
-    // is noted as the PC's): no status of a TAVO ever shows the level it
-    // would play. (A V/W's first status shows it; a V/W's record does not
-    // note per channel the level the operator gave every channel at once.)
-    if (!rec.blnChangedOnOffLine) {
+    // given again, in the same order; but not, on a TAVO, an unmute over a
+    // level nobody gave here (a group's level is noted as the PC's): no
+    // status of a TAVO ever shows the level it would play, which may have
+    // been changed there since the PC last saw the channel playing. (A V/W's
+    // first status shows it; a V/W's record does not note per channel the
+    // level the operator gave every channel at once.)
+    if (!rec.blnChangedOnOffLine || isTavo(rec))
         DropUnmutesAtUnknownLevels(rec);
-        return;
-    }
-    if (!isTavo(rec))
-        return;
-    for (int c = 1; c <= std::clamp<int>(rec.intNChannel, 1, 6); ++c) {
-        const GivenRow mute = givenMute(c);
-        if (rec.udtGiven[mute] == 0 && rec.udtGiven.asked[static_cast<std::size_t>(mute)]
-            && madeUp(rec, givenVolume(c)))
-            clearRow(rec.udtGiven, mute);
-    }
 }
 
 void ocxTeranox::DropUnmutesAtUnknownLevels(Amplifiers &rec)

@@ -3321,8 +3321,10 @@ std::map<qint16, std::string> expectedFrames(LateAct act)
     // never given from a system saved while it was.
     if (act == LateAct::MasterSavedOnLine)
         return {{kVw, ""}, {kR, "R1v1"}, {kRDsp, "R1v1"}, {kTavo, ""}};
+    // The TAVO keeps the mute of its panel: its level, which no status
+    // tells and nobody gave, may have been changed there too.
     if (act == LateAct::MasterUndoesThePanel)
-        return {{kVw, "m1p1v1"}, {kR, "m1p1v1"}, {kRDsp, "m1p1v1"}, {kTavo, "m1"}};
+        return {{kVw, "m1p1v1"}, {kR, "m1p1v1"}, {kRDsp, "m1p1v1"}, {kTavo, ""}};
     if (act == LateAct::ScheduledStandby)
         return {{kVw, "p1"}, {kR, "p1"}, {kRDsp, "p1"}, {kTavo, "p1"}};
     // A mute a channel.
@@ -3438,10 +3440,12 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         ASSERT_TRUE(polled(3));
         saveSystemAs(file);
         // At the panels meanwhile: switched on, channel 1 muted and turned
-        // to 20 dB (the TAVO only muted).
+        // to 20 dB (the TAVO only muted, which it keeps).
         for (const PlantAmp &p : amps) {
             ampsim::AmpState &st = amp(p.id).state();
             st.mute[0] = true;
+            if (p.family == ampsim::Family::TAVO)
+                wanted[p.id].mute[0] = true;
             if (p.family != ampsim::Family::TAVO) {
                 st.power = true;
                 st.volume[0] = p.family == ampsim::Family::VW ? 5 : 20;
