@@ -506,6 +506,16 @@ int main(int argc, char **argv)
                                                   "013d002e04010512080b00240a01120fff1f1f3b1f1f1f1f1f1f1f1f1f1f00071f1fb700"
                                                   "0d00ffff1616161616161616160d00013d002e04010512080b00240a01120fff1f1f3b1f"
                                                   "1f1f1f1f1f1f1f1f1f00071f1f12ff0c001500"));
+        // As slave, a group's unmute of an R's channel muted there waits
+        // for a level of the operator's the line refused, and is asked again
+        // meanwhile, the record showing the channel unmuted since the first:
+        // it is still missed, and once the level is taken the groups give it
+        // (the channel keeps the amplifier's own mute); the record is not
+        // pushed over the amplifier.
+        seed("fuzz_promises", QByteArray::fromHex("01020201fe03fe0105120f00fd3a3a3a3a7a3130333a3a3a3a3a3a3a3a3a7e3a3a3a0900"
+                                                  "606207001200010008040f0f303330393030bfbf2f0b050000020002000808080402080f"
+                                                  "0801bfbfbfbfbfbf0fc4bfbf2f0b050002000808080402080a0830efefefef6fefefef7e"
+                                                  "efefefefefefefefefefefef69eff33717120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

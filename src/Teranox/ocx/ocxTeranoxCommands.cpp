@@ -244,10 +244,15 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
         const auto named = [intChannel](int c) { return intChannel == 0 || intChannel == c; };
         // An unmute releases only what a group held, and unmutes what the
         // record showed muted: one of neither changes nothing where it is lost.
+        // A group's unmute the amplifier missed left its mute there, which
+        // the record no longer shows: that channel is still to be unmuted.
         const FixedArray<bool, 0, 6> wasHeld = device(intIdDevice).blnMuteHeldByGroup;
         std::array<bool, 7> wasMuted{};
-        for (int c = 1; c <= channelsOf(device(intIdDevice)); ++c)
-            wasMuted[static_cast<std::size_t>(c)] = device(intIdDevice).Mute(c);
+        for (int c = 1; c <= channelsOf(device(intIdDevice)); ++c) {
+            const Amplifiers &rec = device(intIdDevice);
+            wasMuted[static_cast<std::size_t>(c)] =
+                rec.Mute(c) || rec.udtGroupMissed.mute[static_cast<std::size_t>(c)] == false;
+        }
         if (blnGroupFunction) {
             SettleStateBeforeGroupOperation(intIdDevice);
             // The group's mute holds from before it is sent: a status that

@@ -692,6 +692,8 @@ TEST_F(StatusCheckTest, AGroupSettingAnRMissedIsTheOnlyFrameItIsGiven)
         // How the groups give what it missed, where not as the group asked:
         // each channel's missed mute alone.
         std::function<void(ocxTeranox &, qint16)> give = nullptr;
+        // How often the group asks it before it answers, every try lost.
+        int asks = 1;
     };
     const QList<Case> cases = {
         {"a group mute, in standby", true, 'm', [](ocxTeranox &c, qint16 id) { c.SetMute(id, 0, true, true); },
@@ -708,6 +710,16 @@ TEST_F(StatusCheckTest, AGroupSettingAnRMissedIsTheOnlyFrameItIsGiven)
              c.SetMute(id, 1, false, true);
              c.SetMute(id, 2, false, true);
          }},
+        // The record shows the channel unmuted since the first ask: the
+        // second is still one the amplifier missed, not one of nothing.
+        {"a group unmute asked twice, channel 1 muted at its panel", false, 'm',
+         [](ocxTeranox &c, qint16 id) { c.SetMute(id, 0, false, true); },
+         [](const ampsim::AmpState &s) { return s.mute[0] && !s.mute[1] && s.power; }, true,
+         [](ocxTeranox &c, qint16 id) {
+             c.SetMute(id, 1, false, true);
+             c.SetMute(id, 2, false, true);
+         },
+         2},
     };
     qint16 id = 70;
     for (const Case &c : cases) {
@@ -727,8 +739,9 @@ TEST_F(StatusCheckTest, AGroupSettingAnRMissedIsTheOnlyFrameItIsGiven)
             settle();
             ASSERT_TRUE(record(id).blnMute0);
         }
-        amp.dropNext(ProtocolConst::C_NUM_RETRAY, c.letter);
-        c.group(*control, id);
+        amp.dropNext(ProtocolConst::C_NUM_RETRAY * c.asks, c.letter);
+        for (int ask = 1; ask <= c.asks; ++ask)
+            c.group(*control, id);
         ASSERT_TRUE(record(id).udtGroupMissed.any());
         amp.clearReceived(); // the tries lost
         int asked = 0;
