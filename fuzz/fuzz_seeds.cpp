@@ -516,6 +516,14 @@ int main(int argc, char **argv)
                                                   "606207001200010008040f0f303330393030bfbf2f0b050000020002000808080402080f"
                                                   "0801bfbfbfbfbfbf0fc4bfbf2f0b050002000808080402080a0830efefefef6fefefef7e"
                                                   "efefefefefefefefefefefef69eff33717120f"));
+        // Switch-ons a TAVO took that no status showed counted, a system
+        // loaded as master, the PC's levels taken, then another unit at the
+        // address whose counter stands where the levels alone would leave
+        // the first's: what it holds is not the PC's level.
+        seed("fuzz_promises", QByteArray::fromHex("020102010301040105120f08003030303030303030303031343535343234393035383136"
+                                                  "24232424241717041effffffffffff020304050612000100000000000001000034010f02"
+                                                  "0f0e0131010ffefafcfbffedf0e90f120f000030010f020f30340e010101300b010f0000"
+                                                  "00000010100301060400120f120b120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -819,6 +819,11 @@ private:
         // is followed by one that shows it again, a reset or another unit
         // at the id is not.
         std::optional<qint32> before;
+        // Notes the frames acknowledged since last noted (`taken` in all,
+        // `awaited` tries still unanswered) as a batch still to be shown
+        // counted, but for late acknowledgements of frames the counter may
+        // have counted before or already showed counted.
+        void take(quint64 taken, quint64 awaited);
     };
     QHash<qint16, OwnSettingFrames> m_ownSettingFrames;
     // At a decoded TAVO status: whether its change counter, at `counter`
@@ -828,7 +833,8 @@ private:
     bool CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter);
     // The count of the PC's frames starts afresh: for another amplifier at
     // the id from its first status on, or (keepCounter) for the same one
-    // from the counter last seen, with none of the frames taken so far.
+    // from the counter last seen, with none of the frames taken so far but
+    // those no status showed counted yet, which are still to be shown.
     void RestartOwnFrames(qint16 intIdDevice, bool keepCounter);
     // Whether a status has shown the amplifier's change counter since its
     // count of the PC's frames last started: before that, the counter

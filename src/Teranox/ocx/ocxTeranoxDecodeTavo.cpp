@@ -101,6 +101,23 @@ qint32 ocxTeranox::StoredTavoCrc(const Amplifiers &rec, int block)
     return *crc;
 }
 
+void ocxTeranox::OwnSettingFrames::take(quint64 taken, quint64 awaited)
+{
+    quint64 fresh = taken - this->taken;
+    this->taken = taken;
+    // Acknowledgements of tries the counter may have counted before it was
+    // measured from; one no longer awaited will not come.
+    const quint64 tooEarly = std::min(early, fresh);
+    fresh -= tooEarly;
+    early = std::min(early - tooEarly, awaited);
+    // Acknowledgements that came after a status had counted their frames.
+    const quint64 paid = std::min(owed, fresh);
+    owed -= paid;
+    fresh -= paid;
+    if (fresh > 0)
+        batches.push_back({fresh, 0});
+}
+
 bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
 {
     OwnSettingFrames &own = m_ownSettingFrames[intIdDevice];
@@ -118,19 +135,7 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
         startHere();
         return true;
     }
-    quint64 fresh = taken - own.taken;
-    own.taken = taken;
-    // Acknowledgements of tries the counter may have counted before it was
-    // measured from; one no longer awaited will not come.
-    const quint64 early = std::min(own.early, fresh);
-    fresh -= early;
-    own.early = std::min(own.early - early, awaited);
-    // Acknowledgements that came after a status had counted their frames.
-    const quint64 paid = std::min(own.owed, fresh);
-    own.owed -= paid;
-    fresh -= paid;
-    if (fresh > 0)
-        own.batches.push_back({fresh, 0});
+    own.take(taken, awaited);
     quint64 total = 0;
     for (const OwnSettingFrames::Batch &b : own.batches)
         total += b.frames;
@@ -210,15 +215,25 @@ void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
         m_ownSettingFrames.erase(it);
         return;
     }
-    // Nothing the amplifier took before counts: only the frames it takes
-    // from here on, against the counter last seen. An acknowledgement still
-    // awaited may be of a frame that counter showed counted already.
-    it->batches.clear();
-    it->counted = 0;
-    it->owed = 0;
-    it->before.reset();
-    it->taken = proto().SettingFramesTaken(intIdDevice);
-    it->early = static_cast<quint64>(proto().SettingTriesAwaited(intIdDevice));
+    // Counted from the counter last seen: the frames it takes from here on,
+    // and those it acknowledged that no status showed counted yet. The
+    // amplifier that took them shows them past that counter; another unit
+    // at the id, whose counter may stand where the PC's frames since would
+    // leave this one's, never does. An acknowledgement still awaited may be
+    // of a frame that counter showed counted already.
+    OwnSettingFrames &own = *it;
+    own.take(proto().SettingFramesTaken(intIdDevice), static_cast<quint64>(proto().SettingTriesAwaited(intIdDevice)));
+    quint64 unshown = 0;
+    for (const OwnSettingFrames::Batch &b : own.batches)
+        unshown += b.frames;
+    unshown -= std::min(own.counted, unshown);
+    own.batches.clear();
+    if (unshown > 0)
+        own.batches.push_back({unshown, 0});
+    own.counted = 0;
+    own.owed = 0;
+    own.before.reset();
+    own.early = static_cast<quint64>(proto().SettingTriesAwaited(intIdDevice));
 }
 
 void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strReturn)

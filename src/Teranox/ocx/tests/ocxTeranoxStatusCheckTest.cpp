@@ -1197,8 +1197,10 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
 // again. So is one a change the counter counts leaves before a status filled
 // the record again, and one a counter gone back further than the PC's own
 // frames leaves (a reset, or another unit at the id), whose mute is taken
-// over. An unmute still to go to a channel whose level became unknown is not
-// sent: it would play the level nobody gave.
+// over, and one whose counter never shows the PC's frames counted, those
+// taken before it went off line and on line again among them. An unmute
+// still to go to a channel whose level became unknown is not sent: it would
+// play the level nobody gave.
 TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
 {
     enum class Road
@@ -1229,6 +1231,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         // yet, is still to go: the operator's mute goes to it, nothing else.
         bool muteToGo = false;
         bool lateAckAfterPanel = false; // the late acknowledgement still awaited at the panel's status
+        bool offLine = false; // the PC's level, off line and on line again before the road's frames
     };
     const Case cases[] = {
         {"before its first status, as slave", 70, Road::BeforeFirstStatus},
@@ -1263,6 +1266,19 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
          .road = Road::OnLineAgainAckLate, .master = true},
         {.name = "on line again as master, a try counted before still awaited at the panel", .id = 83,
          .road = Road::OnLineAgainAckLate, .master = true, .lateAckAfterPanel = true},
+        // The PC's level, off line and on line again, then its level and
+        // mute, no status between: the other unit's counter where the PC's
+        // frames since on line again would leave this one's. The first
+        // level, which no status showed counted, is still to be shown: once
+        // none does, the level is unknown, as master too (its first status
+        // went by as the PC's), and the operator's mute goes to it.
+        {.name = "another unit at the id, its counter as the PC's frames since on line again would leave it",
+         .id = 84, .road = Road::AnotherUnit, .unitCounter = 102, .unshown = true, .statusesAfter = 8,
+         .muteToGo = true, .offLine = true},
+        {.name = "as master, another unit at the id, its counter as the PC's frames since on line again would "
+                 "leave it",
+         .id = 85, .road = Road::AnotherUnit, .master = true, .unitCounter = 102, .unshown = true,
+         .statusesAfter = 8, .muteToGo = true, .offLine = true},
     };
     const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
         for (int i = 0; i < n; ++i) {
@@ -1322,6 +1338,11 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
                 settle();
             }
         } else if (c.road == Road::AnotherUnit || c.road == Road::UnmuteLost) {
+            if (c.offLine) {
+                ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+                control->SetOnLine(false, false);
+                control->SetOnLine(true, !c.master);
+            }
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
             if (!c.unshown)
                 statuses(c, amp, 1);
@@ -1363,7 +1384,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(c.id, unset, asked);
-        if (c.master) {
+        if (c.master && !c.offLine) {
             EXPECT_EQ(setCommands(amp), QByteArray("v")) << "given again";
             EXPECT_EQ(amp.state().volume[0], 6);
             EXPECT_EQ(record(c.id).Volume(1), 6);
