@@ -146,6 +146,11 @@ struct Oracle
     // On line as master, no status taken yet on a clean line: what the record
     // holds is pushed over the amplifier's own changes of the meantime.
     bool pushPending = false;
+    // Another TAVO put in its place whose status is the one before's, change
+    // counter and all: no status tells them apart, and none shows a level.
+    // The level the unit before held stays the PC's word until the PC gives
+    // one of its own.
+    std::array<QSet<int>, 6> unitBefore;
 };
 
 class Run
@@ -446,6 +451,10 @@ private:
                 if (named == 0 || named == c)
                     o.unmuteReached[static_cast<std::size_t>(c - 1)] = true;
             }
+        }
+        if (r.command == 'v' || r.command == 'w') {
+            for (auto &levels : o.unitBefore)
+                levels.clear();
         }
         for (int c = 1; c <= channels; ++c) {
             const auto i = static_cast<std::size_t>(c - 1);
@@ -1119,10 +1128,18 @@ private:
             if (slot->id() != id)
                 continue;
             slot->setRequestWatch(nullptr);
+            const QByteArray statusBefore = slot->statusText();
+            const ampsim::AmpState before = slot->state();
             slot = std::make_unique<ampsim::Amplifier>(id, unitOf(id).family);
             dress(*slot, unitOf(id));
             watch(*slot);
             Oracle &o = oracle(id);
+            for (auto &levels : o.unitBefore)
+                levels.clear();
+            if (unitOf(id).family == Family::TAVO && slot->statusText() == statusBefore) {
+                for (std::size_t c = 0; c < o.unitBefore.size(); ++c)
+                    o.unitBefore[c].insert(before.volume[c]);
+            }
             o.seen = slot->state();
             o.wantMute.fill(false);
             // The control cannot tell another unit from the amplifier's own
@@ -1250,6 +1267,8 @@ private:
                 if (o.asked.value(key("v", c)).contains(rec.Volume(c)) || o.held.value(key("v", c)).contains(rec.Volume(c)))
                     continue;
             }
+            if (u.family == Family::TAVO && m_oracle[u.id].unitBefore[i].contains(rec.Volume(c)))
+                continue;
             same(("Volume" + n).constData(), rec.Volume(c), level, u.family == Family::TAVO);
         }
         if (u.family == Family::RSeries) {
