@@ -115,6 +115,13 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
 
     const int mutes = s.byte(13);
     const bool on = (state & 2) != 0;
+    // A level given aside that the amplifier no longer holds (its panel, a
+    // preset recalled at it) is not the one the channel plays once unmuted.
+    for (int c = 1; c <= 6; ++c) {
+        std::optional<qint32> &aside = rec->udtGiven.asideHeld[static_cast<std::size_t>(givenVolume(c))];
+        if (aside != vwVolume(s.byte(2 * c - 1)))
+            aside.reset();
+    }
     // A record not read yet takes the amplifier's state, also as master:
     // what the PC gives is then sent where the amplifier holds otherwise.
     const bool takenOver = !rec->blnInitialized;

@@ -947,6 +947,72 @@ TEST_F(StatusCheckTest, AnOperatorsLevelOnAMutedVwChannelStaysBesideTheRecord)
     EXPECT_FALSE(record(30).udtGiven.any());
 }
 
+// Unmuted, a V/W channel plays the level the operator gave it aside: the
+// record shows that level from the unmute on, whether a status had shown it
+// taken or not, and no status pushes the record's old level back over it.
+// Not so where the amplifier no longer holds it (its panel moved it since).
+TEST_F(StatusCheckTest, AnUnmutedVwChannelShowsTheLevelGivenItAside)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        bool group;         // muted and unmuted by a group, not the operator's own
+        int statusesBefore; // statuses between the level and the unmute
+        int panelWire;      // the level the amplifier's panel gives it after them (-1: none)
+        bool levelsAfter;   // every channel given 16 dB (wire 7) after them
+        qint16 shownAtUnmute;
+        int endWire; // the level the amplifier ends at (-1: either)
+    };
+    // The record reads 22 dB (wire 4) from the amplifier; the level given
+    // aside is 20 dB (wire 5), the panel's wire 9.
+    const Case cases[] = {
+        {"unmuted before any status", 40, false, 0, -1, false, 20, 5},
+        {"unmuted after statuses showed it taken", 41, false, 3, -1, false, 20, 5},
+        {"a group's unmute after statuses showed it taken", 42, true, 3, -1, false, 20, 5},
+        {"moved at the amplifier since", 43, false, 3, 9, false, 22, -1},
+        {"every channel's level given since", 44, false, 3, -1, true, 16, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, Family::VW, Model::REAL_MODEL_V_Amplifier);
+        ASSERT_EQ(record(c.id).intV0, 22);
+        ASSERT_TRUE(control->SetMute(c.id, c.group ? 0 : 1, true, c.group));
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        ASSERT_TRUE(control->SetVolume(c.id, 1, 20));
+        ASSERT_EQ(amp.state().volume[0], 5);
+        for (int i = 0; i < c.statusesBefore; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        if (c.panelWire >= 0) {
+            amp.state().volume[0] = static_cast<quint8>(c.panelWire);
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        if (c.levelsAfter) {
+            ASSERT_TRUE(control->SetVolumes(c.id, 16, 16, 16, 16, 16, 16));
+        } else {
+            ASSERT_EQ(record(c.id).intV0, 22) << "muted, the record keeps its level";
+        }
+        ASSERT_TRUE(control->SetMute(c.id, c.group ? 0 : 1, false, c.group));
+        ASSERT_FALSE(amp.state().mute[0]);
+        EXPECT_EQ(record(c.id).intV0, c.shownAtUnmute);
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(record(c.id).intV0, 30 - 2 * amp.state().volume[0]) << "the record shows what it plays";
+        if (c.endWire >= 0) {
+            EXPECT_EQ(amp.state().volume[0], c.endWire) << "the level given, nothing pushed back over it";
+        }
+        EXPECT_FALSE(record(c.id).udtGiven.any());
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // A command sent again after a late acknowledgement counts twice in the
 // amplifier's change counter: the take-over that follows keeps the level the
 // PC set a TAVO, which its status never tells. So does a processor parameter
