@@ -500,6 +500,13 @@ int main(int argc, char **argv)
                                                   "013d002e04010512080b00240a01120fff1f1f3b1f1f1f1f1f1f1f1f1f1f00071f1fb700"
                                                   "0d00ffff1616161616161616160d00013d002e04010512080b00240a01120fff1f1f3b1f"
                                                   "1f1f1f1f1f1f1f1f1f00071f1f12ff0c001500"));
+        // As slave, a level given a muted V/W channel goes aside; a group
+        // unmutes it, and a preset recalled at the amplifier later mutes every
+        // channel: the record pushed back plays the level the channel took.
+        seed("fuzz_promises", QByteArray::fromHex("01020201fe03fe0105120f00fd3a3a3a3a7a3130333a3a3a3a3a3a3a3a3a7e3a3a3a0900"
+                                                  "6062070000000f120408010f0b010f0b05000200810c86efefefefefefef0f01020201fe"
+                                                  "efefefefefefefefefef01020201fe03fe0105120f00fdfb3737efefefefefefefef7e60"
+                                                  "efefefefefefefefefefefefebefef3720120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
