@@ -256,6 +256,13 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
         // level the operator never saw.
         if (isVolume(row) && !m_blnOnLine)
             given = value;
+        // So is a group's mute off line: the record shows it, yet as nobody's
+        // own it counts made up, and as master only the levels given off line
+        // would go, to a channel the amplifier may play.
+        if (isMute(row) && value != 0 && !m_blnOnLine) {
+            given = value;
+            rec->udtGiven.asked[i] = false;
+        }
         return true;
     }
     rec->udtGiven.set[i] = true;

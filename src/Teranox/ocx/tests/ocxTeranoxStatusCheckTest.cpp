@@ -1847,6 +1847,72 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
     }
 }
 
+// A group's mute given off line with a level, the amplifier never read and
+// playing: as master the mute goes first, the level after it, so that the
+// level never reaches the channel playing; as slave the amplifier's state
+// prevails and neither goes.
+TEST_F(StatusCheckTest, AGroupsMuteGivenOffLineGoesBeforeTheLevelAsMaster)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        qint16 level; // as the operator gives it
+        bool slave;
+        const char *sent; // the setting commands the amplifier takes, in order (a mute per channel)
+        bool unmuteAsked = false; // the operator's unmute asked on line before, never answered
+    };
+    const Case cases[] = {
+        {"a V/W", 86, Family::VW, Model::REAL_MODEL_V_Amplifier, 10, false, "mmmmv"},
+        {"an R", 87, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, false, "mmv"},
+        {"a V/W as slave", 88, Family::VW, Model::REAL_MODEL_V_Amplifier, 10, true, ""},
+        // The group's mute replaces that unmute: nobody's asking, as slave it does not go.
+        {"a V/W as slave, an unmute asked before", 89, Family::VW, Model::REAL_MODEL_V_Amplifier, 10, true, "",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetOnLine(false, false);
+        ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().volume[0] = 13;
+        if (c.unmuteAsked) {
+            ampsim::Fault silent;
+            silent.silent = true;
+            amp.setFault(silent);
+            control->SetOnLine(true, true);
+            control->SetMute(c.id, 1, false);
+            control->SetOnLine(false, false);
+            amp.clearFault();
+        }
+        control->SetVolume(c.id, 1, c.level);
+        control->SetMute(c.id, 0, true, true);
+        ASSERT_TRUE(record(c.id).Mute(1));
+        QByteArray sent;
+        bool heard = false;
+        amp.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &r) {
+            if (QByteArray("pmvw").contains(r.command))
+                sent += r.command;
+            heard = heard || (!a.state().mute[0] && a.state().volume[0] != 13);
+        });
+        control->SetOnLine(true, c.slave);
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        amp.setRequestWatch({});
+        EXPECT_EQ(sent, QByteArray(c.sent));
+        EXPECT_FALSE(heard) << "the level reached the channel playing";
+        EXPECT_EQ(amp.state().mute[0], !c.slave);
+        EXPECT_EQ(record(c.id).Mute(1), !c.slave) << "the record shows what the amplifier holds";
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // The same once on line as slave: until the amplifier's first status the
 // record still shows the level given off line, which the amplifier's then
 // replaces. The operator's unmute asked meanwhile neither goes at once nor
