@@ -134,15 +134,16 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
         // muted there since.
         JudgeUnmutesGivenUnwatched(*rec);
         // Nor does an unmute still to go play a level the amplifier holds
-        // other than the PC's the record showed: taken there (or by the unit
-        // before at the id), it may have been muted since at a level nobody
-        // gave here (a preset recalled at it, its panel). A level nobody
-        // read or set here was judged just above.
+        // other than the one the record showed, the PC's or read from it
+        // before: taken there (or by the unit before at the id), it may have
+        // been muted since at a level nobody gave here (a preset recalled at
+        // it, its panel). A level nobody read or set here was judged just
+        // above.
         Amplifiers amp;
         amp.intNChannel = rec->intNChannel;
         for (int c = 1; c <= 6; ++c) {
-            const bool pcs = rec->udtGiven.set[static_cast<std::size_t>(givenVolume(c))];
-            amp.Volume(c) = pcs ? vwVolume(s.byte(2 * c - 1)) : rec->Volume(c);
+            const bool shown = rec->blnEverRead || rec->udtGiven.set[static_cast<std::size_t>(givenVolume(c))];
+            amp.Volume(c) = shown ? vwVolume(s.byte(2 * c - 1)) : rec->Volume(c);
         }
         DropUnmutesOverOtherLevels(*rec, amp);
         for (int c = 1; c <= 6; ++c) {

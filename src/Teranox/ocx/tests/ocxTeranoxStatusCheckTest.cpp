@@ -1740,19 +1740,24 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
 // On line again a V/W is read afresh: an unmute whose acknowledgements were
 // lost before its first status may have been taken, and the channel muted
 // there since at a level of its own (a preset recalled at it, or another
-// unit at the id). Where that status shows a level other than the PC's the
-// record showed, the unmute is not sent: it would play the preset's level.
+// unit at the id). Where that status shows a level other than the one the
+// record showed (the PC's, or read from the amplifier before), the unmute is
+// not sent: it would play the preset's level.
 TEST_F(StatusCheckTest, AVwUnmuteLostOnLineAgainIsNotSentOverALevelChangedThere)
 {
+    for (const bool read : {false, true})
     for (const bool changed : {true, false}) {
         SCOPED_TRACE(changed ? "the preset at another level" : "the preset at the PC's level");
-        const qint16 id = changed ? 77 : 76;
+        SCOPED_TRACE(read ? "the level read from the amplifier" : "the PC's level");
+        const qint16 id = static_cast<qint16>((changed ? 77 : 76) + (read ? 20 : 0));
         ampsim::Amplifier &amp = knownAmplifier(id, Family::VW, Model::REAL_MODEL_V_Amplifier);
         ASSERT_FALSE(amp.state().mute[0]);
         // The PC's level, shown by a status; then its mute.
-        ASSERT_TRUE(control->SetVolume(id, 1, 20));
-        deliverStatus(id, amp.statusText());
-        settle();
+        if (!read) {
+            ASSERT_TRUE(control->SetVolume(id, 1, 20));
+            deliverStatus(id, amp.statusText());
+            settle();
+        }
         ASSERT_TRUE(control->SetMute(id, 1, true));
         deliverStatus(id, amp.statusText());
         settle();
