@@ -524,6 +524,26 @@ int main(int argc, char **argv)
                                                   "24232424241717041effffffffffff020304050612000100000000000001000034010f02"
                                                   "0f0e0131010ffefafcfbffedf0e90f120f000030010f020f30340e010101300b010f0000"
                                                   "00000010100301060400120f120b120f"));
+        // As slave, a level given a muted V/W channel goes aside; a group
+        // unmutes it, and a preset recalled at the amplifier later mutes every
+        // channel: the record pushed back plays the level the channel took.
+        seed("fuzz_promises", QByteArray::fromHex("01020201fe03fe0105120f00fd3a3a3a3a7a3130333a3a3a3a3a3a3a3a3a7e3a3a3a0900"
+                                                  "6062070000000f120408010f0b010f0b05000200810c86efefefefefefef0f01020201fe"
+                                                  "efefefefefefefefefef01020201fe03fe0105120f00fdfb3737efefefefefefefef7e60"
+                                                  "efefefefefefefefefefefefebefef3720120f"));
+        // Off line, a level given a V/W never read and a group's mute; on line
+        // as master the mute goes before the level.
+        seed("fuzz_promises", QByteArray::fromHex("000002ffffff0f1e1e836c693afefefefefefefefefefefefefefefefefefefefe60fefe"
+                                                  "fefefefe059001f405000200810c24fc24fefefe6ffe0b050002007f810c242424dce324"
+                                                  "24252424232424243e303300ff0230ffff0f1e1e30ffff0f1e1e1e6903006c0083fefefe"
+                                                  "fefefefefe"));
+        // As slave, an unmute taken before a V/W's first status; another unit
+        // and a preset recalled at it mute a channel at another level: the
+        // unmute is not pushed back over it as master.
+        seed("fuzz_promises", QByteArray::fromHex("0100fefe0103fe000008003f0400000d000100613b1f0b00efefefefefefefefefefefef"
+                                                  "ebefef37efefefefefefefefebefef376262070000000f120408010f0b010f0b05000200"
+                                                  "810c86efefefefffefef0f010246461f02000f600003120f040902430707930707070000"
+                                                  "9500220101fe03feefef01efef240107eb0a"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -129,6 +129,10 @@ struct GivenSettings
     // A level the operator gave a muted V/W channel: the amplifier holds it,
     // the record keeps the channel's recorded level beside it.
     std::array<bool, kRows> aside{};
+    // A level given aside that a status showed the amplifier holds: the
+    // level the channel plays at once it is unmuted, which the record then
+    // shows (its row no longer given, nothing else tells it).
+    std::array<std::optional<qint32>, kRows> asideHeld{};
     // A level the PC held only off line (or gave as master unconfirmed),
     // no longer given since the control went on line as slave: the record
     // shows it until the amplifier's first status replaces it with its own.

@@ -707,6 +707,8 @@ private:
     // another level the amplifier (as `held` says) holds now, the channel
     // keeps its mute, unless a level given goes first.
     static void DropUnmutesOverOtherLevels(Amplifiers &rec, const Amplifiers &held);
+    // The record of a V/W channel just unmuted shows the level given it aside.
+    static void ShowLevelAsideOnUnmute(Amplifiers &rec, int channel);
     // At the first status that shows a TAVO's change counter, or at a V/W's
     // first status, as slave: an unmute no acknowledgement confirmed may
     // have been taken and undone there since; it goes only after a level

@@ -304,6 +304,8 @@ bool ocxTeranox::SetMute(qint16 intIdDevice, qint16 intChannel, bool blnMuteOn, 
             if (NoteGiven(intIdDevice, givenMute(c), blnMuteOn ? 1 : 0, r, blnGroupFunction && !unconfirmed)
                 || blnGroupFunction)
                 device(intIdDevice).Mute(c) = blnMuteOn;
+            if (wasMuted[static_cast<std::size_t>(c)] && !device(intIdDevice).Mute(c) && isVW(device(intIdDevice)))
+                ShowLevelAsideOnUnmute(device(intIdDevice), c);
         }
         hold.release();
         Amplifiers &rec = device(intIdDevice);

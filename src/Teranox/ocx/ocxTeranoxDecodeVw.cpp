@@ -115,6 +115,13 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
 
     const int mutes = s.byte(13);
     const bool on = (state & 2) != 0;
+    // A level given aside that the amplifier no longer holds (its panel, a
+    // preset recalled at it) is not the one the channel plays once unmuted.
+    for (int c = 1; c <= 6; ++c) {
+        std::optional<qint32> &aside = rec->udtGiven.asideHeld[static_cast<std::size_t>(givenVolume(c))];
+        if (aside != vwVolume(s.byte(2 * c - 1)))
+            aside.reset();
+    }
     // A record not read yet takes the amplifier's state, also as master:
     // what the PC gives is then sent where the amplifier holds otherwise.
     const bool takenOver = !rec->blnInitialized;
@@ -127,15 +134,16 @@ void ocxTeranox::StatusArrival_Vw(qint16 intIdDevice, const QByteArray &strRetur
         // muted there since.
         JudgeUnmutesGivenUnwatched(*rec);
         // Nor does an unmute still to go play a level the amplifier holds
-        // other than the PC's the record showed: taken there (or by the unit
-        // before at the id), it may have been muted since at a level nobody
-        // gave here (a preset recalled at it, its panel). A level nobody
-        // read or set here was judged just above.
+        // other than the one the record showed, the PC's or read from it
+        // before: taken there (or by the unit before at the id), it may have
+        // been muted since at a level nobody gave here (a preset recalled at
+        // it, its panel). A level nobody read or set here was judged just
+        // above.
         Amplifiers amp;
         amp.intNChannel = rec->intNChannel;
         for (int c = 1; c <= 6; ++c) {
-            const bool pcs = rec->udtGiven.set[static_cast<std::size_t>(givenVolume(c))];
-            amp.Volume(c) = pcs ? vwVolume(s.byte(2 * c - 1)) : rec->Volume(c);
+            const bool shown = rec->blnEverRead || rec->udtGiven.set[static_cast<std::size_t>(givenVolume(c))];
+            amp.Volume(c) = shown ? vwVolume(s.byte(2 * c - 1)) : rec->Volume(c);
         }
         DropUnmutesOverOtherLevels(*rec, amp);
         for (int c = 1; c <= 6; ++c) {

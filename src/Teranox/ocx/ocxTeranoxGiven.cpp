@@ -216,8 +216,10 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
     // A status that shows the row changed may show the PC's frame.
     if (const auto memory = m_statusMemory.find(intIdDevice); memory != m_statusMemory.end())
         memory->given[i] = true;
-    // Given anew: the record no longer shows a level dropped going slave.
+    // Given anew: the record no longer shows a level dropped going slave,
+    // nor does the amplifier hold one given aside before.
     rec->udtGiven.dropped[i] = false;
+    rec->udtGiven.asideHeld[i].reset();
     // A command of its own, not one sent again here, is asked afresh.
     if (!m_givingSettings.contains(intIdDevice)) {
         rec->udtGiven.resent[i] = false;
@@ -254,6 +256,13 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
         // level the operator never saw.
         if (isVolume(row) && !m_blnOnLine)
             given = value;
+        // So is a group's mute off line: the record shows it, yet as nobody's
+        // own it counts made up, and as master only the levels given off line
+        // would go, to a channel the amplifier may play.
+        if (isMute(row) && value != 0 && !m_blnOnLine) {
+            given = value;
+            rec->udtGiven.asked[i] = false;
+        }
         return true;
     }
     rec->udtGiven.set[i] = true;
@@ -339,7 +348,11 @@ void ocxTeranox::GiveSettings(qint16 intIdDevice, const Amplifiers &held)
             if (!holds(rec, f.row) || (statusShows(rec, f.row) && f.read(held) == *given)) {
                 if (!keepLevel)
                     f.write(rec, *given);
+                const qint32 level = *given;
                 clearRow(rec.udtGiven, f.row);
+                // The channel plays it once unmuted: kept for that moment.
+                if (keepLevel && holds(rec, f.row))
+                    rec.udtGiven.asideHeld[i] = level;
                 continue;
             }
             if (rec.udtGiven.acked[i]) {
@@ -564,6 +577,25 @@ void ocxTeranox::DropUnmutesOverOtherLevels(Amplifiers &rec, const Amplifiers &h
         if (rec.udtGiven[mute] == 0 && !rec.udtGiven[givenVolume(c)] && held.Volume(c) != rec.Volume(c))
             clearRow(rec.udtGiven, mute);
     }
+}
+
+void ocxTeranox::ShowLevelAsideOnUnmute(Amplifiers &rec, int channel)
+{
+    // A level given aside to a muted V/W channel is the one the amplifier
+    // holds (or takes before the unmute goes): unmuted, the channel plays
+    // it, and the record's level would be one it does not hold, pushed back
+    // later as if it were the PC's.
+    const GivenRow row = givenVolume(channel);
+    const auto i = static_cast<std::size_t>(row);
+    if (rec.udtGiven[row] && rec.udtGiven.aside[i]) {
+        rec.Volume(channel) = static_cast<qint16>(*rec.udtGiven[row]);
+        rec.udtGiven.aside[i] = false;
+        rec.udtGiven.set[i] = true;
+    } else if (const std::optional<qint32> level = rec.udtGiven.asideHeld[i]) {
+        rec.Volume(channel) = static_cast<qint16>(*level);
+        rec.udtGiven.set[i] = true;
+    }
+    rec.udtGiven.asideHeld[i].reset();
 }
 
 void ocxTeranox::ReadGivenStatus(qint16 intIdDevice, Amplifiers &udtAmp)

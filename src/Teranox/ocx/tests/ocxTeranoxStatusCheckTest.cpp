@@ -960,6 +960,72 @@ TEST_F(StatusCheckTest, AnOperatorsLevelOnAMutedVwChannelStaysBesideTheRecord)
     EXPECT_FALSE(record(30).udtGiven.any());
 }
 
+// Unmuted, a V/W channel plays the level the operator gave it aside: the
+// record shows that level from the unmute on, whether a status had shown it
+// taken or not, and no status pushes the record's old level back over it.
+// Not so where the amplifier no longer holds it (its panel moved it since).
+TEST_F(StatusCheckTest, AnUnmutedVwChannelShowsTheLevelGivenItAside)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        bool group;         // muted and unmuted by a group, not the operator's own
+        int statusesBefore; // statuses between the level and the unmute
+        int panelWire;      // the level the amplifier's panel gives it after them (-1: none)
+        bool levelsAfter;   // every channel given 16 dB (wire 7) after them
+        qint16 shownAtUnmute;
+        int endWire; // the level the amplifier ends at (-1: either)
+    };
+    // The record reads 22 dB (wire 4) from the amplifier; the level given
+    // aside is 20 dB (wire 5), the panel's wire 9.
+    const Case cases[] = {
+        {"unmuted before any status", 40, false, 0, -1, false, 20, 5},
+        {"unmuted after statuses showed it taken", 41, false, 3, -1, false, 20, 5},
+        {"a group's unmute after statuses showed it taken", 42, true, 3, -1, false, 20, 5},
+        {"moved at the amplifier since", 43, false, 3, 9, false, 22, -1},
+        {"every channel's level given since", 44, false, 3, -1, true, 16, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, Family::VW, Model::REAL_MODEL_V_Amplifier);
+        ASSERT_EQ(record(c.id).intV0, 22);
+        ASSERT_TRUE(control->SetMute(c.id, c.group ? 0 : 1, true, c.group));
+        deliverStatus(c.id, amp.statusText());
+        settle();
+        ASSERT_TRUE(control->SetVolume(c.id, 1, 20));
+        ASSERT_EQ(amp.state().volume[0], 5);
+        for (int i = 0; i < c.statusesBefore; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        if (c.panelWire >= 0) {
+            amp.state().volume[0] = static_cast<quint8>(c.panelWire);
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        if (c.levelsAfter) {
+            ASSERT_TRUE(control->SetVolumes(c.id, 16, 16, 16, 16, 16, 16));
+        } else {
+            ASSERT_EQ(record(c.id).intV0, 22) << "muted, the record keeps its level";
+        }
+        ASSERT_TRUE(control->SetMute(c.id, c.group ? 0 : 1, false, c.group));
+        ASSERT_FALSE(amp.state().mute[0]);
+        EXPECT_EQ(record(c.id).intV0, c.shownAtUnmute);
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(record(c.id).intV0, 30 - 2 * amp.state().volume[0]) << "the record shows what it plays";
+        if (c.endWire >= 0) {
+            EXPECT_EQ(amp.state().volume[0], c.endWire) << "the level given, nothing pushed back over it";
+        }
+        EXPECT_FALSE(record(c.id).udtGiven.any());
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // A command sent again after a late acknowledgement counts twice in the
 // amplifier's change counter: the take-over that follows keeps the level the
 // PC set a TAVO, which its status never tells. So does a processor parameter
@@ -1708,19 +1774,24 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
 // On line again a V/W is read afresh: an unmute whose acknowledgements were
 // lost before its first status may have been taken, and the channel muted
 // there since at a level of its own (a preset recalled at it, or another
-// unit at the id). Where that status shows a level other than the PC's the
-// record showed, the unmute is not sent: it would play the preset's level.
+// unit at the id). Where that status shows a level other than the one the
+// record showed (the PC's, or read from the amplifier before), the unmute is
+// not sent: it would play the preset's level.
 TEST_F(StatusCheckTest, AVwUnmuteLostOnLineAgainIsNotSentOverALevelChangedThere)
 {
+    for (const bool read : {false, true})
     for (const bool changed : {true, false}) {
         SCOPED_TRACE(changed ? "the preset at another level" : "the preset at the PC's level");
-        const qint16 id = changed ? 77 : 76;
+        SCOPED_TRACE(read ? "the level read from the amplifier" : "the PC's level");
+        const qint16 id = static_cast<qint16>((changed ? 77 : 76) + (read ? 20 : 0));
         ampsim::Amplifier &amp = knownAmplifier(id, Family::VW, Model::REAL_MODEL_V_Amplifier);
         ASSERT_FALSE(amp.state().mute[0]);
         // The PC's level, shown by a status; then its mute.
-        ASSERT_TRUE(control->SetVolume(id, 1, 20));
-        deliverStatus(id, amp.statusText());
-        settle();
+        if (!read) {
+            ASSERT_TRUE(control->SetVolume(id, 1, 20));
+            deliverStatus(id, amp.statusText());
+            settle();
+        }
         ASSERT_TRUE(control->SetMute(id, 1, true));
         deliverStatus(id, amp.statusText());
         settle();
@@ -1810,6 +1881,72 @@ TEST_F(StatusCheckTest, AnUnmuteOverALevelGivenOffLineIsNotSentAsSlave)
         if (!c.offLine) {
             EXPECT_EQ(amp.state().volume[0], c.level);
         }
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
+// A group's mute given off line with a level, the amplifier never read and
+// playing: as master the mute goes first, the level after it, so that the
+// level never reaches the channel playing; as slave the amplifier's state
+// prevails and neither goes.
+TEST_F(StatusCheckTest, AGroupsMuteGivenOffLineGoesBeforeTheLevelAsMaster)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        qint16 level; // as the operator gives it
+        bool slave;
+        const char *sent; // the setting commands the amplifier takes, in order (a mute per channel)
+        bool unmuteAsked = false; // the operator's unmute asked on line before, never answered
+    };
+    const Case cases[] = {
+        {"a V/W", 86, Family::VW, Model::REAL_MODEL_V_Amplifier, 10, false, "mmmmv"},
+        {"an R", 87, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, 1, false, "mmv"},
+        {"a V/W as slave", 88, Family::VW, Model::REAL_MODEL_V_Amplifier, 10, true, ""},
+        // The group's mute replaces that unmute: nobody's asking, as slave it does not go.
+        {"a V/W as slave, an unmute asked before", 89, Family::VW, Model::REAL_MODEL_V_Amplifier, 10, true, "",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetOnLine(false, false);
+        ampsim::Amplifier &amp = addAmplifier(c.id, c.family, c.model);
+        amp.live().enabled = true;
+        amp.state().power = true;
+        amp.state().volume[0] = 13;
+        if (c.unmuteAsked) {
+            ampsim::Fault silent;
+            silent.silent = true;
+            amp.setFault(silent);
+            control->SetOnLine(true, true);
+            control->SetMute(c.id, 1, false);
+            control->SetOnLine(false, false);
+            amp.clearFault();
+        }
+        control->SetVolume(c.id, 1, c.level);
+        control->SetMute(c.id, 0, true, true);
+        ASSERT_TRUE(record(c.id).Mute(1));
+        QByteArray sent;
+        bool heard = false;
+        amp.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &r) {
+            if (QByteArray("pmvw").contains(r.command))
+                sent += r.command;
+            heard = heard || (!a.state().mute[0] && a.state().volume[0] != 13);
+        });
+        control->SetOnLine(true, c.slave);
+        for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        amp.setRequestWatch({});
+        EXPECT_EQ(sent, QByteArray(c.sent));
+        EXPECT_FALSE(heard) << "the level reached the channel playing";
+        EXPECT_EQ(amp.state().mute[0], !c.slave);
+        EXPECT_EQ(record(c.id).Mute(1), !c.slave) << "the record shows what the amplifier holds";
         control->RemoveDevice(c.id);
         settle();
     }
