@@ -73,13 +73,22 @@ void frmAmplifier::muteWithVolume(qint16 channel, bool value)
 {
     const QPointer<frmAmplifier> self(this);
     if (ocxTeranox *c = control()) {
-        c->SetMute(id(), channel, value);
-        if (!self)
-            return;
-        // The fader's attenuation is read after the mute, which may have waited.
-        const qint16 volume = value ? 30 : Amplifiermonitor1->Volume(static_cast<qint16>(channel - 1));
-        if (ocxTeranox *again = control())
-            again->SetVolume(id(), channel, volume);
+        if (value) {
+            c->SetMute(id(), channel, true);
+            if (!self)
+                return;
+            if (ocxTeranox *again = control())
+                again->SetVolume(id(), channel, 30);
+        } else {
+            // The fader's level goes first, beside the mute, and the unmute
+            // after it: the channel is heard at no other, and the record,
+            // which shows what the unmuted channel plays, shows the fader's.
+            c->SetVolume(id(), channel, Amplifiermonitor1->Volume(static_cast<qint16>(channel - 1)));
+            if (!self)
+                return;
+            if (ocxTeranox *again = control())
+                again->SetMute(id(), channel, false);
+        }
     }
     if (self)
         RestartCheckStatus();
