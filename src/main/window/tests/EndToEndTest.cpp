@@ -1481,7 +1481,11 @@ public:
     // Steps and what the amplifiers hold after each, with polls between.
     void run(std::initializer_list<std::pair<const char *, const char *>> script)
     {
-        for (const auto &[what, expected] : script) {
+        for (const auto &line : script) {
+            // Named, not bound: clang before 16 cannot capture a structured
+            // binding in a lambda.
+            const char *const what = line.first;
+            const char *const expected = line.second;
             SCOPED_TRACE(what);
             ASSERT_NO_FATAL_FAILURE(step(QString::fromLatin1(what)));
             EXPECT_TRUE(eventually([&] { return holds() == QLatin1String(expected); })) << holds().toStdString();
