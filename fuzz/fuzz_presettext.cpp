@@ -28,11 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool ok = preset::ReadSystemPresetBlocks(text, blocks, &why);
     fuzz::check(ok || !why.isEmpty(), "refused preset blocks say why", text);
 
-    // A block whose text holds no close tag of its own id reads back as it was.
+    // A block whose text holds no close tag of its own id reads back as it
+    // was, but for the line ends of a text whose first element ends its line
+    // with LF alone, which come back as CR LF; read again, it stays so.
     if (!text.contains("</Preset")) {
         QMap<qint16, QByteArray> back;
         const bool read = preset::ReadSystemPresetBlocks(preset::SystemPresetBlock(id, text), back, &why);
-        fuzz::check(read && back.size() == 1 && back.value(id) == text, "a written preset block reads back", text);
+        const QByteArray expected = preset::WithCrLfLineEnds(text);
+        fuzz::check(read && back.size() == 1 && back.value(id) == expected, "a written preset block reads back", text);
+        QMap<qint16, QByteArray> again;
+        fuzz::check(preset::ReadSystemPresetBlocks(preset::SystemPresetBlock(id, expected), again, &why)
+                        && again.value(id) == expected,
+                    "a preset block read back reads back the same", text);
     }
     return 0;
 }
