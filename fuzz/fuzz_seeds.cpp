@@ -544,6 +544,17 @@ int main(int argc, char **argv)
                                                   "ebefef37efefefefefefefefebefef376262070000000f120408010f0b010f0b05000200"
                                                   "810c86efefefefffefef0f010246461f02000f600003120f040902430707930707070000"
                                                   "9500220101fe03feefef01efef240107eb0a"));
+        // A TAVO's level and a group's mute (or the PC's unmute) taken, then
+        // another unit at its address whose change counter, with a preset
+        // recalled at it, stands where the PC's frames would leave the
+        // first one's: only the mute its status shows tells the change the
+        // PC did not make, and the level must not stay the PC's.
+        seed("fuzz_promises", QByteArray::fromHex("010204010000000004000237373737ce31ce32cebc12bcbc0fcece000300062a00000200"
+                                                  "0300230005070145040105000000030002602300050701451e08000000010a03eef0f2f2"
+                                                  "000237373737ce31cececece12bcbcbc0f008a00062a373737010affffff0630340f"));
+        seed("fuzz_promises", QByteArray::fromHex("010204010000000004000237373737ce31ce32cebc12bcbc0fcece000300062a00000200"
+                                                  "0300230005070145048d05000000030002602300050701451e08000000010a03eef0f2f2"
+                                                  "00610237373737ce31cececece12bcbcbc0f000300062a373737010affffff0630340f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

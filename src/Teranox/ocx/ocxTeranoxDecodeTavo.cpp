@@ -39,6 +39,25 @@ constexpr TavoStatusBlock kBlocks[] = {
     {4, "TAVO DSP Channel equalizer Settings  changed", LogLevels::Debugging, "TavoChannelEqMine.txt"},
 };
 
+// Whether the status shows a mute or a power that the PC's frames do not
+// explain: a power other than one of the PC's the amplifier acknowledged and
+// no status showed yet, or a mute other than the record's, which shows what
+// the last status did or what a frame the amplifier took set since (not one
+// still to go, nor a group's the amplifier missed).
+bool deniesTakenSetting(const Amplifiers &rec, const Amplifiers &status)
+{
+    const auto taken = [&](GivenRow row) {
+        return rec.udtGiven[row] && rec.udtGiven.acked[static_cast<std::size_t>(row)];
+    };
+    if (taken(GivenRow::Power) && (*rec.udtGiven[GivenRow::Power] != 0) != status.blnOn)
+        return true;
+    const GivenRow mute = givenMute(1);
+    const bool toGo = rec.udtGiven[mute] && !taken(mute);
+    const bool missed = rec.udtGroupMissed.mute[0].has_value() || rec.udtGroupMissed.mute[1].has_value();
+    return rec.blnInitialized && !rec.blnChangedOnOffLine && !toGo && !missed
+           && rec.blnMute0 != status.blnLastReadMute0;
+}
+
 } // namespace
 
 qint16 ocxTeranox::ConvertAsciiByteToInt(QByteArrayView strAsciiByte) const
@@ -317,6 +336,29 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         if (!held.settings) {
             const bool firstCount = !CounterWatched(id);
             onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+            // A mute or power it took of the PC's that its status denies,
+            // with no try of the PC's left to land there: a change the PC
+            // did not make, which the counter counted all the same, in
+            // place of one of the PC's (another unit at the id whose count
+            // stands where the PC's frames would leave this one's, and a
+            // preset recalled at it): what it counted is no longer the
+            // PC's. Counted afresh from this status.
+            if (onlyOwnFrames && deniesTakenSetting(*rec, scratch) && proto().SettingTriesAwaited(id) == 0) {
+                onlyOwnFrames = false;
+                // The PC's mute and standby are still asked once more, as
+                // a setting taken that a status denies is: they make
+                // nothing louder. Its unmute and switch-on are not.
+                for (const GivenRow row : {givenMute(1), GivenRow::Power}) {
+                    const auto i = static_cast<std::size_t>(row);
+                    const std::optional<qint32> given = rec->udtGiven[row];
+                    if (given && (*given != 0) == (row != GivenRow::Power) && !rec->udtGiven.resent[i]) {
+                        rec->udtGiven.acked[i] = false;
+                        rec->udtGiven.resent[i] = true;
+                    }
+                }
+                RestartOwnFrames(id, false);
+                CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+            }
             if (firstCount) {
                 JudgeLevelsTakenUnwatched(*rec);
                 JudgeUnmutesGivenUnwatched(*rec);

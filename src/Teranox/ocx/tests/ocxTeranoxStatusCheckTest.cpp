@@ -1298,6 +1298,8 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         bool muteToGo = false;
         bool lateAckAfterPanel = false; // the late acknowledgement still awaited at the panel's status
         bool offLine = false; // the PC's level, off line and on line again before the road's frames
+        bool standby = false; // the PC's standby where its mute would be, the other unit on
+        bool groupMute = false; // a group's mute where the PC's own would be
     };
     const Case cases[] = {
         {"before its first status, as slave", 70, Road::BeforeFirstStatus},
@@ -1345,6 +1347,20 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
                  "leave it",
          .id = 85, .road = Road::AnotherUnit, .master = true, .unitCounter = 102, .unshown = true,
          .statusesAfter = 8, .muteToGo = true, .offLine = true},
+        // Its counter where the PC's two frames leave this one's, and every
+        // batch of them shown counted: only the mute (or the standby) the
+        // PC's frame set, which its status denies, tells that a change the
+        // PC did not make was counted. That one goes to it again.
+        {.name = "another unit at the id, its counter where the PC's frames leave this one's, unmuted",
+         .id = 86, .road = Road::AnotherUnit, .unitCounter = 102, .unshown = true, .statusesAfter = 8,
+         .muteToGo = true},
+        {.name = "another unit at the id, its counter where the PC's frames leave this one's, on",
+         .id = 87, .road = Road::AnotherUnit, .unitCounter = 102, .unshown = true, .statusesAfter = 8,
+         .muteToGo = true, .standby = true},
+        {.name = "another unit at the id, its counter where the PC's frames leave this one's, unmuted after a "
+                 "group's mute",
+         .id = 88, .road = Road::AnotherUnit, .unitCounter = 102, .unshown = true, .statusesAfter = 8,
+         .groupMute = true},
     };
     const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
         for (int i = 0; i < n; ++i) {
@@ -1412,11 +1428,11 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
             if (!c.unshown)
                 statuses(c, amp, 1);
-            ASSERT_TRUE(control->SetMute(c.id, 1, true));
+            ASSERT_TRUE(c.standby ? control->SetOnOff(c.id, false) : control->SetMute(c.id, c.groupMute ? 0 : 1, true, c.groupMute));
             if (!c.unshown)
                 statuses(c, amp, 1);
             ASSERT_EQ(record(c.id).Volume(1), 6);
-            ASSERT_TRUE(record(c.id).Mute(1));
+            ASSERT_EQ(record(c.id).Mute(1), !c.standby);
         } else {
             ASSERT_TRUE(c.group ? control->SetVolumes(c.id, 6, 6, 6, 6, 6, 6, true) : control->SetVolume(c.id, 1, 6));
         }
@@ -1436,6 +1452,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         amp.clearReceived();
         if (c.road == Road::AnotherUnit) {
             amp.state().mute[0] = false;
+            amp.state().power = true;
             amp.state().volume[0] = 11;
             amp.live().changeCounter = c.unitCounter;
         } else {
@@ -1450,13 +1467,14 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(c.id, unset, asked);
+        const QByteArray toGo = c.muteToGo ? QByteArray(c.standby ? "p" : "m") : QByteArray();
         if (c.master && !c.offLine) {
             EXPECT_EQ(setCommands(amp), QByteArray("v")) << "given again";
             EXPECT_EQ(amp.state().volume[0], 6);
             EXPECT_EQ(record(c.id).Volume(1), 6);
             EXPECT_FALSE(unset.contains("Volume1"));
         } else {
-            EXPECT_EQ(setCommands(amp), c.muteToGo ? QByteArray("m") : QByteArray()) << "nothing pushed";
+            EXPECT_EQ(setCommands(amp), toGo) << "nothing pushed";
             EXPECT_NE(amp.state().volume[0], 6);
             EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
             EXPECT_TRUE(unset.contains("Volume1")) << "made up";
@@ -1466,7 +1484,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             EXPECT_TRUE(amp.state().mute[0]) << "kept muted";
         }
         if (c.muteToGo) {
-            EXPECT_TRUE(amp.state().mute[0]) << "the operator's mute";
+            EXPECT_TRUE(c.standby ? !amp.state().power : amp.state().mute[0]) << "the operator's mute or standby";
         }
         if (c.unshown) {
             // Set by the PC, then turned at the panel twice: unknown again.
