@@ -23,8 +23,9 @@ inline constexpr qint16 NACK = 8;
 inline constexpr qint16 CANCELLED_FROM_USER = 10;
 inline constexpr qint16 UNKNOW_RESULT = 9;
 inline constexpr qint16 COM_NOT_READY = 10;
-// A level answered by an acknowledgement that may be the late one of an
-// earlier try of another level: whether this one was taken is not known.
+// A level, mute or power request answered by an acknowledgement that may be
+// the late one of an earlier try of another frame of its letter: whether this
+// one was taken is not known.
 inline constexpr qint16 UNCONFIRMED = 11;
 inline constexpr qint16 StartDebugChr = 123;
 inline constexpr qint16 EndDebugChr = 125;

@@ -374,8 +374,10 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         if (inDoubt) {
             // The acknowledgement names no frame: taken for this level's, a
             // late one of an earlier level would let the unmute after it
-            // play the amplifier's own level. The try ends at once, neither
-            // taken nor lost, and a status tells what the amplifier holds.
+            // play the amplifier's own level, and one of an earlier standby
+            // would claim a switch-on the amplifier may not hold. The try
+            // ends at once, neither taken nor lost, and a status tells what
+            // the amplifier holds.
             T->setTrasmissionInProgress(false);
             T->setParametriRitorno(params);
             T->setUltimoEsito(ProtocolConst::UNCONFIRMED);
@@ -604,7 +606,7 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
             awaited.push_back({bytCMD, route.channel->Identifier(), platform::GetTickCount(), strParameters});
             if (awaited.size() > kMostAwaitedTries)
                 awaited.pop_front();
-            if (bytCMD == 'v' || bytCMD == 'w' || bytCMD == 'm') {
+            if (bytCMD == 'v' || bytCMD == 'w' || bytCMD == 'm' || bytCMD == 'p') {
                 std::deque<SettingTries::Try> &unanswered =
                     m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
                 unanswered.push_back(awaited.back());
@@ -829,7 +831,9 @@ bool clsProtocol::AckInDoubt(qint16 intIdDevice, quint8 letter, const QString &c
     // it would let the levels after it reach a channel still playing. Not
     // of a mute of every channel: taken, that left this one muted too. An
     // unmute's is taken as it comes: if it is a mute's, the channel only
-    // stays muted, and a status shows it.
+    // stays muted, and a status shows it. A switch-on's or a standby's may
+    // be the other's: either way the PC would claim a power state the
+    // amplifier may not hold, and give nothing again.
     const bool mute = letter == 'm';
     const bool doubted = !mute || current->params.endsWith('1');
     const auto mutesItToo = [&](const SettingTries::Try &t) {

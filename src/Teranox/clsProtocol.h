@@ -377,10 +377,11 @@ private:
     // if it is one, counted when it tells the setting taken and no try it
     // may answer carried a level a later try changed.
     void NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteArray &params, const QString &channel);
-    // Whether the acknowledgement of the level or mute request in flight
-    // (the newest try of its letter on the channel) may be the late one of
-    // an earlier try of another frame of that letter, which ends the request
-    // UNCONFIRMED; when it is surely the request's own, the try is answered.
+    // Whether the acknowledgement of the level, mute or power request in
+    // flight (the newest try of its letter on the channel) may be the late
+    // one of an earlier try of another frame of that letter, which ends the
+    // request UNCONFIRMED; when it is surely the request's own, the try is
+    // answered.
     // An unmute's acknowledgement is never in doubt.
     bool AckInDoubt(qint16 intIdDevice, quint8 letter, const QString &channel);
     // Waits for the end of the request, times it out when no reply came, and
@@ -452,9 +453,9 @@ private:
         };
         std::deque<Try> awaited;
         quint64 taken = 0;
-        // Level and mute tries (volume, volumes, mute) whose own answer is
-        // not known to have come, the newest last: a late acknowledgement of
-        // each may still arrive within LateAckMs.
+        // Level, mute and power tries (volume, volumes, mute, power) whose
+        // own answer is not known to have come, the newest last: a late
+        // acknowledgement of each may still arrive within LateAckMs.
         std::deque<Try> unanswered;
     };
     std::array<SettingTries, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingTries{};

@@ -190,8 +190,18 @@ bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction,
             KnowOwnState(rec);
             rec.blnSByStatusBeforeGroupOperation = blnOn;
         }
+        // A power command whose acknowledgement may be the other power
+        // state's stays given, waited for until a status shows it. The
+        // operator's then replaces what a group missed, as one that reached
+        // the amplifier does: both given, each would go at every status, the
+        // amplifier switched on and off in turn, each acknowledgement in doubt
+        // of the other's. A group's is missed as a lost one is, its hold kept
+        // until a switch-on surely reached the amplifier: given as the
+        // operator's own, the group's standby would become the amplifier's.
         const bool reached = ReachedAmplifier(r);
-        noteMissed(rec.udtGroupMissed.on, blnOn, blnGroupFunction, reached || (blnOn && !wasHeld), m_blnOnLine);
+        const bool ownUnconfirmed = r == ProtocolConst::UNCONFIRMED && !blnGroupFunction;
+        noteMissed(rec.udtGroupMissed.on, blnOn, blnGroupFunction, reached || ownUnconfirmed || (blnOn && !wasHeld),
+                   m_blnOnLine);
         if (blnGroupFunction && blnOn && !rec.udtGroupMissed.on) {
             // Released once the switch-on has reached the amplifier.
             rec.blnSByHeldByGroup = false;

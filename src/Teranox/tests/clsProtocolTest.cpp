@@ -447,6 +447,19 @@ TEST_F(ProtocolTest, FaultsOfTheReplyTable)
         {"an unmute after a mute unanswered", 'm', false,
          [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('m', 21, "11", 120); a.setReplyDelayMs(20); },
          OK, "10"},
+        // So is a switch-on's after a standby, and a standby's after a
+        // switch-on: either may be the other's.
+        {"a switch-on after a standby unanswered", 'p', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('p', 21, "0", 120); a.setReplyDelayMs(20); },
+         UNCONFIRMED, "1"},
+        {"a standby after a switch-on unanswered", 'p', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('p', 21, "1", 120); a.setReplyDelayMs(20); },
+         UNCONFIRMED, "0"},
+        {"a switch-on after the same switch-on unanswered", 'p', false,
+         [&](ampsim::Amplifier &a) { a.setReplyDelayMs(200); send('p', 21, "1", 120); a.setReplyDelayMs(20); },
+         OK, "1"},
+        {"a switch-on after a standby answered", 'p', false, [&](ampsim::Amplifier &) { send('p', 21, "0", 120); },
+         OK, "1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

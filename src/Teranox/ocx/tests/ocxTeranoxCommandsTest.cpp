@@ -202,6 +202,22 @@ TEST_F(ControlTest, AGroupSettingNotTakenIsMissedUntilOneForTheSameSettingReache
         {"a group standby lost again", [&] { lost('p'); control->SetOnOff(2, false, true); }, "- 0 - | 0 1"},
         {"no group holds it any more: not to be given", [&] { control->SetGroupHold(2, false, false); },
          "- - - | 0 0"},
+        // Past the time the tries lost before may yet be answered.
+        {"a group standby lost once more",
+         [&] {
+             clock->advance(clsProtocol::LateAckMs + 1);
+             lost('p');
+             control->SetOnOff(2, false, true);
+         },
+         "- 0 - | 0 1"},
+        // Its acknowledgement may be one of the standby's tries, late: the
+        // release may not have reached it.
+        {"a release whose acknowledgement may be the standby's is missed as a lost one is",
+         [&] { control->SetOnOff(2, true, true); }, "- 1 - | 0 1"},
+        // Given, and waited for until a status shows it; the group's
+        // switch-on, given too, would go after it at every status.
+        {"the amplifier's own standby in doubt replaces it", [&] { control->SetOnOff(2, false); }, "- - - | 0 1"},
+        {"no group holds the standby any more", [&] { control->SetGroupHold(2, false, false); }, "- - - | 0 0"},
         {"a group attenuation lost", [&] { lost('w'); control->SetVolumes(2, 9, 9, 9, 9, 9, 9, true); }, "- - 9 | 0 0"},
         {"the amplifier's own attenuation replaces it", [&] { control->SetVolume(2, 1, 4); }, "- - - | 0 0"},
         // Past the time the lost unmute's tries may yet be answered: the

@@ -423,6 +423,78 @@ TEST_F(StatusCheckTest, ACommandTheAmplifierNeverTookLeavesTheCountersInStep)
     }
 }
 
+// A power command whose acknowledgement may be the late one of the other
+// power state's, which went before it unanswered, is given and not taken: it
+// goes again at a status that shows the amplifier otherwise, and no more
+// once one shows it. Where the amplifier took the first command and an
+// acknowledgement came in the place of the second (which it did not take),
+// an R's change counter, which counted the first, reads newer than the
+// record's: a second command taken for sure would be forgotten there, and
+// the amplifier left at the first.
+TEST_F(StatusCheckTest, APowerCommandWhoseAcknowledgementMayBeTheOthersIsGivenUntilAStatusShowsIt)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        bool on;         // the second command's power state; the amplifier starts at the other (an R's panel)
+        bool firstTaken; // the first command taken, its answers lost (else lost on the way)
+        bool lastTaken;  // the second taken (else an acknowledgement comes in its place)
+        const char *frames; // the power frames the statuses send
+    };
+    const Case cases[] = {
+        {"R switch-on, the standby before it taken", 90, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true, true,
+         false, "p"},
+        {"R standby, the switch-on before it taken", 91, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, false, true,
+         false, "p"},
+        {"V/W standby, the switch-on before it taken", 92, Family::VW, Model::REAL_MODEL_V_Amplifier, false, true,
+         false, "p"},
+        {"R switch-on taken, the standby before it lost", 93, Family::RSeries, Model::REAL_MODEL_R3_Amplifier, true,
+         false, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, c.family, c.model);
+        if (amp.state().power == c.on) {
+            amp.state().power = !c.on;
+            ++amp.live().changeCounter;
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            ASSERT_EQ(record(c.id).blnOn, !c.on);
+            ASSERT_FALSE(record(c.id).udtGiven.any());
+        }
+        ampsim::Fault first;
+        first.answerLost = c.firstTaken;
+        first.silent = !c.firstTaken;
+        for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+            amp.queueFault(first, 'p');
+        EXPECT_FALSE(control->SetOnOff(c.id, !c.on));
+        ASSERT_EQ(amp.state().power, !c.on);
+        if (!c.lastTaken) {
+            ampsim::Fault standIn;
+            standIn.refuse = 0x06;
+            amp.queueFault(standIn, 'p');
+        }
+        EXPECT_FALSE(control->SetOnOff(c.id, c.on)) << "not known taken";
+        EXPECT_EQ(amp.received('p'), ProtocolConst::C_NUM_RETRAY + 1) << "not tried again: the next try is in doubt too";
+        EXPECT_TRUE(control->GivenOnceItAnswers(c.id, GivenRow::Power)) << "given, not taken";
+        EXPECT_EQ(record(c.id).blnOn, c.on);
+        amp.clearReceived();
+        for (int i = 0; i < 4; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+        EXPECT_EQ(setCommands(amp), QByteArray(c.frames));
+        EXPECT_EQ(amp.state().power, c.on);
+        EXPECT_EQ(record(c.id).blnOn, c.on) << "the record shows what the amplifier holds";
+        EXPECT_FALSE(record(c.id).udtGiven.any()) << "nothing waited for";
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // A change at the amplifier's panel, told by its change counter, comes after
 // a command it took and no status showed yet: the panel's setting stays, and
 // the PC's is not sent over it.

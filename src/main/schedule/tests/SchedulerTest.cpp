@@ -851,7 +851,11 @@ TEST_F(SchedulerTest, ARefusedSwitchIsLoggedAsFailedAndNotRecordedAsDone)
     EXPECT_EQ(ScheduleTable[3].NextOn, schedule::tableText(at("2024-03-12 08:00:00"))) << "the next one is planned";
 
     amp(3).clearFault();
+    // Hours pass between the switches, on the line too: the lost tries are
+    // no longer awaited, and no acknowledgement is in doubt of them.
+    clock.advance(clsProtocol::LateAckMs + 1);
     tickAt("2024-03-11 20:00:05");
+    clock.advance(clsProtocol::LateAckMs + 1);
     tickAt("2024-03-12 08:00:05");
     EXPECT_TRUE(power(3));
     EXPECT_EQ(stored(3, "LastOn"), "2024-03-12 08:00:00");
