@@ -359,13 +359,18 @@ private:
                     unmuteSound[i] = o.asked.value(key("v", c)).contains(level) || o.given[i].contains(level)
                                      || o.played[i].contains(level);
                 }
+                // What it carries is judged as what was asked when it was
+                // sent: the record pushed as master lands after the plant
+                // went slave all the same.
+                const bool masterThen = m_master;
                 auto *timer = new platform::Timer(&m_serial);
                 timer->setSingleShot(true);
                 QObject::connect(timer, &platform::Timer::timeout, &m_serial,
-                                 [this, timer, frame, id, levelFree, unmuteSound] {
+                                 [this, timer, frame, id, levelFree, unmuteSound, masterThen] {
                     timer->deleteLater();
                     if (ampsim::Amplifier *late = amplifier(id)) {
                         m_lateCopy = true;
+                        m_lateMaster = masterThen;
                         m_lateLevelFree = levelFree;
                         m_lateUnmuteSound = unmuteSound;
                         const auto replies = late->handle(ampsim::wire::decode(frame));
@@ -515,7 +520,7 @@ private:
         };
         // A V/W has no change counter: once its record was taken, any
         // difference is answered with the record, as slave as well.
-        const bool master = m_master || amp.family() == Family::VW;
+        const bool master = (m_lateCopy ? m_lateMaster : m_master) || amp.family() == Family::VW;
         const auto require = [&](bool ok, const QString &what) {
             if (!ok)
                 broken(amp.id(), QStringLiteral("nothing unasked: %1").arg(what), r);
@@ -1334,6 +1339,7 @@ private:
     QSet<qint16> m_givingGroup; // amplifiers being given what they missed of their groups
     // A request the line held back reaches its amplifier now.
     bool m_lateCopy = false;
+    bool m_lateMaster = false; // whether the plant was master when it was sent
     // Its channels no mute was wanted on, or muted, when the PC sent it.
     std::array<bool, 6> m_lateLevelFree{};
     // Its channels held a level they may play at when the PC sent it.

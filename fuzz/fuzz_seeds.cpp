@@ -555,6 +555,13 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("010204010000000004000237373737ce31ce32cebc12bcbc0fcece000300062a00000200"
                                                   "0300230005070145048d05000000030002602300050701451e08000000010a03eef0f2f2"
                                                   "00610237373737ce31cececece12bcbcbc0f000300062a373737010affffff0630340f"));
+        // As master the record pushed to an R, its level's tries held back
+        // by the line, then a system loaded as slave: the late copy lands
+        // as the line's doing, not an ask of the slave's.
+        seed("fuzz_promises", QByteArray::fromHex("017d040010000000000006161f3b1f06000000001f210081001f1fffff29ff001f1fffff"
+                                                  "29ffffffffff1f261f1f1f1f1f1f1f90ddff02310301602f3003010401051f1f1f00071f"
+                                                  "fffffff7ff1f12ffffff2edd29ff001f1fffff29ffffffffff1f2c1f1f1f1f1f1f1f90dd"
+                                                  "ff02310301602f3003010401051f1f1f0007ff"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {
