@@ -562,6 +562,13 @@ int main(int argc, char **argv)
                                                   "29ffffffffff1f261f1f1f1f1f1f1f90ddff02310301602f3003010401051f1f1f00071f"
                                                   "fffffff7ff1f12ffffff2edd29ff001f1fffff29ffffffffff1f2c1f1f1f1f1f1f1f90dd"
                                                   "ff02310301602f3003010401051f1f1f0007ff"));
+        // A group's level to a TAVO answered late, then a preset whose
+        // level frame the line refuses while that late acknowledgement
+        // comes: taken for the preset's, the record claimed a level the
+        // amplifier never took.
+        seed("fuzz_promises", QByteArray::fromHex("020102010301040105120f08000b120b0408040f08080a080801bfbfbfbfbfbfbfbfbfbf"
+                                                  "0fbfbfbf2f0b05000300810c8613010108000fe3020408040f0808020808010f0b050002"
+                                                  "ffff0c86134102010304050612bfbfbfbf01bfbf0f2f0b02"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

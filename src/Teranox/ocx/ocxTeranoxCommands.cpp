@@ -52,17 +52,6 @@ void noteMissed(std::optional<T> &missed, const T &value, bool blnGroupFunction,
         missed.reset();
 }
 
-// A level's acknowledgement that may be the late one of an earlier level
-// leaves the level not taken: a V/W's or an R's status shows what it holds,
-// and the level (and an unmute after it) waits for one. A TAVO's status
-// shows no level: its change counter judges that acknowledgement (an older
-// level that may have landed last makes the level unknown).
-qint16 levelResult(const Amplifiers &rec, qint16 r)
-{
-    const bool tavo = rec.deviceModel && rec.deviceModel->InnerModel() == Device_Model::MODEL_TAVO;
-    return r == ProtocolConst::UNCONFIRMED && tavo ? ProtocolConst::OK : r;
-}
-
 // A channel number the record and the request can carry (0: every channel).
 void requireChannel(qint16 channel)
 {
@@ -390,9 +379,7 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         const bool wasSet = device(intIdDevice).udtGiven.set[static_cast<std::size_t>(row)];
         const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), intChannel);
         const qint16 r = waits ? kNotSent
-                               : levelResult(device(intIdDevice), survive([&] {
-                                                 return proto().SetVolume(intIdDevice, intChannel, wire);
-                                             }));
+                               : survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
         IncrementChangeCounter(intIdDevice, false, r);
         if (channel && NoteGiven(intIdDevice, row, stored, r) && store && !shown)
             device(intIdDevice).Volume(intChannel) = stored;
@@ -452,9 +439,13 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
         }
         m_intTrasmissionState = 2;
         const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), 0);
-        const qint16 r = waits ? kNotSent : levelResult(device(intIdDevice), survive([&] {
+        // A level's acknowledgement that may be the late one of an earlier
+        // level (UNCONFIRMED) leaves the level not taken, on every family: it
+        // is given again at the next status (a TAVO's shows none), or waits
+        // for a status that shows it, and an unmute after it waits too.
+        const qint16 r = waits ? kNotSent : survive([&] {
             return proto().SetVolumes(intIdDevice, wire[0], wire[1], wire[2], wire[3], wire[4], wire[5]);
-        }));
+        });
         IncrementChangeCounter(intIdDevice, blnGroupFunction, r);
         // A group's level whose acknowledgement may be another level's is
         // waited for as the operator's own is, until a status shows it: given

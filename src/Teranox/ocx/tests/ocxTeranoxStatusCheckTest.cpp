@@ -1625,11 +1625,16 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownWhereAnOlderLevelOfThePcsLandsAfterTh
             land();
             ASSERT_EQ(amp.state().volume[0], c.older);
         }
-        ASSERT_TRUE(c.volumes ? control->SetVolumes(c.id, 6, 6, 6, 6, 6, 6) : control->SetVolume(c.id, 1, 6));
+        const bool older = !c.landedBefore && c.older != 6;
+        // An acknowledgement that may be one of the older level's tries
+        // (the same letter, another level, late or landed): not taken, and
+        // given again until one is surely its own. The volumes' is no
+        // level's: its counter judges it.
+        const bool inDoubt = !c.volumes && c.older != 6;
+        EXPECT_EQ(c.volumes ? control->SetVolumes(c.id, 6, 6, 6, 6, 6, 6) : control->SetVolume(c.id, 1, 6), !inDoubt);
         ASSERT_EQ(amp.state().volume[0], 6);
         if (!c.landedBefore)
             land();
-        const bool older = !c.landedBefore && c.older != 6;
         ASSERT_EQ(amp.state().volume[0], older ? c.older : 6);
         amp.clearReceived();
         for (int i = 0; i < 2; ++i) {
@@ -1646,15 +1651,19 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownWhereAnOlderLevelOfThePcsLandsAfterTh
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(c.id, unset, asked);
-        if (older) {
+        const QByteArray sent = setCommands(amp);
+        if (older && !inDoubt) {
             EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
             EXPECT_TRUE(unset.contains("Volume1")) << "made up";
+            EXPECT_EQ(sent, QByteArray()) << "nothing pushed";
+            EXPECT_EQ(amp.state().volume[0], c.older);
         } else {
             EXPECT_EQ(record(c.id).Volume(1), 6);
             EXPECT_FALSE(unset.contains("Volume1")) << "the PC's";
+            EXPECT_EQ(sent, QByteArray(sent.size(), 'v')) << "nothing but the level";
+            EXPECT_EQ(sent.isEmpty(), !inDoubt) << "the newer level given again";
+            EXPECT_EQ(amp.state().volume[0], 6);
         }
-        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing pushed";
-        EXPECT_EQ(amp.state().volume[0], older ? c.older : 6);
         control->RemoveDevice(c.id);
         settle();
     }
