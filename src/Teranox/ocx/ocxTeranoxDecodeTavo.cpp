@@ -336,13 +336,13 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         if (!held.settings) {
             const bool firstCount = !CounterWatched(id);
             onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
-            // A mute or power it took of the PC's that its status denies,
-            // with no try of the PC's left to land there: a change the PC
-            // did not make, which the counter counted all the same, in
-            // place of one of the PC's (another unit at the id whose count
-            // stands where the PC's frames would leave this one's, and a
-            // preset recalled at it): what it counted is no longer the
-            // PC's. Counted afresh from this status.
+            // A mute or a power its status shows that the PC's frames do
+            // not explain, with no try of the PC's left to land there: a
+            // change the PC did not make, which the counter counted all the
+            // same, in place of one of the PC's (another unit at the id
+            // whose count stands where the PC's frames would leave this
+            // one's, and a preset recalled at it): what it counted is no
+            // longer the PC's. Counted afresh from this status.
             if (onlyOwnFrames && deniesTakenSetting(*rec, scratch) && proto().SettingTriesAwaited(id) == 0) {
                 onlyOwnFrames = false;
                 // The PC's mute and standby are still asked once more, as
