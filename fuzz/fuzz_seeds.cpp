@@ -569,6 +569,15 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("020102010301040105120f08000b120b0408040f08080a080801bfbfbfbfbfbfbfbfbfbf"
                                                   "0fbfbfbf2f0b05000300810c8613010108000fe3020408040f0808020808010f0b050002"
                                                   "ffff0c86134102010304050612bfbfbfbf01bfbf0f2f0b02"));
+        // A TAVO's level taken on line as master while tries of an earlier
+        // level of the PC's were still awaited, then a preset recalled at
+        // it (muted, louder): the awaited tries explain its counter, only
+        // its mute, which no frame of the PC's set, tells. Its unmute went
+        // before its level.
+        seed("fuzz_promises", QByteArray::fromHex("010202010300006270003312400501eefe810c86efefefefefefef0f63120f0000000000"
+                                                  "0000000f00fdfb3737efef1fefefefef5f1f1f1f1f1f01feefef03ffffffffffffffffff"
+                                                  "ffff00006777676368616e6e656c3120ebff17efefefef0f63120fefefef30300163120f"
+                                                  "00fdfb3737efefefefefef1f32ef120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -606,6 +606,9 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
             awaited.push_back({bytCMD, route.channel->Identifier(), platform::GetTickCount(), strParameters});
             if (awaited.size() > kMostAwaitedTries)
                 awaited.pop_front();
+            if ((bytCMD == 'm' || bytCMD == 'p') && !strParameters.isEmpty())
+                m_settingTries[static_cast<std::size_t>(intIdDevice)]
+                    .lastSwitchSent[switchIndex(bytCMD, strParameters.back() == '1')] = platform::GetTickCount();
             if (bytCMD == 'v' || bytCMD == 'w' || bytCMD == 'm' || bytCMD == 'p') {
                 std::deque<SettingTries::Try> &unanswered =
                     m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
@@ -809,6 +812,13 @@ void clsProtocol::NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteA
     tries.awaited.erase(it);
     if (!superseded && ProtocolFrame::CodificaACK(params, static_cast<qint16>(params.size())) == ProtocolConst::OK)
         ++tries.taken;
+}
+
+std::optional<quint32> clsProtocol::LastSwitchSent(qint16 intIdDevice, quint8 letter, bool on) const
+{
+    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE || (letter != 'm' && letter != 'p'))
+        return std::nullopt;
+    return m_settingTries[static_cast<std::size_t>(intIdDevice)].lastSwitchSent[switchIndex(letter, on)];
 }
 
 bool clsProtocol::AckInDoubt(qint16 intIdDevice, quint8 letter, const QString &channel)

@@ -66,6 +66,10 @@ public:
     // The device's counted tries still awaiting their acknowledgement,
     // sent less than LateAckMs ago: each may yet be found taken.
     int SettingTriesAwaited(qint16 intIdDevice) const;
+    // The tick at which a mute ('m', any channel) or a power ('p') frame
+    // carrying `on` (a mute's or a switch-on's 1, else 0) last went out to
+    // the device, taken or not; none if none ever did.
+    std::optional<quint32> LastSwitchSent(qint16 intIdDevice, quint8 letter, bool on) const;
 
     // Where every log line goes; nothing is logged while it is not set.
     CLogFile *LogFile() const { return m_log.file(); }
@@ -457,7 +461,11 @@ private:
         // own answer is not known to have come, the newest last: a late
         // acknowledgement of each may still arrive within LateAckMs.
         std::deque<Try> unanswered;
+        // When a mute ('m', of any channel) or a power ('p') frame that sets
+        // it off or on last went out, whatever became of it (switchIndex).
+        std::array<std::optional<quint32>, 4> lastSwitchSent{};
     };
+    static constexpr std::size_t switchIndex(quint8 letter, bool on) { return (letter == 'p' ? 2 : 0) + (on ? 1 : 0); }
     std::array<SettingTries, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingTries{};
     // Whether a level try (volume or volumes) sets a channel's level to
     // another value than a later try sets it.

@@ -842,6 +842,27 @@ private:
     // count of the PC's frames last started: before that, the counter
     // cannot tell the PC's changes from the amplifier's own.
     bool CounterWatched(qint16 intIdDevice) const;
+    // What the last TAVO status judged showed of the mute and the power,
+    // with its change counter and when it came.
+    struct TavoShown
+    {
+        qint32 counter = 0;
+        bool mute = false;
+        bool on = false;
+        quint32 tick = 0;
+    };
+    QHash<qint16, TavoShown> m_tavoShown;
+    // Whether a TAVO status shows a mute or a power other than the last one
+    // did that no frame of the PC's can have set: none carrying it went out
+    // since shortly before that status (a frame held back on the line may
+    // land after the status that followed it). A late status is not judged.
+    bool ShowsSwitchNotSent(qint16 intIdDevice, const Amplifiers &status) const;
+    // Whether a TAVO status shows an older change counter than the last one
+    // judged did: sent before it, it came late, and denies nothing.
+    bool StatusIsLate(qint16 intIdDevice, const Amplifiers &status) const;
+    // Notes what the status shows, for the next one to be judged against;
+    // a late one only where the count of the PC's frames started afresh at it.
+    void NoteShown(qint16 intIdDevice, const Amplifiers &status, bool countRestarted);
 
     // ---- what is taken from a status (ocxTeranoxStatusCheck.cpp) ----
     // A status is taken only whole and as the answer of its own request, and

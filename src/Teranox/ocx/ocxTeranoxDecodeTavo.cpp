@@ -225,6 +225,35 @@ bool ocxTeranox::CounterWatched(qint16 intIdDevice) const
     return it != m_ownSettingFrames.constEnd() && it->known;
 }
 
+bool ocxTeranox::ShowsSwitchNotSent(qint16 intIdDevice, const Amplifiers &status) const
+{
+    const auto it = m_tavoShown.constFind(intIdDevice);
+    if (it == m_tavoShown.constEnd() || StatusIsLate(intIdDevice, status))
+        return false;
+    const quint32 now = platform::GetTickCount();
+    const quint32 window = platform::tickElapsed(it->tick, now) + static_cast<quint32>(clsProtocol::LateAckMs);
+    const auto sent = [&](quint8 letter, bool on) {
+        const std::optional<quint32> at = proto().LastSwitchSent(intIdDevice, letter, on);
+        return at && platform::tickElapsed(*at, now) <= window;
+    };
+    return (status.blnLastReadMute0 != it->mute && !sent('m', status.blnLastReadMute0))
+           || (status.blnOn != it->on && !sent('p', status.blnOn));
+}
+
+bool ocxTeranox::StatusIsLate(qint16 intIdDevice, const Amplifiers &status) const
+{
+    const auto it = m_tavoShown.constFind(intIdDevice);
+    return it != m_tavoShown.constEnd() && amplifierIsNewer(status.lngChangeCounter, it->counter);
+}
+
+void ocxTeranox::NoteShown(qint16 intIdDevice, const Amplifiers &status, bool countRestarted)
+{
+    if (StatusIsLate(intIdDevice, status) && !countRestarted)
+        return;
+    m_tavoShown.insert(intIdDevice, TavoShown{status.lngChangeCounter, status.blnLastReadMute0, status.blnOn,
+                                              platform::GetTickCount()});
+}
+
 void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
 {
     const auto it = m_ownSettingFrames.find(intIdDevice);
@@ -333,9 +362,19 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         // Whether its change counter counted nothing but the PC's own frames:
         // judged at every status taken.
         bool onlyOwnFrames = true;
+        // Its settings wait for another status, or are those of a status
+        // that came late: neither taken over nor judged nor pushed against.
+        bool settingsHeld = held.settings;
         if (!held.settings) {
             const bool firstCount = !CounterWatched(id);
+            const bool behind = StatusIsLate(id, scratch);
+            const bool switchNotSent = ShowsSwitchNotSent(id, scratch);
             onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+            // Behind the last one, and no further back than the PC's own
+            // frames since (further, it is another unit, or a reset): sent
+            // before it, it came late, and shows what the amplifier held then.
+            const bool late = behind && onlyOwnFrames;
+            settingsHeld = late;
             // A mute or a power its status shows that the PC's frames do
             // not explain, with no try of the PC's left to land there: a
             // change the PC did not make, which the counter counted all the
@@ -343,7 +382,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             // whose count stands where the PC's frames would leave this
             // one's, and a preset recalled at it): what it counted is no
             // longer the PC's. Counted afresh from this status.
-            if (onlyOwnFrames && deniesTakenSetting(*rec, scratch) && proto().SettingTriesAwaited(id) == 0) {
+            if (onlyOwnFrames && !late && deniesTakenSetting(*rec, scratch) && proto().SettingTriesAwaited(id) == 0) {
                 onlyOwnFrames = false;
                 // The PC's mute and standby are still asked once more, as
                 // a setting taken that a status denies is: they make
@@ -359,13 +398,24 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                 RestartOwnFrames(id, false);
                 CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
             }
+            // A mute or a power the PC sent nothing to set since the last
+            // status, which that one did not show: set there (its panel, a
+            // preset recalled at it, another control, another unit), however
+            // its counter stands, which the PC's tries still awaited may
+            // explain. What it counted is no longer the PC's.
+            if (onlyOwnFrames && switchNotSent) {
+                onlyOwnFrames = false;
+                RestartOwnFrames(id, false);
+                CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+            }
+            NoteShown(id, scratch, !onlyOwnFrames);
             if (firstCount) {
                 JudgeLevelsTakenUnwatched(*rec);
                 JudgeUnmutesGivenUnwatched(*rec);
             }
         }
 
-        if (rec->blnInitialized && !held.settings) {
+        if (rec->blnInitialized && !settingsHeld) {
             if (rec->intV0 != 0)
                 full = true;
             if (rec->blnLastReadMute0 != scratch.blnLastReadMute0)
@@ -422,12 +472,12 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         }
 
         const double extGain = scratch.objTAVOConfig->Item(1)->ExtGain();
-        if (!held.settings && rec->objTAVOConfig && rec->objTAVOConfig->Item(1)->ExtGain() != extGain) {
+        if (!settingsHeld && rec->objTAVOConfig && rec->objTAVOConfig->Item(1)->ExtGain() != extGain) {
             full = true;
             rec->objTAVOConfig.edit().Item(1)->setExtGain(extGain);
         }
 
-        if (!rec->blnInitialized && !held.settings) {
+        if (!rec->blnInitialized && !settingsHeld) {
             full = true;
             // Its status tells no volume: the record's is unknown, made up,
             // until one is set. One the PC set stays while the change
@@ -467,7 +517,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
 
         // The stored blocks count as the PC's while its state is to be
         // pushed, but for those it only made up.
-        if (rec->blnChangedOnOffLine && !held.settings) {
+        if (rec->blnChangedOnOffLine && !settingsHeld) {
             MarkGivenBlocks(*rec);
             rec->blnInitialized = true;
         }
@@ -475,7 +525,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         const auto reportedChannel = scratch.objTAVOConfig->Item(1);
         const qint32 reportedCrc[] = {reportedChannel->SettingsCRC(), reportedChannel->TAVOLimiter()->SettingsCRC(),
                                       reportedChannel->Equalizer()->SettingsCRC()};
-        for (int b = 0; b < 3 && !held.settings; ++b) {
+        for (int b = 0; b < 3 && !settingsHeld; ++b) {
             const TavoStatusBlock &block = kBlocks[b];
             const auto stored = rec->objTAVOConfig->Item(1);
             if (!stored)
@@ -529,7 +579,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         rec->dblZOut[0] = scratch.dblZOut[0];
         UpdateImpedanceLearning(id, 1, full);
 
-        if (!held.settings)
+        if (!settingsHeld)
             rec->blnChangedOnOffLine = false;
         rec->blnStatusBeforeGroupOperationKnown = true;
         // Read from now on; not before the blocks above were judged.
@@ -541,7 +591,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         else if (reading)
             raise(&ocxTeranox::ReadOnlyStatusChanged, id, CloneAmp(id));
         NoteAnswered(id);
-        if (!held.settings && HasGivenSettings(id)) {
+        if (!settingsHeld && HasGivenSettings(id)) {
             // Its power is the on bit of its status, its mute the mute byte.
             scratch.intIdDevice = id;
             GiveSettings(id, scratch);

@@ -134,6 +134,7 @@ void ocxTeranox::AddDevice(qint16 intIdDevice, Real_Device_Model model)
         // What statuses at this id said before belongs to what was there then,
         // and so do the frames it took.
         m_statusMemory.remove(intIdDevice);
+        m_tavoShown.remove(intIdDevice);
         RestartOwnFrames(intIdDevice, false);
         SetDeviceModel(intIdDevice, model, true);
 
@@ -180,6 +181,7 @@ void ocxTeranox::RemoveDevice(qint16 intIdDevice)
             });
         }
         m_statusMemory.remove(intIdDevice);
+        m_tavoShown.remove(intIdDevice);
         RestartOwnFrames(intIdDevice, false);
         skipOnError([&] { survive([&] { tools().Delay(1000); }); });
         skipOnError([&] { survive([&] { setOnLine(wasOnLine); }); });

@@ -1669,6 +1669,104 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownWhereAnOlderLevelOfThePcsLandsAfterTh
     }
 }
 
+// A TAVO holds the PC's level; tries of another setting of the PC's are
+// still awaited (their requests lost), as many as its counter moves by a
+// change made there (its panel, a preset recalled at it): the counter cannot
+// tell. Its status shows a mute, or a power, that the last one did not and
+// no frame of the PC's set: the level is unknown. A mute the PC sent, whose acknowledgements were lost, and a late
+// status from before the PC's mute tell nothing of the kind.
+TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMake)
+{
+    enum class Road
+    {
+        PanelMute,       // muted and turned at its panel, the PC's standby awaited
+        PanelStandby,    // switched to standby and turned at its panel, the PC's mute awaited
+        OwnMuteUnheard,  // the PC's mute taken, its acknowledgements lost
+        LateStatus,      // the PC's mute taken and shown, then a status from before it
+    };
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Road road;
+        bool earlierMute = false; // the PC muted and unmuted it long before
+    };
+    const Case cases[] = {
+        {"muted at its panel", 60, Road::PanelMute},
+        {"muted at its panel, the PC's mute long before", 61, Road::PanelMute, true},
+        {"switched to standby at its panel", 62, Road::PanelStandby},
+        {"the PC's mute, its acknowledgements lost", 64, Road::OwnMuteUnheard},
+        {"the PC's mute, then a late status from before it", 65, Road::LateStatus},
+    };
+    const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
+        for (int i = 0; i < n; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        if (c.earlierMute) {
+            ASSERT_TRUE(control->SetMute(c.id, 1, true));
+            statuses(c, amp, 1);
+            ASSERT_TRUE(control->SetMute(c.id, 1, false));
+            statuses(c, amp, 1);
+            clock->advance(2 * clsProtocol::LateAckMs);
+        }
+        ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+        statuses(c, amp, 1);
+        ASSERT_EQ(record(c.id).Volume(1), 6);
+        amp.clearReceived();
+        const QByteArray before = amp.statusText();
+        const bool changedThere = c.road == Road::PanelMute || c.road == Road::PanelStandby;
+        if (changedThere) {
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, c.road == Road::PanelMute ? 'p' : 'm');
+            EXPECT_FALSE(c.road == Road::PanelMute ? control->SetOnOff(c.id, false) : control->SetMute(c.id, 1, true));
+            if (c.road == Road::PanelMute)
+                amp.state().mute[0] = true;
+            else
+                amp.state().power = false;
+            amp.state().volume[0] = 15;
+            ++amp.live().changeCounter;
+        } else if (c.road == Road::OwnMuteUnheard) {
+            ampsim::Fault lost;
+            lost.answerLost = true;
+            for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+                amp.queueFault(lost, 'm');
+            EXPECT_FALSE(control->SetMute(c.id, 1, true));
+            ASSERT_TRUE(amp.state().mute[0]);
+        } else {
+            ASSERT_TRUE(control->SetMute(c.id, 1, true));
+            statuses(c, amp, 1);
+            // Long past the mute: what the next status is judged against is
+            // the one before, not this.
+            clock->advance(2 * clsProtocol::LateAckMs);
+            deliverStatus(c.id, before);
+            settle();
+        }
+        statuses(c, amp, 3);
+        QByteArrayList unset;
+        QByteArrayList asked;
+        control->SavedSettingsMarks(c.id, unset, asked);
+        const QByteArray sent = setCommands(amp);
+        if (changedThere) {
+            EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
+            EXPECT_TRUE(unset.contains("Volume1")) << "made up";
+            EXPECT_FALSE(sent.contains('v')) << "nothing pushed";
+            EXPECT_EQ(amp.state().volume[0], 15);
+        } else {
+            EXPECT_EQ(record(c.id).Volume(1), 6);
+            EXPECT_FALSE(unset.contains("Volume1")) << "the PC's";
+            EXPECT_EQ(amp.state().volume[0], 6);
+            EXPECT_FALSE(sent.contains('v'));
+        }
+        EXPECT_EQ(record(c.id).Mute(1), amp.state().mute[0]);
+        control->RemoveDevice(c.id);
+        settle();
+    }
+}
+
 // An amplifier never read took the operator's unmute; going on line as
 // master then gives its record whole, where its level is made up. Muted at
 // the amplifier since (a preset recalled there, or another unit at its
