@@ -151,6 +151,28 @@ struct Oracle
     // The level the unit before held stays the PC's word until the PC gives
     // one of its own.
     std::array<QSet<int>, 6> unitBefore;
+    // What its last status showed (answered, whatever became of the answer),
+    // and the changes of its own its counter counted since.
+    struct Shown
+    {
+        quint16 counter = 0;
+        bool mute = false;
+        bool power = false;
+    };
+    std::optional<Shown> lastShown;
+    int ownUnshown = 0;
+    // The mutes (of channel 1 or every channel) and powers of the PC's it
+    // took since: 1 << value.
+    int mutesTaken = 0;
+    int powersTaken = 0;
+    // Another TAVO put in its place, no status answered since: how far its
+    // counter stands from where the PC's frames leave the one the last
+    // status showed. Where its first status shows that count, and the mute
+    // and power the last one did, no status tells the two apart (unitUntold):
+    // changes of the unit before's own that no status showed, or of the new
+    // one's, brought its count level. Its level is nobody's to tell then.
+    std::optional<int> swapOffset;
+    bool unitUntold = false;
 };
 
 class Run
@@ -450,6 +472,12 @@ private:
             checkAsked(amp, r, o);
         if (r.command == 'S' && m_armed.empty())
             o.pushPending = false;
+        if (r.command == 'S' || r.command == 'T')
+            statusAnswered(amp, o);
+        if (r.command == 'm' && r.params.size() == 2 && (r.params.at(0) == '0' || r.params.at(0) == '1'))
+            o.mutesTaken |= 1 << (r.params.at(1) == '1');
+        if (r.command == 'p' && !r.params.isEmpty())
+            o.powersTaken |= 1 << (r.params.back() == '1');
         if (r.command == 'm' && r.params.size() >= 2 && r.params.endsWith('0')) {
             const int named = r.params.chopped(1).toInt();
             for (int c = 1; c <= channels; ++c) {
@@ -1056,6 +1084,7 @@ private:
             break;
         }
         ++amp->live().changeCounter;
+        countedOwn(id, 1);
         looked(id, true);
     }
 
@@ -1090,8 +1119,10 @@ private:
         note(QStringLiteral("another control sends %1%2 to %3").arg(QLatin1Char(r.command)).arg(QString::fromLatin1(r.params)).arg(id));
         r.frame = ampsim::wire::encode(id, r.command, r.params);
         m_foreign = true;
+        const quint16 counted = amp->live().changeCounter;
         amp->handle(r);
         m_foreign = false;
+        countedOwn(id, static_cast<quint16>(amp->live().changeCounter - counted));
         looked(id, true);
     }
 
@@ -1121,7 +1152,38 @@ private:
         ++amp->live().changeCounter;
         if (amp->family() != Family::VW)
             ++amp->live().dspCounter;
+        countedOwn(id, 1);
         looked(id, true);
+    }
+
+    // Changes of the amplifier's own that its counter counted: a unit put in
+    // place of another whose count was ahead may come level with it.
+    void countedOwn(qint16 id, int changes)
+    {
+        Oracle &o = oracle(id);
+        o.ownUnshown += changes;
+        if (o.swapOffset)
+            *o.swapOffset += changes;
+    }
+
+    // A status the amplifier answered: the first of a unit put in place of
+    // another may show nothing to tell them apart.
+    void statusAnswered(const ampsim::Amplifier &amp, Oracle &o)
+    {
+        const Oracle::Shown now{amp.live().changeCounter, amp.state().mute[0], amp.state().power};
+        const auto told = [](bool before, bool shown, int taken) { return before == shown || (taken >> shown & 1); };
+        if (o.swapOffset && *o.swapOffset == 0 && amp.family() == Family::TAVO && o.lastShown
+            && told(o.lastShown->mute, now.mute, o.mutesTaken) && told(o.lastShown->power, now.power, o.powersTaken)) {
+            o.unitUntold = true;
+            if (verbose())
+                std::fprintf(stderr, "  [%d] %d: the unit put in place shows what the one before would\n", m_step,
+                             amp.id());
+        }
+        o.swapOffset.reset();
+        o.ownUnshown = 0;
+        o.mutesTaken = 0;
+        o.powersTaken = 0;
+        o.lastShown = now;
     }
 
     // Another unit of the same model takes the address.
@@ -1135,6 +1197,7 @@ private:
             slot->setRequestWatch(nullptr);
             const QByteArray statusBefore = slot->statusText();
             const ampsim::AmpState before = slot->state();
+            const quint16 countBefore = slot->live().changeCounter;
             slot = std::make_unique<ampsim::Amplifier>(id, unitOf(id).family);
             dress(*slot, unitOf(id));
             watch(*slot);
@@ -1145,6 +1208,9 @@ private:
                 for (std::size_t c = 0; c < o.unitBefore.size(); ++c)
                     o.unitBefore[c].insert(before.volume[c]);
             }
+            const auto offset = static_cast<qint16>(slot->live().changeCounter - (countBefore - o.ownUnshown));
+            o.swapOffset = offset + o.swapOffset.value_or(0);
+            o.ownUnshown = 0;
             o.seen = slot->state();
             o.wantMute.fill(false);
             // The control cannot tell another unit from the amplifier's own
@@ -1272,7 +1338,8 @@ private:
                 if (o.asked.value(key("v", c)).contains(rec.Volume(c)) || o.held.value(key("v", c)).contains(rec.Volume(c)))
                     continue;
             }
-            if (u.family == Family::TAVO && m_oracle[u.id].unitBefore[i].contains(rec.Volume(c)))
+            if (u.family == Family::TAVO
+                && (m_oracle[u.id].unitBefore[i].contains(rec.Volume(c)) || m_oracle[u.id].unitUntold))
                 continue;
             same(("Volume" + n).constData(), rec.Volume(c), level, u.family == Family::TAVO);
         }
