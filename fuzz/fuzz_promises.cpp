@@ -565,9 +565,13 @@ private:
             return out;
         };
         switch (r.command) {
+        // A setting the amplifier held already changes nothing: the volumes
+        // carry every channel's level, and the record pushed where a group's
+        // unmute was refused carries the power and levels its status just
+        // showed.
         case 'p': {
             const int on = p == "1" ? 1 : 0;
-            require(allowed("p", on, master), QStringLiteral("power %1").arg(on));
+            require(allowed("p", on, master) || o.seen.power == (on == 1), QStringLiteral("power %1").arg(on));
             break;
         }
         case 'm': {
@@ -575,7 +579,8 @@ private:
                 break;
             const int flag = p.endsWith('1') ? 1 : 0;
             for (int c : channelsOf(p.chopped(1).toInt()))
-                require(allowed(key("m", c), flag, master), QStringLiteral("mute %1 of channel %2").arg(flag).arg(c));
+                require(allowed(key("m", c), flag, master) || o.seen.mute[static_cast<std::size_t>(c - 1)] == (flag == 1),
+                        QStringLiteral("mute %1 of channel %2").arg(flag).arg(c));
             break;
         }
         case 'v': {
@@ -583,13 +588,15 @@ private:
                 break;
             const int level = p.right(2).toInt(nullptr, 16);
             for (int c : channelsOf(p.chopped(2).toInt()))
-                require(allowed(key("v", c), level, master), QStringLiteral("level %1 of channel %2").arg(level).arg(c));
+                require(allowed(key("v", c), level, master) || o.seen.volume[static_cast<std::size_t>(c - 1)] == level,
+                        QStringLiteral("level %1 of channel %2").arg(level).arg(c));
             break;
         }
         case 'w':
             for (int c = 1; c <= channels && p.size() >= 12; ++c) {
                 const int level = hex(2 * (c - 1));
-                require(allowed(key("v", c), level, master), QStringLiteral("level %1 of channel %2").arg(level).arg(c));
+                require(allowed(key("v", c), level, master) || o.seen.volume[static_cast<std::size_t>(c - 1)] == level,
+                        QStringLiteral("level %1 of channel %2").arg(level).arg(c));
             }
             break;
         case 'R': {
