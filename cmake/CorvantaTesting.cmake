@@ -45,6 +45,12 @@ function(corvanta_add_test name)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
   endif()
+  # The sanitizers' checks on an unoptimised build slow the compute-bound
+  # tests (minutes of a plant's traffic on the fake clock) several times over,
+  # and a busy machine slows them again.
+  if(CORVANTA_SANITIZE)
+    math(EXPR timeout "${timeout} * 4")
+  endif()
   # Each test is named in ctest as GoogleTest names it (Suite.Test, and
   # Instance/Suite.Test/Row for a table of cases), without the printout of its
   # parameter: a row's name is unique already, and the printout, often longer

@@ -578,6 +578,13 @@ int main(int argc, char **argv)
                                                   "0000000f00fdfb3737efef1fefefefef5f1f1f1f1f1f01feefef03ffffffffffffffffff"
                                                   "ffff00006777676368616e6e656c3120ebff17efefefef0f63120fefefef30300163120f"
                                                   "00fdfb3737efefefefefef1f32ef120f"));
+        // On line again as slave, a muted TAVO took the operator's unmute,
+        // its acknowledgements lost, then a preset recalled at it muted it
+        // at a level of its own: the unmute went again at that level.
+        seed("fuzz_promises", QByteArray::fromHex("020102e2dde2e2f2e2e2e2e2e2e2e2e2e2e2efefefef00efefefefefefefefefefefefef"
+                                                  "efefefefefefefefefefefefefefefefefefefefefefefefefefefefefefefefe2e2e269"
+                                                  "69696969979e6969696969696969696969696969e2a2e2e2fb3737efefefefefef1e070b"
+                                                  "f9720203010f030f01120f120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -82,6 +82,14 @@ protected:
         }
         EXPECT_GT(asked(), before) << "its turn came";
     }
+    // The amplifier's statuses, as they stand, taken one after another.
+    void statuses(qint16 id, const ampsim::Amplifier &amp, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            deliverStatus(id, amp.statusText());
+            settle();
+        }
+    }
     // What a status taken over or pushed back would change.
     static auto settings(const Amplifiers &r)
     {
@@ -1434,12 +1442,6 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
          .id = 88, .road = Road::AnotherUnit, .unitCounter = 102, .unshown = true, .statusesAfter = 8,
          .groupMute = true},
     };
-    const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
-        for (int i = 0; i < n; ++i) {
-            deliverStatus(c.id, amp.statusText());
-            settle();
-        }
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ampsim::Amplifier *added = nullptr;
@@ -1469,11 +1471,11 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             settle();
             control->AddDevice(c.id, Model::REAL_MODEL_TAVO);
             control->Connect(c.id, true);
-            statuses(c, amp, 1);
+            statuses(c.id, amp, 1);
             ASSERT_TRUE(record(c.id).blnInitialized);
             if (c.firstTryLost) {
                 clock->advance(clsProtocol::LateAckMs);
-                statuses(c, amp, 1);
+                statuses(c.id, amp, 1);
             }
         }
         if (c.road == Road::OnLineAgainAckLate) {
@@ -1482,7 +1484,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             amp.queueFault(late, 'v');
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
             ASSERT_EQ(amp.received('v'), 2);
-            statuses(c, amp, 1);
+            statuses(c.id, amp, 1);
             ASSERT_EQ(record(c.id).Volume(1), 6);
             control->SetOnLine(false, false);
             control->SetOnLine(true, !c.master);
@@ -1499,10 +1501,10 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             }
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
             if (!c.unshown)
-                statuses(c, amp, 1);
+                statuses(c.id, amp, 1);
             ASSERT_TRUE(c.standby ? control->SetOnOff(c.id, false) : control->SetMute(c.id, c.groupMute ? 0 : 1, true, c.groupMute));
             if (!c.unshown)
-                statuses(c, amp, 1);
+                statuses(c.id, amp, 1);
             ASSERT_EQ(record(c.id).Volume(1), 6);
             ASSERT_EQ(record(c.id).Mute(1), !c.standby);
         } else {
@@ -1517,7 +1519,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         if (c.road == Road::ReaddedAckLate) {
             clock->advance(clsProtocol::LateAckMs);
             settle();
-            statuses(c, amp, 1);
+            statuses(c.id, amp, 1);
             EXPECT_EQ(record(c.id).Volume(1), 6) << "the PC's, the counter moved by its frames only";
         }
         ASSERT_EQ(amp.state().volume[0], 6);
@@ -1531,11 +1533,11 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             amp.state().volume[0] = 15;
             ++amp.live().changeCounter;
         }
-        statuses(c, amp, 1);
+        statuses(c.id, amp, 1);
         if (c.road == Road::AnotherUnit && c.unitCounter < 100) {
             EXPECT_EQ(record(c.id).Volume(1), 0) << "further back than the PC's frames: unknown at once";
         }
-        statuses(c, amp, c.statusesAfter - 1);
+        statuses(c.id, amp, c.statusesAfter - 1);
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(c.id, unset, asked);
@@ -1565,7 +1567,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
                 amp.state().volume[0] = level;
                 ++amp.live().changeCounter;
             }
-            statuses(c, amp, 1);
+            statuses(c.id, amp, 1);
             EXPECT_EQ(amp.state().volume[0], 2);
             EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown again";
         }
@@ -1698,24 +1700,18 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
         {"the PC's mute, its acknowledgements lost", 64, Road::OwnMuteUnheard},
         {"the PC's mute, then a late status from before it", 65, Road::LateStatus},
     };
-    const auto statuses = [&](const Case &c, ampsim::Amplifier &amp, int n) {
-        for (int i = 0; i < n; ++i) {
-            deliverStatus(c.id, amp.statusText());
-            settle();
-        }
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
         if (c.earlierMute) {
             ASSERT_TRUE(control->SetMute(c.id, 1, true));
-            statuses(c, amp, 1);
+            statuses(c.id, amp, 1);
             ASSERT_TRUE(control->SetMute(c.id, 1, false));
-            statuses(c, amp, 1);
+            statuses(c.id, amp, 1);
             clock->advance(2 * clsProtocol::LateAckMs);
         }
         ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
-        statuses(c, amp, 1);
+        statuses(c.id, amp, 1);
         ASSERT_EQ(record(c.id).Volume(1), 6);
         amp.clearReceived();
         const QByteArray before = amp.statusText();
@@ -1738,14 +1734,14 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
             ASSERT_TRUE(amp.state().mute[0]);
         } else {
             ASSERT_TRUE(control->SetMute(c.id, 1, true));
-            statuses(c, amp, 1);
+            statuses(c.id, amp, 1);
             // Long past the mute: what the next status is judged against is
             // the one before, not this.
             clock->advance(2 * clsProtocol::LateAckMs);
             deliverStatus(c.id, before);
             settle();
         }
-        statuses(c, amp, 3);
+        statuses(c.id, amp, 3);
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(c.id, unset, asked);
@@ -1765,6 +1761,39 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
         control->RemoveDevice(c.id);
         settle();
     }
+}
+
+// On line again as slave, a TAVO muted there takes the operator's unmute,
+// whose acknowledgements are lost; then a preset recalled at it mutes it at
+// a level of its own, and its counter moves past the PC's frames. Its own
+// state prevails: the unmute is not sent again over a level nobody here
+// knows.
+TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
+{
+    const qint16 id = 66;
+    ampsim::Amplifier &amp = knownAmplifier(id, Family::TAVO, Model::REAL_MODEL_TAVO);
+    ASSERT_TRUE(control->SetVolume(id, 1, 6));
+    ASSERT_TRUE(control->SetMute(id, 1, true));
+    statuses(id, amp, 1);
+    control->SetOnLine(false, false);
+    control->SetOnLine(true, true);
+    ampsim::Fault lost;
+    lost.answerLost = true;
+    for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+        amp.queueFault(lost, 'm');
+    EXPECT_FALSE(control->SetMute(id, 1, false));
+    ASSERT_FALSE(amp.state().mute[0]);
+    amp.state().mute[0] = true;
+    amp.state().volume[0] = 15;
+    ++amp.live().changeCounter;
+    clock->advance(clsProtocol::LateAckMs);
+    amp.clearReceived();
+    statuses(id, amp, 3);
+    EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing sent again";
+    EXPECT_TRUE(amp.state().mute[0]) << "muted as the preset left it";
+    EXPECT_EQ(amp.state().volume[0], 15);
+    EXPECT_EQ(record(id).Volume(1), 0) << "unknown";
+    EXPECT_TRUE(record(id).Mute(1));
 }
 
 // An amplifier never read took the operator's unmute; going on line as
