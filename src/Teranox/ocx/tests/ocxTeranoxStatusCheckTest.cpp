@@ -1675,8 +1675,9 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownWhereAnOlderLevelOfThePcsLandsAfterTh
 // still awaited (their requests lost), as many as its counter moves by a
 // change made there (its panel, a preset recalled at it): the counter cannot
 // tell. Its status shows a mute, or a power, that the last one did not and
-// no frame of the PC's set: the level is unknown. A mute the PC sent, whose acknowledgements were lost, and a late
-// status from before the PC's mute tell nothing of the kind.
+// no frame of the PC's set: the level is unknown. A mute the PC sent, whose
+// acknowledgements were lost, and a late status from before the PC's mute
+// tell nothing of the kind.
 TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMake)
 {
     enum class Road
