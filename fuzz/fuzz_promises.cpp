@@ -880,13 +880,14 @@ private:
         const qint16 id = only ? only : pickId();
         const Unit &u = unitOf(id);
         std::array<qint16, 6> v{};
+        std::array<int, 6> wires{};
         std::array<bool, 6> muted{};
         const quint8 mutes = m_in.byte();
         for (int c = 0; c < 6; ++c) {
             const auto [value, wire] = pickLevel(id);
             v[static_cast<std::size_t>(c)] = value;
+            wires[static_cast<std::size_t>(c)] = wire;
             muted[static_cast<std::size_t>(c)] = (mutes >> c & 1) != 0;
-            askLevel(id, c + 1, wire);
         }
         const bool on = (mutes & 0x40) != 0;
         const RBlock k = pickRBlock();
@@ -912,6 +913,12 @@ private:
             o.askedUnmute[static_cast<std::size_t>(c)] = false;
         }
         m_control.setLoadingPreset(true);
+        // Its levels are asked only where its mutes were taken: else none
+        // goes, and the level each channel plays at stays what it was.
+        if (mutesTaken) {
+            for (int c = 0; c < 6; ++c)
+                askLevel(id, c + 1, wires[static_cast<std::size_t>(c)]);
+        }
         const bool levelsTaken = mutesTaken && m_control.SetVolumes(id, v[0], v[1], v[2], v[3], v[4], v[5]);
         if (levelsTaken)
             m_control.SetOnOff(id, on);
@@ -921,14 +928,17 @@ private:
             m_control.SetInputSelect(id, static_cast<InputType>(in));
             sendRBlock(id, k);
         }
+        // An unmute goes only over the preset's levels taken: else the
+        // channel keeps the mute given first.
         for (qint16 c = 1; c <= 6; ++c) {
             const bool m = muted[static_cast<std::size_t>(c - 1)];
+            if (!m && !levelsTaken)
+                continue;
             o.asked[key("m", c)].insert(m ? 1 : 0);
             o.wantMute[static_cast<std::size_t>(c - 1)] = m;
             o.askedUnmute[static_cast<std::size_t>(c - 1)] = !m;
             o.unmuteReached[static_cast<std::size_t>(c - 1)] = false;
-            if (m || levelsTaken)
-                m_control.SetMute(id, c, m);
+            m_control.SetMute(id, c, m);
         }
         m_control.setLoadingPreset(false);
     }
