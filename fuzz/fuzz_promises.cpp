@@ -873,8 +873,10 @@ private:
     // A preset applied to one amplifier as a careful applier gives it: every
     // channel muted first, then the levels once the mutes were taken, the
     // power and a channel's unmute once the levels were, and the settings
-    // (off line every call succeeds and only sets the record). What did not
-    // go is the control's to give as the amplifier answers.
+    // (off line every call succeeds and only sets the record). Or as the
+    // presets window gives it (the mutes byte's top bit): every part in that
+    // order whatever became of the one before, which the control holds back.
+    // What did not go is the control's to give as the amplifier answers.
     void preset(bool quiet, qint16 only = 0)
     {
         const qint16 id = only ? only : pickId();
@@ -890,16 +892,18 @@ private:
             muted[static_cast<std::size_t>(c)] = (mutes >> c & 1) != 0;
         }
         const bool on = (mutes & 0x40) != 0;
+        const bool whole = (mutes & 0x80) != 0;
         const RBlock k = pickRBlock();
         const int in = m_in.byte() % 6;
         if (!quiet)
-            note(QStringLiteral("preset to %1: volumes %2 %3, mutes %4, power %5, input %6")
+            note(QStringLiteral("preset to %1%7: volumes %2 %3, mutes %4, power %5, input %6")
                      .arg(id)
                      .arg(v[0])
                      .arg(v[1])
                      .arg(mutes & 0x3F, 0, 2)
                      .arg(on)
-                     .arg(in));
+                     .arg(in)
+                     .arg(whole ? " as the window" : ""));
         Oracle &o = oracle(id);
         o.processorAsked = true;
         o.asked["p"].insert(on ? 1 : 0);
@@ -913,14 +917,15 @@ private:
             o.askedUnmute[static_cast<std::size_t>(c)] = false;
         }
         m_control.setLoadingPreset(true);
-        // Its levels are asked only where its mutes were taken: else none
-        // goes, and the level each channel plays at stays what it was.
-        if (mutesTaken) {
+        // Its levels are asked only where they are sent: else the level each
+        // channel plays at stays what it was.
+        const bool levelsSent = mutesTaken || whole;
+        if (levelsSent) {
             for (int c = 0; c < 6; ++c)
                 askLevel(id, c + 1, wires[static_cast<std::size_t>(c)]);
         }
-        const bool levelsTaken = mutesTaken && m_control.SetVolumes(id, v[0], v[1], v[2], v[3], v[4], v[5]);
-        if (levelsTaken)
+        const bool levelsTaken = levelsSent && m_control.SetVolumes(id, v[0], v[1], v[2], v[3], v[4], v[5]);
+        if (levelsTaken || whole)
             m_control.SetOnOff(id, on);
         if (u.family == Family::RSeries) {
             o.asked["Z"].insert(in);
@@ -928,11 +933,11 @@ private:
             m_control.SetInputSelect(id, static_cast<InputType>(in));
             sendRBlock(id, k);
         }
-        // An unmute goes only over the preset's levels taken: else the
-        // channel keeps the mute given first.
+        // A careful applier's unmute goes only over the preset's levels
+        // taken: else the channel keeps the mute given first.
         for (qint16 c = 1; c <= 6; ++c) {
             const bool m = muted[static_cast<std::size_t>(c - 1)];
-            if (!m && !levelsTaken)
+            if (!m && !levelsTaken && !whole)
                 continue;
             o.asked[key("m", c)].insert(m ? 1 : 0);
             o.wantMute[static_cast<std::size_t>(c - 1)] = m;

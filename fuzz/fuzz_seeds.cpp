@@ -453,6 +453,12 @@ int main(int argc, char **argv)
         // A preset's levels held back on the way, then a group's unmute over
         // the levels the record shows, read from the amplifier.
         seed("fuzz_promises", QByteArray::fromHex("01020201030501eefe810c86efefefefefefef0f63120f00fdfb3737efefefefefef1f1f"
+                                                  "1f1f1f303443306fefef010202001f1f1f1f1f1f1f1f01feefefefefefef30300163120f"
+                                                  "00fdfb3737efefefefefef1f1f1f1f1f1f1f01feefefefefefef30300112ef05ef7eefef"
+                                                  "efefefeffb37efefefefefefebffef3217120f"));
+        // The same preset applied as the presets window gives it, its mutes
+        // not taken: its levels and unmutes wait in the control.
+        seed("fuzz_promises", QByteArray::fromHex("01020201030501eefe810c86efefefefefefef0f63120f00fdfb3737efefefefefef1f1f"
                                                   "1f1f1f30344330efefef010202001f1f1f1f1f1f1f1f01feefefefefefef30300163120f"
                                                   "00fdfb3737efefefefefef1f1f1f1f1f1f1f01feefefefefefef30300112ef05ef7eefef"
                                                   "efefefeffb37efefefefefefebffef3217120f"));
