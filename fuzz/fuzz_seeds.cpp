@@ -456,6 +456,14 @@ int main(int argc, char **argv)
                                                   "1f1f1f303443306fefef010202001f1f1f1f1f1f1f1f01feefefefefefef30300163120f"
                                                   "00fdfb3737efefefefefef1f1f1f1f1f1f1f01feefefefefefef30300112ef05ef7eefef"
                                                   "efefefeffb37efefefefefefebffef3217120f"));
+        // On line again as slave, a TAVO takes the operator's unmute, every
+        // answer lost, then a preset recalled at it mutes it at its own level
+        // while the PC's tries still awaited account for its counter: the
+        // unmute is not sent again over a level nobody knows.
+        seed("fuzz_promises", QByteArray::fromHex("020102e2dde2e2f2e2e2e2d3ffffffffffffffe2e2e2e2e2e212102450ff101010efefef"
+                                                  "efefefefefefef6fefef303330413030efefefefefefefefefefefefefefef0c00efefef"
+                                                  "efef30323036303169696969696969696969e2a2e2e2fb3737efefefefefef1e070bf972"
+                                                  "0203010f030f01120f120f"));
         // The same preset applied as the presets window gives it, its mutes
         // not taken: its levels and unmutes wait in the control.
         seed("fuzz_promises", QByteArray::fromHex("01020201030501eefe810c86efefefefefefef0f63120f00fdfb3737efefefefefef1f1f"

@@ -485,19 +485,19 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             // late acknowledgement counts twice there).
             // A change the PC did not make may have replaced it since: as
             // master it is given again, as slave it is unknown.
-            // So may an unmute of the PC's that may have been taken before
-            // it (its acknowledgement lost): as slave, over a level nobody
-            // knows, it is not sent again.
+            // An unmute of the PC's that may have been taken (its
+            // acknowledgement lost) may have been undone there since, with
+            // the level, by a change the counter cannot tell from the PC's
+            // tries still awaited: over a level nobody knows, it is not sent
+            // again.
             const auto volume = static_cast<std::size_t>(GivenRow::Volume1);
-            if (!onlyOwnFrames) {
-                if (rec->udtGiven.set[volume] && !rec->udtGiven[GivenRow::Volume1]) {
-                    if (rec->blnChangedOnOffLine)
-                        rec->udtGiven[GivenRow::Volume1] = rec->intV0;
-                    else
-                        rec->udtGiven.set[volume] = false;
-                }
-                DropUnmutesAtUnknownLevels(*rec);
+            if (!onlyOwnFrames && rec->udtGiven.set[volume] && !rec->udtGiven[GivenRow::Volume1]) {
+                if (rec->blnChangedOnOffLine)
+                    rec->udtGiven[GivenRow::Volume1] = rec->intV0;
+                else
+                    rec->udtGiven.set[volume] = false;
             }
+            DropUnmutesAtUnknownLevels(*rec);
             if (!rec->udtGiven.set[volume])
                 rec->intV0 = 0;
             rec->blnMute0 = scratch.blnLastReadMute0;

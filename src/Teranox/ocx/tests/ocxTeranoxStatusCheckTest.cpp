@@ -1766,35 +1766,55 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
 
 // On line again as slave, a TAVO muted there takes the operator's unmute,
 // whose acknowledgements are lost; then a preset recalled at it mutes it at
-// a level of its own, and its counter moves past the PC's frames. Its own
-// state prevails: the unmute is not sent again over a level nobody here
-// knows.
+// a level of its own. Its counter moves past the PC's frames, or no further
+// than its tries still awaited may take it, which then cannot tell the
+// preset from the PC's unmute. Its own state prevails: the unmute is not
+// sent again over a level nobody here knows.
 TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
 {
-    const qint16 id = 66;
-    ampsim::Amplifier &amp = knownAmplifier(id, Family::TAVO, Model::REAL_MODEL_TAVO);
-    ASSERT_TRUE(control->SetVolume(id, 1, 6));
-    ASSERT_TRUE(control->SetMute(id, 1, true));
-    statuses(id, amp, 1);
-    control->SetOnLine(false, false);
-    control->SetOnLine(true, true);
-    ampsim::Fault lost;
-    lost.answerLost = true;
-    for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
-        amp.queueFault(lost, 'm');
-    EXPECT_FALSE(control->SetMute(id, 1, false));
-    ASSERT_FALSE(amp.state().mute[0]);
-    amp.state().mute[0] = true;
-    amp.state().volume[0] = 15;
-    ++amp.live().changeCounter;
-    clock->advance(clsProtocol::LateAckMs);
-    amp.clearReceived();
-    statuses(id, amp, 3);
-    EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing sent again";
-    EXPECT_TRUE(amp.state().mute[0]) << "muted as the preset left it";
-    EXPECT_EQ(amp.state().volume[0], 15);
-    EXPECT_EQ(record(id).Volume(1), 0) << "unknown";
-    EXPECT_TRUE(record(id).Mute(1));
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        // Each try's fault: its answer lost (taken), or nothing heard.
+        std::array<bool, ProtocolConst::C_NUM_RETRAY> taken;
+        // The status comes once no acknowledgement can still be late; else
+        // the tries still awaited may account for the counter's move.
+        bool afterLateAcks;
+    };
+    const Case cases[] = {
+        {"every try taken, the status after the late acknowledgements", 66, {true, true, true}, true},
+        {"the first try taken, the status while the others are awaited", 67, {true, false, false}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(c.id, Family::TAVO, Model::REAL_MODEL_TAVO);
+        ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+        ASSERT_TRUE(control->SetMute(c.id, 1, true));
+        statuses(c.id, amp, 1);
+        control->SetOnLine(false, false);
+        control->SetOnLine(true, true);
+        for (const bool taken : c.taken) {
+            ampsim::Fault fault;
+            fault.answerLost = taken;
+            fault.silent = !taken;
+            amp.queueFault(fault, 'm');
+        }
+        EXPECT_FALSE(control->SetMute(c.id, 1, false));
+        ASSERT_FALSE(amp.state().mute[0]);
+        amp.state().mute[0] = true;
+        amp.state().volume[0] = 15;
+        ++amp.live().changeCounter;
+        if (c.afterLateAcks)
+            clock->advance(clsProtocol::LateAckMs);
+        amp.clearReceived();
+        statuses(c.id, amp, 3);
+        EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing sent again";
+        EXPECT_TRUE(amp.state().mute[0]) << "muted as the preset left it";
+        EXPECT_EQ(amp.state().volume[0], 15);
+        EXPECT_EQ(record(c.id).Volume(1), 0) << "unknown";
+        EXPECT_TRUE(record(c.id).Mute(1));
+    }
 }
 
 // An amplifier never read took the operator's unmute; going on line as
