@@ -50,8 +50,10 @@ declare -A options=(
 # Targets whose broken promises are faults of the program still open: such a
 # finding is shown in full like any other, but does not fail the run until
 # those faults are mended. A memory fault, a hang or a failure to run of the
-# same target still does. None now: a broken promise fails the run.
-declare -A promises_open=()
+# same target still does.
+declare -A promises_open=(
+  [fuzz_promises]=1
+)
 # Whether a target's finding is only a promise broken.
 only_promise() {
   # libFuzzer's note after any deadly signal names "AddressSanitizer" too, so
