@@ -599,6 +599,12 @@ int main(int argc, char **argv)
                                                   "efefefefefefefefefefefefefefefefefefefefefefefefefefefefefefefefe2e2e269"
                                                   "69696969979e6969696969696969696969696969e2a2e2e2fb3737efefefefefef1e070b"
                                                   "f9720203010f030f01120f120f"));
+        // An R not read yet took the operator's unmute, its acknowledgements
+        // late, then a preset recalled at it muted it at the level its record
+        // made up: the unmute went again at that level.
+        seed("fuzz_promises", QByteArray::fromHex("011f020030efefef00080000000000001f1f1f1f1f1f613b1f0677000000001f21007062"
+                                                  "000401feef34332130020f0201feef34332130020f0102420103030104020a0a0a0a0a0a"
+                                                  "0a0a0a0a0a0a0a000f06001f1f0a0a0a0a0a0a00000000"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

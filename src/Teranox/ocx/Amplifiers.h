@@ -126,6 +126,9 @@ struct GivenSettings
     std::array<bool, kRows> acked{};
     std::array<bool, kRows> resent{};
     std::array<quint8, kRows> misses{};
+    // Put on the wire and no acknowledgement heard: the amplifier may have
+    // taken it, and something there undone it since.
+    std::array<bool, kRows> unheard{};
     // A level the operator gave a muted V/W channel: the amplifier holds it,
     // the record keeps the channel's recorded level beside it.
     std::array<bool, kRows> aside{};

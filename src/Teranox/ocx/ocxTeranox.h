@@ -30,6 +30,7 @@
 //   ocxTeranoxMeters.cpp    level meters, temperature series, samples
 #include "Amplifiers.h"
 #include "CommonEnums.h"
+#include "ProtocolConst.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -668,6 +669,13 @@ private:
     // not read) is taken as one lost: what must wait for it waits, and it
     // goes again at the next status.
     static bool ReachedAmplifier(qint16 r);
+    // A frame that could make a channel heard goes only once what must
+    // precede it was taken: a mute before the level and the switch-on, the
+    // level before the unmute (and before a switch-on of a channel left
+    // unmuted). Else it is not sent, and is noted as given with this result
+    // just as a frame that did not reach the amplifier is: it goes again at
+    // the next status, after what it waits for.
+    static constexpr qint16 kNotSent = ProtocolConst::UNKNOW_RESULT;
     // After a command for one setting, with its request's result r: notes it
     // as given while the amplifier has not taken it (off line, or its frame
     // did not reach it or was refused); once the amplifier took it, waits for a status that
@@ -700,7 +708,8 @@ private:
     static void JudgeLevelsTakenUnwatched(Amplifiers &rec);
     // An unmute still to go to a channel whose level is unknown would play
     // it at a level nobody gave: the channel keeps its mute until one is.
-    static void DropUnmutesAtUnknownLevels(Amplifiers &rec);
+    // Only those the amplifier may have taken, where `onlyUnheard`.
+    static void DropUnmutesAtUnknownLevels(Amplifiers &rec, bool onlyUnheard = false);
     // Where the amplifier's settings are taken over (a change the PC did not
     // make, or another unit): an unmute still to go was asked over the
     // record's level, and may have been taken and undone there since. Over

@@ -66,13 +66,6 @@ void requireByte(qint32 value)
         throw CommonError(CommonError::Kind::InvalidArgument);
 }
 
-// A frame that could make a channel heard goes only once what must precede
-// it was taken: a mute before the level and the switch-on, the level before
-// the unmute (and before a switch-on of a channel left unmuted). Else it is
-// not sent, and is noted as given just as a frame that did not reach the
-// amplifier is: it goes again at the next status, after what it waits for.
-constexpr qint16 kNotSent = ProtocolConst::UNKNOW_RESULT;
-
 int channelsOf(const Amplifiers &rec)
 {
     return std::clamp<int>(rec.intNChannel, 1, 6);

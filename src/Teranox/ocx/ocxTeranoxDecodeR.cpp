@@ -287,6 +287,12 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
             // Nor does an unmute still to go play the level the amplifier
             // holds where the one the record showed was taken and given no
             // longer: a preset recalled there, or its panel, changed it since.
+            // A level nobody read or set here tells nothing of the sort, even
+            // where it happens to match: an unmute put on the wire may have
+            // been taken and the channel muted there since, at a level of its
+            // own. One held back until now was not: it plays the level this
+            // status shows, the amplifier's own.
+            DropUnmutesAtUnknownLevels(*rec, true);
             Amplifiers amp;
             amp.intNChannel = rec->intNChannel;
             amp.intV0 = static_cast<qint16>(s.byte(3));

@@ -182,6 +182,7 @@ void clearRow(GivenSettings &given, GivenRow row)
     given.acked[i] = false;
     given.resent[i] = false;
     given.misses[i] = 0;
+    given.unheard[i] = false;
     given.aside[i] = false;
 }
 
@@ -284,6 +285,10 @@ bool ocxTeranox::NoteGiven(qint16 intIdDevice, GivenRow row, qint32 value, qint1
             clearRow(rec->udtGiven, row);
         }
     } else {
+        // Until a status or an acknowledgement settles the row, any try of
+        // it may have been taken, whatever was asked after it.
+        if (m_blnOnLine && r != kNotSent)
+            rec->udtGiven.unheard[i] = true;
         given = value;
         // Off line it is the PC's state, which an amplifier read as slave
         // replaces. Sent again here, it stays what it was: a row the record
@@ -561,10 +566,12 @@ void ocxTeranox::JudgeUnmutesGivenUnwatched(Amplifiers &rec)
         DropUnmutesAtUnknownLevels(rec);
 }
 
-void ocxTeranox::DropUnmutesAtUnknownLevels(Amplifiers &rec)
+void ocxTeranox::DropUnmutesAtUnknownLevels(Amplifiers &rec, bool onlyUnheard)
 {
     for (int c = 1; c <= std::clamp<int>(rec.intNChannel, 1, 6); ++c) {
         const GivenRow mute = givenMute(c);
+        if (onlyUnheard && !rec.udtGiven.unheard[static_cast<std::size_t>(mute)])
+            continue;
         if (rec.udtGiven[mute] == 0 && madeUp(rec, givenVolume(c)))
             clearRow(rec.udtGiven, mute);
     }

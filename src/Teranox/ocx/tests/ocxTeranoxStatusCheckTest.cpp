@@ -1907,8 +1907,13 @@ TEST_F(StatusCheckTest, AnUnmuteLostBeforeItsFirstStatusGoesOnlyAfterALevelThePc
          Model::REAL_MODEL_R3_Amplifier, true},
         {"an R read, as master, its level lost with it", 89, true, Level::LostWithIt, Family::RSeries,
          Model::REAL_MODEL_R3_Amplifier, true},
-        // Never read: the record's level is made up, the preset's another.
+        // Never read: the record's level is made up, the preset's is the
+        // amplifier's own, even where the two are the same.
+        {"an R as slave, the preset at the level its record made up", 77, false, Level::None, Family::RSeries,
+         Model::REAL_MODEL_R3_Amplifier, false, 0},
         {"an R as master", 82, true, Level::None, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
+        {"an R as master, the preset at the level its record made up", 80, true, Level::None, Family::RSeries,
+         Model::REAL_MODEL_R3_Amplifier, false, 0},
         // Never read: a group's level taken is waited for, as the PC's own
         // is, until a status shows it; it goes again before the unmute.
         {"an R as master, a group's level taken before it", 84, true, Level::GroupTakenBefore, Family::RSeries,
