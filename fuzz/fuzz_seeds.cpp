@@ -605,6 +605,12 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("011f020030efefef00080000000000001f1f1f1f1f1f613b1f0677000000001f21007062"
                                                   "000401feef34332130020f0201feef34332130020f0102420103030104020a0a0a0a0a0a"
                                                   "0a0a0a0a0a0a0a000f06001f1f0a0a0a0a0a0a00000000"));
+        // As master a V/W took the operator's unmute; another unit at its
+        // address showed the channel muted at a level of its own, which the
+        // record read; going on line as master again gave the unmute at it.
+        seed("fuzz_promises", QByteArray::fromHex("0201020103010401b7c32705006062000062000200000079002400000000000000073838"
+                                                  "3838385d38383838383838383838383838383812121212121212120512080b00240a0112"
+                                                  "0f12000d0001000f0407000000212020202020383838383838383838383838253838410f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -469,17 +469,23 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
             rec.udtGiven[f.row] = f.read(rec);
             rec.udtGiven.asked[i] = false;
         }
-        // Nor is an unmute it took given again: it may have been muted there
-        // since, at a level nobody gave here. Nor one asked over a level the
-        // record showed only from off line and dropped going on line as
-        // slave (KeepAskedSettings; its mute row comes before its level's,
-        // which still tells): it would play whatever level the amplifier
-        // holds, which the operator never saw. Nor any on a TAVO: no status
-        // of a TAVO ever shows the level it would play, which may have been
-        // changed there since (its panel, a preset recalled at it).
-        if (unmuteAtUnknownLevel
-            && (rec.udtGiven.acked[i] || rec.udtGiven.dropped[static_cast<std::size_t>(givenVolume(channelOf(f.row)))]
-                || isTavo(rec)))
+        // Nor is an unmute it took given again over a level the PC did not
+        // give (made up, or read from a status that showed the channel
+        // muted, as no status showed the unmute yet): it may have been muted
+        // there since, at a level nobody gave here. Nor one asked over a
+        // level the record showed only from off line and dropped going on
+        // line as slave (KeepAskedSettings; its mute row comes before its
+        // level's, which still tells): it would play whatever level the
+        // amplifier holds, which the operator never saw. Nor any on a TAVO:
+        // no status of a TAVO ever shows the level it would play, which may
+        // have been changed there since (its panel, a preset recalled at it).
+        const GivenRow level = isMute(f.row) ? givenVolume(channelOf(f.row)) : f.row;
+        const bool takenOverLevelNotGiven = isMute(f.row) && rec.udtGiven[f.row] == 0 && rec.udtGiven.acked[i]
+                                            && !rec.udtGiven[level]
+                                            && !rec.udtGiven.set[static_cast<std::size_t>(level)];
+        if (takenOverLevelNotGiven
+            || (unmuteAtUnknownLevel
+                && (rec.udtGiven.dropped[static_cast<std::size_t>(level)] || isTavo(rec))))
             clearRow(rec.udtGiven, f.row);
         // Given as a whole: nothing is waited for.
         rec.udtGiven.dropped[i] = false;

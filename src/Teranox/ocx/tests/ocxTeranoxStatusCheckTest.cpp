@@ -1820,13 +1820,26 @@ TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
 // An amplifier never read took the operator's unmute; going on line as
 // master then gives its record whole, where its level is made up. Muted at
 // the amplifier since (a preset recalled there, or another unit at its
-// address), it is not unmuted again at a level nobody gave.
+// address), it is not unmuted again at a level nobody gave. Nor where a
+// status read the level since, the channel muted at it: the unmute was
+// taken over another.
 TEST_F(StatusCheckTest, AnUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
 {
-    using Case = FamilyCase;
+    struct Case
+    {
+        const char *name;
+        qint16 id;
+        Family family;
+        Model model;
+        bool readMuted = false; // a status read, the channel muted, before going on line again
+        bool levelGiven = false; // the operator's level taken before the unmute
+    };
     const Case cases[] = {
         {"a TAVO", 78, Family::TAVO, Model::REAL_MODEL_TAVO},
         {"an R", 79, Family::RSeries, Model::REAL_MODEL_R3_Amplifier},
+        {"a V/W, its level read muted", 76, Family::VW, Model::REAL_MODEL_V_Amplifier, true},
+        // The PC's state as master: its level goes first, the unmute plays it.
+        {"a V/W, its level given, read muted", 75, Family::VW, Model::REAL_MODEL_V_Amplifier, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1835,20 +1848,43 @@ TEST_F(StatusCheckTest, AnUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
         amp.state().power = true;
         amp.state().mute[0] = true;
         amp.live().changeCounter = 100;
+        if (c.readMuted)
+            control->SetOnLine(true, false);
+        if (c.levelGiven)
+            ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
         ASSERT_TRUE(control->SetMute(c.id, 1, false));
         ASSERT_FALSE(amp.state().mute[0]);
-        control->SetOnLine(true, false);
+        if (!c.readMuted)
+            control->SetOnLine(true, false);
         amp.state().mute[0] = true;
         amp.state().volume[0] = 15;
         ++amp.live().changeCounter;
         amp.clearReceived();
+        if (c.readMuted) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            ASSERT_TRUE(record(c.id).blnInitialized);
+            control->SetOnLine(true, false);
+        }
         for (int i = 0; i < 3; ++i) {
             deliverStatus(c.id, amp.statusText());
             settle();
         }
-        EXPECT_EQ(amp.received('m'), 0);
-        EXPECT_TRUE(amp.state().mute[0]);
-        EXPECT_TRUE(record(c.id).Mute(1));
+        if (c.levelGiven) {
+            QByteArray order;
+            for (const ampsim::Request &r : amp.requests()) {
+                if (r.command == 'v' || r.command == 'm')
+                    order += r.command;
+            }
+            EXPECT_EQ(order, QByteArray("vm"));
+            EXPECT_FALSE(amp.state().mute[0]);
+            EXPECT_NE(amp.state().volume[0], 15);
+            EXPECT_FALSE(record(c.id).Mute(1));
+        } else {
+            EXPECT_EQ(amp.received('m'), 0);
+            EXPECT_TRUE(amp.state().mute[0]);
+            EXPECT_TRUE(record(c.id).Mute(1));
+        }
         control->RemoveDevice(c.id);
         settle();
     }
