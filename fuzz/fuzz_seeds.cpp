@@ -611,6 +611,19 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("0201020103010401b7c32705006062000062000200000079002400000000000000073838"
                                                   "3838385d38383838383838383838383838383812121212121212120512080b00240a0112"
                                                   "0f12000d0001000f0407000000212020202020383838383838383838383838253838410f"));
+        // As master after a system load, a TAVO took the PC's level; another
+        // unit put at its address, its counter one behind where the PC's
+        // frames left the first one's, caught up by a preset recalled at it:
+        // the record kept the PC's level.
+        seed("fuzz_promises", QByteArray::fromHex("020102010301040105120ff908000f120408010f3033303430300b010f120408010f0b01"
+                                                  "0f0b050003010401051301010102030405061200000034010f020f0e0101010f02050310"
+                                                  "0301060400120f120f230f"));
+        // As slave, another TAVO at the address, its counter behind the PC's
+        // frames acknowledged, made it up with presets recalled at it around
+        // the operator's unmute: the record kept the PC's level.
+        seed("fuzz_promises", QByteArray::fromHex("010204010000000004000237373737ce31ce32cebc12bcbc0fcece800300062a00000200"
+                                                  "0300230005070145048d05000000030002602300050701451e08000000010a03eef0f2f2"
+                                                  "00610237373737ce31cec6cece12bcbcbc0f000300062a373737010affffff0630340f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -16,11 +16,14 @@ using namespace ocx_replies;
 namespace {
 
 constexpr int kShortestTavoStatus = 38;
-// Statuses that may go by before one shows the PC's frames counted: a late
-// reply shows an older counter for a status or two. A batch of frames
-// acknowledged that no status showed counted by then never will be: the
-// amplifier that answers did not count them.
-constexpr int kStatusesToShowOwnFrames = 4;
+// Statuses that may go by before one shows the PC's frames counted: the
+// first after their acknowledgements may be a late reply from before them,
+// at the counter the last one showed (one further back tells itself, and
+// counts none). A batch of frames acknowledged that the next status does not
+// show counted never will be: the amplifier that answers did not count them,
+// and a change of its own that brings its counter there later is no frame
+// of the PC's.
+constexpr int kStatusesToShowOwnFrames = 1;
 // The change counter's 16 bits.
 constexpr qint32 kCounterSpan = 65536;
 // One of the channel's settings blocks, as the status reports it and the
@@ -159,6 +162,7 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     for (const OwnSettingFrames::Batch &b : own.batches)
         total += b.frames;
     bool onlyOwn = true;
+    bool wentBack = false;
     if (own.before) {
         if (counter != *own.before && !amplifierIsNewer(*own.before, counter))
             onlyOwn = false;
@@ -175,6 +179,7 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
             if (moved > expected)
                 own.owed += moved - expected;
         } else {
+            wentBack = true;
             // Gone back: a late status, or a reset. What it no longer shows
             // counted may still be counted.
             auto back = static_cast<quint64>(own.counter - counter);
@@ -196,7 +201,9 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     // (their acknowledgement late): past that, a change it did not make.
     if (own.owed > awaited)
         onlyOwn = false;
-    if (onlyOwn) {
+    // A status from before the last one (a late reply) is no word on what
+    // came since.
+    if (onlyOwn && !wentBack) {
         for (OwnSettingFrames::Batch &b : own.batches)
             ++b.statuses;
         while (!own.batches.empty() && own.batches.front().statuses > kStatusesToShowOwnFrames) {

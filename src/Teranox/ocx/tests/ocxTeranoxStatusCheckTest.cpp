@@ -1194,6 +1194,7 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         bool doubledAck = false;    // the line delivers its acknowledgement twice
         int lateMs = 2000;          // how late the acknowledgement of a command sent twice comes
         bool statusBeforeAck = false; // a status counts both tries before the late acknowledgement comes
+        bool staleFirst = false;      // the first status after it one from before it (a late reply)
     };
     const Case cases[] = {
         {"at once", 40, 0, {2}, false},
@@ -1227,6 +1228,8 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
          .panel = {2}, .resent = true, .unknownAtOnce = true, .lateMs = clsProtocol::LateAckMs + 1000},
         {.name = "sent twice, a status before the late acknowledgement, then the panel", .id = 58,
          .statusesBetween = 1, .panel = {2}, .resent = true, .statusBeforeAck = true},
+        {.name = "a late status from before it first, one that shows it counted, then the panel", .id = 59,
+         .statusesBetween = 1, .panel = {2}, .resent = false, .staleFirst = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1291,6 +1294,10 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         // Past the time an acknowledgement still awaited may come.
         clock->advance(std::max(clsProtocol::LateAckMs, c.lateMs));
         amp.clearReceived();
+        if (c.staleFirst) {
+            deliverStatus(c.id, before);
+            settle();
+        }
         for (int i = 0; i < c.statusesBetween; ++i) {
             deliverStatus(c.id, amp.statusText());
             settle();
@@ -1380,6 +1387,10 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         bool offLine = false; // the PC's level, off line and on line again before the road's frames
         bool standby = false; // the PC's standby where its mute would be, the other unit on
         bool groupMute = false; // a group's mute where the PC's own would be
+        // The other unit muted as the PC's mute left this one; after two of
+        // its statuses a change of its own (a preset recalled at it) moves
+        // its counter one on.
+        bool catchUp = false;
     };
     const Case cases[] = {
         {"before its first status, as slave", 70, Road::BeforeFirstStatus},
@@ -1441,6 +1452,13 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
                  "group's mute",
          .id = 88, .road = Road::AnotherUnit, .unitCounter = 102, .unshown = true, .statusesAfter = 8,
          .groupMute = true},
+        // Its counter one behind where the PC's frames leave this one's, and
+        // muted as the PC left it: the frame it never counted is told by the
+        // second of its statuses, not made up later by its own change.
+        {.name = "another unit at the id, its counter one behind where the PC's frames leave this one's, then a "
+                 "change of its own",
+         .id = 89, .road = Road::AnotherUnit, .unitCounter = 101, .unshown = true, .statusesAfter = 8,
+         .catchUp = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1525,7 +1543,7 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         ASSERT_EQ(amp.state().volume[0], 6);
         amp.clearReceived();
         if (c.road == Road::AnotherUnit) {
-            amp.state().mute[0] = false;
+            amp.state().mute[0] = c.catchUp;
             amp.state().power = true;
             amp.state().volume[0] = 11;
             amp.live().changeCounter = c.unitCounter;
@@ -1537,7 +1555,14 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         if (c.road == Road::AnotherUnit && c.unitCounter < 100) {
             EXPECT_EQ(record(c.id).Volume(1), 0) << "further back than the PC's frames: unknown at once";
         }
-        statuses(c.id, amp, c.statusesAfter - 1);
+        if (c.catchUp) {
+            statuses(c.id, amp, 1);
+            amp.state().volume[0] = 12;
+            ++amp.live().changeCounter;
+            statuses(c.id, amp, c.statusesAfter - 2);
+        } else {
+            statuses(c.id, amp, c.statusesAfter - 1);
+        }
         QByteArrayList unset;
         QByteArrayList asked;
         control->SavedSettingsMarks(c.id, unset, asked);
