@@ -1875,8 +1875,9 @@ TEST_F(StatusCheckTest, AnUnmuteTakenIsNotPushedAsMasterAtAMadeUpLevel)
         amp.live().changeCounter = 100;
         if (c.readMuted)
             control->SetOnLine(true, false);
-        if (c.levelGiven)
+        if (c.levelGiven) {
             ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+        }
         ASSERT_TRUE(control->SetMute(c.id, 1, false));
         ASSERT_FALSE(amp.state().mute[0]);
         if (!c.readMuted)
