@@ -624,6 +624,19 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("010204010000000004000237373737ce31ce32cebc12bcbc0fcece800300062a00000200"
                                                   "0300230005070145048d05000000030002602300050701451e08000000010a03eef0f2f2"
                                                   "00610237373737ce31cec6cece12bcbcbc0f000300062a373737010affffff0630340f"));
+        // On line again as slave, the PC's level known, a TAVO took the
+        // operator's unmute, its answers lost, then a preset recalled at it
+        // muted it: tries of the PC's still awaited accounted for the count,
+        // and the unmute went again at the preset's level.
+        seed("fuzz_promises", QByteArray::fromHex("020102e2dde2e2f2e2e2e22de2e2e2e2e2e212102450ff101010efefefefefefefefefef"
+                                                  "efefefefefefefefefefefefefefef8fefef0c00efefefefefefef0113efefefef696969"
+                                                  "69696969696969e2a2e2e2fb3737efefefefefef1e070bf9720203010f030f01120f120f"));
+        // The same as master, a preset's mute gone out in the same tick as
+        // the unmute's first try, before it: a status showing the channel
+        // muted denies that try all the same.
+        seed("fuzz_promises", QByteArray::fromHex("020102e2dde2e250a3ff101010efefefefefefefefefef6fefef303330413135efefefef"
+                                                  "efefefefefebefefefefefefef1e070bf972020401050bf9720203010f030f01120c00e2"
+                                                  "a2e2e2fb1e070b3737efefefefefef1e070bf9720203010f030ff5120f120f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -598,17 +598,21 @@ qint16 clsProtocol::InviaStringaDiProtocollo(quint8 bytCMD, qint16 intIdDevice, 
         }
         CountRequest(intIdDevice);
         if (CountedSetting(bytCMD, strParameters) && intIdDevice >= 0 && intIdDevice <= ProtocolConst::NUM_MAX_DEVICE) {
-            std::deque<SettingTries::Try> &awaited = m_settingTries[static_cast<std::size_t>(intIdDevice)].awaited;
+            SettingTries &tries = m_settingTries[static_cast<std::size_t>(intIdDevice)];
+            std::deque<SettingTries::Try> &awaited = tries.awaited;
             for (SettingTries::Try &t : awaited) {
                 if (LevelSuperseded(t, bytCMD, strParameters))
                     t.superseded = true;
             }
             awaited.push_back({bytCMD, route.channel->Identifier(), platform::GetTickCount(), strParameters});
+            awaited.back().sequence = ++tries.sent;
             if (awaited.size() > kMostAwaitedTries)
                 awaited.pop_front();
-            if ((bytCMD == 'm' || bytCMD == 'p') && !strParameters.isEmpty())
-                m_settingTries[static_cast<std::size_t>(intIdDevice)]
-                    .lastSwitchSent[switchIndex(bytCMD, strParameters.back() == '1')] = platform::GetTickCount();
+            if ((bytCMD == 'm' || bytCMD == 'p') && !strParameters.isEmpty()) {
+                const std::size_t i = switchIndex(bytCMD, strParameters.back() == '1');
+                tries.lastSwitchSent[i] = platform::GetTickCount();
+                tries.lastSwitchSequence[i] = tries.sent;
+            }
             if (bytCMD == 'v' || bytCMD == 'w' || bytCMD == 'm' || bytCMD == 'p') {
                 std::deque<SettingTries::Try> &unanswered =
                     m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
@@ -769,15 +773,32 @@ quint64 clsProtocol::SettingFramesTaken(qint16 intIdDevice) const
     return m_settingTries[static_cast<std::size_t>(intIdDevice)].taken;
 }
 
-int clsProtocol::SettingTriesAwaited(qint16 intIdDevice) const
+int clsProtocol::CountAwaited(qint16 intIdDevice, const std::function<bool(const SettingTries &, const SettingTries::Try &)> &also) const
 {
     if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
         return 0;
     const quint32 now = platform::GetTickCount();
-    const auto &awaited = m_settingTries[static_cast<std::size_t>(intIdDevice)].awaited;
-    return static_cast<int>(std::count_if(awaited.begin(), awaited.end(), [&](const SettingTries::Try &t) {
-        return platform::tickElapsed(t.tick, now) <= static_cast<quint32>(LateAckMs);
+    const SettingTries &tries = m_settingTries[static_cast<std::size_t>(intIdDevice)];
+    return static_cast<int>(std::count_if(tries.awaited.begin(), tries.awaited.end(), [&](const SettingTries::Try &t) {
+        return platform::tickElapsed(t.tick, now) <= static_cast<quint32>(LateAckMs) && (!also || also(tries, t));
     }));
+}
+
+int clsProtocol::SettingTriesAwaited(qint16 intIdDevice) const
+{
+    return CountAwaited(intIdDevice, nullptr);
+}
+
+int clsProtocol::SettingTriesDenied(qint16 intIdDevice, bool muted, bool on) const
+{
+    return CountAwaited(intIdDevice, [&](const SettingTries &tries, const SettingTries::Try &t) {
+        if (t.params.isEmpty() || (t.letter != 'm' && t.letter != 'p'))
+            return false;
+        const bool shown = t.letter == 'm' ? muted : on;
+        if ((t.params.back() == '1') == shown)
+            return false;
+        return tries.lastSwitchSequence[switchIndex(t.letter, shown)] < t.sequence;
+    });
 }
 
 void clsProtocol::NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteArray &params, const QString &channel)

@@ -66,6 +66,13 @@ public:
     // The device's counted tries still awaiting their acknowledgement,
     // sent less than LateAckMs ago: each may yet be found taken.
     int SettingTriesAwaited(qint16 intIdDevice) const;
+    // Of those, the mute ('m', any channel) and power ('p') tries that a
+    // status showing `muted` and `on` denies: each sets the other state, and
+    // no frame that sets the shown one went out since. Taken before the
+    // status, the amplifier would show it, unless a change the PC did not
+    // make undid it there: either way it counted no change of the PC's that
+    // the status shows.
+    int SettingTriesDenied(qint16 intIdDevice, bool muted, bool on) const;
     // The tick at which a mute ('m', any channel) or a power ('p') frame
     // carrying `on` (a mute's or a switch-on's 1, else 0) last went out to
     // the device, taken or not; none if none ever did.
@@ -454,6 +461,7 @@ private:
             quint32 tick = 0;
             QByteArray params;
             bool superseded = false; // a later try gave one of its levels another value
+            quint64 sequence = 0;    // its place among the device's tries (sent)
         };
         std::deque<Try> awaited;
         quint64 taken = 0;
@@ -464,8 +472,16 @@ private:
         // When a mute ('m', of any channel) or a power ('p') frame that sets
         // it off or on last went out, whatever became of it (switchIndex).
         std::array<std::optional<quint32>, 4> lastSwitchSent{};
+        // The tries counted so far, and the place among them of each of those
+        // last frames (0: none).
+        quint64 sent = 0;
+        std::array<quint64, 4> lastSwitchSequence{};
     };
     static constexpr std::size_t switchIndex(quint8 letter, bool on) { return (letter == 'p' ? 2 : 0) + (on ? 1 : 0); }
+    // The device's tries still awaited (sent less than LateAckMs ago) that
+    // `also`, where given, holds true of.
+    int CountAwaited(qint16 intIdDevice,
+                     const std::function<bool(const SettingTries &, const SettingTries::Try &)> &also) const;
     std::array<SettingTries, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingTries{};
     // Whether a level try (volume or volumes) sets a channel's level to
     // another value than a later try sets it.

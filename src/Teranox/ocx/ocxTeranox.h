@@ -840,8 +840,9 @@ private:
     // At a decoded TAVO status: whether its change counter, at `counter`
     // now, moved by no more than the PC's own setting frames it took since
     // it last showed them counted (a try acknowledged late counts, one
-    // refused or never acknowledged does not). Notes what it shows counted.
-    bool CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter);
+    // refused or never acknowledged does not, nor one of the `denied` the
+    // status shows otherwise). Notes what it shows counted.
+    bool CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter, int denied);
     // The count of the PC's frames starts afresh: for another amplifier at
     // the id from its first status on, or (keepCounter) for the same one
     // from the counter last seen, with none of the frames taken so far but

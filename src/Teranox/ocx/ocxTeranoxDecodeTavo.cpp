@@ -140,7 +140,7 @@ void ocxTeranox::OwnSettingFrames::take(quint64 taken, quint64 awaited)
         batches.push_back({fresh, 0});
 }
 
-bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
+bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter, int denied)
 {
     OwnSettingFrames &own = m_ownSettingFrames[intIdDevice];
     const quint64 taken = proto().SettingFramesTaken(intIdDevice);
@@ -198,8 +198,9 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter)
     }
     // What the counter counted past the frames the amplifier acknowledged
     // is the PC's only while as many of its tries may still be found taken
-    // (their acknowledgement late): past that, a change it did not make.
-    if (own.owed > awaited)
+    // (their acknowledgement late), of those the status does not deny: past
+    // that, a change it did not make.
+    if (own.owed > awaited - std::min(awaited, static_cast<quint64>(std::max(denied, 0))))
         onlyOwn = false;
     // A status from before the last one (a late reply) is no word on what
     // came since.
@@ -376,7 +377,8 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             const bool firstCount = !CounterWatched(id);
             const bool behind = StatusIsLate(id, scratch);
             const bool switchNotSent = ShowsSwitchNotSent(id, scratch);
-            onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+            const int denied = proto().SettingTriesDenied(id, scratch.blnLastReadMute0, scratch.blnOn);
+            onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter, denied);
             // Behind the last one, and no further back than the PC's own
             // frames since (further, it is another unit, or a reset): sent
             // before it, it came late, and shows what the amplifier held then.
@@ -403,7 +405,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                     }
                 }
                 RestartOwnFrames(id, false);
-                CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+                CounterMovedByOwnFrames(id, scratch.lngChangeCounter, denied);
             }
             // A mute or a power the PC sent nothing to set since the last
             // status, which that one did not show: set there (its panel, a
@@ -413,7 +415,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             if (onlyOwnFrames && switchNotSent) {
                 onlyOwnFrames = false;
                 RestartOwnFrames(id, false);
-                CounterMovedByOwnFrames(id, scratch.lngChangeCounter);
+                CounterMovedByOwnFrames(id, scratch.lngChangeCounter, denied);
             }
             NoteShown(id, scratch, !onlyOwnFrames);
             if (firstCount) {

@@ -1711,6 +1711,9 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
         PanelStandby,    // switched to standby and turned at its panel, the PC's mute awaited
         OwnMuteUnheard,  // the PC's mute taken, its acknowledgements lost
         LateStatus,      // the PC's mute taken and shown, then a status from before it
+        SwitchOnUndone,  // the PC's standby unheard, its switch-on taken with every
+                         // acknowledgement lost, then switched to standby and turned at its panel
+        UnmuteThenMute,  // the PC's unmute taken with every acknowledgement lost, then its mute
     };
     struct Case
     {
@@ -1725,6 +1728,12 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
         {"switched to standby at its panel", 62, Road::PanelStandby},
         {"the PC's mute, its acknowledgements lost", 64, Road::OwnMuteUnheard},
         {"the PC's mute, then a late status from before it", 65, Road::LateStatus},
+        // The tries still awaited would account for the counter's move, but
+        // for the switch-on's, which no status showing standby leaves.
+        {"its switch-on undone at its panel, the PC's standby unheard before", 66, Road::SwitchOnUndone},
+        // Its unmute's tries leave the channel muted where the PC's mute
+        // went after them: they may account for the counter's move.
+        {"the PC's unmute unheard, then its mute", 67, Road::UnmuteThenMute},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1741,8 +1750,31 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
         ASSERT_EQ(record(c.id).Volume(1), 6);
         amp.clearReceived();
         const QByteArray before = amp.statusText();
-        const bool changedThere = c.road == Road::PanelMute || c.road == Road::PanelStandby;
-        if (changedThere) {
+        const bool changedThere =
+            c.road == Road::PanelMute || c.road == Road::PanelStandby || c.road == Road::SwitchOnUndone;
+        if (c.road == Road::SwitchOnUndone) {
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'p');
+            EXPECT_FALSE(control->SetOnOff(c.id, false));
+            clock->advance(10);
+            ampsim::Fault lost;
+            lost.answerLost = true;
+            for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+                amp.queueFault(lost, 'p');
+            EXPECT_FALSE(control->SetOnOff(c.id, true));
+            amp.state().power = false;
+            amp.state().volume[0] = 15;
+            ++amp.live().changeCounter;
+        } else if (c.road == Road::UnmuteThenMute) {
+            ampsim::Fault lost;
+            lost.answerLost = true;
+            for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+                amp.queueFault(lost, 'm');
+            EXPECT_FALSE(control->SetMute(c.id, 1, false));
+            clock->advance(10);
+            // Its acknowledgement may be a late one of the unmute's.
+            control->SetMute(c.id, 1, true);
+            ASSERT_TRUE(amp.state().mute[0]);
+        } else if (changedThere) {
             amp.dropNext(ProtocolConst::C_NUM_RETRAY, c.road == Road::PanelMute ? 'p' : 'm');
             EXPECT_FALSE(c.road == Road::PanelMute ? control->SetOnOff(c.id, false) : control->SetMute(c.id, 1, true));
             if (c.road == Road::PanelMute)
@@ -1806,10 +1838,22 @@ TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
         // The status comes once no acknowledgement can still be late; else
         // the tries still awaited may account for the counter's move.
         bool afterLateAcks;
+        // On line throughout, the PC's level known; before the unmute a mute
+        // of the PC's whose every try went unheard, still awaited: with the
+        // unmute's, more tries than the counter moved by. The status shows
+        // the channel muted, which no try of the unmute taken leaves.
+        bool muteUnheardBefore = false;
+        // Then a mute of the PC's taken, the unmute's first try in the same
+        // tick after it.
+        bool muteTakenJustBefore = false;
     };
     const Case cases[] = {
         {"every try taken, the status after the late acknowledgements", 66, {true, true, true}, true},
         {"the first try taken, the status while the others are awaited", 67, {true, false, false}, false},
+        {"on line, a mute unheard before, every try taken, the status while all are awaited", 68,
+         {true, true, true}, false, true},
+        {"on line, a mute unheard, then one taken in the first try's tick, every try taken", 69,
+         {true, true, true}, false, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1817,8 +1861,18 @@ TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
         ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
         ASSERT_TRUE(control->SetMute(c.id, 1, true));
         statuses(c.id, amp, 1);
-        control->SetOnLine(false, false);
-        control->SetOnLine(true, true);
+        if (c.muteUnheardBefore) {
+            ASSERT_EQ(record(c.id).Volume(1), 6);
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
+            EXPECT_FALSE(control->SetMute(c.id, 1, true));
+            clock->advance(10);
+            if (c.muteTakenJustBefore) {
+                ASSERT_TRUE(control->SetMute(c.id, 1, true));
+            }
+        } else {
+            control->SetOnLine(false, false);
+            control->SetOnLine(true, true);
+        }
         for (const bool taken : c.taken) {
             ampsim::Fault fault;
             fault.answerLost = taken;
