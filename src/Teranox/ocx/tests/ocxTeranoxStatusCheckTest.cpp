@@ -99,6 +99,14 @@ protected:
     }
     // The amplifier's settings that went out (the poll's own reads are 'x'
     // requests too, so the processor's are left out).
+    // Its next tries of `letter` taken, each acknowledgement lost on the way back.
+    static void loseAnswers(ampsim::Amplifier &amp, char letter)
+    {
+        ampsim::Fault lost;
+        lost.answerLost = true;
+        for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+            amp.queueFault(lost, letter);
+    }
     static QByteArray setCommands(const ampsim::Amplifier &amp)
     {
         QByteArray out;
@@ -1756,19 +1764,13 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
             amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'p');
             EXPECT_FALSE(control->SetOnOff(c.id, false));
             clock->advance(10);
-            ampsim::Fault lost;
-            lost.answerLost = true;
-            for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
-                amp.queueFault(lost, 'p');
+            loseAnswers(amp, 'p');
             EXPECT_FALSE(control->SetOnOff(c.id, true));
             amp.state().power = false;
             amp.state().volume[0] = 15;
             ++amp.live().changeCounter;
         } else if (c.road == Road::UnmuteThenMute) {
-            ampsim::Fault lost;
-            lost.answerLost = true;
-            for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
-                amp.queueFault(lost, 'm');
+            loseAnswers(amp, 'm');
             EXPECT_FALSE(control->SetMute(c.id, 1, false));
             clock->advance(10);
             // Its acknowledgement may be a late one of the unmute's.
@@ -1784,10 +1786,7 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
             amp.state().volume[0] = 15;
             ++amp.live().changeCounter;
         } else if (c.road == Road::OwnMuteUnheard) {
-            ampsim::Fault lost;
-            lost.answerLost = true;
-            for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
-                amp.queueFault(lost, 'm');
+            loseAnswers(amp, 'm');
             EXPECT_FALSE(control->SetMute(c.id, 1, true));
             ASSERT_TRUE(amp.state().mute[0]);
         } else {
