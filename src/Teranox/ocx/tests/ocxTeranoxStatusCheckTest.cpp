@@ -1760,13 +1760,18 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
         const QByteArray before = amp.statusText();
         const bool changedThere =
             c.road == Road::PanelMute || c.road == Road::PanelStandby || c.road == Road::SwitchOnUndone;
-        if (c.road == Road::SwitchOnUndone) {
-            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'p');
-            EXPECT_FALSE(control->SetOnOff(c.id, false));
-            clock->advance(10);
-            loseAnswers(amp, 'p');
-            EXPECT_FALSE(control->SetOnOff(c.id, true));
-            amp.state().power = false;
+        if (changedThere) {
+            amp.dropNext(ProtocolConst::C_NUM_RETRAY, c.road == Road::PanelStandby ? 'm' : 'p');
+            EXPECT_FALSE(c.road == Road::PanelStandby ? control->SetMute(c.id, 1, true) : control->SetOnOff(c.id, false));
+            if (c.road == Road::SwitchOnUndone) {
+                clock->advance(10);
+                loseAnswers(amp, 'p');
+                EXPECT_FALSE(control->SetOnOff(c.id, true));
+            }
+            if (c.road == Road::PanelMute)
+                amp.state().mute[0] = true;
+            else
+                amp.state().power = false;
             amp.state().volume[0] = 15;
             ++amp.live().changeCounter;
         } else if (c.road == Road::UnmuteThenMute) {
@@ -1776,15 +1781,6 @@ TEST_F(StatusCheckTest, ATavoMuteOrPowerNoFrameOfThePcsSetTellsAChangeItDidNotMa
             // Its acknowledgement may be a late one of the unmute's.
             control->SetMute(c.id, 1, true);
             ASSERT_TRUE(amp.state().mute[0]);
-        } else if (changedThere) {
-            amp.dropNext(ProtocolConst::C_NUM_RETRAY, c.road == Road::PanelMute ? 'p' : 'm');
-            EXPECT_FALSE(c.road == Road::PanelMute ? control->SetOnOff(c.id, false) : control->SetMute(c.id, 1, true));
-            if (c.road == Road::PanelMute)
-                amp.state().mute[0] = true;
-            else
-                amp.state().power = false;
-            amp.state().volume[0] = 15;
-            ++amp.live().changeCounter;
         } else if (c.road == Road::OwnMuteUnheard) {
             loseAnswers(amp, 'm');
             EXPECT_FALSE(control->SetMute(c.id, 1, true));
