@@ -200,7 +200,7 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter, int
     // is the PC's only while as many of its tries may still be found taken
     // (their acknowledgement late), of those the status does not deny: past
     // that, a change it did not make.
-    if (own.owed > awaited - std::min(awaited, static_cast<quint64>(std::max(denied, 0))))
+    if (own.owed > awaited - std::min(awaited, static_cast<quint64>(denied)))
         onlyOwn = false;
     // A status from before the last one (a late reply) is no word on what
     // came since.

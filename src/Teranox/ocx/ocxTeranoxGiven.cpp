@@ -479,14 +479,14 @@ void ocxTeranox::GiveWholeRecord(Amplifiers &rec)
         // amplifier holds, which the operator never saw. Nor any on a TAVO:
         // no status of a TAVO ever shows the level it would play, which may
         // have been changed there since (its panel, a preset recalled at it).
-        const GivenRow level = isMute(f.row) ? givenVolume(channelOf(f.row)) : f.row;
-        const bool takenOverLevelNotGiven = isMute(f.row) && rec.udtGiven[f.row] == 0 && rec.udtGiven.acked[i]
-                                            && !rec.udtGiven[level]
-                                            && !rec.udtGiven.set[static_cast<std::size_t>(level)];
-        if (takenOverLevelNotGiven
-            || (unmuteAtUnknownLevel
-                && (rec.udtGiven.dropped[static_cast<std::size_t>(level)] || isTavo(rec))))
-            clearRow(rec.udtGiven, f.row);
+        if (isMute(f.row)) {
+            const GivenRow level = givenVolume(channelOf(f.row));
+            const auto l = static_cast<std::size_t>(level);
+            const bool takenOverLevelNotGiven = rec.udtGiven[f.row] == 0 && rec.udtGiven.acked[i]
+                                                && !rec.udtGiven[level] && !rec.udtGiven.set[l];
+            if (takenOverLevelNotGiven || (unmuteAtUnknownLevel && (rec.udtGiven.dropped[l] || isTavo(rec))))
+                clearRow(rec.udtGiven, f.row);
+        }
         // Given as a whole: nothing is waited for.
         rec.udtGiven.dropped[i] = false;
         rec.udtGiven.acked[i] = false;
