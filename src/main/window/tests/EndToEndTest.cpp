@@ -3444,8 +3444,12 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
         ASSERT_TRUE(polled(3));
         saveSystemAs(file);
         // At the panels meanwhile: switched on, channel 1 muted and turned
-        // to 20 dB (the TAVO only muted, which it keeps).
-        for (const PlantAmp &p : amps) {
+        // to 20 dB (the TAVO only muted, which it keeps). The V/W amplifier
+        // once the system is loaded: on line the program gives it its
+        // record back as soon as two statuses agree on a change, and
+        // whether a second one came before the load would be up to the
+        // machine's speed.
+        const auto atThePanel = [&](const PlantAmp &p) {
             ampsim::AmpState &st = amp(p.id).state();
             st.mute[0] = true;
             if (p.family == ampsim::Family::TAVO)
@@ -3455,9 +3459,17 @@ TEST_P(LateJoinEndToEnd, OnlyWhatWasAskedReachesThem)
                 st.volume[0] = p.family == ampsim::Family::VW ? 5 : 20;
             }
             ++amp(p.id).live().changeCounter;
+        };
+        for (const PlantAmp &p : amps) {
+            if (p.family != ampsim::Family::VW)
+                atThePanel(p);
         }
         ASSERT_TRUE(polled(2));
         ASSERT_NO_FATAL_FAILURE(loadSystem(file));
+        for (const PlantAmp &p : amps) {
+            if (p.family == ampsim::Family::VW)
+                atThePanel(p);
+        }
         before = settingFrames();
         ASSERT_NO_FATAL_FAILURE(goOnLine(true, true));
         break;
