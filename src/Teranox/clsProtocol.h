@@ -73,6 +73,10 @@ public:
     // make undid it there: either way it counted no change of the PC's that
     // the status shows.
     int SettingTriesDenied(qint16 intIdDevice, bool muted, bool on) const;
+    // Whether an unmute try of the channel's (or of every channel's) whose own
+    // answer is not known to have come was sent less than LateAckMs ago: held
+    // back on the line, it may still land on the device.
+    bool UnmuteMayLand(qint16 intIdDevice, int channel) const;
     // The tick at which a mute ('m', any channel) or a power ('p') frame
     // carrying `on` (a mute's or a switch-on's 1, else 0) last went out to
     // the device, taken or not; none if none ever did.

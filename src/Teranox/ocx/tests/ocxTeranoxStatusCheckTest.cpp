@@ -2185,6 +2185,90 @@ TEST_F(StatusCheckTest, AVwUnmuteLostOnLineAgainIsNotSentOverALevelChangedThere)
     }
 }
 
+// A status that shows a channel muted, as its record keeps it, does not tell
+// that an unmute of the PC's the line held back has not landed since: a level
+// then moves a channel that plays. So the level waits while that unmute may
+// land; once it did, the mute given again goes first.
+TEST_F(StatusCheckTest, ALevelForAChannelKeptMutedWaitsWhileAnUnmuteOfThePcsMayLand)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 unmuted;    // the channel of the unheard unmute (0: every channel)
+        bool muteAgain;    // the operator's mute of channel 1 again, taken
+        bool bothLevels;   // the levels of every channel at once
+        bool waits;        // channel 1's level waits
+        bool lands = false; // the unmute lands, after its status
+    };
+    const Case cases[] = {
+        {"its unmute unheard, muted again, the unmute never lands", 1, true, false, true},
+        {"its unmute unheard, muted again, then the unmute lands", 1, true, false, true, true},
+        {"every channel's unmute unheard, channel 1 muted again, then it lands", 0, true, false, true, true},
+        {"its unmute unheard, muted again, every level at once", 1, true, true, true},
+        {"the other channel's unmute unheard", 2, true, false, false},
+        {"its unmute unheard, not muted again", 1, false, false, false},
+    };
+    qint16 id = 60;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ampsim::Amplifier &amp = knownAmplifier(++id, Family::VW, Model::REAL_MODEL_V_Amplifier);
+        ASSERT_TRUE(control->SetMute(id, 0, true));
+        statuses(id, amp, 1);
+        ASSERT_FALSE(record(id).udtGiven.any()) << "shown";
+        ampsim::Fault silent;
+        silent.silent = true;
+        for (int i = 0; i < ProtocolConst::C_NUM_RETRAY; ++i)
+            amp.queueFault(silent, 'm');
+        EXPECT_FALSE(control->SetMute(id, c.unmuted, false));
+        ASSERT_TRUE(amp.state().mute[0] && amp.state().mute[1]) << "unheard";
+        // Its acknowledgement may be one of the unmute's: the status that
+        // shows the channel muted tells it held.
+        if (c.muteAgain)
+            control->SetMute(id, 1, true);
+        statuses(id, amp, 1);
+        ASSERT_EQ(record(id).Mute(1), c.muteAgain);
+        amp.clearReceived();
+        // Kept muted, channel 1 never plays at a level it did not play at
+        // before.
+        bool moved = false;
+        quint8 last = amp.state().volume[0];
+        amp.setRequestWatch([&](const ampsim::Amplifier &a, const ampsim::Request &) {
+            moved = moved || (!a.state().mute[0] && a.state().volume[0] != last);
+            last = a.state().volume[0];
+        });
+        if (c.bothLevels)
+            control->SetVolumes(id, 20, 20, 20, 20, 20, 20);
+        else
+            control->SetVolume(id, 1, 20);
+        // Channel 1's levels (given again, they go one by one).
+        const auto levels = [&] {
+            const QList<ampsim::Request> sent = amp.requests();
+            return std::count_if(sent.begin(), sent.end(), [](const ampsim::Request &r) {
+                return r.command == 'w' || (r.command == 'v' && r.params.startsWith('1'));
+            });
+        };
+        EXPECT_EQ(levels(), c.waits ? 0 : 1);
+        if (c.waits) {
+            if (c.lands) {
+                for (int ch = 0; ch < 2; ++ch)
+                    amp.state().mute[static_cast<std::size_t>(ch)] = c.unmuted != 0 && c.unmuted != ch + 1;
+                statuses(id, amp, 3);
+                EXPECT_TRUE(amp.state().mute[0]) << "the mute given again";
+            }
+            statuses(id, amp, 1);
+            EXPECT_EQ(levels(), 0) << "while the unmute may land";
+            clock->advance(clsProtocol::LateAckMs + 1);
+            statuses(id, amp, 1);
+            EXPECT_EQ(levels(), 1) << "once it can no longer land";
+        }
+        EXPECT_NE(amp.state().volume[0], 4) << "the level taken";
+        EXPECT_FALSE(moved && c.muteAgain);
+        amp.setRequestWatch({});
+        control->RemoveDevice(id);
+        settle();
+    }
+}
+
 // A level given off line is the PC's state, which the amplifier's replaces
 // when the control goes on line as slave. An unmute asked over it before the
 // amplifier answered is not sent then: it would play the channel at the
