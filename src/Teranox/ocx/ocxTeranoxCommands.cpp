@@ -135,9 +135,8 @@ bool ocxTeranox::levelWaitsForLateUnmute(qint16 intIdDevice, int channel) const
 {
     // A status that showed the channel muted, as its record keeps it, does
     // not tell that an unmute held back on the line has not landed since: a
-    // level going then would move a channel that plays. It goes once that
-    // unmute can no longer land, or once the mute given again after it (a
-    // status showing the channel unmuted) is taken.
+    // level going then would move a channel that plays. A status gives it
+    // again once that unmute can no longer land.
     const Amplifiers &rec = device(intIdDevice);
     return anyChannel(rec, channel, [&](const Amplifiers &r, int c) {
         return r.Mute(c) && proto().UnmuteMayLand(intIdDevice, c);
