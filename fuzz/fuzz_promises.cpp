@@ -345,8 +345,9 @@ private:
             }
             ampsim::Amplifier *amp = amplifier(r.id);
             if (verbose())
-                std::fprintf(stderr, "  [%d] %d: %s %c%s\n", m_step, r.id, kFaultNames[static_cast<int>(*fault)],
-                             r.command, r.params.toHex().constData());
+                std::fprintf(stderr, "  [%d] %d: %s %c%s (tick %u, %d ms)\n", m_step, r.id,
+                             kFaultNames[static_cast<int>(*fault)], r.command, r.params.toHex().constData(),
+                             platform::GetTickCount(), armed->lateMs);
             switch (*fault) {
             case Fault::RequestLost: break;
             case Fault::RequestDamaged: {
@@ -391,6 +392,9 @@ private:
                                  [this, timer, frame, id, levelFree, unmuteSound, masterThen] {
                     timer->deleteLater();
                     if (ampsim::Amplifier *late = amplifier(id)) {
+                        if (verbose())
+                            std::fprintf(stderr, "  [%d] %d: a late copy lands (tick %u)\n", m_step, id,
+                                         platform::GetTickCount());
                         m_lateCopy = true;
                         m_lateMaster = masterThen;
                         m_lateLevelFree = levelFree;

@@ -645,6 +645,16 @@ int main(int argc, char **argv)
                                                   "00013d002e061f14001f1f1f1f1f1f1f1f1f00071f1fb7000d3033ff1616161616161616"
                                                   "160d000d00ff297e3a093a3a3a3a6062070000000f12047508ff16161616161616163b1f"
                                                   "1f1f1f1f1f240a01120fff1f1f3b1f1f001500"));
+        // As master after a system load, another TAVO at the address, its
+        // counter one behind where the PC's frames leave the first one's,
+        // showed it at a status no request left unanswered could make late;
+        // the next, after a level of the PC's and a preset recalled at it,
+        // showed the count the PC's frames explain: the record kept the PC's
+        // level.
+        seed("fuzz_promises", QByteArray::fromHex("010204010000000004000237373737ce31ce32cebc12bcbc0fcea3ce800300062a000002"
+                                                  "000300270005070145048d05000000030002602300050701451e080000ffffffffffff7f"
+                                                  "ffffff00010a03eef0f2f200e50231313038ce31cec6cece12bcbcbc0f000300062a0500"
+                                                  "0000030002603737371f1f1f1fff0630340f"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

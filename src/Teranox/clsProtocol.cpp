@@ -970,7 +970,7 @@ qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint
             // a later request on the record: its time is up all the same, but
             // the later request is not ended by it.
             T->Complete(ticket, ProtocolConst::TIME_OUT, QByteArray());
-            CountTimeOut(intIdDevice);
+            CountTimeOut(intIdDevice, static_cast<quint8>(command));
             scope.runForeign([&] { emit Timeout(intIdDevice, letter(static_cast<quint8>(command))); });
         } else if (result() == ProtocolConst::UNKNOW_RESULT) {
             HandleTimeOut(channel, scope);
@@ -985,11 +985,21 @@ qint16 clsProtocol::AwaitReply(const std::shared_ptr<CommChannel> &channel, qint
     return handOver();
 }
 
-void clsProtocol::CountTimeOut(qint16 dev)
+void clsProtocol::CountTimeOut(qint16 dev, quint8 command)
 {
     m_arrCounters[kTotalsRow].lngNumTimeOut += 1;
     if (dev >= 0 && dev < kTotalsRow)
         m_arrCounters[static_cast<size_t>(dev)].lngNumTimeOut += 1;
+    if ((command == 'S' || command == 'T') && dev >= 0 && dev <= ProtocolConst::NUM_MAX_DEVICE)
+        m_statusUnanswered[static_cast<std::size_t>(dev)] = platform::GetTickCount();
+}
+
+bool clsProtocol::StatusMayComeLate(qint16 intIdDevice) const
+{
+    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
+        return false;
+    const std::optional<quint32> &at = m_statusUnanswered[static_cast<std::size_t>(intIdDevice)];
+    return at && platform::tickElapsed(*at, platform::GetTickCount()) <= static_cast<quint32>(LateAckMs);
 }
 
 void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, WaitScope &scope, bool cancelled)
@@ -1015,7 +1025,7 @@ void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, Wai
 
     // 2. Counted.
     const qint16 dev = T->IDDevice();
-    CountTimeOut(dev);
+    CountTimeOut(dev, static_cast<quint8>(T->Command()));
 
     // 3-5.
     T->setUltimoEsito(cancelled ? ProtocolConst::CANCELLED_FROM_USER : ProtocolConst::TIME_OUT);

@@ -77,6 +77,10 @@ public:
     // answer is not known to have come was sent less than LateAckMs ago: held
     // back on the line, it may still land on the device.
     bool UnmuteMayLand(qint16 intIdDevice, int channel) const;
+    // Whether a status request ('S' or 'T') of the device went unanswered
+    // less than LateAckMs ago: only then may a status reply be a late one,
+    // from before what was acknowledged since.
+    bool StatusMayComeLate(qint16 intIdDevice) const;
     // The tick at which a mute ('m', any channel) or a power ('p') frame
     // carrying `on` (a mute's or a switch-on's 1, else 0) last went out to
     // the device, taken or not; none if none ever did.
@@ -409,8 +413,9 @@ private:
     bool TakeChannel(const std::shared_ptr<CommChannel> &channel, bool &timedOut, WaitScope &scope);
     // Ends the channel's request by time-out, or as cancelled by the user.
     void HandleTimeOut(const std::shared_ptr<CommChannel> &channel, WaitScope &scope, bool cancelled = false);
-    // A time-out counted for the device and in the totals.
-    void CountTimeOut(qint16 dev);
+    // A time-out of a request (`command`) counted for the device and in the
+    // totals; a status request's is noted (StatusMayComeLate).
+    void CountTimeOut(qint16 dev, quint8 command);
 
     void onSocketError(const QString &description);
     // Closes the serial port whose device failed, logs the error number and,
@@ -487,6 +492,8 @@ private:
     int CountAwaited(qint16 intIdDevice,
                      const std::function<bool(const SettingTries &, const SettingTries::Try &)> &also) const;
     std::array<SettingTries, ProtocolConst::NUM_MAX_DEVICE + 1> m_settingTries{};
+    // When a status request of each device last went unanswered.
+    std::array<std::optional<quint32>, ProtocolConst::NUM_MAX_DEVICE + 1> m_statusUnanswered{};
     // Whether a level try (volume or volumes) sets a channel's level to
     // another value than a later try sets it.
     static bool LevelSuperseded(const SettingTries::Try &earlier, quint8 letter, const QByteArray &params);

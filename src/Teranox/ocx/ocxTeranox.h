@@ -822,6 +822,9 @@ private:
         {
             quint64 frames = 0;
             int statuses = 0;
+            // Its first status, which no request left unanswered could have
+            // made a late one, did not show it counted.
+            bool lagged = false;
         };
         std::deque<Batch> batches;
         quint64 counted = 0;
@@ -833,6 +836,11 @@ private:
         // is followed by one that shows it again, a reset or another unit
         // at the id is not.
         std::optional<qint32> before;
+        // A batch that lagged was shown counted at a later status: a change
+        // the PC did not make may have made up what the amplifier that
+        // answers never counted (another unit at the id), so what no status
+        // shows of the PC's settings (a TAVO's level) is in doubt.
+        bool madeUp = false;
         // Notes the frames acknowledged since last noted (`taken` in all,
         // `awaited` tries still unanswered) as a batch still to be shown
         // counted, but for late acknowledgements of frames the counter may

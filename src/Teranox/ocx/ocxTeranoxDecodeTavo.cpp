@@ -205,8 +205,13 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter, int
     // A status from before the last one (a late reply) is no word on what
     // came since.
     if (onlyOwn && !wentBack) {
-        for (OwnSettingFrames::Batch &b : own.batches)
-            ++b.statuses;
+        const bool mayBeLate = proto().StatusMayComeLate(intIdDevice);
+        quint64 through = 0;
+        for (OwnSettingFrames::Batch &b : own.batches) {
+            through += b.frames;
+            if (++b.statuses == 1 && own.counted < through && !mayBeLate)
+                b.lagged = true;
+        }
         while (!own.batches.empty() && own.batches.front().statuses > kStatusesToShowOwnFrames) {
             // Frames the amplifier acknowledged that its counter never showed
             // counted, past any late status: the amplifier that shows it is
@@ -214,6 +219,8 @@ bool ocxTeranox::CounterMovedByOwnFrames(qint16 intIdDevice, qint32 counter, int
             // reset), and what the PC set there says nothing of this one.
             if (own.counted < own.batches.front().frames)
                 onlyOwn = false;
+            else if (own.batches.front().lagged)
+                own.madeUp = true;
             own.counted -= std::min(own.counted, own.batches.front().frames);
             own.batches.pop_front();
         }
@@ -373,6 +380,9 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         // Its settings wait for another status, or are those of a status
         // that came late: neither taken over nor judged nor pushed against.
         bool settingsHeld = held.settings;
+        // The PC's frames shown counted only after a change it did not make
+        // may have made up for them.
+        bool ownMadeUp = false;
         if (!held.settings) {
             const bool firstCount = !CounterWatched(id);
             const bool behind = StatusIsLate(id, scratch);
@@ -417,6 +427,8 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
                 RestartOwnFrames(id, false);
                 CounterMovedByOwnFrames(id, scratch.lngChangeCounter, denied);
             }
+            if (onlyOwnFrames)
+                ownMadeUp = std::exchange(m_ownSettingFrames[id].madeUp, false);
             NoteShown(id, scratch, !onlyOwnFrames);
             if (firstCount) {
                 JudgeLevelsTakenUnwatched(*rec);
@@ -500,7 +512,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             // tries still awaited: over a level nobody knows, it is not sent
             // again.
             const auto volume = static_cast<std::size_t>(GivenRow::Volume1);
-            if (!onlyOwnFrames && rec->udtGiven.set[volume] && !rec->udtGiven[GivenRow::Volume1]) {
+            if ((!onlyOwnFrames || ownMadeUp) && rec->udtGiven.set[volume] && !rec->udtGiven[GivenRow::Volume1]) {
                 if (rec->blnChangedOnOffLine)
                     rec->udtGiven[GivenRow::Volume1] = rec->intV0;
                 else

@@ -82,6 +82,18 @@ protected:
         }
         EXPECT_GT(asked(), before) << "its turn came";
     }
+    // A status request of the PC's to it goes unanswered in its time: a
+    // status that comes after may be that request's, late.
+    void statusUnanswered(qint16 id, ampsim::Amplifier &amp)
+    {
+        amp.dropNext(1, 'S');
+        control->GetStatus(id);
+        probe().timer().setEnabled(true);
+        clock->advance(700); // the time-out is 600 ms
+        probe().timer().setEnabled(false);
+        settle();
+        EXPECT_TRUE(proto().StatusMayComeLate(id));
+    }
     // The amplifier's statuses, as they stand, taken one after another.
     void statuses(qint16 id, const ampsim::Amplifier &amp, int n)
     {
@@ -1303,6 +1315,7 @@ TEST_F(StatusCheckTest, ATavoLevelIsUnknownOnceItsCounterCountsAChangeThePcDidNo
         clock->advance(std::max(clsProtocol::LateAckMs, c.lateMs));
         amp.clearReceived();
         if (c.staleFirst) {
+            statusUnanswered(c.id, amp);
             deliverStatus(c.id, before);
             settle();
         }
@@ -1399,6 +1412,11 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
         // its statuses a change of its own (a preset recalled at it) moves
         // its counter one on.
         bool catchUp = false;
+        // With catchUp: a level of the PC's and that change come before its
+        // next status, which shows them and the frame it never counted all
+        // counted, as if the status that lagged were a late one. None could
+        // be: no status request went unanswered.
+        bool levelBetween = false;
     };
     const Case cases[] = {
         {"before its first status, as slave", 70, Road::BeforeFirstStatus},
@@ -1467,6 +1485,10 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
                  "change of its own",
          .id = 89, .road = Road::AnotherUnit, .unitCounter = 101, .unshown = true, .statusesAfter = 8,
          .catchUp = true},
+        {.name = "another unit at the id, its counter one behind, then the PC's level and a change of its own "
+                 "before its next status",
+         .id = 90, .road = Road::AnotherUnit, .unitCounter = 101, .unshown = true, .statusesAfter = 8,
+         .catchUp = true, .levelBetween = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1564,7 +1586,13 @@ TEST_F(StatusCheckTest, ATavoLevelTheCounterCannotVouchForIsUnknownOrGivenAgain)
             EXPECT_EQ(record(c.id).Volume(1), 0) << "further back than the PC's frames: unknown at once";
         }
         if (c.catchUp) {
-            statuses(c.id, amp, 1);
+            if (c.levelBetween) {
+                ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
+                ASSERT_EQ(amp.state().volume[0], 6);
+                amp.clearReceived();
+            } else {
+                statuses(c.id, amp, 1);
+            }
             amp.state().volume[0] = 12;
             ++amp.live().changeCounter;
             statuses(c.id, amp, c.statusesAfter - 2);
