@@ -990,7 +990,7 @@ void clsProtocol::CountTimeOut(qint16 dev, quint8 command)
     m_arrCounters[kTotalsRow].lngNumTimeOut += 1;
     if (dev >= 0 && dev < kTotalsRow)
         m_arrCounters[static_cast<size_t>(dev)].lngNumTimeOut += 1;
-    if ((command == 'S' || command == 'T') && dev >= 0 && dev <= ProtocolConst::NUM_MAX_DEVICE)
+    if (command == 'S' && dev >= 0 && dev <= ProtocolConst::NUM_MAX_DEVICE)
         m_statusUnanswered[static_cast<std::size_t>(dev)] = platform::GetTickCount();
 }
 

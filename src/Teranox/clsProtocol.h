@@ -77,7 +77,7 @@ public:
     // answer is not known to have come was sent less than LateAckMs ago: held
     // back on the line, it may still land on the device.
     bool UnmuteMayLand(qint16 intIdDevice, int channel) const;
-    // Whether a status request ('S' or 'T') of the device went unanswered
+    // Whether a status request ('S') of the device went unanswered
     // less than LateAckMs ago: only then may a status reply be a late one,
     // from before what was acknowledged since.
     bool StatusMayComeLate(qint16 intIdDevice) const;
