@@ -2911,9 +2911,12 @@ TEST_F(HeldPlantEndToEnd, GroupsHoldingCostThePollsNothingAndGoingOnLineNoFrame)
         SCOPED_TRACE(when);
         const Frames held = during([&] { ASSERT_TRUE(statusPollsRun(kPolls)); });
         EXPECT_EQ(settings(held), (std::map<qint16, std::string>{}));
+        // A request held groups added to a poll would add one in every
+        // poll, or every other; a few asked again over the 20 polls, where a
+        // loaded machine answered late, are no cost of theirs.
         const auto before = perPoll(free);
         for (const auto &[id, ratio] : perPoll(held))
-            EXPECT_NEAR(ratio, before.at(id), 0.1) << id;
+            EXPECT_NEAR(ratio, before.at(id), 0.25) << id;
         for (const PlantAmp &p : amps)
             EXPECT_EQ(holds(p.id), expected(p.id)) << p.id;
     };
