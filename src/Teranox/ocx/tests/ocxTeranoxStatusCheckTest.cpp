@@ -2278,8 +2278,10 @@ TEST_F(StatusCheckTest, ALevelForAChannelKeptMutedWaitsWhileAnUnmuteOfThePcsMayL
         EXPECT_EQ(levels(), c.waits ? 0 : 1);
         if (c.waits) {
             if (c.lands) {
-                for (int ch = 0; ch < 2; ++ch)
-                    amp.state().mute[static_cast<std::size_t>(ch)] = c.unmuted != 0 && c.unmuted != ch + 1;
+                for (int ch = 1; ch <= amp.state().channels; ++ch) {
+                    if (c.unmuted == 0 || c.unmuted == ch)
+                        amp.state().mute[static_cast<std::size_t>(ch - 1)] = false;
+                }
                 statuses(id, amp, 3);
                 EXPECT_TRUE(amp.state().mute[0]) << "the mute given again";
             }
