@@ -637,14 +637,6 @@ int main(int argc, char **argv)
         seed("fuzz_promises", QByteArray::fromHex("020102e2dde2e250a3ff101010efefefefefefefefefef6fefef303330413135efefefef"
                                                   "efefefefefebefefefefefefef1e070bf972020401050bf9720203010f030f01120c00e2"
                                                   "a2e2e2fb1e070b3737efefefefefef1e070bf9720203010f030ff5120f120f"));
-        // A copy of the PC's group unmute the line held back landed on a V/W
-        // after a system loaded as master, past a status that showed a
-        // channel muted at its panel, as the system mutes it: the system's
-        // level then went to the channel, which played at it.
-        seed("fuzz_promises", QByteArray::fromHex("613b1f0600000000e1de0102081f1f1f1f3b1f1f1f1f1f1f1fe11f1f1f00071f1fb7000d"
-                                                  "00013d002e061f14001f1f1f1f1f1f1f1f1f00071f1fb7000d3033ff1616161616161616"
-                                                  "160d000d00ff297e3a093a3a3a3a6062070000000f12047508ff16161616161616163b1f"
-                                                  "1f1f1f1f1f240a01120fff1f1f3b1f1f001500"));
         // As master after a system load, another TAVO at the address, its
         // counter one behind where the PC's frames leave the first one's,
         // showed it at a status no request left unanswered could make late;

@@ -801,23 +801,6 @@ int clsProtocol::SettingTriesDenied(qint16 intIdDevice, bool muted, bool on) con
     });
 }
 
-bool clsProtocol::UnmuteMayLand(qint16 intIdDevice, int channel) const
-{
-    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
-        return false;
-    // Not the tries awaited: an acknowledgement of a later mute takes the
-    // place of an older unmute's there, which may land all the same.
-    const quint32 now = platform::GetTickCount();
-    const std::deque<SettingTries::Try> &tries = m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
-    return std::any_of(tries.begin(), tries.end(), [&](const SettingTries::Try &t) {
-        if (t.letter != 'm' || t.params.size() < 2 || t.params.back() != '0'
-            || platform::tickElapsed(t.tick, now) > static_cast<quint32>(LateAckMs))
-            return false;
-        const int named = t.params.chopped(1).toInt();
-        return named == 0 || named == channel;
-    });
-}
-
 void clsProtocol::NoteSettingAck(qint16 intIdDevice, quint8 letter, const QByteArray &params, const QString &channel)
 {
     if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE || params.isEmpty())

@@ -73,10 +73,6 @@ public:
     // make undid it there: either way it counted no change of the PC's that
     // the status shows.
     int SettingTriesDenied(qint16 intIdDevice, bool muted, bool on) const;
-    // Whether an unmute try of the channel's (or of every channel's) whose own
-    // answer is not known to have come was sent less than LateAckMs ago: held
-    // back on the line, it may still land on the device.
-    bool UnmuteMayLand(qint16 intIdDevice, int channel) const;
     // Whether a status request ('S') of the device went unanswered
     // less than LateAckMs ago: only then may a status reply be a late one,
     // from before what was acknowledged since.

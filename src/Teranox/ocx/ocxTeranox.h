@@ -601,9 +601,6 @@ private:
     void findOrAddDevice(qint16 intIdDevice);
     // Whether the reported model is the configured one.
     bool modelMatches(qint16 intIdDevice) const;
-    // Whether a level for the channel (0: every channel) waits because an
-    // unmute the PC sent may still land on a channel its record keeps muted.
-    bool levelWaitsForLateUnmute(qint16 intIdDevice, int channel) const;
     // Transmission state 1 (True) or 4 (False) from a request's result.
     bool finish(qint16 result);
 

@@ -131,18 +131,6 @@ bool switchOnWaits(const Amplifiers &rec)
 
 } // namespace
 
-bool ocxTeranox::levelWaitsForLateUnmute(qint16 intIdDevice, int channel) const
-{
-    // A status that showed the channel muted, as its record keeps it, does
-    // not tell that an unmute held back on the line has not landed since: a
-    // level going then would move a channel that plays. A status gives it
-    // again once that unmute can no longer land.
-    const Amplifiers &rec = device(intIdDevice);
-    return anyChannel(rec, channel, [&](const Amplifiers &r, int c) {
-        return r.Mute(c) && proto().UnmuteMayLand(intIdDevice, c);
-    });
-}
-
 // ---- power -----------------------------------------------------------------------
 
 bool ocxTeranox::SetOnOff(qint16 intIdDevice, bool blnOn, bool blnGroupFunction, bool blnRealign, bool blnAlign)
@@ -382,9 +370,7 @@ bool ocxTeranox::SetVolume(qint16 intIdDevice, qint16 intChannel, qint16 intValu
         // A level given aside leaves the record's level what it was: the
         // PC's only if it was before, made up where nobody read or set it.
         const bool wasSet = device(intIdDevice).udtGiven.set[static_cast<std::size_t>(row)];
-        const bool waits = m_blnOnLine
-                           && (levelWaits(device(intIdDevice), intChannel)
-                               || levelWaitsForLateUnmute(intIdDevice, intChannel));
+        const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), intChannel);
         const qint16 r = waits ? kNotSent
                                : survive([&] { return proto().SetVolume(intIdDevice, intChannel, wire); });
         IncrementChangeCounter(intIdDevice, false, r);
@@ -445,8 +431,7 @@ bool ocxTeranox::SetVolumes(qint16 intIdDevice, qint16 intChannel1, qint16 intCh
                 rec.Volume(c) = stored[static_cast<std::size_t>(c - 1)];
         }
         m_intTrasmissionState = 2;
-        const bool waits = m_blnOnLine
-                           && (levelWaits(device(intIdDevice), 0) || levelWaitsForLateUnmute(intIdDevice, 0));
+        const bool waits = m_blnOnLine && levelWaits(device(intIdDevice), 0);
         // A level's acknowledgement that may be the late one of an earlier
         // level (UNCONFIRMED) leaves the level not taken, on every family: it
         // is given again at the next status (a TAVO's shows none), or waits

@@ -556,41 +556,6 @@ TEST_F(ProtocolTest, ASettingFrameCountsAsTakenOnceItsAcknowledgementSaysSo)
     }
 }
 
-// An unmute try no answer of its own came for may still land, on the channel
-// it names or on every channel, until the late limit; an answered one, a
-// mute or another channel's unmute does not.
-TEST_F(ProtocolTest, AnUnmuteUnansweredMayLandUntilTheLateLimit)
-{
-    struct Case
-    {
-        const char *name;
-        QByteArray params;
-        bool answered;
-        bool one, two; // whether it may land on channel 1, on channel 2
-    };
-    const Case cases[] = {
-        {"channel 1's unmute unanswered", "10", false, true, false},
-        {"every channel's unmute unanswered", "00", false, true, true},
-        {"channel 1's unmute answered", "10", true, false, false},
-        {"channel 1's mute unanswered", "11", false, false, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto &a = amp(21);
-        a.setReplyDelayMs(20);
-        if (!c.answered)
-            a.dropNext(1);
-        send('m', 21, c.params, 120);
-        clock->advance(50);
-        EXPECT_EQ(proto->UnmuteMayLand(21, 1), c.one);
-        EXPECT_EQ(proto->UnmuteMayLand(21, 2), c.two);
-        clock->advance(clsProtocol::LateAckMs);
-        EXPECT_FALSE(proto->UnmuteMayLand(21, 1)) << "past the late limit";
-        EXPECT_FALSE(proto->UnmuteMayLand(21, 2)) << "past the late limit";
-        probe().channel(COM)->setBuffer(QByteArray());
-    }
-}
-
 TEST_F(ProtocolTest, ReceiveAssembly)
 {
     auto channel = probe().channel(COM);
