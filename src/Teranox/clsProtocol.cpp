@@ -411,10 +411,14 @@ std::optional<QString> clsProtocol::HandleReply(const QByteArray &frame, const s
         return std::nullopt;
     }
     const bool outer = m_replySolicited;
+    const std::optional<quint32> outerTick = m_replyRequestTick;
     m_replySolicited = matchesRequest;
+    m_replyRequestTick = matchesRequest ? std::optional<quint32>(static_cast<quint32>(T->TickOn())) : std::nullopt;
     const auto restore = qScopeGuard([&] {
-        if (!scope.gone())
+        if (!scope.gone()) {
             m_replySolicited = outer;
+            m_replyRequestTick = outerTick;
+        }
     });
     DispatchReply(frame, params, replyId, channel, answers, scope);
     return std::nullopt;
@@ -848,11 +852,16 @@ bool clsProtocol::AckInDoubt(qint16 intIdDevice, quint8 letter, const QString &c
         return false;
     std::deque<SettingTries::Try> &tries = m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
     const quint32 now = platform::GetTickCount();
-    // Past this a try's acknowledgement is no longer expected.
-    std::erase_if(tries, [&](const SettingTries::Try &t) {
-        return platform::tickElapsed(t.tick, now) > static_cast<quint32>(LateAckMs);
-    });
-    const auto ofLetter = [&](const SettingTries::Try &t) { return t.letter == letter && t.channel == channel; };
+    // Past LateAckMs a try's acknowledgement is no longer expected; it is
+    // kept as long again for UnmuteMayLand, which counts to a request that
+    // went out before.
+    const auto older = [&](const SettingTries::Try &t, qint32 ms) {
+        return platform::tickElapsed(t.tick, now) > static_cast<quint32>(ms);
+    };
+    std::erase_if(tries, [&](const SettingTries::Try &t) { return older(t, 2 * LateAckMs); });
+    const auto ofLetter = [&](const SettingTries::Try &t) {
+        return t.letter == letter && t.channel == channel && !older(t, LateAckMs);
+    };
     const auto current = std::find_if(tries.rbegin(), tries.rend(), ofLetter);
     if (current == tries.rend())
         return false;
@@ -983,6 +992,24 @@ bool clsProtocol::StatusMayComeLate(qint16 intIdDevice) const
         return false;
     const std::optional<quint32> &at = m_statusUnanswered[static_cast<std::size_t>(intIdDevice)];
     return at && platform::tickElapsed(*at, platform::GetTickCount()) <= static_cast<quint32>(LateAckMs);
+}
+
+bool clsProtocol::UnmuteMayLand(qint16 intIdDevice, int channel) const
+{
+    if (intIdDevice < 0 || intIdDevice > ProtocolConst::NUM_MAX_DEVICE)
+        return false;
+    const quint32 now = platform::GetTickCount();
+    const quint32 sinceRequest = m_replyRequestTick ? platform::tickElapsed(*m_replyRequestTick, now) : 0;
+    // Not the tries awaited: an acknowledgement of a later mute takes the
+    // place of an older unmute's there, which may land all the same.
+    const std::deque<SettingTries::Try> &tries = m_settingTries[static_cast<std::size_t>(intIdDevice)].unanswered;
+    return std::any_of(tries.begin(), tries.end(), [&](const SettingTries::Try &t) {
+        if (t.letter != 'm' || t.params.size() < 2 || t.params.back() != '0'
+            || platform::tickElapsed(t.tick, now) > static_cast<quint32>(LateAckMs) + sinceRequest)
+            return false;
+        const int named = t.params.chopped(1).toInt();
+        return named == 0 || named == channel;
+    });
 }
 
 void clsProtocol::HandleTimeOut(const std::shared_ptr<CommChannel> &channel, WaitScope &scope, bool cancelled)

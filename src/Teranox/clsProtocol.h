@@ -77,6 +77,12 @@ public:
     // less than LateAckMs ago: only then may a status reply be a late one,
     // from before what was acknowledged since.
     bool StatusMayComeLate(qint16 intIdDevice) const;
+    // Whether an unmute try of the channel's (or of every channel's) whose
+    // own answer is not known to have come may land after the request that
+    // the reply being handled answers was taken: held back on the line, a
+    // copy lands up to LateAckMs after it went. Outside a reply's event,
+    // after now.
+    bool UnmuteMayLand(qint16 intIdDevice, int channel) const;
     // The tick at which a mute ('m', any channel) or a power ('p') frame
     // carrying `on` (a mute's or a switch-on's 1, else 0) last went out to
     // the device, taken or not; none if none ever did.
@@ -524,6 +530,8 @@ private:
     // Requests of each device in a row ended by a bad reply.
     std::array<int, kTotalsRow> m_badReplies{};
     bool m_replySolicited = true;
+    // While a solicited reply's event runs: when its request went out.
+    std::optional<quint32> m_replyRequestTick;
 
     // Declared last: the first thing to go.
     Lifetime m_life;

@@ -522,7 +522,16 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
     const Reading reading = readStatus(family, strReturn, m.decoded, m.before);
     m.before = strReturn;
     m.pending = reading.pending;
-    if (reading.taken) {
+    if (reading.taken && UnmuteMayUndoMute(intIdDevice)) {
+        // A mute it shows may not hold: a copy of an unmute the record gave
+        // up for it, held back on the line, may land after it was read. Its
+        // readings go on; its settings wait for a status asked once no copy
+        // can land, and are judged against the last one judged.
+        log(QStringLiteral("Settings of device %1 held: an unmute may still land").arg(intIdDevice),
+            LogLevels::Debugging);
+        strTaken = reading.text;
+        held = StatusHeld{true, true, false, false};
+    } else if (reading.taken) {
         const qint32 counter = changeCounter(family, reading.text);
         // A counter gone back from what the amplifier itself showed (not
         // from the record's, which the PC's own frames move on) is a reset
@@ -562,6 +571,21 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
     if (!m_blnScanning && !m.askedAgain)
         m.askedAgain = AsyncCmdFirst(intIdDevice, ProtocolCmd::ProtocolCmd_GetStatus, 0);
     return reading.taken;
+}
+
+bool ocxTeranox::UnmuteMayUndoMute(qint16 intIdDevice)
+{
+    const Amplifiers *rec = findDevice(intIdDevice);
+    if (!rec)
+        return false;
+    // Only a mute still to go: one the record kept where the unmute got no
+    // answer is the operator's unmute landing late, which plays only what
+    // was asked.
+    for (int c = 1; c <= std::clamp<int>(rec->intNChannel, 1, 6); ++c) {
+        if (rec->udtGiven[givenMute(c)] == 1 && proto().UnmuteMayLand(intIdDevice, c))
+            return true;
+    }
+    return false;
 }
 
 bool ocxTeranox::StatusesArrive(qint16 intIdDevice) const

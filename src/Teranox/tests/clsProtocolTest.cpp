@@ -556,6 +556,58 @@ TEST_F(ProtocolTest, ASettingFrameCountsAsTakenOnceItsAcknowledgementSaysSo)
     }
 }
 
+// An unmute try no answer of its own came for may still land, on the channel
+// it names or on every channel, until the late limit; an answered one, a
+// mute or another channel's unmute does not.
+TEST_F(ProtocolTest, AnUnmuteUnansweredMayLandUntilTheLateLimit)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray params;
+        bool answered;
+        bool one, two; // whether it may land on channel 1, on channel 2
+    };
+    const Case cases[] = {
+        {"channel 1's unmute unanswered", "10", false, true, false},
+        {"every channel's unmute unanswered", "00", false, true, true},
+        {"channel 1's unmute answered", "10", true, false, false},
+        {"channel 1's mute unanswered", "11", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &a = amp(21);
+        a.setReplyDelayMs(20);
+        if (!c.answered)
+            a.dropNext(1);
+        send('m', 21, c.params, 120);
+        clock->advance(50);
+        EXPECT_EQ(proto->UnmuteMayLand(21, 1), c.one);
+        EXPECT_EQ(proto->UnmuteMayLand(21, 2), c.two);
+        clock->advance(clsProtocol::LateAckMs);
+        EXPECT_FALSE(proto->UnmuteMayLand(21, 1)) << "past the late limit";
+        EXPECT_FALSE(proto->UnmuteMayLand(21, 2)) << "past the late limit";
+        probe().channel(COM)->setBuffer(QByteArray());
+    }
+    // Told in a reply's event, the limit counts to when its request went:
+    // a status asked just before it may show the channel before a copy landed.
+    auto &a = amp(21);
+    a.setReplyDelayMs(20);
+    a.dropNext(1);
+    const quint32 sent = platform::GetTickCount();
+    send('m', 21, "10", 120);
+    std::optional<bool> mayLand;
+    QObject::connect(proto.get(), &clsProtocol::StatusArrival,
+                     [&](qint16, const QByteArray &) { mayLand = proto->UnmuteMayLand(21, 1); });
+    clock->advance(clsProtocol::LateAckMs - 200 - platform::tickElapsed(sent, platform::GetTickCount()));
+    a.setReplyDelayMs(400);
+    EXPECT_EQ(send('S', 21, "", 600), OK);
+    EXPECT_FALSE(proto->UnmuteMayLand(21, 1)) << "now, past the limit";
+    EXPECT_EQ(mayLand, std::optional<bool>(true)) << "asked before the limit";
+    EXPECT_EQ(send('S', 21, "", 600), OK);
+    EXPECT_EQ(mayLand, std::optional<bool>(false)) << "asked past the limit";
+}
+
 TEST_F(ProtocolTest, ReceiveAssembly)
 {
     auto channel = probe().channel(COM);

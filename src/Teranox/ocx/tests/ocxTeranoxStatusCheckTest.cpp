@@ -2293,6 +2293,11 @@ TEST_F(StatusCheckTest, AGroupsMuteGivenOffLineGoesBeforeTheLevelAsMaster)
         bool slave;
         const char *sent; // the setting commands the amplifier takes, in order (a mute per channel)
         bool unmuteAsked = false; // the operator's unmute asked on line before, never answered
+        // Channel 1 muted at its panel, so that the first statuses show the
+        // group's mute held; and that unmute, held back on the line, landing
+        // after the first of them.
+        bool mutedThere = false;
+        bool lands = false;
     };
     const Case cases[] = {
         {"a V/W", 86, Family::VW, Model::REAL_MODEL_V_Amplifier, 10, false, "mmmmv"},
@@ -2301,6 +2306,13 @@ TEST_F(StatusCheckTest, AGroupsMuteGivenOffLineGoesBeforeTheLevelAsMaster)
         // The group's mute replaces that unmute: nobody's asking, as slave it does not go.
         {"a V/W as slave, an unmute asked before", 89, Family::VW, Model::REAL_MODEL_V_Amplifier, 10, true, "",
          true},
+        // The copy's own frame first, then every channel's mute.
+        {"a V/W muted there, the unmute asked before landing late", 90, Family::VW, Model::REAL_MODEL_V_Amplifier,
+         10, false, "mmmmmv", true, true, true},
+        {"a V/W muted there, the unmute asked before never landing", 91, Family::VW, Model::REAL_MODEL_V_Amplifier,
+         10, false, "mmmv", true, true},
+        {"an R muted there, the unmute asked before landing late", 92, Family::RSeries,
+         Model::REAL_MODEL_R3_Amplifier, 1, false, "mmmv", true, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2309,12 +2321,17 @@ TEST_F(StatusCheckTest, AGroupsMuteGivenOffLineGoesBeforeTheLevelAsMaster)
         amp.live().enabled = true;
         amp.state().power = true;
         amp.state().volume[0] = 13;
+        amp.state().mute[0] = c.mutedThere;
+        std::optional<ampsim::Request> unheard;
         if (c.unmuteAsked) {
             ampsim::Fault silent;
             silent.silent = true;
             amp.setFault(silent);
             control->SetOnLine(true, true);
+            amp.clearReceived();
             control->SetMute(c.id, 1, false);
+            ASSERT_FALSE(amp.requests().isEmpty());
+            unheard = amp.requests().constLast();
             control->SetOnLine(false, false);
             amp.clearFault();
         }
@@ -2330,6 +2347,14 @@ TEST_F(StatusCheckTest, AGroupsMuteGivenOffLineGoesBeforeTheLevelAsMaster)
         });
         control->SetOnLine(true, c.slave);
         for (int i = 0; i < 3; ++i) {
+            deliverStatus(c.id, amp.statusText());
+            settle();
+            if (i == 0 && c.lands)
+                amp.handle(*unheard);
+        }
+        // Once no copy can land, whatever its statuses show holds.
+        clock->advance(clsProtocol::LateAckMs);
+        for (int i = 0; i < 2; ++i) {
             deliverStatus(c.id, amp.statusText());
             settle();
         }
