@@ -647,6 +647,14 @@ int main(int argc, char **argv)
                                                   "000300270005070145048d05000000030002602300050701451e080000ffffffffffff7f"
                                                   "ffffff00010a03eef0f2f200e50231313038ce31cec6cece12bcbcbc0f000300062a0500"
                                                   "0000030002603737371f1f1f1fff0630340f"));
+        // A copy of the PC's group unmute the line held back landed on a V/W
+        // after a system loaded as master, past a status that showed a
+        // channel muted at its panel, as the system mutes it: the system's
+        // level then went to the channel, which played at it.
+        seed("fuzz_promises", QByteArray::fromHex("613b1f0600000000e1de0102081f1f1f1f3b1f1f1f1f1f1f1fe11f1f1f00071f1fb7000d"
+                                                  "00013d002e061f14001f1f1f1f1f1f1f1f1f00071f1fb7000d3033ff1616161616161616"
+                                                  "160d000d00ff297e3a093a3a3a3a6062070000000f12047508ff16161616161616163b1f"
+                                                  "1f1f1f1f1f240a01120fff1f1f3b1f1f001500"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -924,9 +924,9 @@ private:
         bool changedThere = false;
     };
     bool StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn, QByteArray &strTaken, StatusHeld &held);
-    // Whether a channel the record holds muted may yet be unmuted by a copy
-    // of an unmute of the PC's, held back on the line, that lands after the
-    // status being handled was asked.
+    // Whether a channel whose mute the record still gives may yet be unmuted
+    // by a copy of an unmute of the PC's, held back on the line, that lands
+    // after the status being handled was asked.
     bool UnmuteMayUndoMute(qint16 intIdDevice);
     // What the status being decoded holds back (none for a decoder called directly).
     StatusHeld m_statusHeld;

@@ -523,8 +523,9 @@ bool ocxTeranox::StatusConfirmed(qint16 intIdDevice, const QByteArray &strReturn
     m.before = strReturn;
     m.pending = reading.pending;
     if (reading.taken && UnmuteMayUndoMute(intIdDevice)) {
-        // A mute it shows may not hold: a copy of an unmute the record gave
-        // up for it, held back on the line, may land after it was read. Its
+        // A mute it shows may not hold: a copy of an unmute of the PC's that
+        // a mute still to go superseded, held back on the line, may land
+        // after it was read (and the mute, shown held, would not go). Its
         // readings go on; its settings wait for a status asked once no copy
         // can land, and are judged against the last one judged.
         log(QStringLiteral("Settings of device %1 held: an unmute may still land").arg(intIdDevice),
