@@ -655,6 +655,21 @@ int main(int argc, char **argv)
                                                   "00013d002e061f14001f1f1f1f1f1f1f1f1f00071f1fb7000d3033ff1616161616161616"
                                                   "160d000d00ff297e3a093a3a3a3a6062070000000f12047508ff16161616161616163b1f"
                                                   "1f1f1f1f1f240a01120fff1f1f3b1f1f001500"));
+        // As slave, a TAVO's unmute taken with every answer lost, then a
+        // preset recalled at it: level tries of the PC's still awaited
+        // accounted for the counter's move, and the unmute went again at the
+        // preset's level.
+        seed("fuzz_promises", QByteArray::fromHex("020102e2dde2e2f2e2e2e2d3ffffffffffffffffffffffffffffffffffffe2e2e2e2e2e2"
+                                                  "12102450ff101010efefefefefef3fefefef6fefef343931413030efefefefefefefefef"
+                                                  "efefefefefef0c00efefef696969e2a2e2e2fb3737efefefefefef1e070bf9720203010f"
+                                                  "030f01120f120f"));
+        // An R whose statuses waited while an unmute of the PC's could land
+        // counted as read, and a system loaded as master gave the settings
+        // its record only made up.
+        seed("fuzz_promises", QByteArray::fromHex("613b1f06000000001f210001081f1f1f1f3b1f1f1f1f1f1f1f1f657175616c697a000000"
+                                                  "0000007f040105127f0b0b0b0b0b1f1f1f1f1f1f00071f1f1f1f161616161616e2e2d3ff"
+                                                  "16160d002a3d002e04010512080900240a010b0b0b0b13000000002d00000b0b0b0b0b0b"
+                                                  "1f1f1f1f1f1f00071f1f12ff0c001500"));
     }
     // Preset texts of fresh records: the check (mode 1) and system blocks (mode 0).
     {

@@ -868,8 +868,16 @@ private:
         bool mute = false;
         bool on = false;
         quint32 tick = 0;
+        quint64 taken = 0; // the PC's frames it had acknowledged then
     };
     QHash<qint16, TavoShown> m_tavoShown;
+    // Whether a TAVO status shows muted its channel, which the record still
+    // gives an unmute of the PC's that may have been taken (its answer not
+    // heard), with its counter moved since the last status past the frames
+    // the amplifier acknowledged since: taken, the unmute was undone by a
+    // change the PC did not make, which may have set the level too. No try
+    // of the PC's still awaited vouches for that move.
+    bool DeniesUnmutePastOwnFrames(qint16 intIdDevice, const Amplifiers &rec, const Amplifiers &status) const;
     // Whether a TAVO status shows a mute or a power other than the last one
     // did that no frame of the PC's can have set: none carrying it went out
     // since shortly before that status (a frame held back on the line may

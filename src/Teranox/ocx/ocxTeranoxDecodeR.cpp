@@ -407,8 +407,10 @@ void ocxTeranox::StatusArrival_r(qint16 intIdDevice, const QByteArray &strReturn
         if (!held.settings && !held.processor)
             rec->blnChangedOnOffLine = false;
         rec->blnStatusBeforeGroupOperationKnown = true;
-        // Read from now on; not before the blocks above were judged.
-        rec->blnEverRead = true;
+        // Read from now on; not before the blocks above were judged, nor
+        // while its settings wait (the record holds none of them).
+        if (!held.settings)
+            rec->blnEverRead = true;
         if (full)
             raise(&ocxTeranox::StatusChanged, id, CloneAmp(id));
         else if (changed)

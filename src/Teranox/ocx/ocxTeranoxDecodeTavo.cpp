@@ -255,6 +255,17 @@ bool ocxTeranox::ShowsSwitchNotSent(qint16 intIdDevice, const Amplifiers &status
            || (status.blnOn != it->on && !sent('p', status.blnOn));
 }
 
+bool ocxTeranox::DeniesUnmutePastOwnFrames(qint16 intIdDevice, const Amplifiers &rec, const Amplifiers &status) const
+{
+    const auto it = m_tavoShown.constFind(intIdDevice);
+    if (it == m_tavoShown.constEnd() || !status.blnLastReadMute0 || rec.udtGiven[givenMute(1)] != 0
+        || !amplifierIsNewer(it->counter, status.lngChangeCounter))
+        return false;
+    const auto moved = static_cast<quint64>((status.lngChangeCounter - it->counter + kCounterSpan) % kCounterSpan);
+    const quint64 taken = proto().SettingFramesTaken(intIdDevice);
+    return moved > taken - std::min(it->taken, taken);
+}
+
 bool ocxTeranox::StatusIsLate(qint16 intIdDevice, const Amplifiers &status) const
 {
     const auto it = m_tavoShown.constFind(intIdDevice);
@@ -266,7 +277,7 @@ void ocxTeranox::NoteShown(qint16 intIdDevice, const Amplifiers &status, bool co
     if (StatusIsLate(intIdDevice, status) && !countRestarted)
         return;
     m_tavoShown.insert(intIdDevice, TavoShown{status.lngChangeCounter, status.blnLastReadMute0, status.blnOn,
-                                              platform::GetTickCount()});
+                                              platform::GetTickCount(), proto().SettingFramesTaken(intIdDevice)});
 }
 
 void ocxTeranox::RestartOwnFrames(qint16 intIdDevice, bool keepCounter)
@@ -387,6 +398,7 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             const bool firstCount = !CounterWatched(id);
             const bool behind = StatusIsLate(id, scratch);
             const bool switchNotSent = ShowsSwitchNotSent(id, scratch);
+            const bool unmuteDenied = DeniesUnmutePastOwnFrames(id, *rec, scratch);
             const int denied = proto().SettingTriesDenied(id, scratch.blnLastReadMute0, scratch.blnOn);
             onlyOwnFrames = CounterMovedByOwnFrames(id, scratch.lngChangeCounter, denied);
             // Behind the last one, and no further back than the PC's own
@@ -421,8 +433,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
             // status, which that one did not show: set there (its panel, a
             // preset recalled at it, another control, another unit), however
             // its counter stands, which the PC's tries still awaited may
-            // explain. What it counted is no longer the PC's.
-            if (onlyOwnFrames && switchNotSent) {
+            // explain. What it counted is no longer the PC's. So with an
+            // unmute of the PC's the status denies where the counter moved
+            // past what the amplifier acknowledged.
+            if (onlyOwnFrames && (switchNotSent || unmuteDenied)) {
                 onlyOwnFrames = false;
                 RestartOwnFrames(id, false);
                 CounterMovedByOwnFrames(id, scratch.lngChangeCounter, denied);
@@ -608,8 +622,10 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         if (!settingsHeld)
             rec->blnChangedOnOffLine = false;
         rec->blnStatusBeforeGroupOperationKnown = true;
-        // Read from now on; not before the blocks above were judged.
-        rec->blnEverRead = true;
+        // Read from now on; not before the blocks above were judged, nor
+        // while its settings wait (the record holds none of them).
+        if (!settingsHeld)
+            rec->blnEverRead = true;
         if (rec->strInformation.isEmpty())
             AsyncCmd(id, ProtocolCmd::ProtocolCmd_GetInfomation, 0);
         if (full)

@@ -1869,6 +1869,18 @@ TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
         // Then a mute of the PC's taken, the unmute's first try in the same
         // tick after it.
         bool muteTakenJustBefore = false;
+        // That unheard mute asked this many times (none: only on line
+        // throughout): with 2 its tries still awaited are as many as the
+        // counter moved by, unmute and preset.
+        int mutesUnheard = 1;
+        // A preset recalled at it after the unmute; without, nothing changed
+        // there, and the PC's level and unmute stand.
+        bool preset = true;
+        // Levels of the PC's taken and shown before (what it acknowledged
+        // before the last status counts for nothing after), and one taken
+        // after the unmute (9; 0: none).
+        int levelsBefore = 0;
+        qint16 levelAfter = 0;
     };
     const Case cases[] = {
         {"every try taken, the status after the late acknowledgements", 66, {true, true, true}, true},
@@ -1877,6 +1889,13 @@ TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
          {true, true, true}, false, true},
         {"on line, a mute unheard, then one taken in the first try's tick, every try taken", 69,
          {true, true, true}, false, true, true},
+        {"on line, a mute unheard twice before, every try taken, the status while all are awaited", 71,
+         {true, true, true}, false, true, false, 2, true, 4},        {"on line, every try taken, no preset, the status while all are awaited", 72, {true, true, true}, false, true,
+         false, 0, false},
+        {"on line, nothing heard, no preset, the status while all are awaited", 73, {false, false, false}, false, true,
+         false, 0, false},
+        {"on line, nothing heard, then a level taken, no preset", 74, {false, false, false}, false, true, false, 0,
+         false, 0, 9},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1884,11 +1903,17 @@ TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
         ASSERT_TRUE(control->SetVolume(c.id, 1, 6));
         ASSERT_TRUE(control->SetMute(c.id, 1, true));
         statuses(c.id, amp, 1);
+        for (int i = 0; i < c.levelsBefore; ++i) {
+            ASSERT_TRUE(control->SetVolume(c.id, 1, static_cast<qint16>(i % 2 == 0 ? 7 : 6)));
+            statuses(c.id, amp, 1);
+        }
         if (c.muteUnheardBefore) {
             ASSERT_EQ(record(c.id).Volume(1), 6);
-            amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
-            EXPECT_FALSE(control->SetMute(c.id, 1, true));
-            clock->advance(10);
+            for (int i = 0; i < c.mutesUnheard; ++i) {
+                amp.dropNext(ProtocolConst::C_NUM_RETRAY, 'm');
+                EXPECT_FALSE(control->SetMute(c.id, 1, true));
+                clock->advance(10);
+            }
             if (c.muteTakenJustBefore) {
                 ASSERT_TRUE(control->SetMute(c.id, 1, true));
             }
@@ -1903,14 +1928,28 @@ TEST_F(StatusCheckTest, ATavoUnmuteUnheardIsNotSentAgainOverALevelChangedThere)
             amp.queueFault(fault, 'm');
         }
         EXPECT_FALSE(control->SetMute(c.id, 1, false));
-        ASSERT_FALSE(amp.state().mute[0]);
-        amp.state().mute[0] = true;
-        amp.state().volume[0] = 15;
-        ++amp.live().changeCounter;
+        ASSERT_EQ(amp.state().mute[0], !c.taken[0]);
+        if (c.levelAfter != 0) {
+            ASSERT_TRUE(control->SetVolume(c.id, 1, c.levelAfter));
+        }
+        if (c.preset) {
+            amp.state().mute[0] = true;
+            amp.state().volume[0] = 15;
+            ++amp.live().changeCounter;
+        }
         if (c.afterLateAcks)
             clock->advance(clsProtocol::LateAckMs);
         amp.clearReceived();
         statuses(c.id, amp, 3);
+        if (!c.preset) {
+            EXPECT_EQ(setCommands(amp), QByteArray(c.taken[0] ? "" : "m")) << "given again where none was taken";
+            const qint16 pcs = c.levelAfter != 0 ? c.levelAfter : 6;
+            EXPECT_FALSE(amp.state().mute[0]);
+            EXPECT_EQ(amp.state().volume[0], pcs);
+            EXPECT_EQ(record(c.id).Volume(1), pcs) << "the PC's";
+            EXPECT_FALSE(record(c.id).Mute(1));
+            continue;
+        }
         EXPECT_EQ(setCommands(amp), QByteArray()) << "nothing sent again";
         EXPECT_TRUE(amp.state().mute[0]) << "muted as the preset left it";
         EXPECT_EQ(amp.state().volume[0], 15);
