@@ -622,10 +622,8 @@ void ocxTeranox::StatusArrival_TAVO(qint16 intIdDevice, const QByteArray &strRet
         if (!settingsHeld)
             rec->blnChangedOnOffLine = false;
         rec->blnStatusBeforeGroupOperationKnown = true;
-        // Read from now on; not before the blocks above were judged, nor
-        // while its settings wait (the record holds none of them).
-        if (!settingsHeld)
-            rec->blnEverRead = true;
+        // Read from now on; not before the blocks above were judged.
+        rec->blnEverRead = true;
         if (rec->strInformation.isEmpty())
             AsyncCmd(id, ProtocolCmd::ProtocolCmd_GetInfomation, 0);
         if (full)

@@ -2406,6 +2406,40 @@ TEST_F(StatusCheckTest, AGroupsMuteGivenOffLineGoesBeforeTheLevelAsMaster)
         settle();
     }
 }
+// A status whose settings wait (an unmute of the PC's may still land) reads
+// none of them: what the record only made up is never given as master as if
+// the amplifier had shown it.
+TEST_F(StatusCheckTest, AStatusWhoseSettingsWaitReadsNothingForTheRecord)
+{
+    const qint16 id = 93;
+    ampsim::Amplifier &amp = addAmplifier(id, Family::RSeries, Model::REAL_MODEL_R3_Amplifier);
+    amp.live().enabled = true;
+    amp.state().power = true;
+    amp.state().mute[0] = true;
+    amp.state().r.inputGain = {3, 5};
+    amp.state().r.maxOutVoltage = {7, 9};
+    ampsim::Fault silent;
+    silent.silent = true;
+    amp.setFault(silent);
+    EXPECT_FALSE(control->SetMute(id, 1, false));
+    amp.clearFault();
+    // Not sent before it answers: a mute still to go.
+    control->SetMute(id, 1, true);
+    statuses(id, amp, 2);
+    ASSERT_FALSE(record(id).blnInitialized) << "its settings wait";
+    EXPECT_FALSE(record(id).blnEverRead);
+    control->SetOnLine(false, false);
+    control->SetOnLine(true, false);
+    clock->advance(clsProtocol::LateAckMs);
+    amp.clearReceived();
+    statuses(id, amp, 3);
+    EXPECT_TRUE(record(id).blnInitialized);
+    EXPECT_EQ(amp.received('R'), 0) << "nothing the record made up";
+    EXPECT_EQ(amp.state().r.inputGain, (std::array<quint8, 2>{3, 5}));
+    control->RemoveDevice(id);
+    settle();
+}
+
 
 // The same once on line as slave: until the amplifier's first status the
 // record still shows the level given off line, which the amplifier's then
