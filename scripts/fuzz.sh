@@ -51,9 +51,8 @@ declare -A options=(
 # finding is shown in full like any other, but does not fail the run until
 # those faults are mended. A memory fault, a hang or a failure to run of the
 # same target still does.
-declare -A promises_open=(
-  [fuzz_promises]=1
-)
+# None is open now.
+declare -A promises_open=()
 # Whether a target's finding is only a promise broken.
 only_promise() {
   # libFuzzer's note after any deadly signal names "AddressSanitizer" too, so
